@@ -1,0 +1,152 @@
+#pragma once
+
+#include "catalogue.h"
+
+#include <QAbstractHttpServer>
+#include <QByteArray>
+#include <QHash>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QList>
+#include <QPair>
+#include <QString>
+#include <QStringList>
+#include <QUrl>
+#include <QUrlQuery>
+
+#include <optional>
+
+class QHttpServerRequest;
+class QTcpSocket;
+
+// A local stand-in for the service's server: the same HTTP API, served on 127.0.0.1
+// from an in-memory account table and a cloud file store in a data folder. Tests run
+// it in-process on a free port and use its seam (recorded requests, scripted answers,
+// accounts) to set the scene and to check what the client sent.
+class DevService : public QAbstractHttpServer
+{
+    Q_OBJECT
+
+public:
+    using HeaderList = QList<QPair<QByteArray, QByteArray>>;
+
+    struct Options {
+        QString dataFolder; // the cloud store; created when missing
+        QString cataloguePath; // empty: the catalogue built into the library
+        quint16 port = 0; // 0: any free port, see port()
+        qint64 minimumBuild = 0; // requests whose "X-App-Build" is lower get 426
+        bool recordRequests = true; // a long-running server turns this off to bound its memory
+    };
+
+    struct Account {
+        QString token; // the bearer that identifies the account
+        QJsonObject me; // served as it stands; "user.id" names the cloud store, "limits.maxMb" caps uploads
+        QJsonArray devices; // the Macs signed in to the account
+        qint64 quotaLimit = qint64(1) << 30; // bytes
+        QStringList spaces; // shared spaces besides the personal one, listed with "team" true
+
+        // A plausible account whose links point at the given site.
+        static Account sample(const QString &token, const QString &userId, const QUrl &site);
+    };
+
+    // One request as received.
+    struct Request {
+        QByteArray method;
+        QString target; // path and query, percent-encoded as sent
+        QString path; // decoded
+        QUrlQuery query;
+        HeaderList headers;
+        QByteArray body;
+
+        // The first header of that name, in any letter case; empty when absent.
+        QByteArray header(const QByteArray &name) const;
+        bool hasHeader(const QByteArray &name) const;
+    };
+
+    // An answer to send back, scripted by a test or made by the normal handling.
+    struct Answer {
+        int status = 200;
+        HeaderList headers;
+        QByteArray body;
+
+        static Answer json(int status, const QJsonObject &body);
+        // The service's error body: {"error": code} plus "message" and "maxMb" when given.
+        static Answer error(int status, const QString &code, const QString &message = {},
+                            std::optional<qint64> maxMb = std::nullopt);
+        static Answer html(int status, const QByteArray &page);
+        static Answer empty(int status);
+    };
+
+    explicit DevService(const Options &options, QObject *parent = nullptr);
+    ~DevService() override;
+
+    // Loads the catalogue, prepares the data folder and listens on 127.0.0.1. On
+    // failure returns false and errorString() says why.
+    bool start();
+    QString errorString() const;
+    quint16 port() const;
+    QUrl baseUrl() const; // http://127.0.0.1:port
+
+    static QString builtInCataloguePath();
+
+    // Accounts. Adding an account whose token is already known replaces it. Refused
+    // (false) without a token or without a text "user.id" in its record.
+    bool addAccount(const Account &account);
+    std::optional<Account> account(const QString &token) const;
+    // A folder in the account's store (there is no endpoint that makes one); returns
+    // its id, or nothing when the parent or space is unknown or the name is not allowed.
+    std::optional<QString> addFolder(const QString &token, const QString &name, const QString &parent = {},
+                                     const QString &space = {});
+
+    void setMinimumBuild(qint64 build);
+
+    // Seam: what the server received, oldest first.
+    QList<Request> requests() const;
+    void clearRequests();
+
+    // Seam: the next answers for a path (decoded, without query), optionally only for
+    // one method; consumed in the order given, before any normal handling.
+    void scriptAnswer(const QString &path, const Answer &answer, const QByteArray &method = {});
+    void clearScriptedAnswers();
+
+    // Seam: the error reports posted so far, oldest first.
+    QList<QJsonObject> errorReports() const;
+    void clearErrorReports();
+
+protected:
+    bool handleRequest(const QHttpServerRequest &request, QTcpSocket *socket) override;
+    void missingHandler(const QHttpServerRequest &request, QTcpSocket *socket) override;
+
+private:
+    struct Scripted {
+        QString path;
+        QByteArray method;
+        Answer answer;
+    };
+
+    // Only start() chooses the address, so the stand-in never listens beyond this machine.
+    using QAbstractHttpServer::listen;
+
+    static Request record(const QHttpServerRequest &request);
+    std::optional<Answer> takeScripted(const Request &request);
+    Answer answer(const Request &request);
+    Answer tools(const Request &request) const;
+    Answer me(const Request &request) const;
+    Answer devices(const Request &request, const QStringList &segments);
+    Answer files(const Request &request, const QStringList &segments);
+    Answer listFiles(const Request &request, const Account &account) const;
+    Answer upload(const Request &request, const Account &account);
+    Answer fileById(const Request &request, const Account &account, const QString &id);
+    Answer errors(const Request &request);
+    const Account *authorised(const Request &request) const;
+    QString storeFolder(const Account &account) const;
+
+    Options m_options;
+    Catalogue m_catalogue;
+    QString m_error;
+    quint16 m_port = 0;
+    QHash<QString, Account> m_accounts;
+    QList<Request> m_requests;
+    QList<Scripted> m_scripted;
+    QList<QJsonObject> m_errorReports;
+};

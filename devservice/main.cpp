@@ -1,0 +1,88 @@
+#include "devservice.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QRandomGenerator>
+
+#include <cstdio>
+
+namespace {
+
+QString randomToken()
+{
+    QByteArray bytes(32, Qt::Uninitialized);
+    QRandomGenerator::system()->fillRange(reinterpret_cast<quint32 *>(bytes.data()), bytes.size() / 4);
+    return QString::fromLatin1(bytes.toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals));
+}
+
+void printLine(const QString &line, FILE *stream = stdout)
+{
+    std::fputs(qPrintable(line + QLatin1Char('\n')), stream);
+    std::fflush(stream);
+}
+
+}
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("lumaro-service"));
+
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral("Local stand-in for the Lumaro service, on 127.0.0.1."));
+    parser.addHelpOption();
+    const QCommandLineOption portOption(QStringLiteral("port"),
+                                        QStringLiteral("Port to listen on; 0 picks a free one."),
+                                        QStringLiteral("port"), QStringLiteral("0"));
+    const QCommandLineOption dataOption(QStringLiteral("data"), QStringLiteral("Folder of the cloud file store."),
+                                        QStringLiteral("folder"));
+    const QCommandLineOption catalogueOption(QStringLiteral("catalogue"),
+                                             QStringLiteral("Tool catalogue file instead of the built-in one."),
+                                             QStringLiteral("file"));
+    const QCommandLineOption tokenOption(QStringLiteral("token"),
+                                         QStringLiteral("Token of the dev account; a random one when absent."),
+                                         QStringLiteral("token"));
+    const QCommandLineOption minimumBuildOption(QStringLiteral("min-build"),
+                                                QStringLiteral("Oldest app build served; older ones get 426."),
+                                                QStringLiteral("build"), QStringLiteral("0"));
+    parser.addOptions({portOption, dataOption, catalogueOption, tokenOption, minimumBuildOption});
+    parser.process(app);
+
+    bool portOk = false;
+    const uint port = parser.value(portOption).toUInt(&portOk);
+    bool buildOk = false;
+    const qint64 minimumBuild = parser.value(minimumBuildOption).toLongLong(&buildOk);
+    if (!portOk || port > 65535 || !buildOk || minimumBuild < 0 || !parser.isSet(dataOption)
+        || parser.value(dataOption).isEmpty()) {
+        printLine(
+            QStringLiteral("lumaro-service: --data FOLDER is required; --port and --min-build take whole numbers"),
+            stderr);
+        return 2;
+    }
+    if (parser.isSet(tokenOption) && parser.value(tokenOption).isEmpty()) {
+        printLine(QStringLiteral("lumaro-service: --token must not be empty"), stderr);
+        return 2;
+    }
+
+    DevService::Options options;
+    options.dataFolder = parser.value(dataOption);
+    options.cataloguePath = parser.value(catalogueOption);
+    options.port = quint16(port);
+    options.minimumBuild = minimumBuild;
+    options.recordRequests = false;
+    DevService service(options);
+    if (!service.start()) {
+        printLine(QStringLiteral("lumaro-service: ") + service.errorString(), stderr);
+        return 1;
+    }
+
+    const bool tokenGiven = parser.isSet(tokenOption);
+    const QString token = tokenGiven ? parser.value(tokenOption) : randomToken();
+    service.addAccount(DevService::Account::sample(token, QStringLiteral("dev"), service.baseUrl()));
+
+    printLine(QStringLiteral("lumaro-service listening on ") + service.baseUrl().toString());
+    // A token the caller chose is not echoed: it would only end up in logs.
+    printLine(tokenGiven ? QStringLiteral("lumaro-service dev account token: as given by --token")
+                         : QStringLiteral("lumaro-service dev account token: ") + token);
+    return app.exec();
+}
