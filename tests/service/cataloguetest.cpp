@@ -1,0 +1,124 @@
+#include "api.h"
+#include "appconfig.h"
+#include "awaitcoro.h"
+#include "devservice.h"
+#include "filekinds.h"
+#include "systemlocale.h"
+#include "testenv.h"
+#include "userdefaults.h"
+
+#include <QSet>
+#include <QTemporaryDir>
+
+#include <memory>
+
+// The stand-in's catalogue, read by the client as the real one would be: it must read
+// strictly and cover every case the application distinguishes.
+class CatalogueTest : public QObject
+{
+    Q_OBJECT
+private:
+    QTemporaryDir m_dir;
+    std::unique_ptr<UserDefaults> m_defaults;
+    std::unique_ptr<DevService> m_service;
+    ToolList m_list;
+
+    std::optional<Tool> tool(const QString &slug) const
+    {
+        for (const Tool &tool : m_list.tools)
+            if (tool.slug == slug)
+                return tool;
+        return std::nullopt;
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        AppConfig::setShared(AppConfig({}, QUrl(QStringLiteral("https://service.example"))));
+        m_defaults = std::make_unique<UserDefaults>(m_dir.filePath(QStringLiteral("defaults.json")));
+        UserDefaults::setShared(m_defaults.get());
+        DevService::Options options;
+        options.dataFolder = m_dir.filePath(QStringLiteral("service"));
+        m_service = std::make_unique<DevService>(options);
+        QVERIFY(m_service->start());
+        m_defaults->setValue(QStringLiteral("LMBaseURL"), m_service->baseUrl().toString());
+        SystemLocale::Override english({QStringLiteral("en")}, std::nullopt);
+        m_list = TestCoro::await(API::tools());
+    }
+
+    void countsAndSlugs()
+    {
+        QCOMPARE(m_list.count, qint64(m_list.tools.size()));
+        QSet<QString> slugs;
+        for (const Tool &tool : m_list.tools) {
+            QVERIFY2(!slugs.contains(tool.slug), qPrintable(tool.slug));
+            slugs.insert(tool.slug);
+            QVERIFY2(tool.minFiles >= 1 && tool.minFiles <= tool.maxFiles, qPrintable(tool.slug));
+            QVERIFY2(!tool.accept.isEmpty(), qPrintable(tool.slug));
+            for (const QString &entry : tool.accept)
+                QVERIFY2(entry == QLatin1String("*") || (entry.startsWith(QLatin1Char('.')) && entry == entry.toLower()),
+                         qPrintable(tool.slug + QLatin1Char(' ') + entry));
+        }
+    }
+
+    void coversEveryModeAndEstimate()
+    {
+        QSet<QString> modes, estimates;
+        bool editor = false, presetWithCustom = false, presetWithoutCustom = false;
+        for (const Tool &tool : m_list.tools) {
+            modes.insert(tool.mode == QLatin1String("server") || tool.mode == QLatin1String("ai") ? tool.mode
+                                                                                                   : QStringLiteral("local"));
+            editor = editor || tool.editor.value_or(false);
+            if (tool.presets) {
+                if (tool.presets->estimate)
+                    estimates.insert(*tool.presets->estimate);
+                (tool.presets->custom ? presetWithCustom : presetWithoutCustom) = true;
+                QVERIFY2(tool.presets->item(tool.presets->defaultValue).has_value(), qPrintable(tool.slug));
+            }
+        }
+        QCOMPARE(modes, (QSet<QString>{QStringLiteral("server"), QStringLiteral("ai"), QStringLiteral("local")}));
+        QCOMPARE(estimates, (QSet<QString>{QStringLiteral("image"), QStringLiteral("video"), QStringLiteral("audio"),
+                                           QStringLiteral("pages"), QStringLiteral("dimensions")}));
+        QVERIFY(editor);
+        QVERIFY(presetWithCustom);
+        QVERIFY(presetWithoutCustom);
+    }
+
+    void hasTheToolsTheAppNamesBySlug()
+    {
+        const QStringList slugs{QStringLiteral("edit-pdf"),       QStringLiteral("compress-video"),
+                                QStringLiteral("mov-to-mp4"),     QStringLiteral("mute-video"),
+                                QStringLiteral("trim-video"),     QStringLiteral("compress-pdf"),
+                                QStringLiteral("compress-image"), QStringLiteral("merge-pdf"),
+                                QStringLiteral("jpg-to-pdf")};
+        for (const QString &slug : slugs)
+            QVERIFY2(tool(slug).has_value(), qPrintable(slug));
+        QVERIFY(tool(QStringLiteral("edit-pdf"))->editor.value_or(false));
+
+        // Every quick conversion of a JPG and a PNG together has its tool.
+        const QList<QUrl> files{QUrl::fromLocalFile(QStringLiteral("/tmp/a.jpg")), QUrl::fromLocalFile(QStringLiteral("/tmp/b.png"))};
+        const auto lookup = [this](const QString &slug) { return tool(slug); };
+        QCOMPARE(convertTargetsFor(files, lookup).size(), ConvertTarget::all().size());
+    }
+
+    void frenchTextsAreThere()
+    {
+        int differing = 0;
+        for (const Tool &tool : m_list.tools) {
+            QVERIFY(!tool.nameFr.isEmpty() && !tool.descFr.isEmpty());
+            if (tool.nameFr != tool.name)
+                ++differing;
+        }
+        QVERIFY(differing > m_list.tools.size() / 2);
+
+        SystemLocale::Override french({QStringLiteral("fr-FR")}, std::nullopt);
+        const ToolList fr = TestCoro::await(API::tools());
+        QVERIFY(fr.errors.has_value());
+        QVERIFY(m_list.errors.has_value());
+        QCOMPARE(fr.errors->keys(), m_list.errors->keys());
+        QVERIFY(*fr.errors != *m_list.errors);
+    }
+};
+
+LUMARO_TEST_MAIN(CatalogueTest)
+#include "cataloguetest.moc"
