@@ -1,1 +1,105 @@
+#include "records.h"
 
+#include "texts.h"
+
+namespace {
+const QString kCustom = QStringLiteral("custom");
+
+// A whole decimal number as the catalogue writes sizes: an optional sign, then ASCII
+// digits only, within 64 bits. Anything else ("auto", "720.5", " 720") is not one.
+std::optional<qint64> wholeNumber(const QString &text)
+{
+    qsizetype start = 0;
+    if (!text.isEmpty() && (text.front() == QLatin1Char('+') || text.front() == QLatin1Char('-')))
+        start = 1;
+    if (start == text.size())
+        return std::nullopt;
+    for (qsizetype i = start; i < text.size(); ++i) {
+        if (text.at(i) < QLatin1Char('0') || text.at(i) > QLatin1Char('9'))
+            return std::nullopt;
+    }
+    bool ok = false;
+    const qint64 number = text.toLongLong(&ok);
+    if (!ok)
+        return std::nullopt;
+    return number;
+}
+
+std::optional<QString> valueText(const ToolPresets::Item &item, const QString &key)
+{
+    const auto it = item.values.constFind(key);
+    if (it == item.values.cend())
+        return std::nullopt;
+    return it->text();
+}
+}
+
+std::optional<ToolPresets::Item> ToolPresets::item(const std::optional<QString> &id) const
+{
+    if (!id)
+        return std::nullopt;
+    for (const Item &candidate : items) {
+        if (candidate.id == *id)
+            return candidate;
+    }
+    return std::nullopt;
+}
+
+QString ToolPresets::selectedId(const OptionValues &values) const
+{
+    const auto chosen = values.constFind(key);
+    if (chosen != values.cend()) {
+        if (*chosen == kCustom || item(*chosen))
+            return *chosen;
+    }
+
+    const std::optional<Item> fallback = item(defaultValue);
+    if (!fallback)
+        return defaultValue;
+
+    // Values that stray from the default item mean the user set options by hand; an
+    // option the values leave unset still counts as agreeing.
+    for (auto it = fallback->values.cbegin(), end = fallback->values.cend(); it != end; ++it) {
+        const auto set = values.constFind(it.key());
+        if (set != values.cend() && *set != it->text())
+            return custom ? kCustom : defaultValue;
+    }
+    return defaultValue;
+}
+
+std::optional<QString> ToolPresets::Item::summary() const
+{
+    if (const auto maxHeight = valueText(*this, QStringLiteral("maxHeight"))) {
+        if (const auto height = wholeNumber(*maxHeight)) {
+            if (*height <= 0)
+                return Texts::tr("original size");
+            return QString::number(*height) + QLatin1Char('p');
+        }
+    }
+    if (const auto maxSide = valueText(*this, QStringLiteral("maxSide"))) {
+        if (const auto side = wholeNumber(*maxSide); side && *side > 0)
+            return QString::number(*side) + QStringLiteral(" px");
+    }
+    if (const auto bitrate = valueText(*this, QStringLiteral("bitrate"))) {
+        if (valueText(*this, QStringLiteral("mono")) == QStringLiteral("true"))
+            return *bitrate + QStringLiteral(" kbps mono");
+        return *bitrate + QStringLiteral(" kbps");
+    }
+    return std::nullopt;
+}
+
+OptionValues Tool::applyPreset(OptionValues values) const
+{
+    if (!presets)
+        return values;
+    const auto chosen = values.constFind(presets->key);
+    // The custom item stands for hand-set values, so it has nothing to write.
+    if (chosen == values.cend() || *chosen == kCustom)
+        return values;
+    const std::optional<ToolPresets::Item> found = presets->item(*chosen);
+    if (!found)
+        return values;
+    for (auto it = found->values.cbegin(), end = found->values.cend(); it != end; ++it)
+        values.insert(it.key(), it->text());
+    return values;
+}
