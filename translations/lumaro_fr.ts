@@ -31,5 +31,49 @@
         <source>The service sent an id that Lumaro can&apos;t use.</source>
         <translation>Le service a envoyé un identifiant que Lumaro ne peut pas utiliser.</translation>
     </message>
+    <message>
+        <source>Up to %1 files at once.</source>
+        <translation>Jusqu’à %1 fichiers à la fois.</translation>
+    </message>
+    <message>
+        <source>1 more can&apos;t join this file on your plan.</source>
+        <translation>1 fichier de plus ne peut pas rejoindre celui-ci avec votre formule.</translation>
+    </message>
+    <message>
+        <source>%1 more can&apos;t join this file on your plan.</source>
+        <translation>%1 fichiers de plus ne peuvent pas rejoindre celui-ci avec votre formule.</translation>
+    </message>
+    <message>
+        <source>1 more is waiting for the next run.</source>
+        <translation>1 autre attend la prochaine exécution.</translation>
+    </message>
+    <message>
+        <source>%1 more are waiting for the next run.</source>
+        <translation>%1 autres attendent la prochaine exécution.</translation>
+    </message>
+    <message>
+        <source>Run the last one</source>
+        <translation>Lancer le dernier</translation>
+    </message>
+    <message>
+        <source>Run the next %1</source>
+        <translation>Lancer les %1 suivants</translation>
+    </message>
+    <message>
+        <source>For %1</source>
+        <translation>Pour %1</translation>
+    </message>
+    <message>
+        <source>For the %1 %2 files</source>
+        <translation>Pour les %1 fichiers %2</translation>
+    </message>
+    <message>
+        <source>For these %1 files</source>
+        <translation>Pour ces %1 fichiers</translation>
+    </message>
+    <message>
+        <source>original size</source>
+        <translation>taille d’origine</translation>
+    </message>
 </context>
 </TS>
