@@ -1,6 +1,7 @@
 #include "api.h"
 
 #include "config.h"
+#include "filekinds.h"
 #include "jsonread.h"
 #include "systemlocale.h"
 #include "texts.h"
@@ -79,18 +80,9 @@ QString withQuery(const QString &path, const QList<std::pair<QString, QString>> 
     return path + QLatin1Char('?') + pairs.join(QLatin1Char('&'));
 }
 
-// The extension by the same rule as file kinds: a leading dot does not start one.
-QString extensionOf(const QString &fileName)
+QByteArray mimeTypeForUpload(const QUrl &file)
 {
-    const qsizetype dot = fileName.lastIndexOf(QLatin1Char('.'));
-    if (dot <= 0)
-        return {};
-    return fileName.mid(dot + 1);
-}
-
-QByteArray mimeTypeForUpload(const QString &fileName)
-{
-    const QString extension = extensionOf(fileName);
+    const QString extension = pathExtension(file);
     if (extension.isEmpty())
         return QByteArrayLiteral("application/octet-stream");
     const QList<QMimeType> types = QMimeDatabase().mimeTypesForFileName(QStringLiteral("file.") + extension);
@@ -102,7 +94,7 @@ QByteArray mimeTypeForUpload(const QString &fileName)
 QString uniquePath(const QDir &folder, const QString &name)
 {
     QString candidate = folder.filePath(name);
-    const QString extension = extensionOf(name);
+    const QString extension = pathExtension(QUrl::fromLocalFile(candidate));
     const QString stem = extension.isEmpty() ? name : name.left(name.size() - extension.size() - 1);
     for (int n = 2; QFileInfo::exists(candidate); ++n) {
         const QString numbered = extension.isEmpty() ? QStringLiteral("%1 %2").arg(stem).arg(n)
@@ -320,7 +312,7 @@ QCoro::Task<> API::upload(QUrl file, std::optional<QString> folder, std::optiona
     if (space)
         items.append({QStringLiteral("space"), *space});
     ServiceRequest req = request(withQuery(QStringLiteral("/api/files"), items), "POST", token);
-    req.setHeader("Content-Type", mimeTypeForUpload(fileName));
+    req.setHeader("Content-Type", mimeTypeForUpload(file));
 
     auto source = std::make_unique<QFile>(file.toLocalFile());
     if (!source->open(QIODevice::ReadOnly))
