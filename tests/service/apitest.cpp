@@ -3,6 +3,7 @@
 #include "awaitcoro.h"
 #include "config.h"
 #include "devservice.h"
+#include "servicefixture.h"
 #include "secretstore.h"
 #include "systemlocale.h"
 #include "testenv.h"
@@ -33,9 +34,9 @@ class APITest : public QObject
 {
     Q_OBJECT
 private:
-    QTemporaryDir m_dir;
-    std::unique_ptr<UserDefaults> m_defaults;
-    std::unique_ptr<DevService> m_service;
+    ServiceFixture m_fixture{{{QStringLiteral("CFBundleShortVersionString"), QStringLiteral("3.1.0")},
+                              {QStringLiteral("CFBundleVersion"), QStringLiteral("310")}}};
+    DevService *m_service = nullptr;
 
     DevService::Request onlyRequest()
     {
@@ -59,17 +60,10 @@ private:
 private Q_SLOTS:
     void initTestCase()
     {
-        AppConfig::setShared(AppConfig({{QStringLiteral("CFBundleShortVersionString"), QStringLiteral("3.1.0")},
-                                        {QStringLiteral("CFBundleVersion"), QStringLiteral("310")}},
-                                       QUrl(QStringLiteral("https://service.example"))));
-        m_defaults = std::make_unique<UserDefaults>(m_dir.filePath(QStringLiteral("defaults.json")));
-        UserDefaults::setShared(m_defaults.get());
-        DevService::Options options;
-        options.dataFolder = m_dir.filePath(QStringLiteral("service"));
-        m_service = std::make_unique<DevService>(options);
-        QVERIFY2(m_service->start(), qPrintable(m_service->errorString()));
+        QString error;
+        QVERIFY2(m_fixture.start(&error), qPrintable(error));
+        m_service = &m_fixture.service();
         QVERIFY(m_service->addAccount(DevService::Account::sample(token, QStringLiteral("u1"), m_service->baseUrl())));
-        m_defaults->setValue(QStringLiteral("LMBaseURL"), m_service->baseUrl().toString());
     }
 
     void init()
@@ -277,14 +271,14 @@ private Q_SLOTS:
     void transportFailureIsOffline()
     {
         DevService::Options options;
-        options.dataFolder = m_dir.filePath(QStringLiteral("gone"));
+        options.dataFolder = m_fixture.folder(QStringLiteral("gone"));
         auto gone = std::make_unique<DevService>(options);
         QVERIFY(gone->start());
         const QString url = gone->baseUrl().toString();
         gone.reset();
-        m_defaults->setValue(QStringLiteral("LMBaseURL"), url);
+        m_fixture.defaults().setValue(QStringLiteral("LMBaseURL"), url);
         const APIError error = errorOf(API::me(token));
-        m_defaults->setValue(QStringLiteral("LMBaseURL"), m_service->baseUrl().toString());
+        m_fixture.defaults().setValue(QStringLiteral("LMBaseURL"), m_service->baseUrl().toString());
         QVERIFY(error == APIError::offline());
     }
 
@@ -318,7 +312,7 @@ private Q_SLOTS:
 
     void uploadListDownloadTrash()
     {
-        const QString source = m_dir.filePath(QStringLiteral("Report \"final\".pdf"));
+        const QString source = m_fixture.folder(QStringLiteral("Report \"final\".pdf"));
         QFile file(source);
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write("%PDF-1.4 body");
@@ -363,7 +357,7 @@ private Q_SLOTS:
     {
         QFETCH(QString, name);
         QFETCH(QByteArray, type);
-        const QString source = m_dir.filePath(name);
+        const QString source = m_fixture.folder(name);
         QFile file(source);
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write("x");
@@ -374,7 +368,7 @@ private Q_SLOTS:
 
     void uploadOfAMissingFileIsOffline()
     {
-        const APIError error = errorOf(API::upload(QUrl::fromLocalFile(m_dir.filePath(QStringLiteral("gone.pdf"))),
+        const APIError error = errorOf(API::upload(QUrl::fromLocalFile(m_fixture.folder(QStringLiteral("gone.pdf"))),
                                                    std::nullopt, std::nullopt, token));
         QVERIFY(error == APIError::offline());
         QVERIFY(m_service->requests().isEmpty());
@@ -431,7 +425,7 @@ private Q_SLOTS:
     void tokenDoesNotFollowARedirectToAnotherOrigin()
     {
         DevService::Options options;
-        options.dataFolder = m_dir.filePath(QStringLiteral("elsewhere"));
+        options.dataFolder = m_fixture.folder(QStringLiteral("elsewhere"));
         DevService elsewhere(options);
         QVERIFY(elsewhere.start());
         const QByteArray location = elsewhere.baseUrl().resolved(QUrl(QStringLiteral("/api/app/me"))).toEncoded();

@@ -1,7 +1,7 @@
 #include "api.h"
 #include "appconfig.h"
 #include "awaitcoro.h"
-#include "devservice.h"
+#include "servicefixture.h"
 #include "filekinds.h"
 #include "systemlocale.h"
 #include "testenv.h"
@@ -18,9 +18,7 @@ class CatalogueTest : public QObject
 {
     Q_OBJECT
 private:
-    QTemporaryDir m_dir;
-    std::unique_ptr<UserDefaults> m_defaults;
-    std::unique_ptr<DevService> m_service;
+    ServiceFixture m_fixture;
     ToolList m_list;
 
     std::optional<Tool> tool(const QString &slug) const
@@ -34,14 +32,8 @@ private:
 private Q_SLOTS:
     void initTestCase()
     {
-        AppConfig::setShared(AppConfig({}, QUrl(QStringLiteral("https://service.example"))));
-        m_defaults = std::make_unique<UserDefaults>(m_dir.filePath(QStringLiteral("defaults.json")));
-        UserDefaults::setShared(m_defaults.get());
-        DevService::Options options;
-        options.dataFolder = m_dir.filePath(QStringLiteral("service"));
-        m_service = std::make_unique<DevService>(options);
-        QVERIFY(m_service->start());
-        m_defaults->setValue(QStringLiteral("LMBaseURL"), m_service->baseUrl().toString());
+        QString error;
+        QVERIFY2(m_fixture.start(&error), qPrintable(error));
         SystemLocale::Override english({QStringLiteral("en")}, std::nullopt);
         m_list = TestCoro::await(API::tools());
     }

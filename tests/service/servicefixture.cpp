@@ -1,0 +1,24 @@
+#include "servicefixture.h"
+
+#include "appconfig.h"
+
+ServiceFixture::ServiceFixture(const QVariantMap &info)
+    : m_info(info)
+{
+}
+
+bool ServiceFixture::start(QString *error)
+{
+    AppConfig::setShared(AppConfig(m_info, QUrl(QStringLiteral("https://service.example"))));
+    m_defaults = std::make_unique<UserDefaults>(m_dir.filePath(QStringLiteral("defaults.json")));
+    UserDefaults::setShared(m_defaults.get());
+    DevService::Options options;
+    options.dataFolder = m_dir.filePath(QStringLiteral("service"));
+    m_service = std::make_unique<DevService>(options);
+    if (!m_service->start()) {
+        *error = m_service->errorString();
+        return false;
+    }
+    m_defaults->setValue(QStringLiteral("LMBaseURL"), m_service->baseUrl().toString());
+    return true;
+}

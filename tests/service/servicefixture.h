@@ -1,0 +1,30 @@
+#pragma once
+
+#include "devservice.h"
+#include "userdefaults.h"
+
+#include <QTemporaryDir>
+#include <QVariantMap>
+
+#include <memory>
+
+// The client pointed at an in-process stand-in of the service: its own settings file
+// with "LMBaseURL" set to the stand-in, and the given bundle values.
+class ServiceFixture
+{
+public:
+    explicit ServiceFixture(const QVariantMap &info = {});
+
+    // False, with the reason in `error`, when the stand-in could not start.
+    bool start(QString *error);
+
+    DevService &service() { return *m_service; }
+    UserDefaults &defaults() { return *m_defaults; }
+    QString folder(const QString &name) const { return m_dir.filePath(name); }
+
+private:
+    QTemporaryDir m_dir;
+    QVariantMap m_info;
+    std::unique_ptr<UserDefaults> m_defaults;
+    std::unique_ptr<DevService> m_service;
+};
