@@ -14,23 +14,16 @@ void isolate(const char *testName);
 
 }
 
-// QTEST_GUILESS_MAIN with an isolated home folder.
-#define LUMARO_TEST_MAIN(TestObject)                                                                                   \
+// A test's main() with an isolated home folder, on the given application class.
+#define LUMARO_TEST_MAIN_ON(Application, TestObject)                                                                   \
     int main(int argc, char *argv[])                                                                                   \
     {                                                                                                                  \
         TestEnv::isolate(#TestObject);                                                                                 \
-        QCoreApplication app(argc, argv);                                                                              \
+        Application app(argc, argv);                                                                                   \
         TestObject tc;                                                                                                 \
         QTEST_SET_MAIN_SOURCE_PATH                                                                                     \
         return QTest::qExec(&tc, argc, argv);                                                                          \
     }
 
-#define LUMARO_GUI_TEST_MAIN(TestObject)                                                                               \
-    int main(int argc, char *argv[])                                                                                   \
-    {                                                                                                                  \
-        TestEnv::isolate(#TestObject);                                                                                 \
-        QGuiApplication app(argc, argv);                                                                               \
-        TestObject tc;                                                                                                 \
-        QTEST_SET_MAIN_SOURCE_PATH                                                                                     \
-        return QTest::qExec(&tc, argc, argv);                                                                          \
-    }
+#define LUMARO_TEST_MAIN(TestObject) LUMARO_TEST_MAIN_ON(QCoreApplication, TestObject)
+#define LUMARO_GUI_TEST_MAIN(TestObject) LUMARO_TEST_MAIN_ON(QGuiApplication, TestObject)
