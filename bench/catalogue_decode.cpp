@@ -35,99 +35,101 @@ QJsonObject option(int tool, int index)
     const QString key = QStringLiteral("opt%1").arg(index);
     switch (index % 4) {
     case 0:
-        return QJsonObject{
-            {QStringLiteral("key"), key},
-            {QStringLiteral("type"), QStringLiteral("select")},
-            {QStringLiteral("label"), QStringLiteral("Format")},
-            {QStringLiteral("choices"),
-             QJsonArray{QStringLiteral("jpg"), QStringLiteral("png"), QStringLiteral("webp")}},
-            {QStringLiteral("choiceLabels"),
-             QJsonObject{{QStringLiteral("jpg"), QStringLiteral("JPG")},
-                         {QStringLiteral("png"), QStringLiteral("PNG")},
-                         {QStringLiteral("webp"), QStringLiteral("WebP")}}},
-            {QStringLiteral("choiceHints"), QJsonObject{{QStringLiteral("webp"), QStringLiteral("Smallest files")}}},
-            {QStringLiteral("default"), QStringLiteral("jpg")},
+        return QJsonObject {
+            { QStringLiteral("key"), key },
+            { QStringLiteral("type"), QStringLiteral("select") },
+            { QStringLiteral("label"), QStringLiteral("Format") },
+            { QStringLiteral("choices"),
+              QJsonArray { QStringLiteral("jpg"), QStringLiteral("png"), QStringLiteral("webp") } },
+            { QStringLiteral("choiceLabels"),
+              QJsonObject { { QStringLiteral("jpg"), QStringLiteral("JPG") },
+                            { QStringLiteral("png"), QStringLiteral("PNG") },
+                            { QStringLiteral("webp"), QStringLiteral("WebP") } } },
+            { QStringLiteral("choiceHints"),
+              QJsonObject { { QStringLiteral("webp"), QStringLiteral("Smallest files") } } },
+            { QStringLiteral("default"), QStringLiteral("jpg") },
         };
     case 1:
-        return QJsonObject{
-            {QStringLiteral("key"), key},
-            {QStringLiteral("type"), QStringLiteral("range")},
-            {QStringLiteral("label"), QStringLiteral("Quality")},
-            {QStringLiteral("min"), 10},
-            {QStringLiteral("max"), 100},
-            {QStringLiteral("step"), 5},
-            {QStringLiteral("default"), 80 + tool % 3},
-            {QStringLiteral("unit"), QStringLiteral("%")},
+        return QJsonObject {
+            { QStringLiteral("key"), key },
+            { QStringLiteral("type"), QStringLiteral("range") },
+            { QStringLiteral("label"), QStringLiteral("Quality") },
+            { QStringLiteral("min"), 10 },
+            { QStringLiteral("max"), 100 },
+            { QStringLiteral("step"), 5 },
+            { QStringLiteral("default"), 80 + tool % 3 },
+            { QStringLiteral("unit"), QStringLiteral("%") },
         };
     case 2:
-        return QJsonObject{
-            {QStringLiteral("key"), key},
-            {QStringLiteral("type"), QStringLiteral("checkbox")},
-            {QStringLiteral("label"), QStringLiteral("Keep metadata")},
-            {QStringLiteral("default"), true},
+        return QJsonObject {
+            { QStringLiteral("key"), key },
+            { QStringLiteral("type"), QStringLiteral("checkbox") },
+            { QStringLiteral("label"), QStringLiteral("Keep metadata") },
+            { QStringLiteral("default"), true },
         };
     default:
-        return QJsonObject{
-            {QStringLiteral("key"), key},
-            {QStringLiteral("type"), QStringLiteral("text")},
-            {QStringLiteral("label"), QStringLiteral("Title")},
-            {QStringLiteral("required"), false},
-            {QStringLiteral("placeholder"), QStringLiteral("A member the records do not name")},
+        return QJsonObject {
+            { QStringLiteral("key"), key },
+            { QStringLiteral("type"), QStringLiteral("text") },
+            { QStringLiteral("label"), QStringLiteral("Title") },
+            { QStringLiteral("required"), false },
+            { QStringLiteral("placeholder"), QStringLiteral("A member the records do not name") },
         };
     }
 }
 
 QJsonObject presetItem(const char *id, int quality, int maxSide)
 {
-    return QJsonObject{
-        {QStringLiteral("id"), QLatin1String(id)},
-        {QStringLiteral("label"), QLatin1String(id).toString().toUpper()},
-        {QStringLiteral("hint"), QStringLiteral("For sharing by e-mail")},
-        {QStringLiteral("values"),
-         QJsonObject{{QStringLiteral("opt1"), quality},
-                     {QStringLiteral("maxSide"), maxSide},
-                     {QStringLiteral("opt2"), QJsonValue::Null},
-                     {QStringLiteral("ratio"), 0.75}}},
+    return QJsonObject {
+        { QStringLiteral("id"), QLatin1String(id) },
+        { QStringLiteral("label"), QLatin1String(id).toString().toUpper() },
+        { QStringLiteral("hint"), QStringLiteral("For sharing by e-mail") },
+        { QStringLiteral("values"),
+          QJsonObject { { QStringLiteral("opt1"), quality },
+                        { QStringLiteral("maxSide"), maxSide },
+                        { QStringLiteral("opt2"), QJsonValue::Null },
+                        { QStringLiteral("ratio"), 0.75 } } },
     };
 }
 
 QJsonObject tool(int index)
 {
-    static const char *const families[] = {"image", "pdf", "video", "audio", "word", "sign", "archive"};
+    static const char *const families[] = { "image", "pdf", "video", "audio", "word", "sign", "archive" };
     QJsonArray options;
     const int optionCount = 3 + index % 4;
     for (int i = 0; i < optionCount; ++i)
         options.append(option(index, i));
-    QJsonObject tool{
-        {QStringLiteral("slug"), QStringLiteral("tool-%1").arg(index)},
-        {QStringLiteral("name"), QStringLiteral("Tool %1").arg(index)},
-        {QStringLiteral("nameFr"), QStringLiteral("Outil %1").arg(index)},
-        {QStringLiteral("desc"), sentence(index, "Tool")},
-        {QStringLiteral("descFr"), sentence(index, "Outil")},
-        {QStringLiteral("family"), QLatin1String(families[index % 7])},
-        {QStringLiteral("categories"), QJsonArray{QStringLiteral("convert"), QStringLiteral("popular")}},
-        {QStringLiteral("mode"), index % 3 == 0 ? QStringLiteral("server") : QStringLiteral("local")},
-        {QStringLiteral("accept"),
-         QJsonArray{QStringLiteral(".jpg"), QStringLiteral(".jpeg"), QStringLiteral(".png"), QStringLiteral(".heic")}},
-        {QStringLiteral("minFiles"), 1},
-        {QStringLiteral("maxFiles"), 50},
-        {QStringLiteral("output"), QStringLiteral("image/jpeg")},
-        {QStringLiteral("options"), options},
-        {QStringLiteral("icon"), QStringLiteral("wand")},
+    QJsonObject tool {
+        { QStringLiteral("slug"), QStringLiteral("tool-%1").arg(index) },
+        { QStringLiteral("name"), QStringLiteral("Tool %1").arg(index) },
+        { QStringLiteral("nameFr"), QStringLiteral("Outil %1").arg(index) },
+        { QStringLiteral("desc"), sentence(index, "Tool") },
+        { QStringLiteral("descFr"), sentence(index, "Outil") },
+        { QStringLiteral("family"), QLatin1String(families[index % 7]) },
+        { QStringLiteral("categories"), QJsonArray { QStringLiteral("convert"), QStringLiteral("popular") } },
+        { QStringLiteral("mode"), index % 3 == 0 ? QStringLiteral("server") : QStringLiteral("local") },
+        { QStringLiteral("accept"),
+          QJsonArray { QStringLiteral(".jpg"), QStringLiteral(".jpeg"), QStringLiteral(".png"),
+                       QStringLiteral(".heic") } },
+        { QStringLiteral("minFiles"), 1 },
+        { QStringLiteral("maxFiles"), 50 },
+        { QStringLiteral("output"), QStringLiteral("image/jpeg") },
+        { QStringLiteral("options"), options },
+        { QStringLiteral("icon"), QStringLiteral("wand") },
     };
     if (index % 10 == 0)
         tool.insert(QStringLiteral("editor"), true);
     if (index % 2 == 0) {
         tool.insert(QStringLiteral("presets"),
-                    QJsonObject{
-                        {QStringLiteral("key"), QStringLiteral("preset")},
-                        {QStringLiteral("label"), QStringLiteral("Size")},
-                        {QStringLiteral("default"), QStringLiteral("balanced")},
-                        {QStringLiteral("estimate"), QStringLiteral("image")},
-                        {QStringLiteral("items"),
-                         QJsonArray{presetItem("small", 60, 1280), presetItem("balanced", 80, 2048),
-                                    presetItem("best", 92, 4096)}},
-                        {QStringLiteral("custom"), presetItem("custom", 80, 0)},
+                    QJsonObject {
+                        { QStringLiteral("key"), QStringLiteral("preset") },
+                        { QStringLiteral("label"), QStringLiteral("Size") },
+                        { QStringLiteral("default"), QStringLiteral("balanced") },
+                        { QStringLiteral("estimate"), QStringLiteral("image") },
+                        { QStringLiteral("items"),
+                          QJsonArray { presetItem("small", 60, 1280), presetItem("balanced", 80, 2048),
+                                       presetItem("best", 92, 4096) } },
+                        { QStringLiteral("custom"), presetItem("custom", 80, 0) },
                     });
     }
     return tool;
@@ -141,10 +143,10 @@ QByteArray catalogue()
     QJsonObject errors;
     for (int i = 0; i < 20; ++i)
         errors.insert(QStringLiteral("code%1").arg(i), QStringLiteral("Something went wrong (%1).").arg(i));
-    const QJsonObject root{
-        {QStringLiteral("count"), kTools},
-        {QStringLiteral("tools"), tools},
-        {QStringLiteral("errors"), errors},
+    const QJsonObject root {
+        { QStringLiteral("count"), kTools },
+        { QStringLiteral("tools"), tools },
+        { QStringLiteral("errors"), errors },
     };
     return QJsonDocument(root).toJson(QJsonDocument::Compact);
 }
@@ -158,8 +160,7 @@ struct Timing {
 
 // Times one call of `work`; what it returns is destroyed after the clock stops, since
 // dropping an old catalogue is not part of reading a new one.
-template<typename Work>
-double timeOnce(Work work)
+template<typename Work> double timeOnce(Work work)
 {
     QElapsedTimer timer;
     timer.start();
@@ -175,8 +176,12 @@ int main(int argc, char *argv[])
     QCoreApplication app(argc, argv);
     const QByteArray body = catalogue();
 
-    const auto parseOnly = [&] { return QJsonDocument::fromJson(body); };
-    const auto decode = [&] { return decodeJson<ToolList>(body); };
+    const auto parseOnly = [&] {
+        return QJsonDocument::fromJson(body);
+    };
+    const auto decode = [&] {
+        return decodeJson<ToolList>(body);
+    };
     const qsizetype sink = decode().tools.size(); // also the warm-up
     (void)parseOnly();
 

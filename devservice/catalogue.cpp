@@ -60,7 +60,7 @@ bool Catalogue::load(const QString &path, QString *error)
 QJsonObject Catalogue::toolList(const QString &language) const
 {
     const QString lang = language == QLatin1String("fr") ? language : QStringLiteral("en");
-    QJsonObject list{{QStringLiteral("count"), m_tools.size()}, {QStringLiteral("tools"), m_tools}};
+    QJsonObject list { { QStringLiteral("count"), m_tools.size() }, { QStringLiteral("tools"), m_tools } };
     const QJsonValue messages = m_errors.value(lang);
     // Failure codes are letters only, so a "_" key in a message map can only be a note.
     if (messages.isObject())

@@ -7,8 +7,7 @@
 // The tool catalogue the stand-in serves. Its file is a tool list whose "errors" holds
 // one message map per language, and whose tools may carry notes for the people who
 // edit it under keys that begin with "_"; clients never see those.
-class Catalogue
-{
+class Catalogue {
 public:
     // Reads a catalogue file (a path on disk or a resource path). On failure returns
     // false and says why in *error.

@@ -25,18 +25,18 @@ bool byName(const QString &a, const QString &b)
 
 QJsonObject toJson(const CloudStore::Folder &folder)
 {
-    return {{QStringLiteral("id"), folder.id},
-            {QStringLiteral("name"), folder.name},
-            {QStringLiteral("parent"), folder.parent},
-            {QStringLiteral("space"), folder.space}};
+    return { { QStringLiteral("id"), folder.id },
+             { QStringLiteral("name"), folder.name },
+             { QStringLiteral("parent"), folder.parent },
+             { QStringLiteral("space"), folder.space } };
 }
 
 QJsonObject toJson(const CloudStore::File &file)
 {
-    return {{QStringLiteral("id"), file.id},         {QStringLiteral("name"), file.name},
-            {QStringLiteral("type"), file.type},     {QStringLiteral("createdAt"), file.createdAt},
-            {QStringLiteral("folder"), file.folder}, {QStringLiteral("space"), file.space},
-            {QStringLiteral("size"), file.size},     {QStringLiteral("trashed"), file.trashed}};
+    return { { QStringLiteral("id"), file.id },         { QStringLiteral("name"), file.name },
+             { QStringLiteral("type"), file.type },     { QStringLiteral("createdAt"), file.createdAt },
+             { QStringLiteral("folder"), file.folder }, { QStringLiteral("space"), file.space },
+             { QStringLiteral("size"), file.size },     { QStringLiteral("trashed"), file.trashed } };
 }
 
 }
@@ -65,9 +65,9 @@ bool CloudStore::load()
         const QString id = folder.value(QStringLiteral("id")).toString();
         if (!isWellFormedId(id))
             return false;
-        m_folders.append({id, folder.value(QStringLiteral("name")).toString(),
-                          folder.value(QStringLiteral("parent")).toString(),
-                          folder.value(QStringLiteral("space")).toString()});
+        m_folders.append({ id, folder.value(QStringLiteral("name")).toString(),
+                           folder.value(QStringLiteral("parent")).toString(),
+                           folder.value(QStringLiteral("space")).toString() });
     }
     for (const QJsonValue &value : object.value(QStringLiteral("files")).toArray()) {
         const QJsonObject file = value.toObject();
@@ -75,10 +75,10 @@ bool CloudStore::load()
         if (!isWellFormedId(id))
             return false;
         m_files.append(
-            {id, file.value(QStringLiteral("name")).toString(), file.value(QStringLiteral("type")).toString(),
-             file.value(QStringLiteral("createdAt")).toString(), file.value(QStringLiteral("folder")).toString(),
-             file.value(QStringLiteral("space")).toString(), file.value(QStringLiteral("size")).toInteger(),
-             file.value(QStringLiteral("trashed")).toBool()});
+            { id, file.value(QStringLiteral("name")).toString(), file.value(QStringLiteral("type")).toString(),
+              file.value(QStringLiteral("createdAt")).toString(), file.value(QStringLiteral("folder")).toString(),
+              file.value(QStringLiteral("space")).toString(), file.value(QStringLiteral("size")).toInteger(),
+              file.value(QStringLiteral("trashed")).toBool() });
     }
     return true;
 }
@@ -93,7 +93,7 @@ bool CloudStore::save() const
     QJsonArray files;
     for (const File &file : m_files)
         files.append(toJson(file));
-    const QJsonObject object{{QStringLiteral("folders"), folders}, {QStringLiteral("files"), files}};
+    const QJsonObject object { { QStringLiteral("folders"), folders }, { QStringLiteral("files"), files } };
     QSaveFile index(QDir(m_root).filePath(indexName));
     if (!index.open(QIODevice::WriteOnly))
         return false;
@@ -216,8 +216,8 @@ qint64 CloudStore::used() const
 std::optional<CloudStore::File> CloudStore::addFile(const QString &name, const QString &type, const QString &space,
                                                     const QString &folder, const QByteArray &bytes)
 {
-    File file{newId(), name,  type,         QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs),
-              folder,  space, bytes.size(), false};
+    File file { newId(), name,  type,         QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs),
+                folder,  space, bytes.size(), false };
     const QString path = blobPath(file.id);
     if (!QDir().mkpath(QFileInfo(path).path()))
         return std::nullopt;
@@ -260,7 +260,7 @@ bool CloudStore::trash(const QString &id)
 std::optional<CloudStore::Folder> CloudStore::addFolder(const QString &name, const QString &space,
                                                         const QString &parent)
 {
-    Folder folder{newId(), name, parent, space};
+    Folder folder { newId(), name, parent, space };
     m_folders.append(folder);
     if (!save()) {
         m_folders.removeLast();

@@ -10,8 +10,7 @@
 // blob per file, named by its generated id. Nothing a client sends ever becomes part
 // of a path here; names live only in the index. The index is read on every request
 // and rewritten atomically, so a failed write leaves the previous state intact.
-class CloudStore
-{
+class CloudStore {
 public:
     struct Folder {
         QString id;

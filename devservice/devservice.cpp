@@ -104,16 +104,16 @@ QString mimeTypeOf(const QByteArray &contentType, const QString &name)
 
 QJsonObject cloudFileJson(const CloudStore::File &file)
 {
-    return {{QStringLiteral("id"), file.id},
-            {QStringLiteral("name"), file.name},
-            {QStringLiteral("size"), file.size},
-            {QStringLiteral("type"), file.type},
-            {QStringLiteral("createdAt"), file.createdAt}};
+    return { { QStringLiteral("id"), file.id },
+             { QStringLiteral("name"), file.name },
+             { QStringLiteral("size"), file.size },
+             { QStringLiteral("type"), file.type },
+             { QStringLiteral("createdAt"), file.createdAt } };
 }
 
 QJsonObject folderJson(const CloudStore::Folder &folder)
 {
-    return {{QStringLiteral("id"), folder.id}, {QStringLiteral("name"), folder.name}};
+    return { { QStringLiteral("id"), folder.id }, { QStringLiteral("name"), folder.name } };
 }
 
 using Answer = DevService::Answer;
@@ -156,38 +156,38 @@ DevService::Account DevService::Account::sample(const QString &token, const QStr
     Account account;
     account.token = token;
     account.me = {
-        {QStringLiteral("user"),
-         QJsonObject{{QStringLiteral("id"), userId},
-                     {QStringLiteral("email"), userId + QStringLiteral("@example.com")},
-                     {QStringLiteral("name"), QStringLiteral("Dev User")},
-                     {QStringLiteral("plan"), QStringLiteral("pro")},
-                     {QStringLiteral("role"), QStringLiteral("user")}}},
-        {QStringLiteral("limits"),
-         QJsonObject{{QStringLiteral("maxMb"), defaultMaxMb},
-                     {QStringLiteral("batch"),
-                      QJsonObject{{QStringLiteral("image"), 30},
-                                  {QStringLiteral("pdf"), 10},
-                                  {QStringLiteral("audio"), 3},
-                                  {QStringLiteral("video"), 3},
-                                  {QStringLiteral("other"), 10}}}}},
-        {QStringLiteral("links"),
-         QJsonObject{{QStringLiteral("account"), site.resolved(QUrl(QStringLiteral("/account"))).toString()},
-                     {QStringLiteral("support"), site.resolved(QUrl(QStringLiteral("/support"))).toString()}}},
-        {QStringLiteral("device"),
-         QJsonObject{{QStringLiteral("id"), QStringLiteral("mac-1")},
-                     {QStringLiteral("name"), QStringLiteral("Dev Mac")}}},
+        { QStringLiteral("user"),
+          QJsonObject { { QStringLiteral("id"), userId },
+                        { QStringLiteral("email"), userId + QStringLiteral("@example.com") },
+                        { QStringLiteral("name"), QStringLiteral("Dev User") },
+                        { QStringLiteral("plan"), QStringLiteral("pro") },
+                        { QStringLiteral("role"), QStringLiteral("user") } } },
+        { QStringLiteral("limits"),
+          QJsonObject { { QStringLiteral("maxMb"), defaultMaxMb },
+                        { QStringLiteral("batch"),
+                          QJsonObject { { QStringLiteral("image"), 30 },
+                                        { QStringLiteral("pdf"), 10 },
+                                        { QStringLiteral("audio"), 3 },
+                                        { QStringLiteral("video"), 3 },
+                                        { QStringLiteral("other"), 10 } } } } },
+        { QStringLiteral("links"),
+          QJsonObject { { QStringLiteral("account"), site.resolved(QUrl(QStringLiteral("/account"))).toString() },
+                        { QStringLiteral("support"), site.resolved(QUrl(QStringLiteral("/support"))).toString() } } },
+        { QStringLiteral("device"),
+          QJsonObject { { QStringLiteral("id"), QStringLiteral("mac-1") },
+                        { QStringLiteral("name"), QStringLiteral("Dev Mac") } } },
     };
     account.devices = {
-        QJsonObject{{QStringLiteral("id"), QStringLiteral("mac-1")},
-                    {QStringLiteral("name"), QStringLiteral("Dev Mac")},
-                    {QStringLiteral("os"), QStringLiteral("macOS 15.1")},
-                    {QStringLiteral("lastSeenAt"), now},
-                    {QStringLiteral("current"), true}},
-        QJsonObject{{QStringLiteral("id"), QStringLiteral("mac-2")},
-                    {QStringLiteral("name"), QStringLiteral("Studio Mac")},
-                    {QStringLiteral("os"), QStringLiteral("macOS 14.6")},
-                    {QStringLiteral("lastSeenAt"), now},
-                    {QStringLiteral("current"), false}},
+        QJsonObject { { QStringLiteral("id"), QStringLiteral("mac-1") },
+                      { QStringLiteral("name"), QStringLiteral("Dev Mac") },
+                      { QStringLiteral("os"), QStringLiteral("macOS 15.1") },
+                      { QStringLiteral("lastSeenAt"), now },
+                      { QStringLiteral("current"), true } },
+        QJsonObject { { QStringLiteral("id"), QStringLiteral("mac-2") },
+                      { QStringLiteral("name"), QStringLiteral("Studio Mac") },
+                      { QStringLiteral("os"), QStringLiteral("macOS 14.6") },
+                      { QStringLiteral("lastSeenAt"), now },
+                      { QStringLiteral("current"), false } },
     };
     return account;
 }
@@ -212,13 +212,13 @@ bool DevService::Request::hasHeader(const QByteArray &name) const
 
 DevService::Answer DevService::Answer::json(int status, const QJsonObject &body)
 {
-    return {status, {{"Content-Type", "application/json"}}, QJsonDocument(body).toJson(QJsonDocument::Compact)};
+    return { status, { { "Content-Type", "application/json" } }, QJsonDocument(body).toJson(QJsonDocument::Compact) };
 }
 
 DevService::Answer DevService::Answer::error(int status, const QString &code, const QString &message,
                                              std::optional<qint64> maxMb)
 {
-    QJsonObject body{{QStringLiteral("error"), code}};
+    QJsonObject body { { QStringLiteral("error"), code } };
     if (!message.isEmpty())
         body.insert(QStringLiteral("message"), message);
     if (maxMb)
@@ -228,12 +228,12 @@ DevService::Answer DevService::Answer::error(int status, const QString &code, co
 
 DevService::Answer DevService::Answer::html(int status, const QByteArray &page)
 {
-    return {status, {{"Content-Type", "text/html; charset=utf-8"}}, page};
+    return { status, { { "Content-Type", "text/html; charset=utf-8" } }, page };
 }
 
 DevService::Answer DevService::Answer::empty(int status)
 {
-    return {status, {}, {}};
+    return { status, {}, {} };
 }
 
 DevService::DevService(const Options &options, QObject *parent)
@@ -344,7 +344,7 @@ void DevService::clearRequests()
 
 void DevService::scriptAnswer(const QString &path, const Answer &answer, const QByteArray &method)
 {
-    m_scripted.append({path, method.toUpper(), answer});
+    m_scripted.append({ path, method.toUpper(), answer });
 }
 
 void DevService::clearScriptedAnswers()
@@ -483,7 +483,7 @@ DevService::Answer DevService::devices(const Request &request, const QStringList
     if (segments.isEmpty()) {
         if (request.method != "GET")
             return methodNotAllowed();
-        return Answer::json(200, {{QStringLiteral("macs"), account->devices}});
+        return Answer::json(200, { { QStringLiteral("macs"), account->devices } });
     }
     if (request.method != "DELETE")
         return methodNotAllowed();
@@ -557,12 +557,12 @@ DevService::Answer DevService::listFiles(const Request &request, const Account &
         path.append(folderJson(crumb));
     return Answer::json(
         200,
-        {{QStringLiteral("folders"), folders},
-         {QStringLiteral("files"), files},
-         {QStringLiteral("path"), path},
-         {QStringLiteral("quota"),
-          QJsonObject{{QStringLiteral("used"), store.used()}, {QStringLiteral("limit"), account.quotaLimit}}},
-         {QStringLiteral("team"), !space.isEmpty()}});
+        { { QStringLiteral("folders"), folders },
+          { QStringLiteral("files"), files },
+          { QStringLiteral("path"), path },
+          { QStringLiteral("quota"),
+            QJsonObject { { QStringLiteral("used"), store.used() }, { QStringLiteral("limit"), account.quotaLimit } } },
+          { QStringLiteral("team"), !space.isEmpty() } });
 }
 
 DevService::Answer DevService::upload(const Request &request, const Account &account)
@@ -629,7 +629,7 @@ DevService::Answer DevService::fileById(const Request &request, const Account &a
     const auto bytes = store.readFile(id);
     if (!bytes)
         return storageFailed();
-    return {200, {{"Content-Type", file->type.toUtf8()}}, *bytes};
+    return { 200, { { "Content-Type", file->type.toUtf8() } }, *bytes };
 }
 
 DevService::Answer DevService::errors(const Request &request)

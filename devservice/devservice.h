@@ -23,8 +23,7 @@ class QTcpSocket;
 // from an in-memory account table and a cloud file store in a data folder. Tests run
 // it in-process on a free port and use its seam (recorded requests, scripted answers,
 // accounts) to set the scene and to check what the client sent.
-class DevService : public QAbstractHttpServer
-{
+class DevService : public QAbstractHttpServer {
     Q_OBJECT
 
 public:

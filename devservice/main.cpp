@@ -45,7 +45,7 @@ int main(int argc, char *argv[])
     const QCommandLineOption minimumBuildOption(QStringLiteral("min-build"),
                                                 QStringLiteral("Oldest app build served; older ones get 426."),
                                                 QStringLiteral("build"), QStringLiteral("0"));
-    parser.addOptions({portOption, dataOption, catalogueOption, tokenOption, minimumBuildOption});
+    parser.addOptions({ portOption, dataOption, catalogueOption, tokenOption, minimumBuildOption });
     parser.process(app);
 
     bool portOk = false;

@@ -2,6 +2,7 @@
 #include "appconfig.h"
 #include "config.h"
 #include "secretstore.h"
+#include "tasks.h"
 #include "translator.h"
 #include "userdefaults.h"
 
@@ -57,6 +58,6 @@ int main(int argc, char *argv[])
     if (engine.rootObjects().isEmpty())
         return 1;
     auto *window = qobject_cast<QQuickWindow *>(engine.rootObjects().constFirst());
-    loadCatalogue(window);
+    Tasks::start(loadCatalogue(window), "load the tool list");
     return app.exec();
 }

@@ -23,10 +23,10 @@ AppConfig::AppConfig(QVariantMap info, QUrl builtInOrigin)
 
 AppConfig AppConfig::compiled(const QString &urlScheme)
 {
-    QVariantMap info{
-        {QStringLiteral("LMURLScheme"), urlScheme},
-        {QStringLiteral("CFBundleShortVersionString"), QStringLiteral(LUMARO_VERSION_STRING)},
-        {QStringLiteral("CFBundleVersion"), QStringLiteral(LUMARO_BUILD_NUMBER)},
+    QVariantMap info {
+        { QStringLiteral("LMURLScheme"), urlScheme },
+        { QStringLiteral("CFBundleShortVersionString"), QStringLiteral(LUMARO_VERSION_STRING) },
+        { QStringLiteral("CFBundleVersion"), QStringLiteral(LUMARO_BUILD_NUMBER) },
     };
     const QString defaultBase = QStringLiteral(LUMARO_DEFAULT_BASE_URL);
     if (!defaultBase.isEmpty())

@@ -8,8 +8,7 @@
 // The values that the application bundle carries about itself: its edition
 // ("LMURLScheme"), its default service address ("LMDefaultBaseURL"), version and
 // build. They are compiled into each executable; tests build their own.
-class AppConfig
-{
+class AppConfig {
 public:
     AppConfig(QVariantMap info, QUrl builtInOrigin);
 

@@ -9,8 +9,7 @@
 // Where the account's credentials are kept between launches: the desktop's secret
 // service. When none is reachable, items live in this process's memory only; a
 // credential is never written to a file in the clear.
-class SecretStore
-{
+class SecretStore {
 public:
     virtual ~SecretStore() = default;
 
@@ -23,8 +22,7 @@ public:
     static void setShared(SecretStore *store);
 };
 
-class MemorySecretStore : public SecretStore
-{
+class MemorySecretStore : public SecretStore {
 public:
     std::optional<QByteArray> read(const QString &service, const QString &account) override;
     void write(const QString &service, const QString &account, const QByteArray &data) override;
@@ -36,8 +34,7 @@ private:
 
 // The secret service through qtkeychain. The first time the service cannot be
 // reached, it switches to memory for the rest of the process.
-class SystemSecretStore : public SecretStore
-{
+class SystemSecretStore : public SecretStore {
 public:
     std::optional<QByteArray> read(const QString &service, const QString &account) override;
     void write(const QString &service, const QString &account, const QByteArray &data) override;

@@ -35,7 +35,7 @@ std::optional<QString> SystemLocale::regionCode()
 
 SystemLocale::Override::Override(QStringList languages, std::optional<QString> region)
 {
-    g_override = Replacement{std::move(languages), std::move(region)};
+    g_override = Replacement { std::move(languages), std::move(region) };
 }
 
 SystemLocale::Override::~Override()

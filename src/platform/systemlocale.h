@@ -16,8 +16,7 @@ QStringList preferredLanguages();
 // when the locale names no region.
 std::optional<QString> regionCode();
 
-class Override
-{
+class Override {
 public:
     Override(QStringList languages, std::optional<QString> region);
     ~Override();

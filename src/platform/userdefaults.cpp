@@ -16,7 +16,7 @@ QJsonValue toJson(const QVariant &value)
 {
     switch (value.typeId()) {
     case QMetaType::QByteArray:
-        return QJsonObject{{QStringLiteral("data"), QString::fromLatin1(value.toByteArray().toBase64())}};
+        return QJsonObject { { QStringLiteral("data"), QString::fromLatin1(value.toByteArray().toBase64()) } };
     case QMetaType::QStringList:
         return QJsonArray::fromStringList(value.toStringList());
     case QMetaType::QVariantList: {
@@ -30,7 +30,7 @@ QJsonValue toJson(const QVariant &value)
         const QVariantMap map = value.toMap();
         for (auto it = map.begin(); it != map.end(); ++it)
             object.insert(it.key(), toJson(it.value()));
-        return QJsonObject{{QStringLiteral("dict"), object}};
+        return QJsonObject { { QStringLiteral("dict"), object } };
     }
     default:
         return QJsonValue::fromVariant(value);
@@ -69,7 +69,7 @@ bool readJson(QIODevice &device, QSettings::SettingsMap &map)
     const QByteArray bytes = device.readAll();
     if (bytes.trimmed().isEmpty())
         return true;
-    QJsonParseError error{};
+    QJsonParseError error {};
     const QJsonDocument document = QJsonDocument::fromJson(bytes, &error);
     if (error.error != QJsonParseError::NoError || !document.isObject())
         return false;

@@ -9,8 +9,7 @@
 // The user's stored settings, plus the values given on the command line for this
 // launch only ("-LMBaseURL http://127.0.0.1:8080"), which win over the stored ones
 // and are never written back.
-class UserDefaults
-{
+class UserDefaults {
 public:
     // Settings live in `fileName`, a JSON file that keeps each value's type (a flag
     // stays a flag, data stays data).

@@ -112,7 +112,7 @@ struct TokenAnswer {
     static TokenAnswer fromJson(const QJsonValue &value, const JsonPath &path)
     {
         const QJsonObject object = JsonRead::object(value, path);
-        return TokenAnswer{
+        return TokenAnswer {
             .token = JsonRead::requiredText(object, "token", path),
             .device = JsonRead::optionalText(object, "device", path),
         };
@@ -125,7 +125,7 @@ struct DevicesAnswer {
     static DevicesAnswer fromJson(const QJsonValue &value, const JsonPath &path)
     {
         const QJsonObject object = JsonRead::object(value, path);
-        return DevicesAnswer{.macs = JsonRead::requiredList<OtherMac>(object, "macs", path)};
+        return DevicesAnswer { .macs = JsonRead::requiredList<OtherMac>(object, "macs", path) };
     }
 };
 
@@ -239,7 +239,8 @@ QString API::cloudFileName(const QString &name)
 
 QCoro::Task<ToolList> API::tools(std::optional<QString> token)
 {
-    const QByteArray body = co_await send(request(QStringLiteral("/api/app/tools?lang=") + interfaceLanguage(), "GET", token));
+    const QByteArray body
+        = co_await send(request(QStringLiteral("/api/app/tools?lang=") + interfaceLanguage(), "GET", token));
     co_return decodeJson<ToolList>(body);
 }
 
@@ -254,13 +255,13 @@ QByteArray API::exchangeBody(const QString &code, const QString &verifier)
     QString name = QSysInfo::machineHostName();
     if (name.isEmpty())
         name = QStringLiteral("Mac");
-    const QJsonObject body{
-        {QStringLiteral("code"), code},
-        {QStringLiteral("verifier"), verifier},
-        {QStringLiteral("name"), name},
-        {QStringLiteral("version"), appVersion()},
-        {QStringLiteral("os"), QSysInfo::prettyProductName()},
-        {QStringLiteral("platform"), QStringLiteral("mac")},
+    const QJsonObject body {
+        { QStringLiteral("code"), code },
+        { QStringLiteral("verifier"), verifier },
+        { QStringLiteral("name"), name },
+        { QStringLiteral("version"), appVersion() },
+        { QStringLiteral("os"), QSysInfo::prettyProductName() },
+        { QStringLiteral("platform"), QStringLiteral("mac") },
     };
     return QJsonDocument(body).toJson(QJsonDocument::Compact);
 }
@@ -272,7 +273,7 @@ QCoro::Task<API::Exchange> API::exchange(QString code, QString verifier)
     req.body = exchangeBody(code, verifier);
     const QByteArray body = co_await send(req);
     const TokenAnswer answer = decodeJson<TokenAnswer>(body);
-    co_return Exchange{answer.token, answer.device};
+    co_return Exchange { answer.token, answer.device };
 }
 
 QCoro::Task<QList<OtherMac>> API::devices(std::optional<QString> token)
@@ -291,13 +292,13 @@ QCoro::Task<CloudPage> API::files(std::optional<QString> folder, std::optional<Q
                                   std::optional<QString> query, std::optional<QString> token)
 {
     QList<std::pair<QString, QString>> items;
-    items.append({QStringLiteral("view"), query ? QStringLiteral("search") : QStringLiteral("folder")});
+    items.append({ QStringLiteral("view"), query ? QStringLiteral("search") : QStringLiteral("folder") });
     if (folder)
-        items.append({QStringLiteral("folder"), *folder});
+        items.append({ QStringLiteral("folder"), *folder });
     if (space)
-        items.append({QStringLiteral("space"), *space});
+        items.append({ QStringLiteral("space"), *space });
     if (query)
-        items.append({QStringLiteral("q"), *query});
+        items.append({ QStringLiteral("q"), *query });
     const QByteArray body = co_await send(request(withQuery(QStringLiteral("/api/files"), items), "GET", token));
     co_return decodeJson<CloudPage>(body);
 }
@@ -306,11 +307,11 @@ QCoro::Task<> API::upload(QUrl file, std::optional<QString> folder, std::optiona
                           std::optional<QString> token)
 {
     const QString fileName = QFileInfo(file.toLocalFile()).fileName();
-    QList<std::pair<QString, QString>> items{{QStringLiteral("name"), fileName}};
+    QList<std::pair<QString, QString>> items { { QStringLiteral("name"), fileName } };
     if (folder)
-        items.append({QStringLiteral("folder"), *folder});
+        items.append({ QStringLiteral("folder"), *folder });
     if (space)
-        items.append({QStringLiteral("space"), *space});
+        items.append({ QStringLiteral("space"), *space });
     ServiceRequest req = request(withQuery(QStringLiteral("/api/files"), items), "POST", token);
     req.setHeader("Content-Type", mimeTypeForUpload(file));
 
@@ -367,6 +368,6 @@ QCoro::Task<> API::trash(QString id, std::optional<QString> token)
 {
     ServiceRequest req = request(QStringLiteral("/api/files/") + segmentOrThrow(id), "PATCH", token);
     req.setHeader("Content-Type", "application/json");
-    req.body = QJsonDocument(QJsonObject{{QStringLiteral("trash"), true}}).toJson(QJsonDocument::Compact);
+    req.body = QJsonDocument(QJsonObject { { QStringLiteral("trash"), true } }).toJson(QJsonDocument::Compact);
     co_await send(req);
 }

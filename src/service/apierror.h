@@ -7,8 +7,7 @@
 
 // The error of every service call and of local runs. Each value carries the sentence
 // the user reads (`errorDescription`).
-class APIError : public std::exception
-{
+class APIError : public std::exception {
 public:
     enum class Kind { tool, tooBig, badFiles, server, failed, signedOut, offline, updateRequired };
 

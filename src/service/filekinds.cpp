@@ -12,7 +12,7 @@
 namespace {
 const QSet<QString> &imageExtensions()
 {
-    static const QSet<QString> set{
+    static const QSet<QString> set {
         QStringLiteral("jpg"),  QStringLiteral("jpeg"), QStringLiteral("png"), QStringLiteral("heic"),
         QStringLiteral("heif"), QStringLiteral("webp"), QStringLiteral("gif"), QStringLiteral("tif"),
         QStringLiteral("tiff"), QStringLiteral("avif"), QStringLiteral("bmp"), QStringLiteral("svg"),
@@ -22,8 +22,8 @@ const QSet<QString> &imageExtensions()
 
 const QSet<QString> &videoExtensions()
 {
-    static const QSet<QString> set{
-        QStringLiteral("mp4"), QStringLiteral("mov"), QStringLiteral("m4v"),
+    static const QSet<QString> set {
+        QStringLiteral("mp4"),  QStringLiteral("mov"), QStringLiteral("m4v"),
         QStringLiteral("webm"), QStringLiteral("mkv"), QStringLiteral("avi"),
     };
     return set;
@@ -31,8 +31,8 @@ const QSet<QString> &videoExtensions()
 
 const QSet<QString> &audioExtensions()
 {
-    static const QSet<QString> set{
-        QStringLiteral("mp3"), QStringLiteral("wav"), QStringLiteral("m4a"), QStringLiteral("aac"),
+    static const QSet<QString> set {
+        QStringLiteral("mp3"),  QStringLiteral("wav"), QStringLiteral("m4a"),  QStringLiteral("aac"),
         QStringLiteral("flac"), QStringLiteral("ogg"), QStringLiteral("opus"), QStringLiteral("aiff"),
     };
     return set;
@@ -40,9 +40,9 @@ const QSet<QString> &audioExtensions()
 
 const QSet<QString> &documentExtensions()
 {
-    static const QSet<QString> set{
-        QStringLiteral("doc"), QStringLiteral("docx"), QStringLiteral("odt"), QStringLiteral("rtf"),
-        QStringLiteral("pages"), QStringLiteral("txt"), QStringLiteral("md"),
+    static const QSet<QString> set {
+        QStringLiteral("doc"),   QStringLiteral("docx"), QStringLiteral("odt"), QStringLiteral("rtf"),
+        QStringLiteral("pages"), QStringLiteral("txt"),  QStringLiteral("md"),
     };
     return set;
 }
@@ -50,10 +50,10 @@ const QSet<QString> &documentExtensions()
 // The image formats the quick conversions read: every image kind but SVG.
 const QSet<QString> &convertibleImageExtensions()
 {
-    static const QSet<QString> set{
-        QStringLiteral("jpg"), QStringLiteral("jpeg"), QStringLiteral("png"), QStringLiteral("webp"),
+    static const QSet<QString> set {
+        QStringLiteral("jpg"),  QStringLiteral("jpeg"), QStringLiteral("png"), QStringLiteral("webp"),
         QStringLiteral("heic"), QStringLiteral("heif"), QStringLiteral("gif"), QStringLiteral("avif"),
-        QStringLiteral("tif"), QStringLiteral("tiff"), QStringLiteral("bmp"),
+        QStringLiteral("tif"),  QStringLiteral("tiff"), QStringLiteral("bmp"),
     };
     return set;
 }
@@ -169,10 +169,12 @@ const QList<ConvertTarget> &ConvertTarget::all()
 {
     static const QList<ConvertTarget> targets = [] {
         const auto target = [](const char *id, const char *label, const char *slug, OptionValues options) {
-            return ConvertTarget{QLatin1String(id), QLatin1String(label), QLatin1String(slug), std::move(options)};
+            return ConvertTarget { QLatin1String(id), QLatin1String(label), QLatin1String(slug), std::move(options) };
         };
-        const auto to = [](const char *format) { return OptionValues{{QStringLiteral("to"), QLatin1String(format)}}; };
-        return QList<ConvertTarget>{
+        const auto to = [](const char *format) {
+            return OptionValues { { QStringLiteral("to"), QLatin1String(format) } };
+        };
+        return QList<ConvertTarget> {
             target("jpg", "JPG", "convert-image", to("jpg")),
             target("png", "PNG", "convert-image", to("png")),
             target("webp", "WebP", "convert-image", to("webp")),
@@ -189,8 +191,8 @@ const QList<ConvertTarget> &ConvertTarget::all()
 bool isJoinTool(const Tool &tool)
 {
     static const char *const joinWords[] = {
-        "merge",      "combine",   "images-to", "jpg-to-pdf", "png-to-pdf", "heic-to-pdf",
-        "slideshow",  "collage",   "interleave", "alternate", "mix",
+        "merge",     "combine", "images-to",  "jpg-to-pdf", "png-to-pdf", "heic-to-pdf",
+        "slideshow", "collage", "interleave", "alternate",  "mix",
     };
     for (const char *word : joinWords) {
         if (tool.slug.contains(QLatin1StringView(word)))
@@ -253,7 +255,9 @@ std::optional<QDateTime> parseISODate(const QString &text)
     const QRegularExpressionMatch match = pattern.match(text);
     if (!match.hasMatch())
         return std::nullopt;
-    const auto number = [&match](int group) { return match.capturedView(group).toInt(); };
+    const auto number = [&match](int group) {
+        return match.capturedView(group).toInt();
+    };
 
     const QDate date(number(1), number(2), number(3));
     // Time keeps milliseconds; finer digits are dropped.
@@ -274,8 +278,7 @@ std::optional<QDateTime> parseISODate(const QString &text)
 }
 
 QList<QPair<ConvertTarget, Tool>>
-convertTargetsFor(const QList<QUrl> &files,
-                  const std::function<std::optional<Tool>(const QString &slug)> &toolWithSlug)
+convertTargetsFor(const QList<QUrl> &files, const std::function<std::optional<Tool>(const QString &slug)> &toolWithSlug)
 {
     QList<QPair<ConvertTarget, Tool>> offered;
     if (files.isEmpty())
@@ -294,7 +297,7 @@ convertTargetsFor(const QList<QUrl> &files,
             continue;
         if (!std::all_of(files.cbegin(), files.cend(), [&tool](const QUrl &file) { return takes(*tool, file); }))
             continue;
-        offered.append({target, *tool});
+        offered.append({ target, *tool });
     }
     return offered;
 }

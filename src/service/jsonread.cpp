@@ -93,8 +93,8 @@ QJsonValue JsonRead::parse(const QByteArray &body)
     QJsonParseError error;
     const QJsonDocument document = QJsonDocument::fromJson(body, &error);
     if (error.error != QJsonParseError::NoError) {
-        const QString problem =
-            QStringLiteral("not valid JSON (%1 at offset %2)").arg(error.errorString()).arg(error.offset);
+        const QString problem
+            = QStringLiteral("not valid JSON (%1 at offset %2)").arg(error.errorString()).arg(error.offset);
         throw DecodeError(QStringLiteral("(answer)"), problem);
     }
     if (document.isArray())

@@ -47,8 +47,7 @@
 
 // A failed read: where in the answer it failed (`path`, like `tools[3].options[0].default`)
 // and what was wrong there.
-class DecodeError : public std::exception
-{
+class DecodeError : public std::exception {
 public:
     DecodeError(QString path, QString problem);
 
@@ -68,8 +67,7 @@ private:
 // reader that descends into a member or element and points at its parent, so naming
 // the place costs nothing unless a read fails and the error spells the path out.
 // Frames are never copied: a copy would outlive the parent it points to.
-class JsonPath
-{
+class JsonPath {
 public:
     // The answer itself.
     JsonPath() = default;
@@ -120,16 +118,14 @@ QJsonObject object(const QJsonValue &value, const JsonPath &path);
 // The scalar readers take a QJsonValue, or a QJsonValueConstRef into an object or array
 // being read: the reference reads the element in place, without the copy and reference
 // counting of a QJsonValue, which matters for the tool catalogue's thousands of members.
-template<typename Value>
-QString readText(const Value &value, const JsonPath &path)
+template<typename Value> QString readText(const Value &value, const JsonPath &path)
 {
     if (!value.isString())
         failType(path, "a string", value);
     return value.toString();
 }
 
-template<typename Value>
-qint64 readWhole(const Value &value, const JsonPath &path)
+template<typename Value> qint64 readWhole(const Value &value, const JsonPath &path)
 {
     if (!value.isDouble())
         failType(path, "a whole number", value);
@@ -142,16 +138,14 @@ qint64 readWhole(const Value &value, const JsonPath &path)
     return whole;
 }
 
-template<typename Value>
-double readNumber(const Value &value, const JsonPath &path)
+template<typename Value> double readNumber(const Value &value, const JsonPath &path)
 {
     if (!value.isDouble())
         failType(path, "a number", value);
     return value.toDouble();
 }
 
-template<typename Value>
-bool readFlag(const Value &value, const JsonPath &path)
+template<typename Value> bool readFlag(const Value &value, const JsonPath &path)
 {
     if (!value.isBool())
         failType(path, "true or false", value);
@@ -160,36 +154,37 @@ bool readFlag(const Value &value, const JsonPath &path)
 
 // How one JSON value becomes a T. Records provide `T::fromJson`; text, whole numbers
 // (qint64), numbers (double), flags, lists and maps from text are built in.
-template<typename T>
-struct Reader {
+template<typename T> struct Reader {
     static T read(const QJsonValue &value, const JsonPath &path) { return T::fromJson(value, path); }
     // A record without an overload for references gets the value copied out.
     static T read(QJsonValueConstRef value, const JsonPath &path) { return T::fromJson(value, path); }
 };
-template<>
-struct Reader<QString> {
-    template<typename Value>
-    static QString read(const Value &value, const JsonPath &path) { return readText(value, path); }
+template<> struct Reader<QString> {
+    template<typename Value> static QString read(const Value &value, const JsonPath &path)
+    {
+        return readText(value, path);
+    }
 };
-template<>
-struct Reader<qint64> {
-    template<typename Value>
-    static qint64 read(const Value &value, const JsonPath &path) { return readWhole(value, path); }
+template<> struct Reader<qint64> {
+    template<typename Value> static qint64 read(const Value &value, const JsonPath &path)
+    {
+        return readWhole(value, path);
+    }
 };
-template<>
-struct Reader<double> {
-    template<typename Value>
-    static double read(const Value &value, const JsonPath &path) { return readNumber(value, path); }
+template<> struct Reader<double> {
+    template<typename Value> static double read(const Value &value, const JsonPath &path)
+    {
+        return readNumber(value, path);
+    }
 };
-template<>
-struct Reader<bool> {
-    template<typename Value>
-    static bool read(const Value &value, const JsonPath &path) { return readFlag(value, path); }
+template<> struct Reader<bool> {
+    template<typename Value> static bool read(const Value &value, const JsonPath &path)
+    {
+        return readFlag(value, path);
+    }
 };
-template<typename T>
-struct Reader<QList<T>> {
-    template<typename Value>
-    static QList<T> read(const Value &value, const JsonPath &path)
+template<typename T> struct Reader<QList<T>> {
+    template<typename Value> static QList<T> read(const Value &value, const JsonPath &path)
     {
         if (!value.isArray())
             failType(path, "a list", value);
@@ -202,10 +197,8 @@ struct Reader<QList<T>> {
         return list;
     }
 };
-template<typename T>
-struct Reader<QMap<QString, T>> {
-    template<typename Value>
-    static QMap<QString, T> read(const Value &value, const JsonPath &path)
+template<typename T> struct Reader<QMap<QString, T>> {
+    template<typename Value> static QMap<QString, T> read(const Value &value, const JsonPath &path)
     {
         if (!value.isObject())
             failType(path, "an object", value);
@@ -220,15 +213,13 @@ struct Reader<QMap<QString, T>> {
     }
 };
 
-template<typename T>
-T read(const QJsonValue &value, const JsonPath &path)
+template<typename T> T read(const QJsonValue &value, const JsonPath &path)
 {
     return Reader<T>::read(value, path);
 }
 
 // The member `key` of a record: missing or null fails.
-template<typename T>
-T requiredMember(const QJsonObject &object, const char *key, const JsonPath &path)
+template<typename T> T requiredMember(const QJsonObject &object, const char *key, const JsonPath &path)
 {
     const auto it = object.constFind(QLatin1StringView(key));
     const JsonPath at(path, key);
@@ -241,8 +232,7 @@ T requiredMember(const QJsonObject &object, const char *key, const JsonPath &pat
 }
 
 // The member `key` of a record: missing or null is absent; any other value must read.
-template<typename T>
-std::optional<T> optionalMember(const QJsonObject &object, const char *key, const JsonPath &path)
+template<typename T> std::optional<T> optionalMember(const QJsonObject &object, const char *key, const JsonPath &path)
 {
     const auto it = object.constFind(QLatin1StringView(key));
     if (it == object.constEnd())
@@ -285,8 +275,7 @@ inline std::optional<bool> optionalFlag(const QJsonObject &object, const char *k
 {
     return optionalMember<bool>(object, key, path);
 }
-template<typename T>
-QList<T> requiredList(const QJsonObject &object, const char *key, const JsonPath &path)
+template<typename T> QList<T> requiredList(const QJsonObject &object, const char *key, const JsonPath &path)
 {
     return requiredMember<QList<T>>(object, key, path);
 }
@@ -295,8 +284,7 @@ std::optional<QList<T>> optionalList(const QJsonObject &object, const char *key,
 {
     return optionalMember<QList<T>>(object, key, path);
 }
-template<typename T>
-QMap<QString, T> requiredMap(const QJsonObject &object, const char *key, const JsonPath &path)
+template<typename T> QMap<QString, T> requiredMap(const QJsonObject &object, const char *key, const JsonPath &path)
 {
     return requiredMember<QMap<QString, T>>(object, key, path);
 }
@@ -312,8 +300,7 @@ QJsonValue parse(const QByteArray &body);
 }
 
 // Reads a whole answer as a T (a record, or a list or map of them).
-template<typename T>
-T decodeJson(const QByteArray &body)
+template<typename T> T decodeJson(const QByteArray &body)
 {
     return JsonRead::read<T>(JsonRead::parse(body), JsonPath());
 }

@@ -76,8 +76,7 @@ QString JSONValue::text() const
 }
 
 namespace {
-template<typename Value>
-JSONValue readScalar(const Value &value, const JsonPath &path)
+template<typename Value> JSONValue readScalar(const Value &value, const JsonPath &path)
 {
     switch (value.type()) {
     case QJsonValue::Null:
@@ -110,7 +109,7 @@ JSONValue JSONValue::fromJson(QJsonValueConstRef value, const JsonPath &path)
 ToolOption ToolOption::fromJson(const QJsonValue &value, const JsonPath &path)
 {
     const QJsonObject o = object(value, path);
-    return ToolOption{
+    return ToolOption {
         .key = requiredText(o, "key", path),
         .type = requiredText(o, "type", path),
         .label = optionalText(o, "label", path),
@@ -129,7 +128,7 @@ ToolOption ToolOption::fromJson(const QJsonValue &value, const JsonPath &path)
 ToolPresets::Item ToolPresets::Item::fromJson(const QJsonValue &value, const JsonPath &path)
 {
     const QJsonObject o = object(value, path);
-    return Item{
+    return Item {
         .id = requiredText(o, "id", path),
         .label = optionalText(o, "label", path),
         .hint = optionalText(o, "hint", path),
@@ -140,7 +139,7 @@ ToolPresets::Item ToolPresets::Item::fromJson(const QJsonValue &value, const Jso
 ToolPresets ToolPresets::fromJson(const QJsonValue &value, const JsonPath &path)
 {
     const QJsonObject o = object(value, path);
-    return ToolPresets{
+    return ToolPresets {
         .key = requiredText(o, "key", path),
         .label = optionalText(o, "label", path),
         .defaultValue = requiredText(o, "default", path),
@@ -153,7 +152,7 @@ ToolPresets ToolPresets::fromJson(const QJsonValue &value, const JsonPath &path)
 Tool Tool::fromJson(const QJsonValue &value, const JsonPath &path)
 {
     const QJsonObject o = object(value, path);
-    return Tool{
+    return Tool {
         .slug = requiredText(o, "slug", path),
         .name = requiredText(o, "name", path),
         .nameFr = requiredText(o, "nameFr", path),
@@ -175,7 +174,7 @@ Tool Tool::fromJson(const QJsonValue &value, const JsonPath &path)
 ToolList ToolList::fromJson(const QJsonValue &value, const JsonPath &path)
 {
     const QJsonObject o = object(value, path);
-    return ToolList{
+    return ToolList {
         .count = requiredWhole(o, "count", path),
         .tools = requiredList<Tool>(o, "tools", path),
         .errors = optionalMap<QString>(o, "errors", path),
@@ -185,7 +184,7 @@ ToolList ToolList::fromJson(const QJsonValue &value, const JsonPath &path)
 JobFile JobFile::fromJson(const QJsonValue &value, const JsonPath &path)
 {
     const QJsonObject o = object(value, path);
-    return JobFile{
+    return JobFile {
         .name = requiredText(o, "name", path),
         .type = requiredText(o, "type", path),
         .size = requiredWhole(o, "size", path),
@@ -196,7 +195,7 @@ JobFile JobFile::fromJson(const QJsonValue &value, const JsonPath &path)
 JobView JobView::fromJson(const QJsonValue &value, const JsonPath &path)
 {
     const QJsonObject o = object(value, path);
-    return JobView{
+    return JobView {
         .id = requiredText(o, "id", path),
         .tool = requiredText(o, "tool", path),
         .status = requiredText(o, "status", path),
@@ -209,7 +208,7 @@ JobView JobView::fromJson(const QJsonValue &value, const JsonPath &path)
 APIErrorBody APIErrorBody::fromJson(const QJsonValue &value, const JsonPath &path)
 {
     const QJsonObject o = object(value, path);
-    return APIErrorBody{
+    return APIErrorBody {
         .error = requiredText(o, "error", path),
         .message = optionalText(o, "message", path),
         .maxMb = optionalWhole(o, "maxMb", path),
@@ -219,7 +218,7 @@ APIErrorBody APIErrorBody::fromJson(const QJsonValue &value, const JsonPath &pat
 BatchLimits BatchLimits::fromJson(const QJsonValue &value, const JsonPath &path)
 {
     const QJsonObject o = object(value, path);
-    return BatchLimits{
+    return BatchLimits {
         .image = requiredWhole(o, "image", path),
         .pdf = requiredWhole(o, "pdf", path),
         .audio = requiredWhole(o, "audio", path),
@@ -231,7 +230,7 @@ BatchLimits BatchLimits::fromJson(const QJsonValue &value, const JsonPath &path)
 Me::User Me::User::fromJson(const QJsonValue &value, const JsonPath &path)
 {
     const QJsonObject o = object(value, path);
-    return User{
+    return User {
         .id = requiredText(o, "id", path),
         .email = optionalText(o, "email", path),
         .name = optionalText(o, "name", path),
@@ -244,7 +243,7 @@ Me::User Me::User::fromJson(const QJsonValue &value, const JsonPath &path)
 Me::Limits Me::Limits::fromJson(const QJsonValue &value, const JsonPath &path)
 {
     const QJsonObject o = object(value, path);
-    return Limits{
+    return Limits {
         .maxMb = requiredWhole(o, "maxMb", path),
         .batch = optionalMember<BatchLimits>(o, "batch", path),
     };
@@ -253,7 +252,7 @@ Me::Limits Me::Limits::fromJson(const QJsonValue &value, const JsonPath &path)
 Me::Links Me::Links::fromJson(const QJsonValue &value, const JsonPath &path)
 {
     const QJsonObject o = object(value, path);
-    return Links{
+    return Links {
         .account = requiredText(o, "account", path),
         .support = requiredText(o, "support", path),
     };
@@ -262,7 +261,7 @@ Me::Links Me::Links::fromJson(const QJsonValue &value, const JsonPath &path)
 Me::Device Me::Device::fromJson(const QJsonValue &value, const JsonPath &path)
 {
     const QJsonObject o = object(value, path);
-    return Device{
+    return Device {
         .id = requiredText(o, "id", path),
         .name = optionalText(o, "name", path),
     };
@@ -271,7 +270,7 @@ Me::Device Me::Device::fromJson(const QJsonValue &value, const JsonPath &path)
 Me Me::fromJson(const QJsonValue &value, const JsonPath &path)
 {
     const QJsonObject o = object(value, path);
-    return Me{
+    return Me {
         .user = requiredMember<User>(o, "user", path),
         .limits = requiredMember<Limits>(o, "limits", path),
         .links = requiredMember<Links>(o, "links", path),
@@ -282,7 +281,7 @@ Me Me::fromJson(const QJsonValue &value, const JsonPath &path)
 OtherMac OtherMac::fromJson(const QJsonValue &value, const JsonPath &path)
 {
     const QJsonObject o = object(value, path);
-    return OtherMac{
+    return OtherMac {
         .id = requiredText(o, "id", path),
         .name = optionalText(o, "name", path),
         .os = optionalText(o, "os", path),
@@ -294,7 +293,7 @@ OtherMac OtherMac::fromJson(const QJsonValue &value, const JsonPath &path)
 CloudFile CloudFile::fromJson(const QJsonValue &value, const JsonPath &path)
 {
     const QJsonObject o = object(value, path);
-    return CloudFile{
+    return CloudFile {
         .id = requiredText(o, "id", path),
         .name = requiredText(o, "name", path),
         .size = requiredWhole(o, "size", path),
@@ -307,7 +306,7 @@ CloudFile CloudFile::fromJson(const QJsonValue &value, const JsonPath &path)
 CloudFolder CloudFolder::fromJson(const QJsonValue &value, const JsonPath &path)
 {
     const QJsonObject o = object(value, path);
-    return CloudFolder{
+    return CloudFolder {
         .id = requiredText(o, "id", path),
         .name = requiredText(o, "name", path),
     };
@@ -316,7 +315,7 @@ CloudFolder CloudFolder::fromJson(const QJsonValue &value, const JsonPath &path)
 CloudPage::Quota CloudPage::Quota::fromJson(const QJsonValue &value, const JsonPath &path)
 {
     const QJsonObject o = object(value, path);
-    return Quota{
+    return Quota {
         .used = requiredWhole(o, "used", path),
         .limit = requiredWhole(o, "limit", path),
     };
@@ -325,7 +324,7 @@ CloudPage::Quota CloudPage::Quota::fromJson(const QJsonValue &value, const JsonP
 CloudPage::Crumb CloudPage::Crumb::fromJson(const QJsonValue &value, const JsonPath &path)
 {
     const QJsonObject o = object(value, path);
-    return Crumb{
+    return Crumb {
         .id = requiredText(o, "id", path),
         .name = requiredText(o, "name", path),
     };
@@ -334,7 +333,7 @@ CloudPage::Crumb CloudPage::Crumb::fromJson(const QJsonValue &value, const JsonP
 CloudPage CloudPage::fromJson(const QJsonValue &value, const JsonPath &path)
 {
     const QJsonObject o = object(value, path);
-    return CloudPage{
+    return CloudPage {
         .folders = requiredList<CloudFolder>(o, "folders", path),
         .files = requiredList<CloudFile>(o, "files", path),
         .path = optionalList<Crumb>(o, "path", path),
@@ -347,8 +346,7 @@ CloudPage CloudPage::fromJson(const QJsonValue &value, const JsonPath &path)
 
 namespace {
 // Feeds fields in declaration order, mirroring the defaulted equality.
-class Hasher
-{
+class Hasher {
 public:
     explicit Hasher(size_t seed)
         : m_seed(seed)
@@ -379,8 +377,7 @@ public:
         mix(flag ? 1 : 2);
         return *this;
     }
-    template<typename T>
-    Hasher &operator<<(const std::optional<T> &value)
+    template<typename T> Hasher &operator<<(const std::optional<T> &value)
     {
         if (value) {
             mix(1);
@@ -390,16 +387,14 @@ public:
         }
         return *this;
     }
-    template<typename T>
-    Hasher &operator<<(const QList<T> &list)
+    template<typename T> Hasher &operator<<(const QList<T> &list)
     {
         mix(size_t(list.size()));
         for (const T &element : list)
             *this << element;
         return *this;
     }
-    template<typename T>
-    Hasher &operator<<(const QMap<QString, T> &map)
+    template<typename T> Hasher &operator<<(const QMap<QString, T> &map)
     {
         // A sum does not depend on the order in which the entries are visited.
         size_t sum = 0;
@@ -412,8 +407,7 @@ public:
         mix(sum);
         return *this;
     }
-    template<typename Record>
-    Hasher &operator<<(const Record &record)
+    template<typename Record> Hasher &operator<<(const Record &record)
     {
         mix(qHash(record, m_seed));
         return *this;

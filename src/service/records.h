@@ -27,8 +27,7 @@ using OptionValues = QMap<QString, QString>;
 
 // One JSON scalar of the catalogue (an option's default, a preset's value). JSON
 // numbers, whole or not, are all numbers: the number 1 is never the flag true.
-class JSONValue
-{
+class JSONValue {
 public:
     enum class Case { String, Number, Bool, Null };
 
@@ -62,7 +61,7 @@ public:
     bool operator==(const JSONValue &) const = default;
 
 private:
-    std::variant<QString, double, bool, std::monostate> m_value{std::in_place_index<3>};
+    std::variant<QString, double, bool, std::monostate> m_value { std::in_place_index<3> };
 };
 
 struct ToolOption {

@@ -36,8 +36,7 @@ qint64 usedOf(const QJsonObject &page)
 }
 
 // The cloud file store of the stand-in service: what it lists, keeps and refuses.
-class DevServiceFilesTest : public QObject
-{
+class DevServiceFilesTest : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
@@ -97,7 +96,7 @@ DevService::Account DevServiceFilesTest::account(const QString &token, const QSt
     limits.insert(QStringLiteral("maxMb"), 1);
     account.me.insert(QStringLiteral("limits"), limits);
     account.quotaLimit = 8 * mebibyte;
-    account.spaces = {QStringLiteral("team-1")};
+    account.spaces = { QStringLiteral("team-1") };
     return account;
 }
 
@@ -123,13 +122,14 @@ Reply DevServiceFilesTest::upload(const QString &name, const QByteArray &bytes, 
     QUrl target = url(QStringLiteral("/api/files"));
     target.setQuery(query);
     return send(m_network, "POST", target,
-                {{"Authorization", "Bearer " + token.toUtf8()}, {"Content-Type", "application/octet-stream"}}, bytes);
+                { { "Authorization", "Bearer " + token.toUtf8() }, { "Content-Type", "application/octet-stream" } },
+                bytes);
 }
 
 QJsonObject DevServiceFilesTest::list(const QString &query, const QString &token)
 {
     const Reply reply = send(m_network, "GET", url(QStringLiteral("/api/files?") + query),
-                             {{"Authorization", "Bearer " + token.toUtf8()}});
+                             { { "Authorization", "Bearer " + token.toUtf8() } });
     if (reply.status != 200)
         qWarning() << "listing answered" << reply.status << reply.body;
     return reply.json();
@@ -140,7 +140,7 @@ void DevServiceFilesTest::uploadListDownload()
     const QByteArray bytes("%PDF-1.7 report");
     const Reply uploaded
         = send(m_network, "POST", url(QStringLiteral("/api/files?name=Q3%20report%20%C3%A9t%C3%A9.pdf")),
-               {{"Authorization", "Bearer token-a"}, {"Content-Type", "application/pdf"}}, bytes);
+               { { "Authorization", "Bearer token-a" }, { "Content-Type", "application/pdf" } }, bytes);
     QCOMPARE(uploaded.status, 201);
     const QJsonObject file = uploaded.json();
     const QString id = file.value(QStringLiteral("id")).toString();
@@ -151,7 +151,7 @@ void DevServiceFilesTest::uploadListDownload()
     QVERIFY(QDateTime::fromString(file.value(QStringLiteral("createdAt")).toString(), Qt::ISODateWithMs).isValid());
 
     const QJsonObject page = list(QStringLiteral("view=folder"));
-    QCOMPARE(page.value(QStringLiteral("files")).toArray(), QJsonArray{file});
+    QCOMPARE(page.value(QStringLiteral("files")).toArray(), QJsonArray { file });
     QCOMPARE(page.value(QStringLiteral("folders")).toArray(), QJsonArray());
     QCOMPARE(page.value(QStringLiteral("path")).toArray(), QJsonArray());
     QCOMPARE(page.value(QStringLiteral("team")), QJsonValue(false));
@@ -159,10 +159,10 @@ void DevServiceFilesTest::uploadListDownload()
     QCOMPARE(quota.value(QStringLiteral("used")).toInteger(), bytes.size());
     QCOMPARE(quota.value(QStringLiteral("limit")).toInteger(), 8 * mebibyte);
     // Without a view the listing is a folder listing.
-    QCOMPARE(list(QString()).value(QStringLiteral("files")).toArray(), QJsonArray{file});
+    QCOMPARE(list(QString()).value(QStringLiteral("files")).toArray(), QJsonArray { file });
 
     const Reply downloaded
-        = send(m_network, "GET", url(QStringLiteral("/api/files/") + id), {{"Authorization", "Bearer token-a"}});
+        = send(m_network, "GET", url(QStringLiteral("/api/files/") + id), { { "Authorization", "Bearer token-a" } });
     QCOMPARE(downloaded.status, 200);
     QCOMPARE(downloaded.body, bytes);
     QCOMPARE(downloaded.header("Content-Type"), QByteArray("application/pdf"));
@@ -179,13 +179,13 @@ void DevServiceFilesTest::searchFindsNamesBelowFolder()
 
     QJsonObject page = list(QStringLiteral("view=search&q=holiday"));
     QCOMPARE(namesOf(page.value(QStringLiteral("files"))),
-             QStringList({QStringLiteral("HOLIDAY plan.txt"), QStringLiteral("holiday-2.png")}));
-    QCOMPARE(namesOf(page.value(QStringLiteral("folders"))), QStringList{QStringLiteral("Holiday photos")});
+             QStringList({ QStringLiteral("HOLIDAY plan.txt"), QStringLiteral("holiday-2.png") }));
+    QCOMPARE(namesOf(page.value(QStringLiteral("folders"))), QStringList { QStringLiteral("Holiday photos") });
 
     page = list(QStringLiteral("view=search&q=holiday&folder=") + *photos);
-    QCOMPARE(namesOf(page.value(QStringLiteral("files"))), QStringList{QStringLiteral("holiday-2.png")});
+    QCOMPARE(namesOf(page.value(QStringLiteral("files"))), QStringList { QStringLiteral("holiday-2.png") });
     QCOMPARE(namesOf(page.value(QStringLiteral("folders"))), QStringList());
-    QCOMPARE(namesOf(page.value(QStringLiteral("path"))), QStringList{QStringLiteral("Holiday photos")});
+    QCOMPARE(namesOf(page.value(QStringLiteral("path"))), QStringList { QStringLiteral("Holiday photos") });
 
     page = list(QStringLiteral("view=search&q=nothing-like-it"));
     QVERIFY(page.value(QStringLiteral("files")).toArray().isEmpty());
@@ -197,12 +197,12 @@ void DevServiceFilesTest::trashHidesFileAndFreesQuota()
     const QString gone = upload(QStringLiteral("gone.txt"), "1234567890").json().value(QStringLiteral("id")).toString();
     QCOMPARE(usedOf(list(QStringLiteral("view=folder"))), 15);
 
-    const Headers headers{{"Authorization", "Bearer token-a"}, {"Content-Type", "application/json"}};
+    const Headers headers { { "Authorization", "Bearer token-a" }, { "Content-Type", "application/json" } };
     Reply reply = send(m_network, "PATCH", url(QStringLiteral("/api/files/") + gone), headers, R"({"trash":true})");
     QCOMPARE(reply.status, 204);
 
     const QJsonObject page = list(QStringLiteral("view=folder"));
-    QCOMPARE(namesOf(page.value(QStringLiteral("files"))), QStringList{QStringLiteral("kept.txt")});
+    QCOMPARE(namesOf(page.value(QStringLiteral("files"))), QStringList { QStringLiteral("kept.txt") });
     QCOMPARE(usedOf(page), 5);
     QVERIFY(namesOf(list(QStringLiteral("view=search&q=gone")).value(QStringLiteral("files"))).isEmpty());
 
@@ -225,19 +225,21 @@ void DevServiceFilesTest::foldersAndCrumbs()
 
     QJsonObject page = list(QStringLiteral("view=folder"));
     QCOMPARE(namesOf(page.value(QStringLiteral("folders"))),
-             QStringList({QStringLiteral("Archive"), QStringLiteral("Work")}));
+             QStringList({ QStringLiteral("Archive"), QStringLiteral("Work") }));
     QVERIFY(page.value(QStringLiteral("files")).toArray().isEmpty());
 
     page = list(QStringLiteral("view=folder&folder=") + *work);
-    const QJsonObject yearFolder{{QStringLiteral("id"), *year}, {QStringLiteral("name"), QStringLiteral("2024")}};
-    const QJsonObject workFolder{{QStringLiteral("id"), *work}, {QStringLiteral("name"), QStringLiteral("Work")}};
-    QCOMPARE(page.value(QStringLiteral("folders")).toArray(), QJsonArray{yearFolder});
-    QCOMPARE(page.value(QStringLiteral("path")).toArray(), QJsonArray{workFolder});
+    const QJsonObject yearFolder { { QStringLiteral("id"), *year },
+                                   { QStringLiteral("name"), QStringLiteral("2024") } };
+    const QJsonObject workFolder { { QStringLiteral("id"), *work },
+                                   { QStringLiteral("name"), QStringLiteral("Work") } };
+    QCOMPARE(page.value(QStringLiteral("folders")).toArray(), QJsonArray { yearFolder });
+    QCOMPARE(page.value(QStringLiteral("path")).toArray(), QJsonArray { workFolder });
 
     page = list(QStringLiteral("view=folder&folder=") + *year);
-    QCOMPARE(namesOf(page.value(QStringLiteral("files"))), QStringList{QStringLiteral("deep.txt")});
+    QCOMPARE(namesOf(page.value(QStringLiteral("files"))), QStringList { QStringLiteral("deep.txt") });
     QCOMPARE(namesOf(page.value(QStringLiteral("path"))),
-             QStringList({QStringLiteral("Work"), QStringLiteral("2024")}));
+             QStringList({ QStringLiteral("Work"), QStringLiteral("2024") }));
     // Files anywhere count towards the quota.
     QCOMPARE(usedOf(page), 1);
 
@@ -256,18 +258,18 @@ void DevServiceFilesTest::spacesAreSeparate()
 
     QJsonObject page = list(QStringLiteral("view=folder&space=team-1"));
     QCOMPARE(page.value(QStringLiteral("team")), QJsonValue(true));
-    QCOMPARE(namesOf(page.value(QStringLiteral("folders"))), QStringList{QStringLiteral("Shared")});
+    QCOMPARE(namesOf(page.value(QStringLiteral("folders"))), QStringList { QStringLiteral("Shared") });
     QVERIFY(page.value(QStringLiteral("files")).toArray().isEmpty());
     page = list(QStringLiteral("view=folder&space=team-1&folder=") + *teamFolder);
-    QCOMPARE(namesOf(page.value(QStringLiteral("files"))), QStringList{QStringLiteral("team.txt")});
+    QCOMPARE(namesOf(page.value(QStringLiteral("files"))), QStringList { QStringLiteral("team.txt") });
 
     page = list(QStringLiteral("view=folder"));
-    QCOMPARE(namesOf(page.value(QStringLiteral("files"))), QStringList{QStringLiteral("mine.txt")});
+    QCOMPARE(namesOf(page.value(QStringLiteral("files"))), QStringList { QStringLiteral("mine.txt") });
     QVERIFY(page.value(QStringLiteral("folders")).toArray().isEmpty());
 
     // A folder of one space is unknown in another.
     const Reply reply = send(m_network, "GET", url(QStringLiteral("/api/files?view=folder&folder=") + *teamFolder),
-                             {{"Authorization", "Bearer token-a"}});
+                             { { "Authorization", "Bearer token-a" } });
     QCOMPARE(reply.status, 404);
     QCOMPARE(upload(QStringLiteral("stray.txt"), "s", *teamFolder).status, 404);
 }
@@ -275,15 +277,15 @@ void DevServiceFilesTest::spacesAreSeparate()
 void DevServiceFilesTest::accountsAreIsolated()
 {
     const QString id = upload(QStringLiteral("private.txt"), "secret").json().value(QStringLiteral("id")).toString();
-    const Headers asB{{"Authorization", "Bearer token-b"}, {"Content-Type", "application/json"}};
+    const Headers asB { { "Authorization", "Bearer token-b" }, { "Content-Type", "application/json" } };
 
     QCOMPARE(send(m_network, "GET", url(QStringLiteral("/api/files/") + id), asB).status, 404);
     QCOMPARE(send(m_network, "PATCH", url(QStringLiteral("/api/files/") + id), asB, R"({"trash":true})").status, 404);
     QVERIFY(list(QStringLiteral("view=folder"), tokenB).value(QStringLiteral("files")).toArray().isEmpty());
     QCOMPARE(namesOf(list(QStringLiteral("view=folder")).value(QStringLiteral("files"))),
-             QStringList{QStringLiteral("private.txt")});
+             QStringList { QStringLiteral("private.txt") });
 
-    const Headers noToken{{"Content-Type", "application/json"}};
+    const Headers noToken { { "Content-Type", "application/json" } };
     QCOMPARE(send(m_network, "GET", url(QStringLiteral("/api/files/") + id), noToken).status, 401);
     QCOMPARE(send(m_network, "GET", url(QStringLiteral("/api/files?view=folder")), noToken).status, 401);
     QCOMPARE(send(m_network, "POST", url(QStringLiteral("/api/files?name=a.txt")), noToken, "a").status, 401);
@@ -322,10 +324,10 @@ void DevServiceFilesTest::storeSurvivesRestart()
     QVERIFY(m_service->addAccount(account(QStringLiteral("another-token"), QStringLiteral("user-a"))));
 
     const QJsonObject page = list(QStringLiteral("view=folder"), QStringLiteral("another-token"));
-    QCOMPARE(namesOf(page.value(QStringLiteral("files"))), QStringList{QStringLiteral("lasting.txt")});
-    QCOMPARE(namesOf(page.value(QStringLiteral("folders"))), QStringList{QStringLiteral("Kept")});
-    const Reply reply
-        = send(m_network, "GET", url(QStringLiteral("/api/files/") + id), {{"Authorization", "Bearer another-token"}});
+    QCOMPARE(namesOf(page.value(QStringLiteral("files"))), QStringList { QStringLiteral("lasting.txt") });
+    QCOMPARE(namesOf(page.value(QStringLiteral("folders"))), QStringList { QStringLiteral("Kept") });
+    const Reply reply = send(m_network, "GET", url(QStringLiteral("/api/files/") + id),
+                             { { "Authorization", "Bearer another-token" } });
     QCOMPARE(reply.body, QByteArray("still here"));
 }
 
@@ -442,7 +444,7 @@ void DevServiceFilesTest::badInputChangesNothing()
 
     target.replace("{file}", id.toUtf8());
     const Reply reply
-        = sendRaw(m_service->port(), rawRequest(method, target, {{"Authorization", "Bearer token-a"}}, body));
+        = sendRaw(m_service->port(), rawRequest(method, target, { { "Authorization", "Bearer token-a" } }, body));
     QCOMPARE(reply.status, status);
     QCOMPARE(reply.json().value(QStringLiteral("error")).toString(), error);
 
@@ -450,7 +452,7 @@ void DevServiceFilesTest::badInputChangesNothing()
     QVERIFY(m_service->errorReports().isEmpty());
     QCOMPARE(m_service->account(tokenA)->devices.size(), 2);
     const Reply stored
-        = send(m_network, "GET", url(QStringLiteral("/api/files/") + id), {{"Authorization", "Bearer token-a"}});
+        = send(m_network, "GET", url(QStringLiteral("/api/files/") + id), { { "Authorization", "Bearer token-a" } });
     QCOMPARE(stored.body, QByteArray("stored bytes"));
 }
 
@@ -491,15 +493,16 @@ void DevServiceFilesTest::oversizedBody()
     body.append(QByteArray(size - body.size(), ' '));
 
     const Reply reply = send(m_network, method, url(QString::fromUtf8(target)),
-                             {{"Authorization", "Bearer token-a"}, {"Content-Type", "application/json"}}, body);
+                             { { "Authorization", "Bearer token-a" }, { "Content-Type", "application/json" } }, body);
     QCOMPARE(reply.status, status);
     if (status == 413) {
-        QCOMPARE(reply.json(),
-                 QJsonObject({{QStringLiteral("error"), QStringLiteral("tooBig")}, {QStringLiteral("maxMb"), maxMb}}));
+        QCOMPARE(
+            reply.json(),
+            QJsonObject({ { QStringLiteral("error"), QStringLiteral("tooBig") }, { QStringLiteral("maxMb"), maxMb } }));
         QCOMPARE(snapshot(dataFolder()), before);
         QVERIFY(m_service->errorReports().isEmpty());
         QCOMPARE(namesOf(list(QStringLiteral("view=folder")).value(QStringLiteral("files"))),
-                 QStringList{QStringLiteral("stored.txt")});
+                 QStringList { QStringLiteral("stored.txt") });
     } else {
         QCOMPARE(reply.json().value(QStringLiteral("size")).toInteger(), size);
     }

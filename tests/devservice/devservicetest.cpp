@@ -34,8 +34,7 @@ QStringList notesIn(const QJsonObject &object)
 
 // The catalogue, account, devices, error-report and update-gate endpoints of the
 // stand-in service, and its seam.
-class DevServiceTest : public QObject
-{
+class DevServiceTest : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
@@ -83,7 +82,7 @@ void DevServiceTest::init()
     QVERIFY2(m_service->start(), qPrintable(m_service->errorString()));
     QVERIFY(m_service->addAccount(DevService::Account::sample(tokenA, QStringLiteral("user-a"), m_service->baseUrl())));
     DevService::Account other = DevService::Account::sample(tokenB, QStringLiteral("user-b"), m_service->baseUrl());
-    other.devices = {QJsonObject{{QStringLiteral("id"), QStringLiteral("mac-9")}}};
+    other.devices = { QJsonObject { { QStringLiteral("id"), QStringLiteral("mac-9") } } };
     QVERIFY(m_service->addAccount(other));
 }
 
@@ -100,7 +99,7 @@ QUrl DevServiceTest::url(const QString &pathAndQuery) const
 
 Headers DevServiceTest::bearer(const QString &token) const
 {
-    return {{"Authorization", "Bearer " + token.toUtf8()}};
+    return { { "Authorization", "Bearer " + token.toUtf8() } };
 }
 
 void DevServiceTest::catalogueIsServedWithoutNotes()
@@ -140,7 +139,7 @@ void DevServiceTest::catalogueLanguageSelectsMessages()
     const Reply reply = send(m_network, "GET", url(QStringLiteral("/api/app/tools") + query));
     QCOMPARE(reply.status, 200);
     const QJsonObject errors = reply.json().value(QStringLiteral("errors")).toObject();
-    QCOMPARE(errors, QJsonObject({{QStringLiteral("tooBig"), tooBig}}));
+    QCOMPARE(errors, QJsonObject({ { QStringLiteral("tooBig"), tooBig } }));
 }
 
 void DevServiceTest::builtInCatalogue()
@@ -151,7 +150,7 @@ void DevServiceTest::builtInCatalogue()
     options.dataFolder = m_dir->filePath(QStringLiteral("built-in"));
     DevService service(options);
     QVERIFY2(service.start(), qPrintable(service.errorString()));
-    for (const QString &lang : {QStringLiteral("en"), QStringLiteral("fr")}) {
+    for (const QString &lang : { QStringLiteral("en"), QStringLiteral("fr") }) {
         const Reply reply
             = send(m_network, "GET", service.baseUrl().resolved(QUrl(QStringLiteral("/api/app/tools?lang=") + lang)));
         QCOMPARE(reply.status, 200);
@@ -206,8 +205,8 @@ void DevServiceTest::meNeedsKnownToken_data()
     QTest::newRow("known token") << bearer(tokenA) << 200;
     QTest::newRow("no authorization") << Headers() << 401;
     QTest::newRow("unknown token") << bearer(QStringLiteral("token-c")) << 401;
-    QTest::newRow("empty token") << Headers{{"Authorization", "Bearer "}} << 401;
-    QTest::newRow("other scheme") << Headers{{"Authorization", "Basic " + tokenA.toUtf8()}} << 401;
+    QTest::newRow("empty token") << Headers { { "Authorization", "Bearer " } } << 401;
+    QTest::newRow("other scheme") << Headers { { "Authorization", "Basic " + tokenA.toUtf8() } } << 401;
 }
 
 void DevServiceTest::meNeedsKnownToken()
@@ -219,7 +218,7 @@ void DevServiceTest::meNeedsKnownToken()
     if (status == 200)
         QCOMPARE(reply.json(), m_service->account(tokenA)->me);
     else
-        QCOMPARE(reply.json(), QJsonObject({{QStringLiteral("error"), QStringLiteral("signedOut")}}));
+        QCOMPARE(reply.json(), QJsonObject({ { QStringLiteral("error"), QStringLiteral("signedOut") } }));
 }
 
 void DevServiceTest::devicesListAndSignOut()
@@ -252,17 +251,18 @@ void DevServiceTest::devicesOfAnotherAccountAreOutOfReach()
 
 void DevServiceTest::errorReportsAreStored()
 {
-    const QJsonObject report{{QStringLiteral("source"), QStringLiteral("app")},
-                             {QStringLiteral("message"), QStringLiteral("It broke")},
-                             {QStringLiteral("meta"), QJsonObject{{QStringLiteral("step"), QStringLiteral("run")}}}};
+    const QJsonObject report { { QStringLiteral("source"), QStringLiteral("app") },
+                               { QStringLiteral("message"), QStringLiteral("It broke") },
+                               { QStringLiteral("meta"),
+                                 QJsonObject { { QStringLiteral("step"), QStringLiteral("run") } } } };
     // Reports carry no token.
     const Reply reply = send(m_network, "POST", url(QStringLiteral("/api/errors")),
-                             {{"Content-Type", "application/json"}}, QJsonDocument(report).toJson());
+                             { { "Content-Type", "application/json" } }, QJsonDocument(report).toJson());
     QCOMPARE(reply.status, 204);
-    QCOMPARE(m_service->errorReports(), QList<QJsonObject>{report});
+    QCOMPARE(m_service->errorReports(), QList<QJsonObject> { report });
 
     const Reply broken = send(m_network, "POST", url(QStringLiteral("/api/errors")),
-                              {{"Content-Type", "application/json"}}, "{\"source\":");
+                              { { "Content-Type", "application/json" } }, "{\"source\":");
     QCOMPARE(broken.status, 400);
     QCOMPARE(m_service->errorReports().size(), 1);
     m_service->clearErrorReports();
@@ -274,12 +274,12 @@ void DevServiceTest::updateRequiredBelowMinimumBuild_data()
     QTest::addColumn<qint64>("minimum");
     QTest::addColumn<Headers>("headers");
     QTest::addColumn<int>("status");
-    QTest::newRow("older build") << qint64(10) << Headers{{"X-App-Build", "9"}} << 426;
-    QTest::newRow("same build") << qint64(10) << Headers{{"X-App-Build", "10"}} << 200;
-    QTest::newRow("newer build") << qint64(10) << Headers{{"X-App-Build", "11"}} << 200;
-    QTest::newRow("build not a number") << qint64(10) << Headers{{"X-App-Build", "1.2"}} << 426;
+    QTest::newRow("older build") << qint64(10) << Headers { { "X-App-Build", "9" } } << 426;
+    QTest::newRow("same build") << qint64(10) << Headers { { "X-App-Build", "10" } } << 200;
+    QTest::newRow("newer build") << qint64(10) << Headers { { "X-App-Build", "11" } } << 200;
+    QTest::newRow("build not a number") << qint64(10) << Headers { { "X-App-Build", "1.2" } } << 426;
     QTest::newRow("no build header") << qint64(10) << Headers() << 200;
-    QTest::newRow("no minimum") << qint64(0) << Headers{{"X-App-Build", "0"}} << 200;
+    QTest::newRow("no minimum") << qint64(0) << Headers { { "X-App-Build", "0" } } << 200;
 }
 
 void DevServiceTest::updateRequiredBelowMinimumBuild()
@@ -291,14 +291,14 @@ void DevServiceTest::updateRequiredBelowMinimumBuild()
     const Reply reply = send(m_network, "GET", url(QStringLiteral("/api/app/tools?lang=en")), headers);
     QCOMPARE(reply.status, status);
     if (status == 426)
-        QCOMPARE(reply.json(), QJsonObject({{QStringLiteral("error"), QStringLiteral("updateRequired")}}));
+        QCOMPARE(reply.json(), QJsonObject({ { QStringLiteral("error"), QStringLiteral("updateRequired") } }));
 }
 
 void DevServiceTest::requestsAreRecorded()
 {
     send(m_network, "GET", url(QStringLiteral("/api/files?view=search&q=a%20b%26c")),
-         {{"Authorization", "Bearer token-a"}, {"X-App-Version", "1.2"}});
-    send(m_network, "POST", url(QStringLiteral("/api/errors")), {{"Content-Type", "application/json"}}, "{}");
+         { { "Authorization", "Bearer token-a" }, { "X-App-Version", "1.2" } });
+    send(m_network, "POST", url(QStringLiteral("/api/errors")), { { "Content-Type", "application/json" } }, "{}");
 
     const QList<DevService::Request> requests = m_service->requests();
     QCOMPARE(requests.size(), 2);
@@ -349,7 +349,7 @@ void DevServiceTest::scriptedAnswerIsSentAsGiven_data()
                               << QByteArray("text/html; charset=utf-8") << QByteArray("<html><body>Oops</body></html>");
     QTest::newRow("204 empty") << DevService::Answer::empty(204) << 204 << QByteArray() << QByteArray();
     QTest::newRow("200 body that is no record")
-        << DevService::Answer{200, {{"Content-Type", "application/json"}}, "[1,2]"} << 200 << json
+        << DevService::Answer { 200, { { "Content-Type", "application/json" } }, "[1,2]" } << 200 << json
         << QByteArray("[1,2]");
 }
 
@@ -399,7 +399,7 @@ void DevServiceTest::scriptedAnswerForOneMethod()
     Reply reply = send(m_network, "GET", url(QStringLiteral("/api/files?view=folder")), bearer(tokenA));
     QCOMPARE(reply.status, 200);
     reply = send(m_network, "POST", url(QStringLiteral("/api/files?name=a.txt")),
-                 bearer(tokenA) + Headers{{"Content-Type", "text/plain"}}, "a");
+                 bearer(tokenA) + Headers { { "Content-Type", "text/plain" } }, "a");
     QCOMPARE(reply.status, 413);
     reply = send(m_network, "GET", url(QStringLiteral("/api/files?view=folder")), bearer(tokenA));
     QCOMPARE(reply.json().value(QStringLiteral("files")).toArray().size(), 0);

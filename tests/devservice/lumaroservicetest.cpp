@@ -15,8 +15,7 @@ using namespace ServiceTesting;
 
 // The lumaro-service executable as scripts use it: started on a free port, it tells
 // where it listens and how to sign in.
-class LumaroServiceTest : public QObject
-{
+class LumaroServiceTest : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
@@ -58,9 +57,9 @@ void LumaroServiceTest::cleanup()
 
 QStringList LumaroServiceTest::baseArguments() const
 {
-    return {QStringLiteral("--port"),      QStringLiteral("0"),
-            QStringLiteral("--data"),      m_dir->filePath(QStringLiteral("data")),
-            QStringLiteral("--catalogue"), writePlaceholderCatalogue(m_dir->path())};
+    return { QStringLiteral("--port"),      QStringLiteral("0"),
+             QStringLiteral("--data"),      m_dir->filePath(QStringLiteral("data")),
+             QStringLiteral("--catalogue"), writePlaceholderCatalogue(m_dir->path()) };
 }
 
 bool LumaroServiceTest::start(const QStringList &arguments)
@@ -97,7 +96,7 @@ void LumaroServiceTest::printsUrlAndServes()
     QCOMPARE(reply.json().value(QStringLiteral("tools")).toArray().size(), 2);
 
     reply = send(m_network, "GET", base.resolved(QUrl(QStringLiteral("/api/app/me"))),
-                 {{"Authorization", "Bearer " + token.captured(1).toUtf8()}});
+                 { { "Authorization", "Bearer " + token.captured(1).toUtf8() } });
     QCOMPARE(reply.status, 200);
     QCOMPARE(reply.json().value(QStringLiteral("user")).toObject().value(QStringLiteral("id")).toString(),
              QStringLiteral("dev"));
@@ -108,11 +107,11 @@ void LumaroServiceTest::printsUrlAndServes()
 void LumaroServiceTest::givenTokenIsUsedAndNotEchoed()
 {
     const QString token = QStringLiteral("chosen-dev-token-123");
-    QVERIFY(start(baseArguments() + QStringList{QStringLiteral("--token"), token}));
+    QVERIFY(start(baseArguments() + QStringList { QStringLiteral("--token"), token }));
     QVERIFY(!m_lines.join(QLatin1Char('\n')).contains(token));
     const QUrl base(m_lines.at(0).section(QLatin1Char(' '), -1));
     const Reply reply = send(m_network, "GET", base.resolved(QUrl(QStringLiteral("/api/app/me"))),
-                             {{"Authorization", "Bearer " + token.toUtf8()}});
+                             { { "Authorization", "Bearer " + token.toUtf8() } });
     QCOMPARE(reply.status, 200);
 }
 
@@ -120,18 +119,18 @@ void LumaroServiceTest::refusesBadArguments_data()
 {
     QTest::addColumn<QStringList>("arguments");
     QTest::addColumn<int>("exitCode");
-    QTest::newRow("no data folder") << QStringList{QStringLiteral("--port"), QStringLiteral("0")} << 2;
-    QTest::newRow("port not a number") << QStringList{QStringLiteral("--port"), QStringLiteral("any"),
-                                                      QStringLiteral("--data"), QStringLiteral("data")}
+    QTest::newRow("no data folder") << QStringList { QStringLiteral("--port"), QStringLiteral("0") } << 2;
+    QTest::newRow("port not a number") << QStringList { QStringLiteral("--port"), QStringLiteral("any"),
+                                                        QStringLiteral("--data"), QStringLiteral("data") }
                                        << 2;
-    QTest::newRow("port out of range") << QStringList{QStringLiteral("--port"), QStringLiteral("70000"),
-                                                      QStringLiteral("--data"), QStringLiteral("data")}
+    QTest::newRow("port out of range") << QStringList { QStringLiteral("--port"), QStringLiteral("70000"),
+                                                        QStringLiteral("--data"), QStringLiteral("data") }
                                        << 2;
-    QTest::newRow("empty token") << QStringList{QStringLiteral("--data"), QStringLiteral("data"),
-                                                QStringLiteral("--token"), QString()}
+    QTest::newRow("empty token") << QStringList { QStringLiteral("--data"), QStringLiteral("data"),
+                                                  QStringLiteral("--token"), QString() }
                                  << 2;
-    QTest::newRow("missing catalogue") << QStringList{QStringLiteral("--data"), QStringLiteral("data"),
-                                                      QStringLiteral("--catalogue"), QStringLiteral("nowhere.json")}
+    QTest::newRow("missing catalogue") << QStringList { QStringLiteral("--data"), QStringLiteral("data"),
+                                                        QStringLiteral("--catalogue"), QStringLiteral("nowhere.json") }
                                        << 1;
 }
 

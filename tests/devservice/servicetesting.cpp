@@ -36,7 +36,7 @@ bool parseAnswer(const QByteArray &data, Reply *reply)
         const qsizetype colon = line.indexOf(':');
         if (colon <= 0)
             continue;
-        parsed.headers.append({line.left(colon).trimmed(), line.mid(colon + 1).trimmed()});
+        parsed.headers.append({ line.left(colon).trimmed(), line.mid(colon + 1).trimmed() });
         if (line.left(colon).trimmed().compare("Content-Length", Qt::CaseInsensitive) == 0)
             length = line.mid(colon + 1).trimmed().toLongLong();
     }

@@ -1,8 +1,7 @@
 #include "appconfig.h"
 #include "testenv.h"
 
-class AppConfigTest : public QObject
-{
+class AppConfigTest : public QObject {
     Q_OBJECT
 private Q_SLOTS:
     void edition_data()
@@ -11,12 +10,16 @@ private Q_SLOTS:
         QTest::addColumn<QString>("expectedScheme");
         QTest::addColumn<QString>("service");
         QTest::addColumn<bool>("pdf");
-        QTest::newRow("absent") << QVariant() << "lumaro" << "com.lumaro.mac" << false;
-        QTest::newRow("full") << QVariant(QStringLiteral("lumaro")) << "lumaro" << "com.lumaro.mac" << false;
-        QTest::newRow("pdf") << QVariant(QStringLiteral("lumaropdf")) << "lumaropdf" << "com.lumaro.pdf" << true;
-        QTest::newRow("other text is the full edition")
-            << QVariant(QStringLiteral("LumaroPDF")) << "LumaroPDF" << "com.lumaro.mac" << false;
-        QTest::newRow("not text") << QVariant(42) << "lumaro" << "com.lumaro.mac" << false;
+        QTest::newRow("absent") << QVariant() << "lumaro"
+                                << "com.lumaro.mac" << false;
+        QTest::newRow("full") << QVariant(QStringLiteral("lumaro")) << "lumaro"
+                              << "com.lumaro.mac" << false;
+        QTest::newRow("pdf") << QVariant(QStringLiteral("lumaropdf")) << "lumaropdf"
+                             << "com.lumaro.pdf" << true;
+        QTest::newRow("other text is the full edition") << QVariant(QStringLiteral("LumaroPDF")) << "LumaroPDF"
+                                                        << "com.lumaro.mac" << false;
+        QTest::newRow("not text") << QVariant(42) << "lumaro"
+                                  << "com.lumaro.mac" << false;
     }
     void edition()
     {

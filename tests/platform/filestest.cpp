@@ -5,8 +5,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 
-class FilesTest : public QObject
-{
+class FilesTest : public QObject {
     Q_OBJECT
 private Q_SLOTS:
     void fileSize()

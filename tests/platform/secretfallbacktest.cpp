@@ -6,8 +6,7 @@
 #include <QStandardPaths>
 
 // Started without a session bus: the secret service cannot be reached.
-class SecretFallbackTest : public QObject
-{
+class SecretFallbackTest : public QObject {
     Q_OBJECT
 private Q_SLOTS:
     void keepsItemsInMemoryAndNeverOnDisk()

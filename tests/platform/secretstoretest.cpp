@@ -5,8 +5,7 @@
 
 // Runs against the desktop's secret service when one is reachable (the test script
 // starts one); LUMARO_EXPECT_SECRET_SERVICE=1 makes its absence a failure.
-class SecretStoreTest : public QObject
-{
+class SecretStoreTest : public QObject {
     Q_OBJECT
 private:
     SystemSecretStore m_store;
@@ -17,7 +16,7 @@ private:
 private Q_SLOTS:
     void cleanup()
     {
-        for (const QString &account : {QStringLiteral("token"), QStringLiteral("device")}) {
+        for (const QString &account : { QStringLiteral("token"), QStringLiteral("device") }) {
             m_store.remove(m_service, account);
             m_store.remove(m_otherService, account);
         }

@@ -12,14 +12,10 @@ const QString generic500 = QStringLiteral("Something went wrong on our side (500
 }
 
 // How an answer of the service becomes the error the user reads.
-class APIErrorTest : public QObject
-{
+class APIErrorTest : public QObject {
     Q_OBJECT
 private Q_SLOTS:
-    void initTestCase()
-    {
-        AppConfig::setShared(AppConfig({}, QUrl(QStringLiteral("https://service.example"))));
-    }
+    void initTestCase() { AppConfig::setShared(AppConfig({}, QUrl(QStringLiteral("https://service.example")))); }
 
     void check_data()
     {
@@ -34,9 +30,10 @@ private Q_SLOTS:
             << 426 << QByteArray(R"({"error":"updateRequired","message":"Update"})") << APIError::updateRequired();
         QTest::newRow("update required on any status")
             << 400 << QByteArray(R"({"error":"updateRequired"})") << APIError::updateRequired();
-        QTest::newRow("413 too big with limit") << 413 << QByteArray(R"({"error":"tooBig","maxMb":250})")
-                                                << APIError::tooBig(250);
-        QTest::newRow("413 too big without limit") << 413 << QByteArray(R"({"error":"tooBig"})") << APIError::tooBig(100);
+        QTest::newRow("413 too big with limit")
+            << 413 << QByteArray(R"({"error":"tooBig","maxMb":250})") << APIError::tooBig(250);
+        QTest::newRow("413 too big without limit")
+            << 413 << QByteArray(R"({"error":"tooBig"})") << APIError::tooBig(100);
         QTest::newRow("422 bad files with message")
             << 422 << QByteArray(R"({"error":"badFiles","message":"Only PDF files."})")
             << APIError::badFiles(QStringLiteral("Only PDF files."));
@@ -51,17 +48,19 @@ private Q_SLOTS:
             << APIError::server(QStringLiteral("Something went wrong on our side (409). Try again in a minute."));
         QTest::newRow("html 500") << 500 << QByteArray("<html><body>Bad gateway</body></html>")
                                   << APIError::server(generic500);
-        QTest::newRow("json without error") << 500 << QByteArray(R"({"message":"hidden"})")
-                                            << APIError::server(generic500);
-        QTest::newRow("error of the wrong type") << 500 << QByteArray(R"({"error":5,"message":"m"})")
-                                                 << APIError::server(generic500);
+        QTest::newRow("json without error")
+            << 500 << QByteArray(R"({"message":"hidden"})") << APIError::server(generic500);
+        QTest::newRow("error of the wrong type")
+            << 500 << QByteArray(R"({"error":5,"message":"m"})") << APIError::server(generic500);
         QTest::newRow("maxMb of the wrong type makes no body")
             << 413 << QByteArray(R"({"error":"tooBig","maxMb":"250"})")
             << APIError::server(QStringLiteral("Something went wrong on our side (413). Try again in a minute."));
         QTest::newRow("empty 503") << 503 << QByteArray()
-                                   << APIError::server(QStringLiteral("Something went wrong on our side (503). Try again in a minute."));
-        QTest::newRow("redirect left unfollowed") << 302 << QByteArray()
-                                   << APIError::server(QStringLiteral("Something went wrong on our side (302). Try again in a minute."));
+                                   << APIError::server(QStringLiteral(
+                                          "Something went wrong on our side (503). Try again in a minute."));
+        QTest::newRow("redirect left unfollowed")
+            << 302 << QByteArray()
+            << APIError::server(QStringLiteral("Something went wrong on our side (302). Try again in a minute."));
     }
     void check()
     {
@@ -109,8 +108,8 @@ private Q_SLOTS:
         QTest::newRow("signedOut") << APIError::signedOut() << "Sign in to run tools.";
         QTest::newRow("offline names the built-in host")
             << APIError::offline() << "No connection to service.example. Check your internet and try again.";
-        QTest::newRow("updateRequired")
-            << APIError::updateRequired() << "This version of Lumaro is too old to run tools. Update it to keep going.";
+        QTest::newRow("updateRequired") << APIError::updateRequired()
+                                        << "This version of Lumaro is too old to run tools. Update it to keep going.";
         QTest::newRow("failed") << APIError::failed(QStringLiteral("It broke.")) << "It broke.";
     }
     void descriptions()
@@ -123,8 +122,10 @@ private Q_SLOTS:
 
     void equality()
     {
-        QVERIFY(APIError::tool(QStringLiteral("a"), QStringLiteral("m")) == APIError::tool(QStringLiteral("a"), QStringLiteral("m")));
-        QVERIFY(!(APIError::tool(QStringLiteral("a"), QStringLiteral("m")) == APIError::tool(QStringLiteral("b"), QStringLiteral("m"))));
+        QVERIFY(APIError::tool(QStringLiteral("a"), QStringLiteral("m"))
+                == APIError::tool(QStringLiteral("a"), QStringLiteral("m")));
+        QVERIFY(!(APIError::tool(QStringLiteral("a"), QStringLiteral("m"))
+                  == APIError::tool(QStringLiteral("b"), QStringLiteral("m"))));
         QVERIFY(!(APIError::server(QStringLiteral("m")) == APIError::failed(QStringLiteral("m"))));
         QVERIFY(!(APIError::tooBig(1) == APIError::tooBig(2)));
     }
@@ -133,7 +134,8 @@ private Q_SLOTS:
     {
         QVERIFY(installTranslations(QStringLiteral("fr")));
         QCOMPARE(APIError::signedOut().errorDescription(), QStringLiteral("Connectez-vous pour utiliser les outils."));
-        QCOMPARE(APIError::tooBig(50).errorDescription(), QStringLiteral("Votre formule ouvre les fichiers jusqu’à 50 Mo."));
+        QCOMPARE(APIError::tooBig(50).errorDescription(),
+                 QStringLiteral("Votre formule ouvre les fichiers jusqu’à 50 Mo."));
         // Text from the service is never translated.
         QCOMPARE(APIError::server(QStringLiteral("Sign in to run tools.")).errorDescription(),
                  QStringLiteral("Sign in to run tools."));

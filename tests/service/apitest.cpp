@@ -3,8 +3,8 @@
 #include "awaitcoro.h"
 #include "config.h"
 #include "devservice.h"
-#include "servicefixture.h"
 #include "secretstore.h"
+#include "servicefixture.h"
 #include "systemlocale.h"
 #include "testenv.h"
 #include "userdefaults.h"
@@ -30,12 +30,11 @@ const QString token = QStringLiteral("tok-A1b2");
 
 // The service calls as they go over the wire to the local stand-in: what is sent
 // (method, path, headers, body) and what comes back.
-class APITest : public QObject
-{
+class APITest : public QObject {
     Q_OBJECT
 private:
-    ServiceFixture m_fixture{{{QStringLiteral("CFBundleShortVersionString"), QStringLiteral("3.1.0")},
-                              {QStringLiteral("CFBundleVersion"), QStringLiteral("310")}}};
+    ServiceFixture m_fixture { { { QStringLiteral("CFBundleShortVersionString"), QStringLiteral("3.1.0") },
+                                 { QStringLiteral("CFBundleVersion"), QStringLiteral("310") } } };
     DevService *m_service = nullptr;
 
     DevService::Request onlyRequest()
@@ -43,11 +42,10 @@ private:
         const QList<DevService::Request> requests = m_service->requests();
         if (requests.size() != 1)
             qWarning() << "requests received:" << requests.size();
-        return requests.isEmpty() ? DevService::Request{} : requests.constLast();
+        return requests.isEmpty() ? DevService::Request {} : requests.constLast();
     }
 
-    template<typename T>
-    APIError errorOf(QCoro::Task<T> task)
+    template<typename T> APIError errorOf(QCoro::Task<T> task)
     {
         try {
             TestCoro::await(std::move(task));
@@ -80,15 +78,14 @@ private Q_SLOTS:
         QTest::addColumn<QString>("language");
 
         const std::optional<QString> none;
-        QTest::newRow("en, no token, no region") << QStringList{QStringLiteral("en-US")} << none << none << "en";
+        QTest::newRow("en, no token, no region") << QStringList { QStringLiteral("en-US") } << none << none << "en";
         QTest::newRow("fr, token, region")
-            << QStringList{QStringLiteral("fr-FR"), QStringLiteral("en")} << std::optional<QString>(QStringLiteral("FR"))
-            << std::optional<QString>(token) << "fr";
+            << QStringList { QStringLiteral("fr-FR"), QStringLiteral("en") }
+            << std::optional<QString>(QStringLiteral("FR")) << std::optional<QString>(token) << "fr";
         QTest::newRow("fr-CA, no token, region CA")
-            << QStringList{QStringLiteral("fr-CA")} << std::optional<QString>(QStringLiteral("CA")) << none << "fr";
-        QTest::newRow("en-FR, empty token, no region")
-            << QStringList{QStringLiteral("en-FR"), QStringLiteral("fr")} << none << std::optional<QString>(QString())
-            << "en";
+            << QStringList { QStringLiteral("fr-CA") } << std::optional<QString>(QStringLiteral("CA")) << none << "fr";
+        QTest::newRow("en-FR, empty token, no region") << QStringList { QStringLiteral("en-FR"), QStringLiteral("fr") }
+                                                       << none << std::optional<QString>(QString()) << "en";
     }
     void headers()
     {
@@ -111,8 +108,9 @@ private Q_SLOTS:
             if (lower.startsWith("x-app-") || lower == "authorization" || lower == "accept-language")
                 app.insert(lower, value);
         }
-        QMultiMap<QByteArray, QByteArray> expected{
-            {"x-app-version", "3.1.0"}, {"x-app-build", "310"}, {"accept-language", language.toUtf8()}};
+        QMultiMap<QByteArray, QByteArray> expected { { "x-app-version", "3.1.0" },
+                                                     { "x-app-build", "310" },
+                                                     { "accept-language", language.toUtf8() } };
         // Header values lose trailing blanks on the wire; the builder's own value is checked below.
         if (bearer)
             expected.insert("authorization", ("Bearer " + bearer->toUtf8()).trimmed());
@@ -125,7 +123,8 @@ private Q_SLOTS:
     {
         QCOMPARE(API::request(QStringLiteral("/api/app/me"), "GET", QString()).request.rawHeader("Authorization"),
                  QByteArray("Bearer "));
-        QVERIFY(!API::request(QStringLiteral("/api/app/me"), "GET", std::nullopt).request.hasRawHeader("Authorization"));
+        QVERIFY(
+            !API::request(QStringLiteral("/api/app/me"), "GET", std::nullopt).request.hasRawHeader("Authorization"));
     }
 
     void everyCallSendsItsRequest_data()
@@ -136,11 +135,12 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("contentType");
         QTest::newRow("me") << "me" << QByteArray("GET") << "/api/app/me" << QByteArray();
         QTest::newRow("devices") << "devices" << QByteArray("GET") << "/api/app/devices" << QByteArray();
-        QTest::newRow("remove device") << "removeDevice" << QByteArray("DELETE") << "/api/app/devices/mac-2" << QByteArray();
+        QTest::newRow("remove device") << "removeDevice" << QByteArray("DELETE") << "/api/app/devices/mac-2"
+                                       << QByteArray();
         QTest::newRow("files at the top") << "files" << QByteArray("GET") << "/api/files?view=folder" << QByteArray();
-        QTest::newRow("files search")
-            << "search" << QByteArray("GET") << "/api/files?view=search&folder=f%2F1&space=team%201&q=a%26b%3Dc%2Bd%20%C3%A9"
-            << QByteArray();
+        QTest::newRow("files search") << "search" << QByteArray("GET")
+                                      << "/api/files?view=search&folder=f%2F1&space=team%201&q=a%26b%3Dc%2Bd%20%C3%A9"
+                                      << QByteArray();
         QTest::newRow("trash") << "trash" << QByteArray("PATCH") << "/api/files/abc" << QByteArray("application/json");
     }
     void everyCallSendsItsRequest()
@@ -160,7 +160,8 @@ private Q_SLOTS:
             else if (call == QLatin1String("files"))
                 TestCoro::await(API::files(std::nullopt, std::nullopt, std::nullopt, token));
             else if (call == QLatin1String("search"))
-                TestCoro::await(API::files(QStringLiteral("f/1"), QStringLiteral("team 1"), QStringLiteral("a&b=c+d é"), token));
+                TestCoro::await(
+                    API::files(QStringLiteral("f/1"), QStringLiteral("team 1"), QStringLiteral("a&b=c+d é"), token));
             else if (call == QLatin1String("trash"))
                 TestCoro::await(API::trash(QStringLiteral("abc"), token));
         } catch (const APIError &) {
@@ -186,16 +187,18 @@ private Q_SLOTS:
         QCOMPARE(macs.size(), 2);
         QCOMPARE(macs.at(0).id, QStringLiteral("mac-1"));
 
-        m_service->scriptAnswer(QStringLiteral("/api/app/devices"), Answer::json(200, {{QStringLiteral("macs"), QJsonArray()}}));
+        m_service->scriptAnswer(QStringLiteral("/api/app/devices"),
+                                Answer::json(200, { { QStringLiteral("macs"), QJsonArray() } }));
         QVERIFY(TestCoro::await(API::devices(fresh)).isEmpty());
     }
 
     void exchange()
     {
         m_service->scriptAnswer(QStringLiteral("/api/app/token"),
-                                Answer::json(200, {{QStringLiteral("token"), QStringLiteral("new")},
-                                                   {QStringLiteral("device"), QStringLiteral("d-9")},
-                                                   {QStringLiteral("extra"), 1}}));
+                                Answer::json(200,
+                                             { { QStringLiteral("token"), QStringLiteral("new") },
+                                               { QStringLiteral("device"), QStringLiteral("d-9") },
+                                               { QStringLiteral("extra"), 1 } }));
         const API::Exchange result = TestCoro::await(API::exchange(QStringLiteral("c0de"), QStringLiteral("v3rifier")));
         QCOMPARE(result.token, QStringLiteral("new"));
         QCOMPARE(result.device, std::optional<QString>(QStringLiteral("d-9")));
@@ -206,18 +209,21 @@ private Q_SLOTS:
         QVERIFY(!sent.hasHeader("Authorization"));
         QCOMPARE(sent.header("Content-Type"), QByteArray("application/json"));
         const QJsonObject body = QJsonDocument::fromJson(sent.body).object();
-        QCOMPARE(body.keys(), (QStringList{QStringLiteral("code"), QStringLiteral("name"), QStringLiteral("os"),
-                                           QStringLiteral("platform"), QStringLiteral("verifier"), QStringLiteral("version")}));
+        QCOMPARE(body.keys(),
+                 (QStringList { QStringLiteral("code"), QStringLiteral("name"), QStringLiteral("os"),
+                                QStringLiteral("platform"), QStringLiteral("verifier"), QStringLiteral("version") }));
         QCOMPARE(body.value(QStringLiteral("code")).toString(), QStringLiteral("c0de"));
         QCOMPARE(body.value(QStringLiteral("verifier")).toString(), QStringLiteral("v3rifier"));
         QCOMPARE(body.value(QStringLiteral("version")).toString(), QStringLiteral("3.1.0"));
         QCOMPARE(body.value(QStringLiteral("platform")).toString(), QStringLiteral("mac"));
         QVERIFY(!body.value(QStringLiteral("name")).toString().isEmpty());
 
-        m_service->scriptAnswer(QStringLiteral("/api/app/token"), Answer::json(200, {{QStringLiteral("token"), QStringLiteral("t")}}));
+        m_service->scriptAnswer(QStringLiteral("/api/app/token"),
+                                Answer::json(200, { { QStringLiteral("token"), QStringLiteral("t") } }));
         QCOMPARE(TestCoro::await(API::exchange(QStringLiteral("c"), QStringLiteral("v"))).device, std::nullopt);
 
-        m_service->scriptAnswer(QStringLiteral("/api/app/token"), Answer::json(200, {{QStringLiteral("device"), QStringLiteral("d")}}));
+        m_service->scriptAnswer(QStringLiteral("/api/app/token"),
+                                Answer::json(200, { { QStringLiteral("device"), QStringLiteral("d") } }));
         QVERIFY_THROWS_EXCEPTION(DecodeError, TestCoro::await(API::exchange(QStringLiteral("c"), QStringLiteral("v"))));
     }
 
@@ -231,15 +237,17 @@ private Q_SLOTS:
         QTest::newRow("413 without maxMb") << Answer::error(413, QStringLiteral("tooBig")) << APIError::tooBig(100);
         QTest::newRow("422 with message") << Answer::error(422, QStringLiteral("badFiles"), QStringLiteral("No."))
                                           << APIError::badFiles(QStringLiteral("No."));
-        QTest::newRow("422 without message") << Answer::error(422, QStringLiteral("badFiles"))
-                                             << APIError::badFiles(QStringLiteral("This tool doesn't take these files."));
+        QTest::newRow("422 without message")
+            << Answer::error(422, QStringLiteral("badFiles"))
+            << APIError::badFiles(QStringLiteral("This tool doesn't take these files."));
         QTest::newRow("400 with message") << Answer::error(400, QStringLiteral("nope"), QStringLiteral("Not today."))
                                           << APIError::server(QStringLiteral("Not today."));
         QTest::newRow("403 without message")
             << Answer::error(403, QStringLiteral("nope"))
             << APIError::server(QStringLiteral("Something went wrong on our side (403). Try again in a minute."));
         QTest::newRow("html 500") << Answer::html(500, "<html>oops</html>")
-                                  << APIError::server(QStringLiteral("Something went wrong on our side (500). Try again in a minute."));
+                                  << APIError::server(QStringLiteral(
+                                         "Something went wrong on our side (500). Try again in a minute."));
     }
     void errorsOverTheWire()
     {
@@ -253,15 +261,22 @@ private Q_SLOTS:
 
     void strictAnswersFailTheCall()
     {
-        QJsonObject tool{{QStringLiteral("slug"), QStringLiteral("x")}, {QStringLiteral("name"), QStringLiteral("X")},
-                         {QStringLiteral("nameFr"), QStringLiteral("X")}, {QStringLiteral("desc"), QString()},
-                         {QStringLiteral("descFr"), QString()}, {QStringLiteral("family"), QStringLiteral("pdf")},
-                         {QStringLiteral("categories"), QJsonArray()}, {QStringLiteral("mode"), QStringLiteral("server")},
-                         {QStringLiteral("accept"), QJsonArray{QStringLiteral(".pdf")}}, {QStringLiteral("minFiles"), 2.5},
-                         {QStringLiteral("maxFiles"), 3}, {QStringLiteral("output"), QStringLiteral("PDF")},
-                         {QStringLiteral("options"), QJsonArray()}};
-        m_service->scriptAnswer(QStringLiteral("/api/app/tools"),
-                                Answer::json(200, {{QStringLiteral("count"), 1}, {QStringLiteral("tools"), QJsonArray{tool}}}));
+        QJsonObject tool { { QStringLiteral("slug"), QStringLiteral("x") },
+                           { QStringLiteral("name"), QStringLiteral("X") },
+                           { QStringLiteral("nameFr"), QStringLiteral("X") },
+                           { QStringLiteral("desc"), QString() },
+                           { QStringLiteral("descFr"), QString() },
+                           { QStringLiteral("family"), QStringLiteral("pdf") },
+                           { QStringLiteral("categories"), QJsonArray() },
+                           { QStringLiteral("mode"), QStringLiteral("server") },
+                           { QStringLiteral("accept"), QJsonArray { QStringLiteral(".pdf") } },
+                           { QStringLiteral("minFiles"), 2.5 },
+                           { QStringLiteral("maxFiles"), 3 },
+                           { QStringLiteral("output"), QStringLiteral("PDF") },
+                           { QStringLiteral("options"), QJsonArray() } };
+        m_service->scriptAnswer(
+            QStringLiteral("/api/app/tools"),
+            Answer::json(200, { { QStringLiteral("count"), 1 }, { QStringLiteral("tools"), QJsonArray { tool } } }));
         QVERIFY_THROWS_EXCEPTION(DecodeError, TestCoro::await(API::tools()));
 
         m_service->scriptAnswer(QStringLiteral("/api/app/me"), Answer::html(200, "<html/>"));
@@ -326,8 +341,9 @@ private Q_SLOTS:
         QCOMPARE(sent.body, QByteArray("%PDF-1.4 body"));
 
         const CloudPage page = TestCoro::await(API::files(std::nullopt, std::nullopt, std::nullopt, token));
-        const auto it = std::find_if(page.files.begin(), page.files.end(),
-                                     [](const CloudFile &f) { return f.name == QLatin1String("Report \"final\".pdf"); });
+        const auto it = std::find_if(page.files.begin(), page.files.end(), [](const CloudFile &f) {
+            return f.name == QLatin1String("Report \"final\".pdf");
+        });
         QVERIFY(it != page.files.end());
         QCOMPARE(it->size, qint64(13));
 
@@ -341,7 +357,8 @@ private Q_SLOTS:
 
         TestCoro::await(API::trash(it->id, token));
         const CloudPage after = TestCoro::await(API::files(std::nullopt, std::nullopt, std::nullopt, token));
-        QVERIFY(std::none_of(after.files.begin(), after.files.end(), [&](const CloudFile &f) { return f.id == it->id; }));
+        QVERIFY(
+            std::none_of(after.files.begin(), after.files.end(), [&](const CloudFile &f) { return f.id == it->id; }));
     }
 
     void uploadContentType_data()
@@ -378,18 +395,23 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("stored");
-        QTest::newRow("slash") << "a/b.pdf" << "a-b.pdf";
-        QTest::newRow("dot dot") << ".." << "Download";
-        QTest::newRow("dot") << "." << "Download";
-        QTest::newRow("empty") << "" << "Download";
+        QTest::newRow("slash") << "a/b.pdf"
+                               << "a-b.pdf";
+        QTest::newRow("dot dot") << ".."
+                                 << "Download";
+        QTest::newRow("dot") << "."
+                             << "Download";
+        QTest::newRow("empty") << ""
+                               << "Download";
         QTest::newRow("control characters") << QStringLiteral("re\nport\t.pdf") << "report.pdf";
-        QTest::newRow("traversal") << "../../etc/passwd" << "..-..-etc-passwd";
+        QTest::newRow("traversal") << "../../etc/passwd"
+                                   << "..-..-etc-passwd";
     }
     void downloadNames()
     {
         QFETCH(QString, name);
         QFETCH(QString, stored);
-        m_service->scriptAnswer(QStringLiteral("/api/files/f1"), Answer{200, {}, "bytes"});
+        m_service->scriptAnswer(QStringLiteral("/api/files/f1"), Answer { 200, {}, "bytes" });
         CloudFile file;
         file.id = QStringLiteral("f1");
         file.name = name;
@@ -429,7 +451,7 @@ private Q_SLOTS:
         DevService elsewhere(options);
         QVERIFY(elsewhere.start());
         const QByteArray location = elsewhere.baseUrl().resolved(QUrl(QStringLiteral("/api/app/me"))).toEncoded();
-        m_service->scriptAnswer(QStringLiteral("/api/app/me"), Answer{302, {{"Location", location}}, {}});
+        m_service->scriptAnswer(QStringLiteral("/api/app/me"), Answer { 302, { { "Location", location } }, {} });
         const APIError error = errorOf(API::me(token));
         QCOMPARE(error.kind(), APIError::Kind::server);
         for (const DevService::Request &request : elsewhere.requests())

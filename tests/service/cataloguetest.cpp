@@ -1,8 +1,8 @@
 #include "api.h"
 #include "appconfig.h"
 #include "awaitcoro.h"
-#include "servicefixture.h"
 #include "filekinds.h"
+#include "servicefixture.h"
 #include "systemlocale.h"
 #include "testenv.h"
 #include "userdefaults.h"
@@ -14,8 +14,7 @@
 
 // The stand-in's catalogue, read by the client as the real one would be: it must read
 // strictly and cover every case the application distinguishes.
-class CatalogueTest : public QObject
-{
+class CatalogueTest : public QObject {
     Q_OBJECT
 private:
     ServiceFixture m_fixture;
@@ -34,7 +33,7 @@ private Q_SLOTS:
     {
         QString error;
         QVERIFY2(m_fixture.start(&error), qPrintable(error));
-        SystemLocale::Override english({QStringLiteral("en")}, std::nullopt);
+        SystemLocale::Override english({ QStringLiteral("en") }, std::nullopt);
         m_list = TestCoro::await(API::tools());
     }
 
@@ -48,7 +47,8 @@ private Q_SLOTS:
             QVERIFY2(tool.minFiles >= 1 && tool.minFiles <= tool.maxFiles, qPrintable(tool.slug));
             QVERIFY2(!tool.accept.isEmpty(), qPrintable(tool.slug));
             for (const QString &entry : tool.accept)
-                QVERIFY2(entry == QLatin1String("*") || (entry.startsWith(QLatin1Char('.')) && entry == entry.toLower()),
+                QVERIFY2(entry == QLatin1String("*")
+                             || (entry.startsWith(QLatin1Char('.')) && entry == entry.toLower()),
                          qPrintable(tool.slug + QLatin1Char(' ') + entry));
         }
     }
@@ -58,8 +58,9 @@ private Q_SLOTS:
         QSet<QString> modes, estimates;
         bool editor = false, presetWithCustom = false, presetWithoutCustom = false;
         for (const Tool &tool : m_list.tools) {
-            modes.insert(tool.mode == QLatin1String("server") || tool.mode == QLatin1String("ai") ? tool.mode
-                                                                                                   : QStringLiteral("local"));
+            modes.insert(tool.mode == QLatin1String("server") || tool.mode == QLatin1String("ai")
+                             ? tool.mode
+                             : QStringLiteral("local"));
             editor = editor || tool.editor.value_or(false);
             if (tool.presets) {
                 if (tool.presets->estimate)
@@ -68,9 +69,10 @@ private Q_SLOTS:
                 QVERIFY2(tool.presets->item(tool.presets->defaultValue).has_value(), qPrintable(tool.slug));
             }
         }
-        QCOMPARE(modes, (QSet<QString>{QStringLiteral("server"), QStringLiteral("ai"), QStringLiteral("local")}));
-        QCOMPARE(estimates, (QSet<QString>{QStringLiteral("image"), QStringLiteral("video"), QStringLiteral("audio"),
-                                           QStringLiteral("pages"), QStringLiteral("dimensions")}));
+        QCOMPARE(modes, (QSet<QString> { QStringLiteral("server"), QStringLiteral("ai"), QStringLiteral("local") }));
+        QCOMPARE(estimates,
+                 (QSet<QString> { QStringLiteral("image"), QStringLiteral("video"), QStringLiteral("audio"),
+                                  QStringLiteral("pages"), QStringLiteral("dimensions") }));
         QVERIFY(editor);
         QVERIFY(presetWithCustom);
         QVERIFY(presetWithoutCustom);
@@ -78,18 +80,21 @@ private Q_SLOTS:
 
     void hasTheToolsTheAppNamesBySlug()
     {
-        const QStringList slugs{QStringLiteral("edit-pdf"),       QStringLiteral("compress-video"),
-                                QStringLiteral("mov-to-mp4"),     QStringLiteral("mute-video"),
-                                QStringLiteral("trim-video"),     QStringLiteral("compress-pdf"),
-                                QStringLiteral("compress-image"), QStringLiteral("merge-pdf"),
-                                QStringLiteral("jpg-to-pdf")};
+        const QStringList slugs { QStringLiteral("edit-pdf"),       QStringLiteral("compress-video"),
+                                  QStringLiteral("mov-to-mp4"),     QStringLiteral("mute-video"),
+                                  QStringLiteral("trim-video"),     QStringLiteral("compress-pdf"),
+                                  QStringLiteral("compress-image"), QStringLiteral("merge-pdf"),
+                                  QStringLiteral("jpg-to-pdf") };
         for (const QString &slug : slugs)
             QVERIFY2(tool(slug).has_value(), qPrintable(slug));
         QVERIFY(tool(QStringLiteral("edit-pdf"))->editor.value_or(false));
 
         // Every quick conversion of a JPG and a PNG together has its tool.
-        const QList<QUrl> files{QUrl::fromLocalFile(QStringLiteral("/tmp/a.jpg")), QUrl::fromLocalFile(QStringLiteral("/tmp/b.png"))};
-        const auto lookup = [this](const QString &slug) { return tool(slug); };
+        const QList<QUrl> files { QUrl::fromLocalFile(QStringLiteral("/tmp/a.jpg")),
+                                  QUrl::fromLocalFile(QStringLiteral("/tmp/b.png")) };
+        const auto lookup = [this](const QString &slug) {
+            return tool(slug);
+        };
         QCOMPARE(convertTargetsFor(files, lookup).size(), ConvertTarget::all().size());
     }
 
@@ -103,7 +108,7 @@ private Q_SLOTS:
         }
         QVERIFY(differing > m_list.tools.size() / 2);
 
-        SystemLocale::Override french({QStringLiteral("fr-FR")}, std::nullopt);
+        SystemLocale::Override french({ QStringLiteral("fr-FR") }, std::nullopt);
         const ToolList fr = TestCoro::await(API::tools());
         QVERIFY(fr.errors.has_value());
         QVERIFY(m_list.errors.has_value());

@@ -22,16 +22,19 @@ QList<QUrl> files(const QStringList &names)
 }
 
 Tool tool(const QString &slug, const QString &family = QStringLiteral("image"),
-          const QStringList &accept = {QStringLiteral("*")})
+          const QStringList &accept = { QStringLiteral("*") })
 {
-    return Tool{.slug = slug, .name = QStringLiteral("Merge PDF"), .nameFr = QStringLiteral("Fusionner des PDF"),
-                .desc = QStringLiteral("One PDF."), .descFr = QStringLiteral("Un seul PDF."), .family = family,
-                .accept = accept};
+    return Tool { .slug = slug,
+                  .name = QStringLiteral("Merge PDF"),
+                  .nameFr = QStringLiteral("Fusionner des PDF"),
+                  .desc = QStringLiteral("One PDF."),
+                  .descFr = QStringLiteral("Un seul PDF."),
+                  .family = family,
+                  .accept = accept };
 }
 
 // The catalogue that the quick conversions look their tools up in.
-class Catalogue
-{
+class Catalogue {
 public:
     explicit Catalogue(QList<Tool> tools)
         : m_tools(std::move(tools))
@@ -53,8 +56,8 @@ private:
     QList<Tool> m_tools;
 };
 
-const QStringList kImages{QStringLiteral(".jpg"), QStringLiteral(".jpeg"), QStringLiteral(".png"),
-                          QStringLiteral(".webp"), QStringLiteral(".heic"), QStringLiteral(".gif")};
+const QStringList kImages { QStringLiteral(".jpg"),  QStringLiteral(".jpeg"), QStringLiteral(".png"),
+                            QStringLiteral(".webp"), QStringLiteral(".heic"), QStringLiteral(".gif") };
 
 Catalogue fullCatalogue()
 {
@@ -63,16 +66,15 @@ Catalogue fullCatalogue()
         tool(QStringLiteral("avif-converter"), QStringLiteral("image"), kImages),
         tool(QStringLiteral("jpg-to-pdf"), QStringLiteral("image"), kImages),
         tool(QStringLiteral("png-to-svg"), QStringLiteral("image"),
-             {QStringLiteral(".png"), QStringLiteral(".jpg"), QStringLiteral(".jpeg")}),
-        tool(QStringLiteral("images-to-gif"), QStringLiteral("image"), {QStringLiteral("*")}),
+             { QStringLiteral(".png"), QStringLiteral(".jpg"), QStringLiteral(".jpeg") }),
+        tool(QStringLiteral("images-to-gif"), QStringLiteral("image"), { QStringLiteral("*") }),
         tool(QStringLiteral("favicon-generator"), QStringLiteral("image"), kImages),
     });
 }
 
 }
 
-class FileKindsTest : public QObject
-{
+class FileKindsTest : public QObject {
     Q_OBJECT
 
 private slots:
@@ -125,12 +127,12 @@ private slots:
         QTest::addColumn<QStringList>("names");
         QTest::addColumn<bool>("mixed");
         QTest::newRow("none") << QStringList() << false;
-        QTest::newRow("one") << QStringList{"a.pdf"} << false;
-        QTest::newRow("pdf and zip") << QStringList{"a.pdf", "b.zip"} << true;
-        QTest::newRow("JPG and png are both images") << QStringList{"a.JPG", "b.png"} << false;
-        QTest::newRow("two without extension") << QStringList{"Makefile", ".env"} << false;
-        QTest::newRow("image and video") << QStringList{"a.png", "b.mp4"} << true;
-        QTest::newRow("txt and docx are both documents") << QStringList{"a.txt", "b.docx"} << false;
+        QTest::newRow("one") << QStringList { "a.pdf" } << false;
+        QTest::newRow("pdf and zip") << QStringList { "a.pdf", "b.zip" } << true;
+        QTest::newRow("JPG and png are both images") << QStringList { "a.JPG", "b.png" } << false;
+        QTest::newRow("two without extension") << QStringList { "Makefile", ".env" } << false;
+        QTest::newRow("image and video") << QStringList { "a.png", "b.mp4" } << true;
+        QTest::newRow("txt and docx are both documents") << QStringList { "a.txt", "b.docx" } << false;
     }
 
     void isMixedKinds()
@@ -143,25 +145,35 @@ private slots:
     void kindsOf()
     {
         QCOMPARE(::kindsOf({}), QList<QList<QUrl>>());
-        QCOMPARE(::kindsOf(files({"a.mp4", "b.pdf", "c.mov"})),
-                 (QList<QList<QUrl>>{files({"a.mp4", "c.mov"}), files({"b.pdf"})}));
-        QCOMPARE(::kindsOf(files({"z.pdf", "a.png", "b.PDF", "c.zip", "d.jpeg"})),
-                 (QList<QList<QUrl>>{files({"z.pdf", "b.PDF"}), files({"a.png", "d.jpeg"}), files({"c.zip"})}));
+        QCOMPARE(::kindsOf(files({ "a.mp4", "b.pdf", "c.mov" })),
+                 (QList<QList<QUrl>> { files({ "a.mp4", "c.mov" }), files({ "b.pdf" }) }));
+        QCOMPARE(
+            ::kindsOf(files({ "z.pdf", "a.png", "b.PDF", "c.zip", "d.jpeg" })),
+            (QList<QList<QUrl>> { files({ "z.pdf", "b.PDF" }), files({ "a.png", "d.jpeg" }), files({ "c.zip" }) }));
     }
 
     void batchKind_data()
     {
         QTest::addColumn<QString>("family");
         QTest::addColumn<QString>("kind");
-        QTest::newRow("image") << "image" << "image";
-        QTest::newRow("video") << "video" << "video";
-        QTest::newRow("audio") << "audio" << "audio";
-        QTest::newRow("pdf") << "pdf" << "pdf";
-        QTest::newRow("word") << "word" << "pdf";
-        QTest::newRow("sign") << "sign" << "pdf";
-        QTest::newRow("capital letter") << "Image" << "other";
-        QTest::newRow("archive") << "archive" << "other";
-        QTest::newRow("empty") << "" << "other";
+        QTest::newRow("image") << "image"
+                               << "image";
+        QTest::newRow("video") << "video"
+                               << "video";
+        QTest::newRow("audio") << "audio"
+                               << "audio";
+        QTest::newRow("pdf") << "pdf"
+                             << "pdf";
+        QTest::newRow("word") << "word"
+                              << "pdf";
+        QTest::newRow("sign") << "sign"
+                              << "pdf";
+        QTest::newRow("capital letter") << "Image"
+                                        << "other";
+        QTest::newRow("archive") << "archive"
+                                 << "other";
+        QTest::newRow("empty") << ""
+                               << "other";
     }
 
     void batchKind()
@@ -188,7 +200,7 @@ private slots:
     {
         QFETCH(QString, family);
         QFETCH(qint64, limit);
-        const BatchLimits limits{.image = 30, .pdf = 10, .audio = 3, .video = 2, .other = 7};
+        const BatchLimits limits { .image = 30, .pdf = 10, .audio = 3, .video = 2, .other = 7 };
         QCOMPARE(limits.limit(tool(QStringLiteral("some-tool"), family)), limit);
     }
 
@@ -218,18 +230,15 @@ private slots:
         QTest::addColumn<qint64>("limit");
         QTest::addColumn<qint64>("waiting");
         QTest::addColumn<QString>("notice");
-        QTest::newRow("join tool, one waiting")
-            << "merge-pdf" << qint64(10) << qint64(1)
-            << "Up to 10 files at once. 1 more can't join this file on your plan.";
+        QTest::newRow("join tool, one waiting") << "merge-pdf" << qint64(10) << qint64(1)
+                                                << "Up to 10 files at once. 1 more can't join this file on your plan.";
         QTest::newRow("join tool, several waiting")
             << "collage-maker" << qint64(10) << qint64(4)
             << "Up to 10 files at once. 4 more can't join this file on your plan.";
-        QTest::newRow("other tool, one waiting")
-            << "compress-image" << qint64(30) << qint64(1)
-            << "Up to 30 files at once. 1 more is waiting for the next run.";
-        QTest::newRow("other tool, several waiting")
-            << "compress-image" << qint64(30) << qint64(5)
-            << "Up to 30 files at once. 5 more are waiting for the next run.";
+        QTest::newRow("other tool, one waiting") << "compress-image" << qint64(30) << qint64(1)
+                                                 << "Up to 30 files at once. 1 more is waiting for the next run.";
+        QTest::newRow("other tool, several waiting") << "compress-image" << qint64(30) << qint64(5)
+                                                     << "Up to 30 files at once. 5 more are waiting for the next run.";
     }
 
     void batchNotice()
@@ -261,17 +270,17 @@ private slots:
     {
         QTest::addColumn<QStringList>("names");
         QTest::addColumn<QString>("title");
-        QTest::newRow("one file") << QStringList{"report.pdf"} << "For report.pdf";
-        QTest::newRow("one hidden file") << QStringList{".env"} << "For .env";
-        QTest::newRow("jpeg first spells JPEG") << QStringList{"x.jpeg", "y.jpg"} << "For the 2 JPEG files";
-        QTest::newRow("jpg first spells JPG") << QStringList{"y.jpg", "x.jpeg"} << "For the 2 JPG files";
+        QTest::newRow("one file") << QStringList { "report.pdf" } << "For report.pdf";
+        QTest::newRow("one hidden file") << QStringList { ".env" } << "For .env";
+        QTest::newRow("jpeg first spells JPEG") << QStringList { "x.jpeg", "y.jpg" } << "For the 2 JPEG files";
+        QTest::newRow("jpg first spells JPG") << QStringList { "y.jpg", "x.jpeg" } << "For the 2 JPG files";
         QTest::newRow("letter case of the first file")
-            << QStringList{"a.Png", "b.PNG", "c.png"} << "For the 3 PNG files";
-        QTest::newRow("several extensions") << QStringList{"a.pdf", "b.docx"} << "For these 2 files";
-        QTest::newRow("two without extension") << QStringList{"Makefile", "LICENSE"} << "For these 2 files";
-        QTest::newRow("two hidden names") << QStringList{".env", ".bashrc"} << "For these 2 files";
-        QTest::newRow("with and without extension") << QStringList{"Makefile", "a.txt"} << "For these 2 files";
-        QTest::newRow("a name that looks like a placeholder") << QStringList{"%2.pdf"} << "For %2.pdf";
+            << QStringList { "a.Png", "b.PNG", "c.png" } << "For the 3 PNG files";
+        QTest::newRow("several extensions") << QStringList { "a.pdf", "b.docx" } << "For these 2 files";
+        QTest::newRow("two without extension") << QStringList { "Makefile", "LICENSE" } << "For these 2 files";
+        QTest::newRow("two hidden names") << QStringList { ".env", ".bashrc" } << "For these 2 files";
+        QTest::newRow("with and without extension") << QStringList { "Makefile", "a.txt" } << "For these 2 files";
+        QTest::newRow("a name that looks like a placeholder") << QStringList { "%2.pdf" } << "For %2.pdf";
         QTest::newRow("none") << QStringList() << "For these 0 files";
     }
 
@@ -286,22 +295,21 @@ private slots:
     {
         QTest::addColumn<QStringList>("names");
         QTest::addColumn<QStringList>("targets");
-        const QStringList all{"jpg", "png", "webp", "avif", "pdf", "svg", "gif", "ico"};
+        const QStringList all { "jpg", "png", "webp", "avif", "pdf", "svg", "gif", "ico" };
         QTest::newRow("no files") << QStringList() << QStringList();
-        QTest::newRow("jpg and png: every target") << QStringList{"a.jpg", "b.png"} << all;
-        QTest::newRow("all jpeg: no JPG target")
-            << QStringList{"a.jpeg", "b.JPEG", "c.jpg"}
-            << QStringList{"png", "webp", "avif", "pdf", "svg", "gif", "ico"};
+        QTest::newRow("jpg and png: every target") << QStringList { "a.jpg", "b.png" } << all;
+        QTest::newRow("all jpeg: no JPG target") << QStringList { "a.jpeg", "b.JPEG", "c.jpg" }
+                                                 << QStringList { "png", "webp", "avif", "pdf", "svg", "gif", "ico" };
         QTest::newRow("all png: no PNG target")
-            << QStringList{"a.png"} << QStringList{"jpg", "webp", "avif", "pdf", "svg", "gif", "ico"};
-        QTest::newRow("svg is not convertible") << QStringList{"logo.svg"} << QStringList();
-        QTest::newRow("one file that is no image") << QStringList{"a.png", "b.pdf"} << QStringList();
-        QTest::newRow("file without extension") << QStringList{"a.png", "README"} << QStringList();
+            << QStringList { "a.png" } << QStringList { "jpg", "webp", "avif", "pdf", "svg", "gif", "ico" };
+        QTest::newRow("svg is not convertible") << QStringList { "logo.svg" } << QStringList();
+        QTest::newRow("one file that is no image") << QStringList { "a.png", "b.pdf" } << QStringList();
+        QTest::newRow("file without extension") << QStringList { "a.png", "README" } << QStringList();
         QTest::newRow("only tools that take every file")
-            << QStringList{"a.webp", "b.webp"} << QStringList{"jpg", "png", "avif", "pdf", "gif", "ico"};
+            << QStringList { "a.webp", "b.webp" } << QStringList { "jpg", "png", "avif", "pdf", "gif", "ico" };
         QTest::newRow("accept compared with the lower-case name")
-            << QStringList{"A.PNG"} << QStringList{"jpg", "webp", "avif", "pdf", "svg", "gif", "ico"};
-        QTest::newRow("tiff only where any file is taken") << QStringList{"scan.tiff"} << QStringList{"gif"};
+            << QStringList { "A.PNG" } << QStringList { "jpg", "webp", "avif", "pdf", "svg", "gif", "ico" };
+        QTest::newRow("tiff only where any file is taken") << QStringList { "scan.tiff" } << QStringList { "gif" };
     }
 
     void convertTargets()
@@ -319,13 +327,13 @@ private slots:
 
     void convertTargetsWithoutTheirTools()
     {
-        const Catalogue catalogue({tool(QStringLiteral("convert-image"), QStringLiteral("image"), kImages)});
-        const auto offered = convertTargetsFor(files({"a.png"}), catalogue.lookup());
+        const Catalogue catalogue({ tool(QStringLiteral("convert-image"), QStringLiteral("image"), kImages) });
+        const auto offered = convertTargetsFor(files({ "a.png" }), catalogue.lookup());
         QCOMPARE(offered.size(), 2);
         QCOMPARE(offered.at(0).first.id, QStringLiteral("jpg"));
-        QCOMPARE(offered.at(0).first.options, (OptionValues{{QStringLiteral("to"), QStringLiteral("jpg")}}));
+        QCOMPARE(offered.at(0).first.options, (OptionValues { { QStringLiteral("to"), QStringLiteral("jpg") } }));
         QCOMPARE(offered.at(1).first.label, QStringLiteral("WebP"));
-        QVERIFY(convertTargetsFor(files({"a.png"}), Catalogue({}).lookup()).isEmpty());
+        QVERIFY(convertTargetsFor(files({ "a.png" }), Catalogue({}).lookup()).isEmpty());
     }
 
     void toolTexts_data()
@@ -333,11 +341,16 @@ private slots:
         QTest::addColumn<QStringList>("languages");
         QTest::addColumn<QString>("title");
         QTest::addColumn<QString>("about");
-        QTest::newRow("fr-CA then en") << QStringList{"fr-CA", "en"} << "Fusionner des PDF" << "Un seul PDF.";
-        QTest::newRow("en-FR then fr") << QStringList{"en-FR", "fr"} << "Merge PDF" << "One PDF.";
-        QTest::newRow("fr") << QStringList{"fr"} << "Fusionner des PDF" << "Un seul PDF.";
-        QTest::newRow("de then fr") << QStringList{"de-DE", "fr-FR"} << "Merge PDF" << "One PDF.";
-        QTest::newRow("no preferred language") << QStringList() << "Merge PDF" << "One PDF.";
+        QTest::newRow("fr-CA then en") << QStringList { "fr-CA", "en" } << "Fusionner des PDF"
+                                       << "Un seul PDF.";
+        QTest::newRow("en-FR then fr") << QStringList { "en-FR", "fr" } << "Merge PDF"
+                                       << "One PDF.";
+        QTest::newRow("fr") << QStringList { "fr" } << "Fusionner des PDF"
+                            << "Un seul PDF.";
+        QTest::newRow("de then fr") << QStringList { "de-DE", "fr-FR" } << "Merge PDF"
+                                    << "One PDF.";
+        QTest::newRow("no preferred language") << QStringList() << "Merge PDF"
+                                               << "One PDF.";
     }
 
     void toolTexts()
@@ -356,11 +369,11 @@ private slots:
         Tool untranslated = tool(QStringLiteral("merge-pdf"));
         untranslated.nameFr.clear();
         {
-            const SystemLocale::Override locale({QStringLiteral("fr-FR")}, QStringLiteral("FR"));
+            const SystemLocale::Override locale({ QStringLiteral("fr-FR") }, QStringLiteral("FR"));
             QCOMPARE(untranslated.title(), QString());
         }
         // Read at each call: the same tool follows a change of language.
-        const SystemLocale::Override locale({QStringLiteral("en-GB")}, QStringLiteral("GB"));
+        const SystemLocale::Override locale({ QStringLiteral("en-GB") }, QStringLiteral("GB"));
         QCOMPARE(untranslated.title(), QStringLiteral("Merge PDF"));
     }
 
@@ -369,15 +382,17 @@ private slots:
         QTest::addColumn<QString>("text");
         QTest::addColumn<std::optional<QDateTime>>("date");
         const QDateTime noon(QDate(2024, 5, 1), QTime(12, 34, 56), Qt::UTC);
-        const auto at = [](const QDateTime &date) { return std::optional<QDateTime>(date); };
+        const auto at = [](const QDateTime &date) {
+            return std::optional<QDateTime>(date);
+        };
         QTest::newRow("fractional seconds") << "2024-05-01T12:34:56.789Z" << at(noon.addMSecs(789));
         QTest::newRow("one fractional digit") << "2024-05-01T12:34:56.5Z" << at(noon.addMSecs(500));
         QTest::newRow("microseconds") << "2024-05-01T12:34:56.123456Z" << at(noon.addMSecs(123));
         QTest::newRow("whole seconds") << "2024-05-01T12:34:56Z" << at(noon);
         QTest::newRow("two hours ahead") << "2024-05-01T14:34:56+02:00" << at(noon);
         QTest::newRow("behind with fraction") << "2024-05-01T07:04:56.250-05:30" << at(noon.addMSecs(250));
-        QTest::newRow("crosses midnight") << "2024-05-02T01:00:00+02:00"
-                                          << at(QDateTime(QDate(2024, 5, 1), QTime(23, 0), Qt::UTC));
+        QTest::newRow("crosses midnight")
+            << "2024-05-02T01:00:00+02:00" << at(QDateTime(QDate(2024, 5, 1), QTime(23, 0), Qt::UTC));
         QTest::newRow("no zone") << "2024-05-01T12:34:56" << std::optional<QDateTime>();
         QTest::newRow("date only") << "2024-05-01" << std::optional<QDateTime>();
         QTest::newRow("space for T") << "2024-05-01 12:34:56Z" << std::optional<QDateTime>();

@@ -25,36 +25,37 @@ JSONValue text(const char *value)
 
 ToolPresets::Item item(const char *id, QMap<QString, JSONValue> values)
 {
-    return ToolPresets::Item{.id = QString::fromUtf8(id), .values = std::move(values)};
+    return ToolPresets::Item { .id = QString::fromUtf8(id), .values = std::move(values) };
 }
 
 // An image tool's presets: "small" and "balanced" (the default), and a custom item
 // whose values must never be applied.
 ToolPresets imagePresets(bool withCustom, const QString &defaultId = QStringLiteral("balanced"))
 {
-    ToolPresets presets{
+    ToolPresets presets {
         .key = QStringLiteral("preset"),
         .defaultValue = defaultId,
-        .items = {item("small",
-                       {{QStringLiteral("quality"), number(60)}, {QStringLiteral("maxSide"), number(1280)}}),
-                  item("balanced",
-                       {{QStringLiteral("quality"), number(80)}, {QStringLiteral("strip"), JSONValue::fromBool(true)}})},
+        .items
+        = { item("small", { { QStringLiteral("quality"), number(60) }, { QStringLiteral("maxSide"), number(1280) } }),
+            item("balanced",
+                 { { QStringLiteral("quality"), number(80) },
+                   { QStringLiteral("strip"), JSONValue::fromBool(true) } }) },
     };
     if (withCustom)
-        presets.custom = item("custom", {{QStringLiteral("quality"), number(1)}});
+        presets.custom = item("custom", { { QStringLiteral("quality"), number(1) } });
     return presets;
 }
 
 Tool imageTool(std::optional<ToolPresets> presets)
 {
-    return Tool{
-        .slug = QStringLiteral("compress-image"), .family = QStringLiteral("image"), .presets = std::move(presets)};
+    return Tool { .slug = QStringLiteral("compress-image"),
+                  .family = QStringLiteral("image"),
+                  .presets = std::move(presets) };
 }
 
 }
 
-class PresetsTest : public QObject
-{
+class PresetsTest : public QObject {
     Q_OBJECT
 
 private slots:
@@ -113,24 +114,25 @@ private slots:
         QTest::addColumn<QString>("expected");
 
         const QString balanced = QStringLiteral("balanced");
-        QTest::newRow("nothing set") << OptionValues{} << true << balanced << "balanced";
+        QTest::newRow("nothing set") << OptionValues {} << true << balanced << "balanced";
         QTest::newRow("no choice, values agree with the default")
-            << OptionValues{{"quality", "80"}, {"format", "png"}} << true << balanced << "balanced";
+            << OptionValues { { "quality", "80" }, { "format", "png" } } << true << balanced << "balanced";
         QTest::newRow("no choice, a default value unset counts as agreeing")
-            << OptionValues{{"strip", "true"}} << true << balanced << "balanced";
+            << OptionValues { { "strip", "true" } } << true << balanced << "balanced";
         QTest::newRow("no choice, values differ, custom item")
-            << OptionValues{{"quality", "81"}} << true << balanced << "custom";
+            << OptionValues { { "quality", "81" } } << true << balanced << "custom";
         QTest::newRow("no choice, values differ, no custom item")
-            << OptionValues{{"quality", "81"}} << false << balanced << "balanced";
+            << OptionValues { { "quality", "81" } } << false << balanced << "balanced";
         QTest::newRow("custom chosen without a custom item")
-            << OptionValues{{"preset", "custom"}} << false << balanced << "custom";
+            << OptionValues { { "preset", "custom" } } << false << balanced << "custom";
         QTest::newRow("item chosen though values differ")
-            << OptionValues{{"preset", "small"}, {"quality", "99"}} << true << balanced << "small";
+            << OptionValues { { "preset", "small" }, { "quality", "99" } } << true << balanced << "small";
         QTest::newRow("chosen id gone, values agree")
-            << OptionValues{{"preset", "huge"}, {"quality", "80"}} << true << balanced << "balanced";
+            << OptionValues { { "preset", "huge" }, { "quality", "80" } } << true << balanced << "balanced";
         QTest::newRow("chosen id gone, values differ")
-            << OptionValues{{"preset", "huge"}, {"strip", "false"}} << true << balanced << "custom";
-        QTest::newRow("default names no item") << OptionValues{{"quality", "5"}} << true << "legacy" << "legacy";
+            << OptionValues { { "preset", "huge" }, { "strip", "false" } } << true << balanced << "custom";
+        QTest::newRow("default names no item") << OptionValues { { "quality", "5" } } << true << "legacy"
+                                               << "legacy";
     }
 
     void selectedId()
@@ -148,21 +150,21 @@ private slots:
         QTest::addColumn<OptionValues>("values");
         QTest::addColumn<OptionValues>("expected");
 
-        const OptionValues userSet{{"quality", "95"}, {"format", "png"}};
-        QTest::newRow("tool without presets") << false << OptionValues{{"preset", "small"}, {"quality", "95"}}
-                                              << OptionValues{{"preset", "small"}, {"quality", "95"}};
+        const OptionValues userSet { { "quality", "95" }, { "format", "png" } };
+        QTest::newRow("tool without presets") << false << OptionValues { { "preset", "small" }, { "quality", "95" } }
+                                              << OptionValues { { "preset", "small" }, { "quality", "95" } };
         QTest::newRow("no choice: the default is not applied") << true << userSet << userSet;
         QTest::newRow("custom: its values are not applied")
-            << true << OptionValues{{"preset", "custom"}, {"quality", "95"}}
-            << OptionValues{{"preset", "custom"}, {"quality", "95"}};
-        QTest::newRow("unknown id") << true << OptionValues{{"preset", "huge"}, {"quality", "95"}}
-                                    << OptionValues{{"preset", "huge"}, {"quality", "95"}};
+            << true << OptionValues { { "preset", "custom" }, { "quality", "95" } }
+            << OptionValues { { "preset", "custom" }, { "quality", "95" } };
+        QTest::newRow("unknown id") << true << OptionValues { { "preset", "huge" }, { "quality", "95" } }
+                                    << OptionValues { { "preset", "huge" }, { "quality", "95" } };
         QTest::newRow("chosen item wins over the user's values")
-            << true << OptionValues{{"preset", "small"}, {"quality", "95"}, {"format", "png"}}
-            << OptionValues{{"preset", "small"}, {"quality", "60"}, {"maxSide", "1280"}, {"format", "png"}};
+            << true << OptionValues { { "preset", "small" }, { "quality", "95" }, { "format", "png" } }
+            << OptionValues { { "preset", "small" }, { "quality", "60" }, { "maxSide", "1280" }, { "format", "png" } };
         QTest::newRow("values written as text")
-            << true << OptionValues{{"preset", "balanced"}}
-            << OptionValues{{"preset", "balanced"}, {"quality", "80"}, {"strip", "true"}};
+            << true << OptionValues { { "preset", "balanced" } }
+            << OptionValues { { "preset", "balanced" }, { "quality", "80" }, { "strip", "true" } };
     }
 
     void applyPreset()
@@ -177,13 +179,14 @@ private slots:
     void applyPresetWritesEachKindOfValue()
     {
         ToolPresets presets = imagePresets(false);
-        presets.items.append(item("mixed", {{QStringLiteral("ratio"), number(0.5)},
-                                            {QStringLiteral("mono"), JSONValue::fromBool(true)},
-                                            {QStringLiteral("title"), JSONValue::null()},
-                                            {QStringLiteral("threshold"), number(0.00001)}}));
-        const OptionValues applied =
-            imageTool(presets).applyPreset({{QStringLiteral("preset"), QStringLiteral("mixed")},
-                                            {QStringLiteral("title"), QStringLiteral("Holidays")}});
+        presets.items.append(item("mixed",
+                                  { { QStringLiteral("ratio"), number(0.5) },
+                                    { QStringLiteral("mono"), JSONValue::fromBool(true) },
+                                    { QStringLiteral("title"), JSONValue::null() },
+                                    { QStringLiteral("threshold"), number(0.00001) } }));
+        const OptionValues applied
+            = imageTool(presets).applyPreset({ { QStringLiteral("preset"), QStringLiteral("mixed") },
+                                               { QStringLiteral("title"), QStringLiteral("Holidays") } });
         QCOMPARE(applied.value(QStringLiteral("ratio")), QStringLiteral("0.5"));
         QCOMPARE(applied.value(QStringLiteral("mono")), QStringLiteral("true"));
         QVERIFY(applied.contains(QStringLiteral("title")));
@@ -197,42 +200,45 @@ private slots:
         QTest::addColumn<std::optional<QString>>("expected");
 
         using Values = PresetValues;
-        const auto summary = [](const char *text) { return std::optional<QString>(QString::fromUtf8(text)); };
-        QTest::newRow("height 0") << Values{{"maxHeight", number(0)}} << summary("original size");
-        QTest::newRow("negative height") << Values{{"maxHeight", text("-1")}} << summary("original size");
-        QTest::newRow("height 1080") << Values{{"maxHeight", number(1080)}} << summary("1080p");
-        QTest::newRow("height +720") << Values{{"maxHeight", text("+720")}} << summary("720p");
-        QTest::newRow("height 0720") << Values{{"maxHeight", text("0720")}} << summary("720p");
+        const auto summary = [](const char *text) {
+            return std::optional<QString>(QString::fromUtf8(text));
+        };
+        QTest::newRow("height 0") << Values { { "maxHeight", number(0) } } << summary("original size");
+        QTest::newRow("negative height") << Values { { "maxHeight", text("-1") } } << summary("original size");
+        QTest::newRow("height 1080") << Values { { "maxHeight", number(1080) } } << summary("1080p");
+        QTest::newRow("height +720") << Values { { "maxHeight", text("+720") } } << summary("720p");
+        QTest::newRow("height 0720") << Values { { "maxHeight", text("0720") } } << summary("720p");
         QTest::newRow("height wins over side and bit rate")
-            << Values{{"maxHeight", number(480)}, {"maxSide", number(2048)}, {"bitrate", number(96)}}
+            << Values { { "maxHeight", number(480) }, { "maxSide", number(2048) }, { "bitrate", number(96) } }
             << summary("480p");
         QTest::newRow("height auto, side 2048")
-            << Values{{"maxHeight", text("auto")}, {"maxSide", number(2048)}} << summary("2048 px");
+            << Values { { "maxHeight", text("auto") }, { "maxSide", number(2048) } } << summary("2048 px");
         QTest::newRow("fractional height passes on")
-            << Values{{"maxHeight", number(720.5)}, {"maxSide", text("+640")}} << summary("640 px");
+            << Values { { "maxHeight", number(720.5) }, { "maxSide", text("+640") } } << summary("640 px");
         QTest::newRow("height beyond 64 bits passes on")
-            << Values{{"maxHeight", text("99999999999999999999")}} << std::optional<QString>();
+            << Values { { "maxHeight", text("99999999999999999999") } } << std::optional<QString>();
         QTest::newRow("height with a space passes on")
-            << Values{{"maxHeight", text(" 720")}} << std::optional<QString>();
-        QTest::newRow("side 0 without bit rate") << Values{{"maxSide", number(0)}} << std::optional<QString>();
+            << Values { { "maxHeight", text(" 720") } } << std::optional<QString>();
+        QTest::newRow("side 0 without bit rate") << Values { { "maxSide", number(0) } } << std::optional<QString>();
         QTest::newRow("side 0 with bit rate")
-            << Values{{"maxSide", number(0)}, {"bitrate", number(128)}} << summary("128 kbps");
-        QTest::newRow("bit rate mono") << Values{{"bitrate", number(96)}, {"mono", JSONValue::fromBool(true)}}
+            << Values { { "maxSide", number(0) }, { "bitrate", number(128) } } << summary("128 kbps");
+        QTest::newRow("bit rate mono") << Values { { "bitrate", number(96) }, { "mono", JSONValue::fromBool(true) } }
                                        << summary("96 kbps mono");
         QTest::newRow("bit rate, mono as text true")
-            << Values{{"bitrate", text("96")}, {"mono", text("true")}} << summary("96 kbps mono");
+            << Values { { "bitrate", text("96") }, { "mono", text("true") } } << summary("96 kbps mono");
         QTest::newRow("bit rate, mono false")
-            << Values{{"bitrate", number(96)}, {"mono", JSONValue::fromBool(false)}} << summary("96 kbps");
-        QTest::newRow("bit rate, mono 1") << Values{{"bitrate", number(96)}, {"mono", number(1)}} << summary("96 kbps");
-        QTest::newRow("bit rate text kept as is") << Values{{"bitrate", text("vbr")}} << summary("vbr kbps");
-        QTest::newRow("nothing to say") << Values{{"quality", number(80)}} << std::optional<QString>();
+            << Values { { "bitrate", number(96) }, { "mono", JSONValue::fromBool(false) } } << summary("96 kbps");
+        QTest::newRow("bit rate, mono 1")
+            << Values { { "bitrate", number(96) }, { "mono", number(1) } } << summary("96 kbps");
+        QTest::newRow("bit rate text kept as is") << Values { { "bitrate", text("vbr") } } << summary("vbr kbps");
+        QTest::newRow("nothing to say") << Values { { "quality", number(80) } } << std::optional<QString>();
     }
 
     void summary()
     {
         QFETCH(PresetValues, values);
         QFETCH(std::optional<QString>, expected);
-        const ToolPresets::Item preset{.id = QStringLiteral("x"), .values = values};
+        const ToolPresets::Item preset { .id = QStringLiteral("x"), .values = values };
         QCOMPARE(preset.summary(), expected);
     }
 };

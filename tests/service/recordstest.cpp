@@ -79,14 +79,13 @@ QByteArray withChange(const QByteArray &json, const QString &path, const QByteAr
     if (raw == kMissing)
         return QJsonDocument(changed(root, steps, std::nullopt).toObject()).toJson();
     const QJsonValue marked = changed(root, steps, QJsonValue(kPlaceholder));
-    const QByteArray text = marked.isObject() ? QJsonDocument(marked.toObject()).toJson()
-                                              : QJsonDocument(marked.toArray()).toJson();
+    const QByteArray text
+        = marked.isObject() ? QJsonDocument(marked.toObject()).toJson() : QJsonDocument(marked.toArray()).toJson();
     return QByteArray(text).replace('"' + kPlaceholder.toUtf8() + '"', raw);
 }
 
 // The path of the DecodeError that reading `body` as T throws, or "(read)" when it reads.
-template<typename T>
-QString failurePath(const QByteArray &body)
+template<typename T> QString failurePath(const QByteArray &body)
 {
     try {
         decodeJson<T>(body);
@@ -119,8 +118,7 @@ const QByteArray kCloudPage = R"({
 
 }
 
-class RecordsTest : public QObject
-{
+class RecordsTest : public QObject {
     Q_OBJECT
 
 private slots:
@@ -134,7 +132,7 @@ private slots:
         const Tool &tool = list.tools.at(0);
         QCOMPARE(tool.id(), QStringLiteral("compress-image"));
         QCOMPARE(tool.descFr, QStringLiteral("Des images plus légères."));
-        QCOMPARE(tool.categories, (QStringList{QStringLiteral("compress"), QStringLiteral("popular")}));
+        QCOMPARE(tool.categories, (QStringList { QStringLiteral("compress"), QStringLiteral("popular") }));
         QCOMPARE(tool.maxFiles, 50);
         QCOMPARE(tool.editor, std::optional<bool>(false));
 
@@ -184,20 +182,19 @@ private slots:
         QTest::newRow("accept not a list") << "tools/1/accept" << QByteArray("\".pdf\"") << "tools[1].accept";
         QTest::newRow("default a list") << "tools/0/options/0/default" << QByteArray("[]")
                                         << "tools[0].options[0].default";
-        QTest::newRow("default an object") << "tools/0/options/1/default" << QByteArray("{\"v\": 1}")
-                                           << "tools[0].options[1].default";
+        QTest::newRow("default an object")
+            << "tools/0/options/1/default" << QByteArray("{\"v\": 1}") << "tools[0].options[1].default";
         QTest::newRow("one bad option of the last tool")
             << "tools/1/options/0/key" << QByteArray("5") << "tools[1].options[0].key";
-        QTest::newRow("option min as text") << "tools/0/options/1/min" << QByteArray("\"10\"")
-                                            << "tools[0].options[1].min";
-        QTest::newRow("choice label not text") << "tools/0/options/0/choiceLabels/jpg" << QByteArray("1")
-                                               << "tools[0].options[0].choiceLabels[\"jpg\"]";
-        QTest::newRow("presets without default") << "tools/0/presets/default" << kMissing
-                                                 << "tools[0].presets.default";
+        QTest::newRow("option min as text")
+            << "tools/0/options/1/min" << QByteArray("\"10\"") << "tools[0].options[1].min";
+        QTest::newRow("choice label not text")
+            << "tools/0/options/0/choiceLabels/jpg" << QByteArray("1") << "tools[0].options[0].choiceLabels[\"jpg\"]";
+        QTest::newRow("presets without default") << "tools/0/presets/default" << kMissing << "tools[0].presets.default";
         QTest::newRow("preset value a list") << "tools/0/presets/items/0/values/quality" << QByteArray("[60]")
                                              << "tools[0].presets.items[0].values[\"quality\"]";
-        QTest::newRow("custom item as text") << "tools/0/presets/custom" << QByteArray("\"custom\"")
-                                             << "tools[0].presets.custom";
+        QTest::newRow("custom item as text")
+            << "tools/0/presets/custom" << QByteArray("\"custom\"") << "tools[0].presets.custom";
         QTest::newRow("tool not an object") << "tools/1" << QByteArray("\"merge-pdf\"") << "tools[1]";
         QTest::newRow("tools missing") << "tools" << kMissing << "tools";
         QTest::newRow("count fractional") << "count" << QByteArray("2.5") << "count";
@@ -248,10 +245,10 @@ private slots:
     void absentWhenMissingOrNull()
     {
         QFETCH(QByteArray, raw);
-        const ToolList list = decodeJson<ToolList>(
-            withChange(withChange(withChange(kCatalogue, QStringLiteral("tools/0/editor"), raw),
-                                  QStringLiteral("tools/0/presets"), raw),
-                       QStringLiteral("tools/0/options/0/default"), raw));
+        const ToolList list
+            = decodeJson<ToolList>(withChange(withChange(withChange(kCatalogue, QStringLiteral("tools/0/editor"), raw),
+                                                         QStringLiteral("tools/0/presets"), raw),
+                                              QStringLiteral("tools/0/options/0/default"), raw));
         const Tool &tool = list.tools.at(0);
         QVERIFY(!tool.editor);
         QVERIFY(!tool.presets);
@@ -296,8 +293,8 @@ private slots:
     {
         QFETCH(QByteArray, raw);
         QFETCH(JSONValue, expected);
-        const ToolList list =
-            decodeJson<ToolList>(withChange(kCatalogue, QStringLiteral("tools/0/options/1/default"), raw));
+        const ToolList list
+            = decodeJson<ToolList>(withChange(kCatalogue, QStringLiteral("tools/0/options/1/default"), raw));
         const std::optional<JSONValue> value = list.tools.at(0).options.at(1).defaultValue;
         QVERIFY(value);
         QCOMPARE(value->kind(), expected.kind());
@@ -379,10 +376,10 @@ private slots:
 
     void presetValuesHashWhateverTheirOrder()
     {
-        ToolPresets::Item first{.id = QStringLiteral("x")};
+        ToolPresets::Item first { .id = QStringLiteral("x") };
         first.values.insert(QStringLiteral("b"), JSONValue::fromNumber(-0.0));
         first.values.insert(QStringLiteral("a"), JSONValue::fromBool(true));
-        ToolPresets::Item second{.id = QStringLiteral("x")};
+        ToolPresets::Item second { .id = QStringLiteral("x") };
         second.values.insert(QStringLiteral("a"), JSONValue::fromBool(true));
         second.values.insert(QStringLiteral("b"), JSONValue::fromNumber(0.0));
         QCOMPARE(first, second);

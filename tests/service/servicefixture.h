@@ -10,8 +10,7 @@
 
 // The client pointed at an in-process stand-in of the service: its own settings file
 // with "LMBaseURL" set to the stand-in, and the given bundle values.
-class ServiceFixture
-{
+class ServiceFixture {
 public:
     explicit ServiceFixture(const QVariantMap &info = {});
 

@@ -52,8 +52,7 @@ inline void spin(QEventLoop &loop, const bool &done, int timeoutMs)
 }
 }
 
-template<typename T>
-T await(QCoro::Task<T> task, int timeoutMs = 30000)
+template<typename T> T await(QCoro::Task<T> task, int timeoutMs = 30000)
 {
     QEventLoop loop;
     std::optional<T> value;

@@ -18,7 +18,8 @@ void removeHome()
 
 void TestEnv::isolate(const char *testName)
 {
-    g_home = std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/lumaro-%1-XXXXXX").arg(QLatin1String(testName)));
+    g_home = std::make_unique<QTemporaryDir>(QDir::tempPath()
+                                             + QStringLiteral("/lumaro-%1-XXXXXX").arg(QLatin1String(testName)));
     const QString home = g_home->path();
     const auto setFolder = [&home](const char *variable, const char *sub) {
         const QString path = home + QLatin1Char('/') + QLatin1String(sub);

@@ -26,7 +26,7 @@ QList<Entry> readTs(const QString &path)
     while (!xml.atEnd()) {
         xml.readNext();
         if (xml.isStartElement() && xml.name() == QLatin1String("message")) {
-            current = Entry{};
+            current = Entry {};
         } else if (xml.isStartElement() && xml.name() == QLatin1String("source")) {
             current.source = xml.readElementText();
         } else if (xml.isStartElement() && xml.name() == QLatin1String("translation")) {
@@ -44,15 +44,14 @@ QList<Entry> readTs(const QString &path)
 
 // Every sentence the code shows through the translation tables has a French
 // translation, and the placeholders of both forms agree.
-class TranslationsTest : public QObject
-{
+class TranslationsTest : public QObject {
     Q_OBJECT
 private Q_SLOTS:
     void frenchTableIsCurrent()
     {
         QTemporaryDir dir;
         const QString scanned = dir.filePath(QStringLiteral("scan.ts"));
-        QStringList arguments{QStringLiteral("-silent"), QStringLiteral("-locations"), QStringLiteral("none")};
+        QStringList arguments { QStringLiteral("-silent"), QStringLiteral("-locations"), QStringLiteral("none") };
         for (const QString &folder : QStringLiteral(LUMARO_SOURCE_FOLDERS).split(QLatin1Char(';')))
             arguments.append(folder);
         arguments << QStringLiteral("-ts") << scanned;
