@@ -195,7 +195,7 @@ void DevServiceTest::startRefuses()
     QVERIFY(!service.start());
     QVERIFY(!service.errorString().isEmpty());
     QCOMPARE(service.port(), quint16(0));
-    QVERIFY(service.servers().isEmpty());
+    QVERIFY(!service.isListening());
 }
 
 void DevServiceTest::meNeedsKnownToken_data()
