@@ -45,7 +45,7 @@ public:
         qint64 maxHeaderBytes = 64 * 1024; // request line and headers together; more gets 431
         int idleTimeoutMs = 30000; // a request head must arrive, and a body or answer progress, within this
         int maxErrorReports = 1000; // the stored reports are bounded by count and by
-        qint64 maxErrorReportBytes = 8 * 1024 * 1024; // their compact JSON size; the oldest go first
+        qint64 maxErrorReportBytes = 4 * 1024 * 1024; // their compact JSON size; the oldest go first
     };
 
     struct Account {

@@ -315,9 +315,14 @@ void HttpConnection::readSome()
 bool HttpConnection::takeHead()
 {
     // An empty line before a request is tolerated.
-    while (m_pending.startsWith("\r\n"))
+    while (m_pending.startsWith("\r\n")) {
         m_pending.remove(0, 2);
-    const qsizetype end = m_pending.indexOf("\r\n\r\n");
+        m_scanned = 0;
+    }
+    // Only what is new is searched, so a head that trickles in is not scanned over and
+    // over.
+    const qsizetype end = m_pending.indexOf("\r\n\r\n", std::max<qsizetype>(0, m_scanned - 3));
+    m_scanned = m_pending.size();
     if (end < 0 || end > m_maxHeaderBytes) {
         if (end > m_maxHeaderBytes || m_pending.size() > m_maxHeaderBytes + 3)
             refuse(431, QStringLiteral("headersTooLarge"), QStringLiteral("The request head is too large."));
@@ -325,6 +330,7 @@ bool HttpConnection::takeHead()
     }
     const QByteArray text = m_pending.left(end);
     m_pending.remove(0, end + 4);
+    m_scanned = 0;
 
     const ParsedHead head = parseHead(text);
     if (head.status != 0) {
@@ -366,6 +372,7 @@ void HttpConnection::takeBody()
         if (!m_pending.isEmpty()) {
             chunk = m_pending.left(std::min<qint64>(m_bodyLeft, chunkBytes));
             m_pending.remove(0, chunk.size());
+            m_scanned = 0;
         } else {
             chunk = m_socket->read(std::min(m_bodyLeft, chunkBytes));
         }
@@ -485,6 +492,7 @@ void HttpConnection::answerWritten()
     m_phase = Phase::Closing;
     ::shutdown(int(m_socket->socketDescriptor()), SHUT_WR);
     m_pending.clear();
+    m_scanned = 0;
     m_timer.start(std::min(lingerMs, m_idleTimeoutMs));
     readSome();
 }

@@ -57,6 +57,7 @@ private:
     QTimer m_timer;
     Phase m_phase = Phase::Head;
     QByteArray m_pending; // bytes read but not yet taken: a head in the making, or what follows it
+    qsizetype m_scanned = 0; // how much of m_pending is known to hold no end of a head
     DevService::Request m_request;
     qint64 m_bodyLeft = 0;
     std::unique_ptr<QFile> m_bodyFile;
