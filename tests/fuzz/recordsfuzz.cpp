@@ -12,6 +12,9 @@
 #include <cstdint>
 
 namespace {
+// Where hashes go, so that the work is not optimised away.
+volatile size_t g_sink = 0;
+
 template<typename T> void tryRead(const QByteArray &body, void (*use)(const T &) = nullptr)
 {
     try {
@@ -38,9 +41,7 @@ void useToolList(const ToolList &list)
             }
         }
     }
-    // Keeps the work from being optimised away.
-    static volatile size_t sink;
-    sink = hash;
+    g_sink = hash;
 }
 }
 
