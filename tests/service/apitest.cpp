@@ -18,8 +18,10 @@
 #include <QJsonObject>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <QProcess>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <memory>
 
@@ -174,6 +176,32 @@ private Q_SLOTS:
         if (region)
             expected.insert("x-app-region", region->toUtf8());
         QCOMPARE(app, expected);
+    }
+
+    // Each thread uses the manager it registered, and none is made behind its back.
+    void networkIsPerThread()
+    {
+        bool ownSeen = false;
+        std::unique_ptr<QThread> worker(QThread::create([&ownSeen] {
+            QNetworkAccessManager own;
+            API::setNetwork(&own);
+            ownSeen = &API::network() == &own;
+            API::setNetwork(nullptr);
+        }));
+        worker->start();
+        QVERIFY(worker->wait(10000));
+        QVERIFY(ownSeen);
+        QCOMPARE(&API::network(), &m_network);
+    }
+
+    void networkWithoutRegistrationStopsLoudly()
+    {
+        QProcess probe;
+        probe.start(QStringLiteral(LUMARO_NETWORK_PROBE), {});
+        QVERIFY(probe.waitForFinished(30000));
+        QVERIFY(probe.exitStatus() == QProcess::CrashExit || probe.exitCode() != 0);
+        const QByteArray output = probe.readAllStandardError();
+        QVERIFY2(output.contains("API::setNetwork()"), output.constData());
     }
 
     void emptyTokenStillGivesABearer()
