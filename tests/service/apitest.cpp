@@ -732,6 +732,19 @@ private Q_SLOTS:
         }
     }
 
+    // A path the service sent that names a local file is never opened.
+    void onlyWebURLsAreRequested()
+    {
+        const QString secret = m_fixture.folder(QStringLiteral("secret.txt"));
+        QFile file(secret);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("local");
+        file.close();
+        const ServiceRequest request = API::request(QUrl::fromLocalFile(secret).toString(), "GET", token);
+        QCOMPARE(request.url().scheme(), QStringLiteral("file"));
+        QVERIFY(errorOf(API::send(request)) == APIError::offline());
+    }
+
     // A status line and headers arrived, then the connection closed 90 bytes early:
     // the call is offline, whatever the status said, and no part of a download stays.
     void transferCutAfterTheHeadersIsOffline_data()
