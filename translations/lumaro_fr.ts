@@ -75,5 +75,13 @@
         <source>original size</source>
         <translation>taille d’origine</translation>
     </message>
+    <message>
+        <source>Lumaro couldn&apos;t read %1.</source>
+        <translation>Lumaro n’a pas pu lire %1.</translation>
+    </message>
+    <message>
+        <source>Lumaro couldn&apos;t save %1 on this computer. Check that there is free space and try again.</source>
+        <translation>Lumaro n’a pas pu enregistrer %1 sur cet ordinateur. Vérifiez qu’il reste de la place et réessayez.</translation>
+    </message>
 </context>
 </TS>

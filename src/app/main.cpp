@@ -8,6 +8,7 @@
 
 #include <QGuiApplication>
 #include <QLoggingCategory>
+#include <QNetworkAccessManager>
 #include <QQmlApplicationEngine>
 #include <QQuickWindow>
 
@@ -53,6 +54,8 @@ int main(int argc, char *argv[])
     UserDefaults::setShared(&defaults);
     SystemSecretStore secrets;
     SecretStore::setShared(&secrets);
+    QNetworkAccessManager network;
+    API::setNetwork(&network);
     installTranslations(interfaceLanguage());
 
     QQmlApplicationEngine engine;

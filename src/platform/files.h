@@ -5,3 +5,7 @@
 // The size in bytes that the file system reports for a file; 0 for a folder, a
 // missing file or anything that cannot be read.
 qint64 fileSize(const QUrl &url);
+
+// The longest file name, in bytes, that the file system holding `folder` takes (255 on
+// most); a conservative 255 when the system cannot tell.
+qint64 fileNameMaxBytes(const QString &folder);

@@ -146,8 +146,7 @@ void DevServiceTest::catalogueLanguageSelectsMessages()
 
 void DevServiceTest::builtInCatalogue()
 {
-    if (!QFile::exists(DevService::builtInCataloguePath()))
-        QSKIP("no catalogue is built in yet");
+    QVERIFY2(QFile::exists(DevService::builtInCataloguePath()), "the stand-in has no catalogue built in");
     DevService::Options options;
     options.dataFolder = m_dir->filePath(QStringLiteral("built-in"));
     DevService service(options);
