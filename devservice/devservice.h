@@ -14,9 +14,11 @@
 #include <QUrl>
 #include <QUrlQuery>
 
+#include <memory>
 #include <optional>
 
 class QHttpServerRequest;
+class SignIn;
 class QTcpSocket;
 
 // A local stand-in for the service's server: the same HTTP API, served on 127.0.0.1
@@ -92,6 +94,11 @@ public:
     // (false) without a token or without a text "user.id" in its record.
     bool addAccount(const Account &account);
     std::optional<Account> account(const QString &token) const;
+    // Revokes a token; false when no account has it.
+    bool removeAccount(const QString &token);
+
+    // The browser sign-in and its codes (seam: its clock).
+    SignIn &signIn();
     // A folder in the account's store (there is no endpoint that makes one); returns
     // its id, or nothing when the parent or space is unknown or the name is not allowed.
     std::optional<QString> addFolder(const QString &token, const QString &name, const QString &parent = {},
@@ -148,4 +155,5 @@ private:
     QList<Request> m_requests;
     QList<Scripted> m_scripted;
     QList<QJsonObject> m_errorReports;
+    std::unique_ptr<SignIn> m_signIn;
 };
