@@ -75,5 +75,9 @@
         <source>original size</source>
         <translation>taille d’origine</translation>
     </message>
+    <message>
+        <source>That sign-in link was for another window. Click Sign in again.</source>
+        <translation>Ce lien de connexion était destiné à une autre fenêtre. Cliquez de nouveau sur Se connecter.</translation>
+    </message>
 </context>
 </TS>
