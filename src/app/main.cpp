@@ -1,11 +1,16 @@
 #include "api.h"
 #include "appconfig.h"
 #include "config.h"
+#include "handoff.h"
 #include "secretstore.h"
+#include "session.h"
 #include "tasks.h"
 #include "translator.h"
 #include "userdefaults.h"
+#include "workspace.h"
 
+#include <QDesktopServices>
+#include <QDir>
 #include <QGuiApplication>
 #include <QLoggingCategory>
 #include <QQmlApplicationEngine>
@@ -14,6 +19,29 @@
 #include <QCoroTask>
 
 namespace {
+
+// The browser and the window as this desktop offers them.
+class DesktopWorkspace final : public Workspace {
+public:
+    QPointer<QQuickWindow> window;
+
+    void openURL(const QUrl &url) override { QDesktopServices::openUrl(url); }
+    void activateApp() override
+    {
+        if (!window)
+            return;
+        window->show();
+        window->raise();
+        window->requestActivate();
+    }
+};
+
+// The arguments of this launch or of a later one that were for the session.
+void routeToSession(Session &session, const QStringList &arguments)
+{
+    for (const QString &url : Session::callbacksIn(arguments))
+        Tasks::start(session.handleCallback(url), "finish the sign-in");
+}
 
 // Until the main window exists, the app shows what it loaded from the service.
 QCoro::Task<> loadCatalogue(QPointer<QQuickWindow> window)
@@ -47,11 +75,28 @@ int main(int argc, char *argv[])
     QGuiApplication::setQuitOnLastWindowClosed(true);
 
     AppConfig::setShared(AppConfig::compiled(QStringLiteral(LUMARO_URL_SCHEME)));
+
+    // A later launch of the same edition hands its arguments to the running app.
+    const QStringList arguments = QCoreApplication::arguments().mid(1);
+    Handoff handoff(appURLScheme());
+    switch (handoff.claim({ arguments, QDir::currentPath() })) {
+    case Handoff::Outcome::delivered:
+        return 0;
+    case Handoff::Outcome::failed:
+        return 1;
+    case Handoff::Outcome::listening:
+    case Handoff::Outcome::alone:
+        break;
+    }
+
     UserDefaults defaults(UserDefaults::standardFileName(appURLScheme()), QCoreApplication::arguments());
     UserDefaults::setShared(&defaults);
     SystemSecretStore secrets;
     SecretStore::setShared(&secrets);
     installTranslations(interfaceLanguage());
+    DesktopWorkspace workspace;
+    Workspace::setShared(&workspace);
+    Session session;
 
     QQmlApplicationEngine engine;
     engine.load(QUrl(QStringLiteral("qrc:/app/Startup.qml")));
@@ -59,5 +104,9 @@ int main(int argc, char *argv[])
         return 1;
     auto *window = qobject_cast<QQuickWindow *>(engine.rootObjects().constFirst());
     Tasks::start(loadCatalogue(window), "load the tool list");
+    workspace.window = window;
+    QObject::connect(&handoff, &Handoff::received, &session,
+                     [&session](const QStringList &handed) { routeToSession(session, handed); });
+    routeToSession(session, arguments);
     return app.exec();
 }
