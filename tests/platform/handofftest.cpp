@@ -58,6 +58,7 @@ public:
         m_process.setProcessEnvironment(environment);
         m_process.setProcessChannelMode(QProcess::MergedChannels);
         m_process.start(m_program, arguments);
+        m_process.waitForStarted(10000);
     }
     bool running() const { return m_process.state() == QProcess::Running; }
     QByteArray output()
@@ -113,6 +114,14 @@ private:
         return QDir(m_runtime).filePath(QStringLiteral("lumaro-handoff-") + edition);
     }
 
+    // Whether an app of the edition takes connections.
+    bool listening(const QString &edition) const
+    {
+        QLocalSocket probe;
+        probe.connectToServer(socketFile(edition));
+        return probe.waitForConnected(500);
+    }
+
     // Sends raw bytes to the running full edition; returns what it answered.
     QByteArray sendRaw(const QByteArray &bytes, int waitMs = 3000)
     {
@@ -148,7 +157,7 @@ private Q_SLOTS:
 
         m_first = std::make_unique<App>(fullApp);
         m_first->start(environment(), serviceArguments());
-        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(socketFile(QStringLiteral("lumaro"))), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(listening(QStringLiteral("lumaro")), 20000);
         QVERIFY(m_first->running());
     }
 
@@ -223,7 +232,7 @@ private Q_SLOTS:
         App pdf(pdfApp);
         pdf.start(environment(),
                   serviceArguments() + QStringList { QStringLiteral("lumaropdf://auth?code=c&state=s") });
-        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(socketFile(QStringLiteral("lumaropdf"))), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(listening(QStringLiteral("lumaropdf")), 20000);
         QVERIFY(pdf.running());
         QTRY_VERIFY_WITH_TIMEOUT(pdf.output().contains(sessionLine), 10000);
         QVERIFY(!pdf.output().contains("Handed"));
@@ -237,6 +246,30 @@ private Q_SLOTS:
         QCOMPARE(second.exitCode(), 0);
         QTRY_COMPARE_WITH_TIMEOUT(m_first->output().count(receivedLine), before + 1, 10000);
         QVERIFY(!pdf.output().contains("Received "));
+    }
+
+    void leftoverSocketIsReplaced()
+    {
+        // An app that was killed leaves its socket behind; the next launch takes over.
+        {
+            App killed(pdfApp);
+            killed.start(environment(), serviceArguments());
+            QTRY_VERIFY_WITH_TIMEOUT(listening(QStringLiteral("lumaropdf")), 20000);
+            killed.process().kill();
+            QVERIFY(killed.process().waitForFinished(5000));
+        }
+        QVERIFY(QFileInfo::exists(socketFile(QStringLiteral("lumaropdf"))));
+
+        App next(pdfApp);
+        next.start(environment(), serviceArguments());
+        QTRY_VERIFY_WITH_TIMEOUT(listening(QStringLiteral("lumaropdf")), 20000);
+        QProcess later;
+        later.setProcessEnvironment(environment());
+        later.start(pdfApp, { QStringLiteral("lumaropdf://auth?code=c&state=s") });
+        QVERIFY(later.waitForFinished(20000));
+        QCOMPARE(later.exitCode(), 0);
+        QTRY_VERIFY_WITH_TIMEOUT(next.output().contains(receivedLine), 10000);
+        QVERIFY(next.running());
     }
 
     void encodeDecode()
