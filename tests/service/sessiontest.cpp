@@ -8,6 +8,7 @@
 #include "servicefixture.h"
 #include "signin.h"
 #include "systemlocale.h"
+#include "tasks.h"
 #include "testenv.h"
 #include "texts.h"
 #include "workspace.h"
@@ -56,18 +57,18 @@ public:
     bool start() { return m_server.listen(QHostAddress::LocalHost); }
     QString url() const { return QStringLiteral("http://127.0.0.1:%1").arg(m_server.serverPort()); }
 
+    // Spins the event loop, so that the client side can make progress meanwhile.
     bool waitForRequest()
     {
-        if (!m_socket && !m_server.waitForNewConnection(10000))
-            return false;
-        if (!m_socket)
-            m_socket = m_server.nextPendingConnection();
-        while (!m_request.contains("\r\n\r\n")) {
-            if (!m_socket->waitForReadyRead(10000))
-                return false;
-            m_request += m_socket->readAll();
-        }
-        return true;
+        return QTest::qWaitFor(
+            [this] {
+                if (!m_socket)
+                    m_socket = m_server.nextPendingConnection();
+                if (m_socket)
+                    m_request += m_socket->readAll();
+                return m_request.contains("\r\n\r\n");
+            },
+            10000);
     }
     QByteArray request() const { return m_request; }
 
@@ -84,6 +85,12 @@ private:
     QTcpSocket *m_socket = nullptr;
     QByteArray m_request;
 };
+
+QCoro::Task<> signOutAndMark(Session *session, bool *done)
+{
+    co_await session->signOut();
+    *done = true;
+}
 
 QString keychainText(const QString &account)
 {
@@ -543,6 +550,71 @@ private Q_SLOTS:
         QCOMPARE(session->bearer(), tokenBefore);
         QCOMPARE(session->me(), meBefore);
         QCOMPARE(keychainText(QStringLiteral("token")), tokenBefore.value_or(QStringLiteral("(none)")));
+    }
+
+    // A sign-out whose request was still out when a new sign-in completed leaves the
+    // new sign-in alone.
+    void lateSignOutKeepsANewerSignIn()
+    {
+        Keychain::set(m_knownToken, QStringLiteral("token"));
+        auto session = makeSession();
+        QTRY_VERIFY(session->me());
+        HeldService held;
+        QVERIFY(held.start());
+        m_fixture.defaults().setValue(QStringLiteral("LMBaseURL"), held.url());
+        bool signedOut = false;
+        Tasks::start(signOutAndMark(session.get(), &signedOut), "sign out");
+        QVERIFY(held.waitForRequest());
+        QVERIFY(held.request().startsWith("POST /api/app/signout "));
+        m_fixture.defaults().setValue(QStringLiteral("LMBaseURL"), m_service->baseUrl().toString());
+
+        session->signIn();
+        TestCoro::await(session->handleCallback(callbackFromBrowser()));
+        const std::optional<QString> newToken = session->bearer();
+        QVERIFY(newToken && *newToken != m_knownToken);
+
+        held.answer(204, {});
+        QTRY_VERIFY(signedOut);
+        QCOMPARE(session->bearer(), newToken);
+        QCOMPARE(session->state(), Session::State::signedIn);
+        QCOMPARE(keychainText(QStringLiteral("token")), *newToken);
+    }
+
+    void sessionGoneBeforeTheAnswer()
+    {
+        Keychain::set(m_knownToken, QStringLiteral("token"));
+        HeldService held;
+        QVERIFY(held.start());
+        m_fixture.defaults().setValue(QStringLiteral("LMBaseURL"), held.url());
+        auto session = makeSession();
+        QVERIFY(held.waitForRequest());
+        session.reset();
+        held.answer(401, "{\"error\":\"signedOut\"}");
+        QTest::qWait(200);
+        // The answer found no session to change; the stored token is as it was.
+        QCOMPARE(keychainText(QStringLiteral("token")), m_knownToken);
+    }
+
+    void unchangedRecordDoesNotNotify()
+    {
+        Keychain::set(m_knownToken, QStringLiteral("token"));
+        auto session = makeSession();
+        QTRY_VERIFY(session->me());
+        QSignalSpy records(session.get(), &Session::meChanged);
+        QSignalSpy states(session.get(), &Session::stateChanged);
+        TestCoro::await(session->refresh());
+        QCOMPARE(records.size(), 0);
+        QCOMPARE(states.size(), 0);
+
+        DevService::Account changed = *m_service->account(m_knownToken);
+        changed.me.insert(QStringLiteral("user"),
+                          QJsonObject { { QStringLiteral("id"), QStringLiteral("u1") },
+                                        { QStringLiteral("name"), QStringLiteral("Renamed") },
+                                        { QStringLiteral("plan"), QStringLiteral("pro") } });
+        m_service->addAccount(changed);
+        TestCoro::await(session->refresh());
+        QCOMPARE(records.size(), 1);
+        QCOMPARE(session->me()->user.name, QStringLiteral("Renamed"));
     }
 
     void refreshLoop()
