@@ -43,6 +43,28 @@ void routeToSession(Session &session, const QStringList &arguments)
         Tasks::start(session.handleCallback(url), "finish the sign-in");
 }
 
+// Until the account screens exist, the window shows the session as one line.
+void showAccount(QQuickWindow *window, const Session &session)
+{
+    QString text;
+    switch (session.state()) {
+    case Session::State::signedOut:
+        text = QStringLiteral("Signed out");
+        break;
+    case Session::State::signingIn:
+        text = QStringLiteral("Signing in through the browser…");
+        break;
+    case Session::State::signedIn:
+        text = session.me()
+            ? QStringLiteral("Signed in as %1").arg(session.me()->user.email.value_or(session.me()->user.id))
+            : QStringLiteral("Signed in");
+        break;
+    }
+    if (session.lastError())
+        text += QStringLiteral(" — ") + *session.lastError();
+    window->setProperty("account", text);
+}
+
 // Until the main window exists, the app shows what it loaded from the service.
 QCoro::Task<> loadCatalogue(QPointer<QQuickWindow> window)
 {
@@ -105,6 +127,13 @@ int main(int argc, char *argv[])
     auto *window = qobject_cast<QQuickWindow *>(engine.rootObjects().constFirst());
     Tasks::start(loadCatalogue(window), "load the tool list");
     workspace.window = window;
+    const auto show = [window, &session] {
+        showAccount(window, session);
+    };
+    for (const auto changed : { &Session::stateChanged, &Session::meChanged, &Session::lastErrorChanged })
+        QObject::connect(&session, changed, window, show);
+    show();
+    QObject::connect(window, SIGNAL(signInRequested()), &session, SLOT(signIn()));
     QObject::connect(&handoff, &Handoff::received, &session,
                      [&session](const QStringList &handed) { routeToSession(session, handed); });
     routeToSession(session, arguments);

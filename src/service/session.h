@@ -51,10 +51,12 @@ public:
     // The bearer, for callers that await it right before a request.
     QCoro::Task<std::optional<QString>> validToken();
 
+public Q_SLOTS:
     // Opens the service's authorize page in the browser; the sign-in ends in handleCallback.
     void signIn();
     void cancelSignIn();
 
+public:
     // Takes a URL exactly as the desktop handed it over. Anything that is not a
     // sign-in callback (see callbackURL) is ignored.
     QCoro::Task<> handleCallback(QString url);
