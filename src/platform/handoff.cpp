@@ -108,22 +108,14 @@ Handoff::Outcome Handoff::claim(const Message &message)
     }
     const std::optional<QByteArray> frame = encode(message);
 
-    QLocalSocket probe;
-    probe.connectToServer(*path);
-    const bool running = probe.waitForConnected(connectTimeoutMs);
-    probe.abort();
-    if (running)
-        return frame && deliver(*path, *frame) ? Outcome::delivered : Outcome::failed;
-
+    if (const auto outcome = deliver(*path, frame))
+        return *outcome;
     if (listen(*path))
         return Outcome::listening;
     // Another launch may have started listening a moment ago; else the socket is left
     // over from an app that ended without removing it.
-    probe.connectToServer(*path);
-    if (probe.waitForConnected(connectTimeoutMs)) {
-        probe.abort();
-        return frame && deliver(*path, *frame) ? Outcome::delivered : Outcome::failed;
-    }
+    if (const auto outcome = deliver(*path, frame))
+        return *outcome;
     QLocalServer::removeServer(*path);
     if (listen(*path))
         return Outcome::listening;
@@ -131,24 +123,27 @@ Handoff::Outcome Handoff::claim(const Message &message)
     return Outcome::alone;
 }
 
-bool Handoff::deliver(const QString &path, const QByteArray &frame)
+std::optional<Handoff::Outcome> Handoff::deliver(const QString &path, const std::optional<QByteArray> &frame)
 {
     QLocalSocket socket;
     socket.connectToServer(path);
     if (!socket.waitForConnected(connectTimeoutMs))
-        return false;
-    socket.write(frame);
+        return std::nullopt;
+    // A launch whose arguments are over the limit cannot hand them over.
+    if (!frame)
+        return Outcome::failed;
+    socket.write(*frame);
     while (socket.bytesToWrite() > 0) {
         if (!socket.waitForBytesWritten(answerTimeoutMs))
-            return false;
+            return Outcome::failed;
     }
     if (!socket.waitForReadyRead(answerTimeoutMs))
-        return false;
+        return Outcome::failed;
     const QByteArray answer = socket.read(1);
     socket.disconnectFromServer();
     const bool ok = answer.size() == 1 && answer.at(0) == taken;
-    qCDebug(lcHandoff) << "Handed" << frame.size() << "bytes to the running app:" << (ok ? "taken" : "refused");
-    return ok;
+    qCDebug(lcHandoff) << "Handed" << frame->size() << "bytes to the running app:" << (ok ? "taken" : "refused");
+    return ok ? Outcome::delivered : Outcome::failed;
 }
 
 bool Handoff::listen(const QString &path)
@@ -174,6 +169,8 @@ void Handoff::accept()
             socket->deleteLater();
             continue;
         }
+        // Bounds what one read can take in; anything longer than a message is dropped anyway.
+        socket->setReadBufferSize(maxMessageSize + 5);
         m_buffers.insert(socket, QByteArray());
         connect(socket, &QObject::destroyed, this, [this, socket] { m_buffers.remove(socket); });
         connect(socket, &QLocalSocket::readyRead, this, [this, socket] { readFrom(socket); });

@@ -58,7 +58,8 @@ Q_SIGNALS:
     void received(const QStringList &arguments, const QString &workingFolder);
 
 private:
-    bool deliver(const QString &path, const QByteArray &frame);
+    // Nothing when no app listens there.
+    std::optional<Outcome> deliver(const QString &path, const std::optional<QByteArray> &frame);
     bool listen(const QString &path);
     void accept();
     void readFrom(QLocalSocket *socket);

@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
+#include <QLocalServer>
 #include <QLocalSocket>
 #include <QProcess>
 #include <QSignalSpy>
@@ -270,6 +271,23 @@ private Q_SLOTS:
         QCOMPARE(later.exitCode(), 0);
         QTRY_VERIFY_WITH_TIMEOUT(next.output().contains(receivedLine), 10000);
         QVERIFY(next.running());
+    }
+
+    void unansweredHandOverFails()
+    {
+        // Something listens in the PDF edition's place but never answers: the launch
+        // reports the failure instead of claiming it handed its arguments over.
+        const QString path = socketFile(QStringLiteral("lumaropdf"));
+        QLocalServer::removeServer(path);
+        QLocalServer silent;
+        QVERIFY(silent.listen(path));
+        QProcess later;
+        later.setProcessEnvironment(environment());
+        later.start(pdfApp, { QStringLiteral("lumaropdf://auth?code=c&state=s") });
+        QVERIFY(later.waitForStarted(10000));
+        QVERIFY(QTest::qWaitFor([&] { return later.state() == QProcess::NotRunning; }, 30000));
+        QCOMPARE(later.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(later.exitCode(), 1);
     }
 
     void encodeDecode()
