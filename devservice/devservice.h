@@ -20,6 +20,7 @@ class HttpConnection;
 class QIODevice;
 class QTcpServer;
 class QTemporaryDir;
+class SignIn;
 
 // A local stand-in for the service's server: the same HTTP API, served on 127.0.0.1
 // from an in-memory account table and a cloud file store in a data folder. Tests run
@@ -114,6 +115,11 @@ public:
     // (false) without a token or without a text "user.id" in its record.
     bool addAccount(const Account &account);
     std::optional<Account> account(const QString &token) const;
+    // Revokes a token; false when no account has it.
+    bool removeAccount(const QString &token);
+
+    // The browser sign-in and its codes (seam: its clock).
+    SignIn &signIn();
     // A folder in the account's store (there is no endpoint that makes one); returns
     // its id, or nothing when the parent or space is unknown or the name is not allowed.
     std::optional<QString> addFolder(const QString &token, const QString &name, const QString &parent = {},
@@ -186,4 +192,5 @@ private:
     QList<Scripted> m_scripted;
     QList<StoredReport> m_errorReports;
     qint64 m_errorReportBytes = 0;
+    std::unique_ptr<SignIn> m_signIn;
 };

@@ -83,5 +83,9 @@
         <source>Lumaro couldn&apos;t save %1 on this computer. Check that there is free space and try again.</source>
         <translation>Lumaro n’a pas pu enregistrer %1 sur cet ordinateur. Vérifiez qu’il reste de la place et réessayez.</translation>
     </message>
+    <message>
+        <source>That sign-in link was for another window. Click Sign in again.</source>
+        <translation>Ce lien de connexion était destiné à une autre fenêtre. Cliquez de nouveau sur Se connecter.</translation>
+    </message>
 </context>
 </TS>

@@ -1,10 +1,15 @@
 import QtQuick
 import QtQuick.Controls
+import QtQuick.Layouts
 
 ApplicationWindow {
     id: window
     property var titles: []
     property string status: ""
+    // The session as one line, and the way to start a browser sign-in, until the
+    // account screens exist.
+    property string account: ""
+    signal signInRequested()
 
     width: 520
     height: 640
@@ -16,6 +21,21 @@ ApplicationWindow {
         text: window.status
         textFormat: Text.PlainText
         elide: Text.ElideRight
+    }
+
+    footer: RowLayout {
+        Label {
+            Layout.fillWidth: true
+            padding: 12
+            text: window.account
+            textFormat: Text.PlainText
+            elide: Text.ElideRight
+        }
+        Button {
+            Layout.margins: 6
+            text: "Sign in"
+            onClicked: window.signInRequested()
+        }
     }
 
     ListView {

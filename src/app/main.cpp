@@ -1,11 +1,16 @@
 #include "api.h"
 #include "appconfig.h"
 #include "config.h"
+#include "handoff.h"
 #include "secretstore.h"
+#include "session.h"
 #include "tasks.h"
 #include "translator.h"
 #include "userdefaults.h"
+#include "workspace.h"
 
+#include <QDesktopServices>
+#include <QDir>
 #include <QGuiApplication>
 #include <QLoggingCategory>
 #include <QNetworkAccessManager>
@@ -15,6 +20,51 @@
 #include <QCoroTask>
 
 namespace {
+
+// The browser and the window as this desktop offers them.
+class DesktopWorkspace final : public Workspace {
+public:
+    QPointer<QQuickWindow> window;
+
+    void openURL(const QUrl &url) override { QDesktopServices::openUrl(url); }
+    void activateApp() override
+    {
+        if (!window)
+            return;
+        window->show();
+        window->raise();
+        window->requestActivate();
+    }
+};
+
+// The arguments of this launch or of a later one that were for the session.
+void routeToSession(Session &session, const QStringList &arguments)
+{
+    for (const QString &url : Session::callbacksIn(arguments))
+        Tasks::start(session.handleCallback(url), "finish the sign-in");
+}
+
+// Until the account screens exist, the window shows the session as one line.
+void showAccount(QQuickWindow *window, const Session &session)
+{
+    QString text;
+    switch (session.state()) {
+    case Session::State::signedOut:
+        text = QStringLiteral("Signed out");
+        break;
+    case Session::State::signingIn:
+        text = QStringLiteral("Signing in through the browser…");
+        break;
+    case Session::State::signedIn:
+        text = session.me()
+            ? QStringLiteral("Signed in as %1").arg(session.me()->user.email.value_or(session.me()->user.id))
+            : QStringLiteral("Signed in");
+        break;
+    }
+    if (session.lastError())
+        text += QStringLiteral(" — ") + *session.lastError();
+    window->setProperty("account", text);
+}
 
 // Until the main window exists, the app shows what it loaded from the service.
 QCoro::Task<> loadCatalogue(QPointer<QQuickWindow> window)
@@ -50,6 +100,20 @@ int main(int argc, char *argv[])
     const AppConfig config = AppConfig::compiled(QStringLiteral(LUMARO_URL_SCHEME));
     AppConfig::setShared(&config);
     QGuiApplication::setApplicationVersion(appVersion());
+
+    // A later launch of the same edition hands its arguments to the running app.
+    const QStringList arguments = QCoreApplication::arguments().mid(1);
+    Handoff handoff(appURLScheme());
+    switch (handoff.claim({ arguments, QDir::currentPath() })) {
+    case Handoff::Outcome::delivered:
+        return 0;
+    case Handoff::Outcome::failed:
+        return 1;
+    case Handoff::Outcome::listening:
+    case Handoff::Outcome::alone:
+        break;
+    }
+
     UserDefaults defaults(UserDefaults::standardFileName(appURLScheme()), QCoreApplication::arguments());
     UserDefaults::setShared(&defaults);
     SystemSecretStore secrets;
@@ -57,6 +121,9 @@ int main(int argc, char *argv[])
     QNetworkAccessManager network;
     API::setNetwork(&network);
     installTranslations(interfaceLanguage());
+    DesktopWorkspace workspace;
+    Workspace::setShared(&workspace);
+    Session session;
 
     QQmlApplicationEngine engine;
     engine.load(QUrl(QStringLiteral("qrc:/app/Startup.qml")));
@@ -64,5 +131,16 @@ int main(int argc, char *argv[])
         return 1;
     auto *window = qobject_cast<QQuickWindow *>(engine.rootObjects().constFirst());
     Tasks::start(loadCatalogue(window), "load the tool list");
+    workspace.window = window;
+    const auto show = [window, &session] {
+        showAccount(window, session);
+    };
+    for (const auto changed : { &Session::stateChanged, &Session::meChanged, &Session::lastErrorChanged })
+        QObject::connect(&session, changed, window, show);
+    show();
+    QObject::connect(window, SIGNAL(signInRequested()), &session, SLOT(signIn()));
+    QObject::connect(&handoff, &Handoff::received, &session,
+                     [&session](const QStringList &handed) { routeToSession(session, handed); });
+    routeToSession(session, arguments);
     return app.exec();
 }
