@@ -1,6 +1,7 @@
 #include "devservice.h"
 
 #include "cloudstore.h"
+#include "pages.h"
 
 #include <QCryptographicHash>
 #include <QDateTime>
@@ -429,6 +430,9 @@ DevService::Answer DevService::answer(const Request &request)
         if (build < m_options.minimumBuild)
             return Answer::error(426, QStringLiteral("updateRequired"));
     }
+
+    if (auto page = DevPages::answer(request, authorised(request) != nullptr))
+        return *page;
 
     const QStringList segments = segmentsOf(request.target.section(QLatin1Char('?'), 0, 0));
     if (segments.size() >= 2 && segments.at(0) == QLatin1String("api")) {
