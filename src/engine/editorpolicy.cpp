@@ -31,7 +31,9 @@ Navigation navigation(const QUrl &url, bool mainFrame, bool other, const QUrl &p
     const QString scheme = url.scheme();
     if (scheme == QLatin1String("blob") || scheme == QLatin1String("data") || scheme == QLatin1String("about"))
         return Navigation::Allow;
-    if (!mainFrame)
+    // A frame may go anywhere on the web; an address the view cannot show itself would
+    // be handed to the desktop, so it takes the main frame's road to the filter.
+    if (!mainFrame && isWeb(url))
         return Navigation::Allow;
     // Missing hosts compare equal, so two host-less addresses of one path stay too.
     const bool sameHost = url.host() == page.host();

@@ -42,8 +42,9 @@ EditorWindows::EditorWindows(QQmlEngine &engine, QQuickWebEngineProfile &profile
 EditorWindows::~EditorWindows()
 {
     for (const Entry &entry : std::as_const(m_open)) {
+        if (entry.window)
+            entry.window->disconnect(this);
         delete entry.window;
-        delete entry.web;
     }
     if (g_shared == this)
         g_shared = nullptr;
@@ -95,7 +96,8 @@ void EditorWindows::open(const Tool &tool, const QList<QUrl> &files)
             existing->web->sendFiles(files);
         window = existing->window;
     } else {
-        auto *web = new EditorWeb(tool.slug, tool.title(), token(), &m_profile, this);
+        // The page lives exactly as long as its window (see makeWindow).
+        auto *web = new EditorWeb(tool.slug, tool.title(), token(), &m_profile);
         web->setPending(files);
         if (!m_refresh) {
             m_refresh = new QTimer(this);
@@ -148,6 +150,8 @@ QQuickWindow *EditorWindows::makeWindow(EditorWeb *web)
         delete object;
         return nullptr;
     }
+    // The window's bindings read the page until the window is gone.
+    connect(window, &QObject::destroyed, web, &QObject::deleteLater);
     window->setMinimumSize(minimumSize);
     placeWindow(window);
     const auto save = [this, window]() {
@@ -201,10 +205,7 @@ void EditorWindows::closed(const QString &slug)
         entry.window->disconnect(this);
         entry.window->deleteLater();
     }
-    // The page goes with its window, never before it: the window's bindings read it.
-    if (entry.window && entry.web)
-        connect(entry.window, &QObject::destroyed, entry.web, &QObject::deleteLater);
-    else if (entry.web)
+    if (!entry.window && entry.web)
         entry.web->deleteLater();
     Q_EMIT windowClosed(slug);
 }

@@ -32,7 +32,8 @@ private Q_SLOTS:
         QTest::newRow("data main frame") << "data:text/html,hi" << true << false << A;
         QTest::newRow("about main frame") << "about:blank" << true << false << A;
         QTest::newRow("subframe other host") << "https://video.example/embed" << false << false << A;
-        QTest::newRow("subframe non-web") << "ftp://files.example/a" << false << false << A;
+        QTest::newRow("subframe non-web") << "ftp://files.example/a" << false << false << O;
+        QTest::newRow("subframe mail") << "mailto:help@lumaro.example" << false << false << O;
         QTest::newRow("same page") << "http://127.0.0.1:8123/edit-pdf" << true << false << A;
         QTest::newRow("same path new query") << "http://127.0.0.1:8123/edit-pdf?x=1#top" << true << false << A;
         QTest::newRow("same path other port") << "http://127.0.0.1:9000/edit-pdf" << true << false << A;
