@@ -3,6 +3,7 @@
 #include "cloudstore.h"
 #include "httpconnection.h"
 #include "signin.h"
+#include "pages.h"
 
 #include <QBuffer>
 #include <QCryptographicHash>
@@ -484,6 +485,8 @@ DevService::Answer DevService::answer(const Request &request)
 
     if (auto signIn = m_signIn->answer(request, *this))
         return *signIn;
+    if (auto page = DevPages::answer(request, authorised(request) != nullptr))
+        return *page;
 
     const QStringList segments = segmentsOf(request.target.section(QLatin1Char('?'), 0, 0));
     if (segments.size() >= 2 && segments.at(0) == QLatin1String("api")) {

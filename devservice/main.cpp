@@ -1,7 +1,7 @@
 #include "devservice.h"
 
 #include <QCommandLineParser>
-#include <QCoreApplication>
+#include <QGuiApplication>
 #include <QRandomGenerator>
 #include <QSocketNotifier>
 
@@ -53,7 +53,11 @@ void printLine(const QString &line, FILE *stream = stdout)
 
 int main(int argc, char *argv[])
 {
-    QCoreApplication app(argc, argv);
+    // The PDF editor's endpoint draws text, which needs fonts and so a GUI application;
+    // the stand-in has no window, so it runs on the off-screen platform.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("lumaro-service"));
 
     QCommandLineParser parser;

@@ -87,5 +87,21 @@
         <source>That sign-in link was for another window. Click Sign in again.</source>
         <translation>Ce lien de connexion était destiné à une autre fenêtre. Cliquez de nouveau sur Se connecter.</translation>
     </message>
+    <message>
+        <source>Runs on this computer: your file doesn&apos;t leave it.</source>
+        <translation>S’exécute sur cet ordinateur : votre fichier ne le quitte pas.</translation>
+    </message>
+    <message>
+        <source>Hide this message</source>
+        <translation>Masquer ce message</translation>
+    </message>
+    <message>
+        <source>These files are too large to hand to the editor (more than 80 MB in all). Add them from the page instead.</source>
+        <translation>Ces fichiers sont trop volumineux pour être transmis à l’éditeur (plus de 80 Mo au total). Ajoutez-les plutôt depuis la page.</translation>
+    </message>
+    <message>
+        <source>The file couldn&apos;t be saved.</source>
+        <translation>Le fichier n’a pas pu être enregistré.</translation>
+    </message>
 </context>
 </TS>

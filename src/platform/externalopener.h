@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QString>
+#include <QUrl>
+
+// Hands things to the desktop outside the application: a web or mail address to the
+// user's browser or mail client, a saved file to the file manager. The application
+// registers the desktop's opener at start-up; tests register one that records.
+class ExternalOpener {
+public:
+    virtual ~ExternalOpener() = default;
+
+    virtual void openURL(const QUrl &url) = 0;
+    // Shows the file in the file manager, selected where the file manager can.
+    virtual void revealFile(const QString &path) = 0;
+
+    // Until one is registered, nothing leaves the application.
+    static ExternalOpener &shared();
+    static void setShared(ExternalOpener *opener);
+};
+
+// The desktop's own handlers (QDesktopServices, the file manager's D-Bus interface).
+// Needs a QGuiApplication.
+class DesktopOpener : public ExternalOpener {
+public:
+    void openURL(const QUrl &url) override;
+    void revealFile(const QString &path) override;
+};
