@@ -19,6 +19,9 @@ namespace {
 // Bodies of the JSON endpoints are small; anything larger is a client fault.
 constexpr qint64 maxJsonBody = 1024 * 1024;
 constexpr qint64 defaultMaxMb = 100;
+// Stored option values are small; the caps keep one account from growing without end.
+constexpr qsizetype maxPrefKey = 200;
+constexpr qsizetype maxPrefsPerAccount = 1000;
 
 QByteArray methodName(QHttpServerRequest::Method method)
 {
@@ -441,6 +444,8 @@ DevService::Answer DevService::answer(const Request &request)
                 return request.method == "GET" ? me(request) : methodNotAllowed();
             if (name == QLatin1String("devices"))
                 return devices(request, segments.mid(3));
+            if (name == QLatin1String("prefs") && segments.size() == 3)
+                return prefs(request);
         } else if (area == QLatin1String("files")) {
             return files(request, segments.mid(2));
         } else if (area == QLatin1String("errors") && segments.size() == 2) {
@@ -630,6 +635,35 @@ DevService::Answer DevService::fileById(const Request &request, const Account &a
     if (!bytes)
         return storageFailed();
     return { 200, { { "Content-Type", file->type.toUtf8() } }, *bytes };
+}
+
+DevService::Answer DevService::prefs(const Request &request)
+{
+    const Account *account = authorised(request);
+    if (!account)
+        return signedOut();
+    const QString user = account->me.value(QStringLiteral("user")).toObject().value(QStringLiteral("id")).toString();
+    QJsonObject &stored = m_prefs[user];
+    if (request.method == "GET")
+        return Answer::json(200, QJsonObject { { QStringLiteral("prefs"), stored } });
+    if (request.method != "PUT")
+        return methodNotAllowed();
+
+    if (isTooLarge(request, maxJsonBody))
+        return jsonTooLarge();
+    const auto body = jsonObjectOf(request.body);
+    if (!body)
+        return badRequest(QStringLiteral("The body is not a JSON object."));
+    const QJsonValue key = body->value(QStringLiteral("key"));
+    const QJsonValue value = body->value(QStringLiteral("value"));
+    if (!key.isString() || key.toString().isEmpty() || key.toString().size() > maxPrefKey)
+        return badRequest(QStringLiteral("\"key\" must be a short text."));
+    if (!value.isObject())
+        return badRequest(QStringLiteral("\"value\" must be an object."));
+    if (!stored.contains(key.toString()) && stored.size() >= maxPrefsPerAccount)
+        return badRequest(QStringLiteral("Too many stored values."));
+    stored.insert(key.toString(), value);
+    return Answer::empty(204);
 }
 
 DevService::Answer DevService::errors(const Request &request)

@@ -137,6 +137,7 @@ private:
     Answer upload(const Request &request, const Account &account);
     Answer fileById(const Request &request, const Account &account, const QString &id);
     Answer errors(const Request &request);
+    Answer prefs(const Request &request);
     const Account *authorised(const Request &request) const;
     QString storeFolder(const Account &account) const;
 
@@ -148,4 +149,5 @@ private:
     QList<Request> m_requests;
     QList<Scripted> m_scripted;
     QList<QJsonObject> m_errorReports;
+    QHash<QString, QJsonObject> m_prefs; // stored option values by user id
 };

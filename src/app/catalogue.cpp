@@ -1,6 +1,5 @@
 #include "catalogue.h"
 
-
 #include <QCollator>
 
 #include <algorithm>

@@ -39,9 +39,9 @@ QList<Tool> firstN(QList<Tool> tools, qsizetype n)
 const QStringList &Suggestions::popularSlugs()
 {
     static const QStringList slugs {
-        QStringLiteral("compress-pdf"),   QStringLiteral("merge-pdf"),         QStringLiteral("pdf-to-word"),
-        QStringLiteral("jpg-to-pdf"),     QStringLiteral("compress-image"),    QStringLiteral("remove-background"),
-        QStringLiteral("word-to-pdf"),    QStringLiteral("split-pdf"),         QStringLiteral("compress-video"),
+        QStringLiteral("compress-pdf"), QStringLiteral("merge-pdf"),      QStringLiteral("pdf-to-word"),
+        QStringLiteral("jpg-to-pdf"),   QStringLiteral("compress-image"), QStringLiteral("remove-background"),
+        QStringLiteral("word-to-pdf"),  QStringLiteral("split-pdf"),      QStringLiteral("compress-video"),
         QStringLiteral("sign-pdf"),
     };
     return slugs;
@@ -59,8 +59,8 @@ const QStringList &Suggestions::featuredSlugs()
 const QStringList &Suggestions::orderWords()
 {
     static const QStringList words {
-        QStringLiteral("merge"),     QStringLiteral("interleave"), QStringLiteral("combine"),
-        QStringLiteral("images-to"), QStringLiteral("to-gif"),     QStringLiteral("slideshow"),
+        QStringLiteral("merge"),      QStringLiteral("interleave"), QStringLiteral("combine"),
+        QStringLiteral("images-to"),  QStringLiteral("to-gif"),     QStringLiteral("slideshow"),
         QStringLiteral("jpg-to-pdf"), QStringLiteral("png-to-pdf"), QStringLiteral("alternate"),
     };
     return words;
@@ -96,21 +96,21 @@ QStringList Suggestions::suggestedSlugs(const QList<QUrl> &files)
         return result;
     };
     if (extension == QLatin1String("pdf") && files.size() == 1)
-        return list({"compress-pdf", "pdf-to-word", "summarize-pdf", "split-pdf", "sign-pdf", "edit-pdf",
-                     "organize-pdf", "pdf-to-jpg", "protect-pdf", "rotate-pdf", "ocr-pdf", "add-page-numbers"});
+        return list({ "compress-pdf", "pdf-to-word", "summarize-pdf", "split-pdf", "sign-pdf", "edit-pdf",
+                      "organize-pdf", "pdf-to-jpg", "protect-pdf", "rotate-pdf", "ocr-pdf", "add-page-numbers" });
     if (extension == QLatin1String("pdf"))
-        return list({"merge-pdf", "compress-pdf", "ask-many-files", "protect-pdf", "sign-pdf", "pdf-to-word",
-                     "pdf-to-jpg", "rotate-pdf", "add-page-numbers", "ocr-pdf", "watermark-pdf", "unlock-pdf"});
-    if (is({"jpg", "jpeg", "png", "heic", "webp"}))
-        return list({"compress-image", "resize-image", "jpg-to-pdf", "remove-background", "convert-image",
-                     "crop-image", "heic-to-jpg", "upscale-image", "rotate-image", "watermark-image"});
-    if (is({"doc", "docx"}))
-        return list({"word-to-pdf", "compress-office", "summarize-document", "translate-document"});
-    if (is({"mov", "mp4", "m4v"}))
-        return list({"compress-video", "video-to-mp3", "video-to-gif", "video-to-text", "convert-video",
-                     "trim-video", "auto-subtitles", "mute-video"});
-    if (is({"mp3", "wav", "m4a"}))
-        return list({"audio-to-text", "convert-audio", "compress-audio", "trim-audio"});
+        return list({ "merge-pdf", "compress-pdf", "ask-many-files", "protect-pdf", "sign-pdf", "pdf-to-word",
+                      "pdf-to-jpg", "rotate-pdf", "add-page-numbers", "ocr-pdf", "watermark-pdf", "unlock-pdf" });
+    if (is({ "jpg", "jpeg", "png", "heic", "webp" }))
+        return list({ "compress-image", "resize-image", "jpg-to-pdf", "remove-background", "convert-image",
+                      "crop-image", "heic-to-jpg", "upscale-image", "rotate-image", "watermark-image" });
+    if (is({ "doc", "docx" }))
+        return list({ "word-to-pdf", "compress-office", "summarize-document", "translate-document" });
+    if (is({ "mov", "mp4", "m4v" }))
+        return list({ "compress-video", "video-to-mp3", "video-to-gif", "video-to-text", "convert-video", "trim-video",
+                      "auto-subtitles", "mute-video" });
+    if (is({ "mp3", "wav", "m4a" }))
+        return list({ "audio-to-text", "convert-audio", "compress-audio", "trim-audio" });
     return {};
 }
 
@@ -149,8 +149,8 @@ QList<Tool> Suggestions::toolsFor(const QList<Tool> &catalogue, const QStringLis
 {
     QList<Tool> tools;
     for (const QString &slug : slugs) {
-        const auto found = std::find_if(catalogue.begin(), catalogue.end(),
-                                        [&](const Tool &tool) { return tool.slug == slug; });
+        const auto found
+            = std::find_if(catalogue.begin(), catalogue.end(), [&](const Tool &tool) { return tool.slug == slug; });
         if (found != catalogue.end())
             tools.append(*found);
     }
@@ -267,7 +267,7 @@ QList<Suggestions::DeckGroup> Suggestions::Query::deckGroups() const
     for (const QList<QUrl> &kind : kindsOf(m_staged)) {
         const QList<Tool> tools = toolsForFiles(kind);
         if (!tools.isEmpty()) {
-            groups.append(DeckGroup {kind, tools});
+            groups.append(DeckGroup { kind, tools });
             continue;
         }
         // No tool takes the whole kind (say PNG and HEIC photos): offer what fits
@@ -289,7 +289,7 @@ QList<Suggestions::DeckGroup> Suggestions::Query::deckGroups() const
         for (const QList<QUrl> &files : byExtension) {
             const QList<Tool> subTools = toolsForFiles(files);
             if (!subTools.isEmpty())
-                groups.append(DeckGroup {files, subTools});
+                groups.append(DeckGroup { files, subTools });
         }
     }
     return groups;

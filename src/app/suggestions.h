@@ -41,8 +41,7 @@ struct DeckGroup {
 };
 
 // The queries of the home page for one state of the model.
-class Query
-{
+class Query {
 public:
     Query(const QList<Tool> &catalogue, const QList<QUrl> &staged, const QStringList &recentSlugs);
 

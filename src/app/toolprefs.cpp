@@ -101,7 +101,7 @@ QByteArray ToolPrefs::pushBody(const QString &slug, const Values &values)
     QJsonObject value;
     for (auto it = values.begin(); it != values.end(); ++it)
         value.insert(it.key(), it.value());
-    const QJsonObject body {{QStringLiteral("key"), toolPrefix + slug}, {QStringLiteral("value"), value}};
+    const QJsonObject body { { QStringLiteral("key"), toolPrefix + slug }, { QStringLiteral("value"), value } };
     return QJsonDocument(body).toJson(QJsonDocument::Compact);
 }
 

@@ -7,8 +7,7 @@
 
 // What is known about newer versions of the application: a newer release, whether the
 // service refuses this build, and where the application can be downloaded.
-class Updater : public QObject
-{
+class Updater : public QObject {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("The application makes the one updater")

@@ -9,18 +9,18 @@ namespace {
 
 Tool tool(const QString &slug, const QString &name, const QStringList &accept, qint64 minFiles, qint64 maxFiles)
 {
-    return Tool {.slug = slug,
-                 .name = name,
-                 .nameFr = name,
-                 .family = QStringLiteral("pdf"),
-                 .mode = QStringLiteral("local"),
-                 .accept = accept,
-                 .minFiles = minFiles,
-                 .maxFiles = maxFiles};
+    return Tool { .slug = slug,
+                  .name = name,
+                  .nameFr = name,
+                  .family = QStringLiteral("pdf"),
+                  .mode = QStringLiteral("local"),
+                  .accept = accept,
+                  .minFiles = minFiles,
+                  .maxFiles = maxFiles };
 }
 
-const QStringList pdf {QStringLiteral(".pdf")};
-const QStringList images {QStringLiteral(".jpg"), QStringLiteral(".jpeg"), QStringLiteral(".png")};
+const QStringList pdf { QStringLiteral(".pdf") };
+const QStringList images { QStringLiteral(".jpg"), QStringLiteral(".jpeg"), QStringLiteral(".png") };
 
 // A small catalogue in title order, as the model keeps it.
 QList<Tool> catalogue()
@@ -28,14 +28,14 @@ QList<Tool> catalogue()
     QList<Tool> tools {
         tool(QStringLiteral("alpha-pdf"), QStringLiteral("Alpha PDF"), pdf, 1, 1),
         tool(QStringLiteral("ask-many-files"), QStringLiteral("Ask many files"),
-             pdf + images + QStringList {QStringLiteral(".txt")}, 1, 10),
-        tool(QStringLiteral("checksum"), QStringLiteral("Checksum"), {QStringLiteral("*")}, 1, 50),
+             pdf + images + QStringList { QStringLiteral(".txt") }, 1, 10),
+        tool(QStringLiteral("checksum"), QStringLiteral("Checksum"), { QStringLiteral("*") }, 1, 50),
         tool(QStringLiteral("compress-image"), QStringLiteral("Compress image"), images, 1, 30),
         tool(QStringLiteral("compress-pdf"), QStringLiteral("Compress PDF"), pdf, 1, 20),
         tool(QStringLiteral("compress-video"), QStringLiteral("Compress video"),
-             {QStringLiteral(".mp4"), QStringLiteral(".mov")}, 1, 3),
+             { QStringLiteral(".mp4"), QStringLiteral(".mov") }, 1, 3),
         tool(QStringLiteral("convert-image"), QStringLiteral("Convert image"), images, 1, 30),
-        tool(QStringLiteral("heic-to-jpg"), QStringLiteral("HEIC to JPG"), {QStringLiteral(".heic")}, 1, 10),
+        tool(QStringLiteral("heic-to-jpg"), QStringLiteral("HEIC to JPG"), { QStringLiteral(".heic") }, 1, 10),
         tool(QStringLiteral("jpg-to-pdf"), QStringLiteral("JPG to PDF"), images, 1, 30),
         tool(QStringLiteral("merge-pdf"), QStringLiteral("Merge PDF"), pdf, 2, 20),
         tool(QStringLiteral("no-minimum"), QStringLiteral("No minimum"), pdf, 0, 5),
@@ -80,12 +80,11 @@ QString groups(const QList<Suggestions::DeckGroup> &deckGroups)
 
 }
 
-class SuggestionsTest : public QObject
-{
+class SuggestionsTest : public QObject {
     Q_OBJECT
 
 private slots:
-    void initTestCase() { m_locale.emplace(QStringList {QStringLiteral("en-US")}, std::nullopt); }
+    void initTestCase() { m_locale.emplace(QStringList { QStringLiteral("en-US") }, std::nullopt); }
 
     void queries_data()
     {
@@ -133,11 +132,13 @@ private slots:
         QTest::newRow("nothing staged") << ""
                                         << ""
                                         << "compress-pdf merge-pdf pdf-to-word"
-                                        << "" << false << "" << "";
+                                        << "" << false << ""
+                                        << "";
         QTest::newRow("a kind nobody takes") << "song.mp3"
                                              << ""
                                              << ""
-                                             << "" << true << "" << "";
+                                             << "" << true << ""
+                                             << "";
     }
 
     void queries()
@@ -171,12 +172,16 @@ private slots:
         QTest::addColumn<QString>("expected");
 
         QTest::newRow("nothing staged keeps every known recent tool")
-            << "" << "checksum merge-pdf compress-image compress-video";
-        QTest::newRow("only listed deck tools") << "a.pdf" << "merge-pdf";
+            << ""
+            << "checksum merge-pdf compress-image compress-video";
+        QTest::newRow("only listed deck tools") << "a.pdf"
+                                                << "merge-pdf";
         // A mixed deck: a tool fits when one kind group fits it whole, "*" included.
-        QTest::newRow("mixed deck") << "a.pdf b.jpg" << "checksum merge-pdf compress-image";
+        QTest::newRow("mixed deck") << "a.pdf b.jpg"
+                                    << "checksum merge-pdf compress-image";
         // Four videos are more than compress-video's three.
-        QTest::newRow("mixed deck over the limit") << "a.pdf b.mp4 c.mp4 d.mp4 e.mp4" << "checksum merge-pdf";
+        QTest::newRow("mixed deck over the limit") << "a.pdf b.mp4 c.mp4 d.mp4 e.mp4"
+                                                   << "checksum merge-pdf";
     }
 
     void recentToolsForDeck()
@@ -184,9 +189,8 @@ private slots:
         QFETCH(QString, staged);
         const QList<Tool> tools = catalogue();
         const QList<QUrl> deck = files(staged);
-        const QStringList recent {QStringLiteral("checksum"), QStringLiteral("gone-tool"),
-                                  QStringLiteral("merge-pdf"), QStringLiteral("compress-image"),
-                                  QStringLiteral("compress-video")};
+        const QStringList recent { QStringLiteral("checksum"), QStringLiteral("gone-tool"), QStringLiteral("merge-pdf"),
+                                   QStringLiteral("compress-image"), QStringLiteral("compress-video") };
         const Suggestions::Query query(tools, deck, recent);
         QTEST(slugs(query.recentToolsForDeck()), "expected");
     }
@@ -199,7 +203,7 @@ private slots:
 
         QTest::newRow("ending") << pdf << "Report.PDF" << true;
         QTest::newRow("other ending") << pdf << "report.pdf.txt" << false;
-        QTest::newRow("anything") << QStringList {QStringLiteral("*")} << "notes" << true;
+        QTest::newRow("anything") << QStringList { QStringLiteral("*") } << "notes" << true;
         QTest::newRow("empty accept takes nothing") << QStringList {} << "a.pdf" << false;
         QTest::newRow("ending is the whole name") << pdf << ".pdf" << true;
     }

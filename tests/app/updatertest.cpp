@@ -9,8 +9,7 @@
 #include <QSignalSpy>
 #include <QTest>
 
-class UpdaterTest : public QObject
-{
+class UpdaterTest : public QObject {
     Q_OBJECT
 
 private slots:
@@ -26,15 +25,17 @@ private slots:
         QTest::addColumn<QString>("language");
         QTest::addColumn<QString>("downloadPath");
 
-        QTest::newRow("english") << "en-GB" << "/app/mac";
-        QTest::newRow("french") << "fr-CA" << "/fr/app/mac";
+        QTest::newRow("english") << "en-GB"
+                                 << "/app/mac";
+        QTest::newRow("french") << "fr-CA"
+                                << "/fr/app/mac";
     }
 
     void initialValues()
     {
         QFETCH(QString, language);
         QFETCH(QString, downloadPath);
-        SystemLocale::Override locale({language}, std::nullopt);
+        SystemLocale::Override locale({ language }, std::nullopt);
         Updater updater;
         QVERIFY(updater.available().isEmpty());
         QVERIFY(!updater.required());
