@@ -1,15 +1,20 @@
 #include "devservice.h"
 
 #include "cloudstore.h"
+#include "jobs.h"
 
+#include <QBuffer>
 #include <QCryptographicHash>
 #include <QDateTime>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QHttpServerRequest>
 #include <QHttpServerResponder>
 #include <QJsonDocument>
 #include <QLoggingCategory>
 #include <QMimeDatabase>
+#include <QPointer>
 #include <QTcpSocket>
 
 Q_LOGGING_CATEGORY(lcDevService, "lumaro.devservice", QtWarningMsg)
@@ -204,6 +209,19 @@ QByteArray DevService::Request::header(const QByteArray &name) const
     return {};
 }
 
+std::unique_ptr<QIODevice> DevService::Request::openBody() const
+{
+    if (!bodyFile.isEmpty()) {
+        auto file = std::make_unique<QFile>(bodyFile);
+        file->open(QIODevice::ReadOnly);
+        return file;
+    }
+    auto buffer = std::make_unique<QBuffer>();
+    buffer->setData(body);
+    buffer->open(QIODevice::ReadOnly);
+    return buffer;
+}
+
 bool DevService::Request::hasHeader(const QByteArray &name) const
 {
     for (const auto &header : headers) {
@@ -266,6 +284,9 @@ bool DevService::start()
     const QString catalogue = m_options.cataloguePath.isEmpty() ? builtInCataloguePath() : m_options.cataloguePath;
     if (!m_catalogue.load(catalogue, &m_error))
         return false;
+    m_jobs = std::make_unique<JobStore>(
+        QDir(m_options.dataFolder).filePath(QStringLiteral("jobs")),
+        m_catalogue.toolList(QStringLiteral("en")).value(QStringLiteral("tools")).toArray());
     m_port = listen(QHostAddress::LocalHost, m_options.port);
     if (m_port == 0) {
         m_error = QStringLiteral("cannot listen on 127.0.0.1 port %1").arg(m_options.port);
@@ -395,15 +416,39 @@ bool DevService::handleRequest(const QHttpServerRequest &request, QTcpSocket *so
     if (m_options.recordRequests)
         m_requests.append(recorded);
 
-    QHttpServerResponder responder = makeResponder(request, socket);
-    responder.writeStatusLine(QHttpServerResponder::StatusCode(reply.status));
+    auto responder = std::make_shared<QHttpServerResponder>(makeResponder(request, socket));
+    if (reply.later) {
+        QPointer<QTcpSocket> connection(socket);
+        reply.later([responder, connection](const Answer &answer) {
+            if (connection)
+                writeAnswer(*responder, answer);
+        });
+        return true;
+    }
+    writeAnswer(*responder, reply);
+    return true;
+}
+
+void DevService::writeAnswer(QHttpServerResponder &responder, const Answer &reply)
+{
+    QByteArray body = reply.body;
+    int status = reply.status;
+    if (!reply.file.isEmpty()) {
+        QFile file(reply.file);
+        if (file.open(QIODevice::ReadOnly)) {
+            body = file.readAll();
+        } else {
+            status = 500;
+            body.clear();
+        }
+    }
+    responder.writeStatusLine(QHttpServerResponder::StatusCode(status));
     for (const auto &[name, value] : reply.headers) {
         if (name.compare("Content-Length", Qt::CaseInsensitive) != 0)
             responder.writeHeader(name, value);
     }
-    responder.writeHeader("Content-Length", QByteArray::number(reply.body.size()));
-    responder.writeBody(reply.body);
-    return true;
+    responder.writeHeader("Content-Length", QByteArray::number(body.size()));
+    responder.writeBody(body);
 }
 
 void DevService::missingHandler(const QHttpServerRequest &request, QTcpSocket *socket)
@@ -446,6 +491,8 @@ DevService::Answer DevService::answer(const Request &request)
                 return devices(request, segments.mid(3));
             if (name == QLatin1String("prefs") && segments.size() == 3)
                 return prefs(request);
+            if (name == QLatin1String("jobs"))
+                return jobs(request, segments.mid(3));
         } else if (area == QLatin1String("files")) {
             return files(request, segments.mid(2));
         } else if (area == QLatin1String("errors") && segments.size() == 2) {
@@ -675,4 +722,15 @@ DevService::Answer DevService::errors(const Request &request)
         return badRequest(QStringLiteral("The body is not a JSON object."));
     m_errorReports.append(*report);
     return Answer::empty(204);
+}
+
+DevService::Answer DevService::jobs(const Request &request, const QStringList &segments)
+{
+    // Jobs may run without an account; a bearer that names none is refused.
+    const Account *account = authorised(request);
+    if (!account && request.hasHeader("Authorization"))
+        return signedOut();
+    const QString owner = account ? QStringLiteral("user:") + QFileInfo(storeFolder(*account)).fileName() : QString();
+    const qint64 maxMb = account ? maxMbOf(account->me) : defaultMaxMb;
+    return m_jobs->handle(request, segments, owner, maxMb);
 }

@@ -14,9 +14,14 @@
 #include <QUrl>
 #include <QUrlQuery>
 
+#include <functional>
+#include <memory>
 #include <optional>
 
+class JobStore;
 class QHttpServerRequest;
+class QHttpServerResponder;
+class QIODevice;
 class QTcpSocket;
 
 // A local stand-in for the service's server: the same HTTP API, served on 127.0.0.1
@@ -56,6 +61,10 @@ public:
         QUrlQuery query;
         HeaderList headers;
         QByteArray body;
+        QString bodyFile; // a body streamed to disk; `body` is empty then
+
+        // The body to read: the streamed file when there is one, else `body`.
+        std::unique_ptr<QIODevice> openBody() const;
 
         // The first header of that name, in any letter case; empty when absent.
         QByteArray header(const QByteArray &name) const;
@@ -67,6 +76,9 @@ public:
         int status = 200;
         HeaderList headers;
         QByteArray body;
+        QString file; // when set, the body is this file's contents
+        // When set, the answer comes later: it is called with the function that sends it.
+        std::function<void(std::function<void(Answer)>)> later;
 
         static Answer json(int status, const QJsonObject &body);
         // The service's error body: {"error": code} plus "message" and "maxMb" when given.
@@ -127,6 +139,7 @@ private:
     using QAbstractHttpServer::listen;
 
     static Request record(const QHttpServerRequest &request);
+    static void writeAnswer(QHttpServerResponder &responder, const Answer &answer);
     std::optional<Answer> takeScripted(const Request &request);
     Answer answer(const Request &request);
     Answer tools(const Request &request) const;
@@ -138,6 +151,7 @@ private:
     Answer fileById(const Request &request, const Account &account, const QString &id);
     Answer errors(const Request &request);
     Answer prefs(const Request &request);
+    Answer jobs(const Request &request, const QStringList &segments);
     const Account *authorised(const Request &request) const;
     QString storeFolder(const Account &account) const;
 
@@ -150,4 +164,5 @@ private:
     QList<Scripted> m_scripted;
     QList<QJsonObject> m_errorReports;
     QHash<QString, QJsonObject> m_prefs; // stored option values by user id
+    std::unique_ptr<JobStore> m_jobs;
 };
