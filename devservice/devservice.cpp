@@ -2,6 +2,7 @@
 
 #include "cloudstore.h"
 #include "jobs.h"
+#include "signin.h"
 
 #include <QBuffer>
 #include <QCryptographicHash>
@@ -260,6 +261,7 @@ DevService::Answer DevService::Answer::empty(int status)
 DevService::DevService(const Options &options, QObject *parent)
     : QAbstractHttpServer(parent)
     , m_options(options)
+    , m_signIn(std::make_unique<SignIn>())
 {
 }
 
@@ -329,6 +331,16 @@ std::optional<DevService::Account> DevService::account(const QString &token) con
     if (it == m_accounts.cend())
         return std::nullopt;
     return *it;
+}
+
+bool DevService::removeAccount(const QString &token)
+{
+    return m_accounts.remove(token) > 0;
+}
+
+SignIn &DevService::signIn()
+{
+    return *m_signIn;
 }
 
 std::optional<QString> DevService::addFolder(const QString &token, const QString &name, const QString &parent,
@@ -477,6 +489,9 @@ DevService::Answer DevService::answer(const Request &request)
         if (build < m_options.minimumBuild)
             return Answer::error(426, QStringLiteral("updateRequired"));
     }
+
+    if (auto signIn = m_signIn->answer(request, *this))
+        return *signIn;
 
     const QStringList segments = segmentsOf(request.target.section(QLatin1Char('?'), 0, 0));
     if (segments.size() >= 2 && segments.at(0) == QLatin1String("api")) {

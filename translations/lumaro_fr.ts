@@ -139,5 +139,9 @@
         <source>The service's answer couldn't be read.</source>
         <translation>La réponse du service n’a pas pu être lue.</translation>
     </message>
+    <message>
+        <source>That sign-in link was for another window. Click Sign in again.</source>
+        <translation>Ce lien de connexion était destiné à une autre fenêtre. Cliquez de nouveau sur Se connecter.</translation>
+    </message>
 </context>
 </TS>
