@@ -247,6 +247,16 @@ void Runner::setInputsFor(const QString &slug, QList<QUrl> inputs, QList<QUrl> w
         Q_EMIT waitingChanged();
 }
 
+void Runner::setInputs(const QString &slug, const QList<QUrl> &inputs)
+{
+    setInputsFor(slug, inputs, m_waiting.value(slug));
+}
+
+void Runner::setWaiting(const QString &slug, const QList<QUrl> &waiting)
+{
+    setInputsFor(slug, m_inputs.value(slug), waiting);
+}
+
 void Runner::addInputs(const QList<QUrl> &urls, const Tool &tool)
 {
     QList<QUrl> inputs = m_inputs.value(tool.slug);

@@ -123,6 +123,9 @@ public:
     BatchLimits batchLimits() const;
     qint64 perRunLimit(const Tool &tool) const;
     void addInputs(const QList<QUrl> &urls, const Tool &tool);
+    // The deck writes a tool's lists directly when it reorders or clears them.
+    void setInputs(const QString &slug, const QList<QUrl> &inputs);
+    void setWaiting(const QString &slug, const QList<QUrl> &waiting);
     void remove(const QUrl &url, const QString &slug);
     void refill(const Tool &tool);
     void takeNextBatch(const Tool &tool);
