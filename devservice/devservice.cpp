@@ -2,6 +2,7 @@
 
 #include "cloudstore.h"
 #include "httpconnection.h"
+#include "jobs.h"
 #include "signin.h"
 #include "pages.h"
 
@@ -15,6 +16,7 @@
 #include <QLoggingCategory>
 #include <QMimeDatabase>
 #include <QTcpServer>
+#include <QPointer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
 
@@ -30,7 +32,10 @@ constexpr qint64 mebibyte = 1024 * 1024;
 constexpr qint64 multipartAllowance = mebibyte;
 // Recorded requests of the upload routes keep their bytes up to this size, enough for
 // what tests send and check, never a real upload.
-constexpr qint64 recordedBodyLimit = 64 * 1024;
+constexpr qint64 recordedBodyLimit = 8 * mebibyte;
+// Stored option values are small; the caps keep one account from growing without end.
+constexpr qsizetype maxPrefKey = 200;
+constexpr qsizetype maxPrefsPerAccount = 1000;
 
 const QString cloudUploadPath = QStringLiteral("/api/files");
 const QString jobsPath = QStringLiteral("/api/app/jobs");
@@ -275,6 +280,9 @@ bool DevService::start()
     const QString catalogue = m_options.cataloguePath.isEmpty() ? builtInCataloguePath() : m_options.cataloguePath;
     if (!m_catalogue.load(catalogue, &m_error))
         return false;
+    m_jobs = std::make_unique<JobStore>(
+        QDir(m_options.dataFolder).filePath(QStringLiteral("jobs")),
+        m_catalogue.toolList(QStringLiteral("en")).value(QStringLiteral("tools")).toArray());
     // Uploads land next to the store, so that taking one in is a rename; the folder is
     // the owner's only and goes with the server.
     auto incoming
@@ -499,6 +507,10 @@ DevService::Answer DevService::answer(const Request &request)
                 return request.method == "GET" ? me(request) : methodNotAllowed();
             if (name == QLatin1String("devices"))
                 return devices(request, segments.mid(3));
+            if (name == QLatin1String("prefs") && segments.size() == 3)
+                return prefs(request);
+            if (name == QLatin1String("jobs"))
+                return jobs(request, segments.mid(3));
         } else if (area == QLatin1String("files")) {
             return files(request, segments.mid(2));
         } else if (area == QLatin1String("errors") && segments.size() == 2) {
@@ -689,6 +701,33 @@ DevService::Answer DevService::fileById(const Request &request, const Account &a
     return download;
 }
 
+DevService::Answer DevService::prefs(const Request &request)
+{
+    const Account *account = authorised(request);
+    if (!account)
+        return signedOut();
+    const QString user = account->me.value(QStringLiteral("user")).toObject().value(QStringLiteral("id")).toString();
+    QJsonObject &stored = m_prefs[user];
+    if (request.method == "GET")
+        return Answer::json(200, QJsonObject { { QStringLiteral("prefs"), stored } });
+    if (request.method != "PUT")
+        return methodNotAllowed();
+
+    const auto body = jsonObjectOf(request.body);
+    if (!body)
+        return badRequest(QStringLiteral("The body is not a JSON object."));
+    const QJsonValue key = body->value(QStringLiteral("key"));
+    const QJsonValue value = body->value(QStringLiteral("value"));
+    if (!key.isString() || key.toString().isEmpty() || key.toString().size() > maxPrefKey)
+        return badRequest(QStringLiteral("\"key\" must be a short text."));
+    if (!value.isObject())
+        return badRequest(QStringLiteral("\"value\" must be an object."));
+    if (!stored.contains(key.toString()) && stored.size() >= maxPrefsPerAccount)
+        return badRequest(QStringLiteral("Too many stored values."));
+    stored.insert(key.toString(), value);
+    return Answer::empty(204);
+}
+
 DevService::Answer DevService::errors(const Request &request)
 {
     const auto report = jsonObjectOf(request.body);
@@ -705,4 +744,15 @@ DevService::Answer DevService::errors(const Request &request)
         m_errorReports.removeFirst();
     }
     return Answer::empty(204);
+}
+
+DevService::Answer DevService::jobs(const Request &request, const QStringList &segments)
+{
+    // Jobs may run without an account; a bearer that names none is refused.
+    const Account *account = authorised(request);
+    if (!account && request.hasHeader("Authorization"))
+        return signedOut();
+    const QString owner = account ? QStringLiteral("user:") + QFileInfo(storeFolder(*account)).fileName() : QString();
+    const qint64 maxMb = account ? maxMbOf(account->me) : defaultMaxMb;
+    return m_jobs->handle(request, segments, owner, maxMb);
 }

@@ -13,6 +13,7 @@
 #include <QUrl>
 #include <QUrlQuery>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -20,6 +21,7 @@ class HttpConnection;
 class QIODevice;
 class QTcpServer;
 class QTemporaryDir;
+class JobStore;
 class SignIn;
 
 // A local stand-in for the service's server: the same HTTP API, served on 127.0.0.1
@@ -89,6 +91,8 @@ public:
         // When set, the body is this file's content instead, sent in chunks as the client
         // takes them; Content-Length is the file's size.
         QString file;
+        // When set, the answer comes later: it is called with the function that sends it.
+        std::function<void(std::function<void(Answer)>)> later;
 
         static Answer json(int status, const QJsonObject &body);
         // The service's error body: {"error": code} plus "message" and "maxMb" when given.
@@ -178,6 +182,8 @@ private:
     Answer upload(const Request &request, const Account &account);
     Answer fileById(const Request &request, const Account &account, const QString &id);
     Answer errors(const Request &request);
+    Answer prefs(const Request &request);
+    Answer jobs(const Request &request, const QStringList &segments);
     const Account *authorised(const Request &request) const;
     QString storeFolder(const Account &account) const;
 
@@ -192,5 +198,7 @@ private:
     QList<Scripted> m_scripted;
     QList<StoredReport> m_errorReports;
     qint64 m_errorReportBytes = 0;
+    QHash<QString, QJsonObject> m_prefs; // stored option values by user id
+    std::unique_ptr<JobStore> m_jobs;
     std::unique_ptr<SignIn> m_signIn;
 };

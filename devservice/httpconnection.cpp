@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <QLoggingCategory>
+#include <QPointer>
 #include <QTcpSocket>
 
 #include <sys/socket.h>
@@ -294,7 +295,7 @@ void HttpConnection::readSome()
             m_socket->skip(m_socket->bytesAvailable());
             return;
         }
-        if (m_phase == Phase::Answering)
+        if (m_phase == Phase::Answering || m_phase == Phase::Waiting)
             return;
         if (m_phase == Phase::Body) {
             takeBody();
@@ -404,6 +405,17 @@ void HttpConnection::finishRequest()
         }
     }
     const Answer answer = m_service->respond(m_request);
+    if (answer.later) {
+        // No idle limit while the service itself holds the answer back.
+        m_phase = Phase::Waiting;
+        m_timer.stop();
+        QPointer<HttpConnection> self(this);
+        answer.later([self](Answer late) {
+            if (self && !self->m_ended && self->m_phase == Phase::Waiting)
+                self->startAnswer(late, self->m_closeAfterAnswer);
+        });
+        return;
+    }
     startAnswer(answer, m_closeAfterAnswer);
 }
 
@@ -512,6 +524,8 @@ void HttpConnection::timedOut()
     case Phase::Body:
         dropBodyFile();
         refuse(408, QStringLiteral("timeout"), QStringLiteral("The request did not arrive in time."));
+        return;
+    case Phase::Waiting:
         return;
     case Phase::Answering:
     case Phase::Closing:

@@ -33,6 +33,7 @@ private:
     enum class Phase {
         Head, // waiting for the next request's head
         Body, // reading a body
+        Waiting, // the answer comes later (a job asked to wait for its end)
         Answering, // writing an answer
         Closing, // answer written and our side shut; waiting for the client to let go
     };

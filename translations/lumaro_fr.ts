@@ -103,5 +103,69 @@
         <source>The file couldn&apos;t be saved.</source>
         <translation>Le fichier n’a pas pu être enregistré.</translation>
     </message>
+    <message>
+        <source>“%1” couldn't be read.</source>
+        <translation>« %1 » n’a pas pu être lu.</translation>
+    </message>
+    <message>
+        <source>“%1” couldn't be saved.</source>
+        <translation>« %1 » n’a pas pu être enregistré.</translation>
+    </message>
+    <message>
+        <source>The service sent a result address that Lumaro can't use.</source>
+        <translation>Le service a envoyé une adresse de résultat que Lumaro ne peut pas utiliser.</translation>
+    </message>
+    <message>
+        <source>The result couldn't be downloaded (%1).</source>
+        <translation>Le résultat n’a pas pu être téléchargé (%1).</translation>
+    </message>
+    <message>
+        <source>Cancelled.</source>
+        <translation>Annulé.</translation>
+    </message>
+    <message>
+        <source>Sign in to run it on our server instead.</source>
+        <translation>Connectez-vous pour le lancer plutôt sur notre serveur.</translation>
+    </message>
+    <message>
+        <source>This file is already as small as it gets.</source>
+        <translation>Ce fichier est déjà aussi léger que possible.</translation>
+    </message>
+    <message>
+        <source>This file is password-protected. Remove the password first, or enter it in the options.</source>
+        <translation>Ce fichier est protégé par un mot de passe. Retirez d’abord le mot de passe, ou saisissez-le dans les options.</translation>
+    </message>
+    <message>
+        <source>That password didn't open the file.</source>
+        <translation>Ce mot de passe n’a pas ouvert le fichier.</translation>
+    </message>
+    <message>
+        <source>This file looks damaged and couldn't be read.</source>
+        <translation>Ce fichier semble endommagé et n’a pas pu être lu.</translation>
+    </message>
+    <message>
+        <source>This took too long. Try a smaller file, or fewer files at once.</source>
+        <translation>Cela a pris trop de temps. Essayez avec un fichier plus petit, ou moins de fichiers à la fois.</translation>
+    </message>
+    <message>
+        <source>This file is too big for your plan.</source>
+        <translation>Ce fichier est trop volumineux pour votre formule.</translation>
+    </message>
+    <message>
+        <source>Part of this tool runs on our server. Sign in to use it.</source>
+        <translation>Une partie de cet outil fonctionne sur notre serveur. Connectez-vous pour l’utiliser.</translation>
+    </message>
+    <message>
+        <source>Something went wrong. Try again.</source>
+        <translation>Un problème est survenu. Réessayez.</translation>
+    </message>
+    <message>
+        <source>It didn't work (%1). Try again, or contact support.</source>
+        <translation>Cela n’a pas fonctionné (%1). Réessayez, ou contactez l’assistance.</translation>
+    </message>
+    <message>
+        <source>The service's answer couldn't be read.</source>
+        <translation>La réponse du service n’a pas pu être lue.</translation>
+    </message>
 </context>
 </TS>

@@ -55,6 +55,9 @@ private Q_SLOTS:
     void errorReportsAreStored();
     void errorReportsAreBounded_data();
     void errorReportsAreBounded();
+    void prefsArePerAccount();
+    void prefsRefuse_data();
+    void prefsRefuse();
 
     void updateRequiredBelowMinimumBuild_data();
     void updateRequiredBelowMinimumBuild();
@@ -450,6 +453,53 @@ void DevServiceTest::scriptedAnswerForOneMethod()
     m_service->clearScriptedAnswers();
     reply = send(m_network, "GET", url(QStringLiteral("/api/files?view=folder")), bearer(tokenA));
     QCOMPARE(reply.status, 200);
+}
+
+void DevServiceTest::prefsArePerAccount()
+{
+    QCOMPARE(send(m_network, "GET", url(QStringLiteral("/api/app/prefs"))).status, 401);
+    Headers json = bearer(tokenA);
+    json.append(qMakePair(QByteArray("Content-Type"), QByteArray("application/json")));
+    const Reply put = send(m_network, "PUT", url(QStringLiteral("/api/app/prefs")), json,
+                           R"({"key":"tool:compress-pdf","value":{"quality":"80"}})");
+    QCOMPARE(put.status, 204);
+    // A second write of the same key replaces the member.
+    QCOMPARE(send(m_network, "PUT", url(QStringLiteral("/api/app/prefs")), json,
+                  R"({"key":"tool:compress-pdf","value":{"quality":"60"}})")
+                 .status,
+             204);
+
+    const Reply mine = send(m_network, "GET", url(QStringLiteral("/api/app/prefs")), bearer(tokenA));
+    QCOMPARE(mine.status, 200);
+    const QJsonObject expected { { QStringLiteral("tool:compress-pdf"),
+                                   QJsonObject { { QStringLiteral("quality"), QStringLiteral("60") } } } };
+    QCOMPARE(mine.json().value(QStringLiteral("prefs")).toObject(), expected);
+
+    const Reply theirs = send(m_network, "GET", url(QStringLiteral("/api/app/prefs")), bearer(tokenB));
+    QCOMPARE(theirs.json().value(QStringLiteral("prefs")).toObject(), QJsonObject());
+}
+
+void DevServiceTest::prefsRefuse_data()
+{
+    QTest::addColumn<QByteArray>("method");
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<int>("status");
+
+    QTest::newRow("not json") << QByteArray("PUT") << QByteArray("{") << 400;
+    QTest::newRow("no key") << QByteArray("PUT") << QByteArray(R"({"value":{}})") << 400;
+    QTest::newRow("value not an object") << QByteArray("PUT") << QByteArray(R"({"key":"tool:a","value":"x"})") << 400;
+    QTest::newRow("empty key") << QByteArray("PUT") << QByteArray(R"({"key":"","value":{}})") << 400;
+    QTest::newRow("post") << QByteArray("POST") << QByteArray(R"({"key":"tool:a","value":{}})") << 405;
+}
+
+void DevServiceTest::prefsRefuse()
+{
+    QFETCH(QByteArray, method);
+    QFETCH(QByteArray, body);
+    const Reply reply = send(m_network, method, url(QStringLiteral("/api/app/prefs")), bearer(tokenA), body);
+    QTEST(reply.status, "status");
+    const Reply after = send(m_network, "GET", url(QStringLiteral("/api/app/prefs")), bearer(tokenA));
+    QCOMPARE(after.json().value(QStringLiteral("prefs")).toObject(), QJsonObject());
 }
 
 LUMARO_TEST_MAIN(DevServiceTest)

@@ -397,7 +397,7 @@ void DevServiceWireTest::uploadBodyGoesToPrivateFile_data()
     QTest::addColumn<qint64>("size");
     QTest::addColumn<bool>("recordedBytes");
     QTest::newRow("small body, recorded whole") << qint64(1000) << true;
-    QTest::newRow("large body, recorded by name") << qint64(200 * 1024) << false;
+    QTest::newRow("large body, recorded by name") << qint64(9 * 1024 * 1024) << false;
     QTest::newRow("empty body") << qint64(0) << true;
 }
 

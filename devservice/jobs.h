@@ -1,0 +1,66 @@
+#pragma once
+
+#include "devservice.h"
+
+#include <QHash>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QObject>
+#include <QString>
+#include <QThreadPool>
+
+#include <functional>
+
+// The stand-in's server jobs: uploads are parsed strictly and streamed into a job
+// folder, each job runs on a worker thread while its polls are answered here, and its
+// results are served only to the account (or the anonymous caller) that made it.
+class JobStore : public QObject {
+    Q_OBJECT
+public:
+    // `tools` is the catalogue's tool list; `folder` holds one folder per job.
+    JobStore(QString folder, QJsonArray tools, QObject *parent = nullptr);
+    ~JobStore() override;
+
+    // POST "" (a new job), GET "<id>" (its view), GET "<id>/files/<n>" (a result).
+    // `owner` is empty for anonymous callers.
+    DevService::Answer handle(const DevService::Request &request, const QStringList &segments, const QString &owner,
+                              qint64 maxMb);
+
+    // Waits until every worker has finished (tests and shutdown).
+    void waitForWorkers();
+
+private:
+    struct Result {
+        QString path;
+        QString name;
+        QString type;
+        qint64 size = 0;
+    };
+    struct Job {
+        QString id;
+        QString tool;
+        QString owner;
+        QString status; // "queued", "running", "done", "failed"
+        double progress = 0;
+        QString error;
+        QList<Result> results;
+        QList<std::function<void(DevService::Answer)>> waiters;
+    };
+
+    DevService::Answer submit(const DevService::Request &request, const QString &owner, qint64 maxMb);
+    DevService::Answer view(const QString &id, const QString &owner) const;
+    DevService::Answer result(const QString &id, const QString &index, const QString &owner) const;
+    QJsonObject viewJson(const Job &job) const;
+    QJsonObject tool(const QString &slug) const;
+
+    // Called on this object's thread by the workers.
+    void started(const QString &id);
+    void progressed(const QString &id, double percent);
+    void finished(const QString &id, const QString &error, const QList<Result> &results);
+    void answerWaiters(Job &job);
+
+    QString m_folder;
+    QJsonArray m_tools;
+    QHash<QString, Job> m_jobs;
+    QThreadPool m_pool;
+};

@@ -1,0 +1,422 @@
+#include "jobtools.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <QImage>
+#include <QImageReader>
+#include <QImageWriter>
+#include <QPainter>
+#include <QPdfDocument>
+#include <QPdfSelection>
+#include <QRegularExpression>
+#include <QSet>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+using JobTools::Failure;
+using JobTools::Input;
+using JobTools::Options;
+using JobTools::Output;
+using JobTools::Progress;
+
+// An option as a number; unset (absent or empty) gives nothing, anything else that is
+// not a number fails the job.
+std::optional<double> number(const Options &options, const QString &key)
+{
+    const QString text = options.value(key).trimmed();
+    if (text.isEmpty() || text == QLatin1String("null"))
+        return std::nullopt;
+    bool ok = false;
+    const double value = text.toDouble(&ok);
+    if (!ok || !std::isfinite(value))
+        throw Failure { QStringLiteral("badOptions") };
+    return value;
+}
+
+bool flag(const Options &options, const QString &key, bool fallback)
+{
+    const QString text = options.value(key);
+    if (text == QLatin1String("true"))
+        return true;
+    if (text == QLatin1String("false"))
+        return false;
+    return fallback;
+}
+
+QString suffixOf(const QString &name)
+{
+    return QFileInfo(name).suffix().toLower();
+}
+
+QString baseOf(const QString &name)
+{
+    const QString suffix = QFileInfo(name).suffix();
+    return suffix.isEmpty() ? name : name.left(name.size() - suffix.size() - 1);
+}
+
+// A result file in the job's folder; the index keeps two results of the same name apart.
+QString outPath(const QString &folder, int index, const QString &name)
+{
+    return QDir(folder).filePath(QString::number(index) + QLatin1Char('-') + name);
+}
+
+QImage readImage(const QString &path)
+{
+    QImageReader reader(path);
+    reader.setAutoTransform(true);
+    reader.setAllocationLimit(1024);
+    const QImage image = reader.read();
+    if (image.isNull())
+        throw Failure { QStringLiteral("corrupt") };
+    return image;
+}
+
+QByteArray formatOf(const QString &name)
+{
+    const QString suffix = suffixOf(name);
+    if (suffix == QLatin1String("jpg") || suffix == QLatin1String("jpeg"))
+        return "jpeg";
+    if (suffix == QLatin1String("png") || suffix == QLatin1String("bmp"))
+        return suffix.toLatin1();
+    throw Failure { QStringLiteral("unsupported") };
+}
+
+QString mimeOf(const QByteArray &format)
+{
+    return QStringLiteral("image/") + QString::fromLatin1(format);
+}
+
+void writeImage(const QImage &image, const QString &path, const QByteArray &format, int quality)
+{
+    QImageWriter writer(path, format);
+    writer.setQuality(quality);
+    if (!writer.write(image))
+        throw std::runtime_error("the image could not be written");
+}
+
+QList<Output> compressImage(const QList<Input> &inputs, const Options &options, const QString &folder,
+                            const Progress &progress)
+{
+    const int quality = int(std::lround(qBound(1.0, number(options, QStringLiteral("quality")).value_or(72), 100.0)));
+    const double maxSide = number(options, QStringLiteral("maxSide")).value_or(0);
+    QList<Output> outputs;
+    for (int i = 0; i < inputs.size(); ++i) {
+        const Input &input = inputs.at(i);
+        const QByteArray format = formatOf(input.name);
+        QImage image = readImage(input.path);
+        if (maxSide > 0 && std::max(image.width(), image.height()) > maxSide)
+            image = image.scaled(QSize(int(maxSide), int(maxSide)), Qt::KeepAspectRatio, Qt::SmoothTransformation);
+        const QString path = outPath(folder, i, input.name);
+        if (format == "png") {
+            // A palette is where PNG saves most; above 90 the colours are kept.
+            if (quality < 90)
+                image = image.convertToFormat(QImage::Format_Indexed8, Qt::ThresholdDither);
+            writeImage(image, path, format, 0);
+        } else {
+            writeImage(image, path, format, quality);
+        }
+        outputs.append({ path, input.name, mimeOf(format) });
+        progress(100.0 * (i + 1) / inputs.size());
+    }
+    return outputs;
+}
+
+QSize resizedSize(QSize original, const Options &options)
+{
+    const QString mode = options.value(QStringLiteral("mode"));
+    const auto percent = number(options, QStringLiteral("percent"));
+    const auto width = number(options, QStringLiteral("width"));
+    const auto height = number(options, QStringLiteral("height"));
+    const auto maxSide = number(options, QStringLiteral("maxSide"));
+    const double w0 = original.width();
+    const double h0 = original.height();
+    QSizeF target;
+    const auto byPercent = [&](double p) {
+        return QSizeF(w0 * p / 100.0, h0 * p / 100.0);
+    };
+    const auto byWidth = [&](double w) {
+        return QSizeF(w, h0 * w / w0);
+    };
+    const auto byHeight = [&](double h) {
+        return QSizeF(w0 * h / h0, h);
+    };
+    if (mode == QLatin1String("percent") && percent)
+        target = byPercent(*percent);
+    else if (mode == QLatin1String("width") && width)
+        target = byWidth(*width);
+    else if (mode == QLatin1String("height") && height)
+        target = byHeight(*height);
+    else if (mode == QLatin1String("exact") && width && height)
+        target = QSizeF(*width, *height);
+    else if (mode.isEmpty() || mode == QLatin1String("null")) {
+        if (width && height)
+            target = QSizeF(*width, *height);
+        else if (percent)
+            target = byPercent(*percent);
+        else if (maxSide) {
+            const double scale = *maxSide / std::max(w0, h0);
+            target = QSizeF(w0 * scale, h0 * scale);
+        } else if (width)
+            target = byWidth(*width);
+        else if (height)
+            target = byHeight(*height);
+    }
+    if (target.isEmpty())
+        throw Failure { QStringLiteral("badOptions") };
+    QSize size(std::max(1, int(std::lround(target.width()))), std::max(1, int(std::lround(target.height()))));
+    if (size.width() > 20000 || size.height() > 20000)
+        throw Failure { QStringLiteral("badOptions") };
+    const bool custom = options.value(QStringLiteral("level")) == QLatin1String("custom");
+    if (flag(options, QStringLiteral("shrinkOnly"), true) && !custom
+        && (size.width() > original.width() || size.height() > original.height()))
+        size = original;
+    return size;
+}
+
+QList<Output> resizeImage(const QList<Input> &inputs, const Options &options, const QString &folder,
+                          const Progress &progress)
+{
+    QList<Output> outputs;
+    for (int i = 0; i < inputs.size(); ++i) {
+        const Input &input = inputs.at(i);
+        const QByteArray format = formatOf(input.name);
+        const QImage image = readImage(input.path);
+        const QSize size = resizedSize(image.size(), options);
+        const QImage resized
+            = size == image.size() ? image : image.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        const QString path = outPath(folder, i, input.name);
+        writeImage(resized, path, format, 90);
+        outputs.append({ path, input.name, mimeOf(format) });
+        progress(100.0 * (i + 1) / inputs.size());
+    }
+    return outputs;
+}
+
+void openPdf(QPdfDocument &document, const QString &path, const Options &options)
+{
+    if (options.contains(QStringLiteral("password")))
+        document.setPassword(options.value(QStringLiteral("password")));
+    switch (document.load(path)) {
+    case QPdfDocument::Error::None:
+        return;
+    case QPdfDocument::Error::IncorrectPassword:
+        throw Failure { options.contains(QStringLiteral("password")) ? QStringLiteral("wrongPassword")
+                                                                     : QStringLiteral("passwordRequired") };
+    case QPdfDocument::Error::UnsupportedSecurityScheme:
+        throw Failure { QStringLiteral("encrypted") };
+    default:
+        throw Failure { QStringLiteral("corrupt") };
+    }
+}
+
+QList<Output> pdfToJpg(const QList<Input> &inputs, const Options &options, const QString &folder,
+                       const Progress &progress)
+{
+    const double dpi = qBound(36.0, number(options, QStringLiteral("dpi")).value_or(150), 300.0);
+    const int quality = int(std::lround(qBound(1.0, number(options, QStringLiteral("quality")).value_or(85), 100.0)));
+    QList<Output> outputs;
+    for (int i = 0; i < inputs.size(); ++i) {
+        QPdfDocument document;
+        openPdf(document, inputs.at(i).path, options);
+        const int pages = document.pageCount();
+        if (pages <= 0)
+            throw Failure { QStringLiteral("corrupt") };
+        for (int page = 0; page < pages; ++page) {
+            const QSize size = (document.pagePointSize(page) * dpi / 72.0).toSize().expandedTo(QSize(1, 1));
+            const QImage rendered = document.render(page, size);
+            QImage white(size, QImage::Format_RGB32);
+            white.fill(Qt::white);
+            {
+                QPainter painter(&white);
+                painter.drawImage(0, 0, rendered);
+            }
+            const QString name = QStringLiteral("%1-%2.jpg").arg(baseOf(inputs.at(i).name)).arg(page + 1);
+            const QString path = outPath(folder, outputs.size(), name);
+            writeImage(white, path, "jpeg", quality);
+            outputs.append({ path, name, QStringLiteral("image/jpeg") });
+            progress(100.0 * (i + double(page + 1) / pages) / inputs.size());
+        }
+    }
+    return outputs;
+}
+
+// The text of each page of a file: PDF pages through QtPdf, a text file as one page.
+QStringList pagesOf(const Input &input, const Options &options)
+{
+    const QString suffix = suffixOf(input.name);
+    if (suffix == QLatin1String("pdf")) {
+        QPdfDocument document;
+        openPdf(document, input.path, options);
+        QStringList pages;
+        for (int page = 0; page < document.pageCount(); ++page)
+            pages.append(document.getAllText(page).text());
+        return pages;
+    }
+    if (suffix == QLatin1String("txt") || suffix == QLatin1String("md")) {
+        QFile file(input.path);
+        if (!file.open(QIODevice::ReadOnly))
+            throw Failure { QStringLiteral("unreadable") };
+        return { QString::fromUtf8(file.read(16 * 1024 * 1024)) };
+    }
+    throw Failure { QStringLiteral("unsupported") };
+}
+
+const QSet<QString> &stopWords()
+{
+    static const QSet<QString> words { QStringLiteral("the"),   QStringLiteral("and"),  QStringLiteral("for"),
+                                       QStringLiteral("that"),  QStringLiteral("this"), QStringLiteral("with"),
+                                       QStringLiteral("are"),   QStringLiteral("was"),  QStringLiteral("what"),
+                                       QStringLiteral("which"), QStringLiteral("from"), QStringLiteral("have"),
+                                       QStringLiteral("les"),   QStringLiteral("des"),  QStringLiteral("une"),
+                                       QStringLiteral("est"),   QStringLiteral("pour"), QStringLiteral("dans"),
+                                       QStringLiteral("que"),   QStringLiteral("qui"),  QStringLiteral("how"),
+                                       QStringLiteral("does"),  QStringLiteral("who"),  QStringLiteral("when") };
+    return words;
+}
+
+QStringList wordsOf(const QString &text)
+{
+    static const QRegularExpression separator(QStringLiteral("[^\\p{L}\\p{N}]+"));
+    QStringList words;
+    for (const QString &word : text.toLower().split(separator, Qt::SkipEmptyParts)) {
+        if (word.size() >= 3 && !stopWords().contains(word))
+            words.append(word);
+    }
+    return words;
+}
+
+QStringList sentencesOf(const QString &text)
+{
+    static const QRegularExpression end(QStringLiteral("(?<=[.!?])\\s+"));
+    QStringList sentences;
+    for (QString sentence : text.simplified().split(end, Qt::SkipEmptyParts)) {
+        sentence = sentence.trimmed();
+        if (!sentence.isEmpty())
+            sentences.append(sentence);
+    }
+    return sentences;
+}
+
+QList<Output> summarizePdf(const QList<Input> &inputs, const Options &options, const QString &folder,
+                           const Progress &progress)
+{
+    QList<Output> outputs;
+    for (int i = 0; i < inputs.size(); ++i) {
+        const QString text = pagesOf(inputs.at(i), options).join(QLatin1Char('\n'));
+        if (text.trimmed().isEmpty())
+            throw Failure { QStringLiteral("noText") };
+        const QString name = baseOf(inputs.at(i).name) + QStringLiteral(" summary.txt");
+        const QString path = outPath(folder, i, name);
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly)
+            || file.write((JobTools::summarize(text, 5) + QLatin1Char('\n')).toUtf8()) < 0)
+            throw std::runtime_error("the summary could not be written");
+        outputs.append({ path, name, QStringLiteral("text/plain") });
+        progress(100.0 * (i + 1) / inputs.size());
+    }
+    return outputs;
+}
+
+QList<Output> askManyFiles(const QList<Input> &inputs, const Options &options, const QString &folder,
+                           const Progress &progress)
+{
+    const QString question = options.value(QStringLiteral("question")).trimmed();
+    const QStringList asked = wordsOf(question);
+    if (asked.isEmpty())
+        throw Failure { QStringLiteral("badOptions") };
+    struct Passage {
+        QString file;
+        int page;
+        QString text;
+        int score;
+        int order;
+    };
+    QList<Passage> passages;
+    for (int i = 0; i < inputs.size(); ++i) {
+        const QStringList pages = pagesOf(inputs.at(i), options);
+        for (int page = 0; page < pages.size(); ++page) {
+            const QStringList sentences = sentencesOf(pages.at(page));
+            // Passages of three sentences: enough to carry an answer, short enough to read.
+            for (qsizetype s = 0; s < sentences.size(); s += 3) {
+                const QString text = sentences.mid(s, 3).join(QLatin1Char(' '));
+                const QStringList words = wordsOf(text);
+                int score = 0;
+                for (const QString &word : asked)
+                    score += int(words.count(word));
+                if (score > 0)
+                    passages.append({ inputs.at(i).name, page + 1, text, score, int(passages.size()) });
+            }
+        }
+        progress(100.0 * (i + 1) / inputs.size());
+    }
+    if (passages.isEmpty())
+        throw Failure { QStringLiteral("noText") };
+    std::stable_sort(passages.begin(), passages.end(),
+                     [](const Passage &a, const Passage &b) { return a.score > b.score; });
+    QString answer = question + QStringLiteral("\n\n");
+    for (const Passage &passage : passages.mid(0, 5))
+        answer += QStringLiteral("%1, page %2:\n%3\n\n").arg(passage.file).arg(passage.page).arg(passage.text);
+    const QString name = QStringLiteral("answer.txt");
+    const QString path = outPath(folder, 0, name);
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(answer.toUtf8()) < 0)
+        throw std::runtime_error("the answer could not be written");
+    return { { path, name, QStringLiteral("text/plain") } };
+}
+
+// Tools whose media work lives in the shared media library; until it is wired in,
+// they fail with a code the app can explain.
+QList<Output> notAvailableYet(const QList<Input> &, const Options &, const QString &, const Progress &)
+{
+    throw Failure { QStringLiteral("unavailable") };
+}
+
+}
+
+QString JobTools::summarize(const QString &text, int count)
+{
+    const QStringList sentences = sentencesOf(text);
+    QHash<QString, int> frequency;
+    for (const QString &sentence : sentences) {
+        for (const QString &word : wordsOf(sentence))
+            ++frequency[word];
+    }
+    QList<std::pair<double, qsizetype>> scored;
+    for (qsizetype i = 0; i < sentences.size(); ++i) {
+        const QStringList words = wordsOf(sentences.at(i));
+        if (words.isEmpty())
+            continue;
+        double score = 0;
+        for (const QString &word : words)
+            score += frequency.value(word);
+        scored.append({ score / std::sqrt(double(words.size())), i });
+    }
+    std::stable_sort(scored.begin(), scored.end(), [](const auto &a, const auto &b) { return a.first > b.first; });
+    QList<qsizetype> chosen;
+    for (const auto &[score, index] : scored.mid(0, count))
+        chosen.append(index);
+    std::sort(chosen.begin(), chosen.end());
+    QStringList summary;
+    for (const qsizetype index : chosen)
+        summary.append(sentences.at(index));
+    return summary.join(QLatin1Char(' '));
+}
+
+std::optional<JobTools::Run> JobTools::find(const QString &slug)
+{
+    static const QHash<QString, Run> tools {
+        { QStringLiteral("compress-image"), compressImage }, { QStringLiteral("resize-image"), resizeImage },
+        { QStringLiteral("pdf-to-jpg"), pdfToJpg },          { QStringLiteral("summarize-pdf"), summarizePdf },
+        { QStringLiteral("ask-many-files"), askManyFiles },  { QStringLiteral("compress-audio"), notAvailableYet },
+        { QStringLiteral("video-to-mp3"), notAvailableYet },
+    };
+    const auto it = tools.constFind(slug);
+    if (it == tools.cend())
+        return std::nullopt;
+    return *it;
+}

@@ -1,0 +1,212 @@
+#pragma once
+
+#include "records.h"
+#include "suggestions.h"
+#include "toolprefs.h"
+
+#include <QHash>
+#include <QList>
+#include <QMap>
+#include <QObject>
+#include <QStringList>
+#include <QUrl>
+#include <QUuid>
+#include <QtQml/qqmlregistration.h>
+
+#include <QCoroTask>
+
+#include <chrono>
+#include <functional>
+#include <optional>
+
+class Runner;
+class Session;
+class Updater;
+class UserDefaults;
+
+// The one observable state of the application: the catalogue, the page the main
+// window shows, the files on deck, the run bar's bookkeeping, each tool's stored
+// option values and the recent tools. Views read it and change it through it; it owns
+// nothing it was not given (main() makes the session, runner and updater). Every
+// observed value notifies only when it changes; the side effects of an assignment run
+// on every assignment. Main-thread only.
+class AppModel : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("The application makes the one model")
+    Q_PROPERTY(QString loadError READ loadErrorText NOTIFY loadErrorChanged)
+    Q_PROPERTY(int section READ sectionValue WRITE setSectionValue NOTIFY sectionChanged)
+    Q_PROPERTY(QString search READ search WRITE setSearch NOTIFY searchChanged)
+    Q_PROPERTY(QString group READ group WRITE setGroup NOTIFY groupChanged)
+    Q_PROPERTY(bool profileOpen READ profileOpen WRITE setProfileOpen NOTIFY profileOpenChanged)
+    Q_PROPERTY(QList<QUrl> staged READ staged WRITE setStaged NOTIFY stagedChanged)
+    Q_PROPERTY(bool paletteShown READ paletteShown WRITE setPaletteShown NOTIFY paletteShownChanged)
+    Q_PROPERTY(QStringList recentSlugs READ recentSlugs WRITE setRecentSlugs NOTIFY recentSlugsChanged)
+    Q_PROPERTY(bool guideDone READ guideDone WRITE setGuideDone NOTIFY guideDoneChanged)
+    Q_PROPERTY(bool hasPreviousDeck READ hasPreviousDeck NOTIFY previousDeckChanged)
+    Q_PROPERTY(bool showAllTools READ showAllTools WRITE setShowAllTools NOTIFY showAllToolsChanged)
+    Q_PROPERTY(QList<QUrl> deck READ deck NOTIFY deckChanged)
+
+public:
+    enum class Section { home, recent, files, account };
+    Q_ENUM(Section)
+
+    using Clock = std::function<std::chrono::steady_clock::time_point()>;
+    using Values = ToolPrefs::Values;
+
+    // Reads "toolPrefs", "recentTools" and "guideDone" and installs the runner's
+    // callbacks. Nothing is written and nobody notified while it is made.
+    AppModel(Session &session, Runner &runner, Updater &updater, UserDefaults &defaults, QObject *parent = nullptr);
+    ~AppModel() override;
+
+    Session &session() const { return m_session; }
+    Runner &runner() const { return m_runner; }
+    Updater &updater() const { return m_updater; }
+
+    // Seams: the clock that gathers files arriving close together, bringing the
+    // application to the front, and the beep for refused files.
+    void setClock(Clock clock) { m_clock = std::move(clock); }
+    std::function<void()> activate;
+    std::function<void()> beep;
+    // Opens the main window; installed by the window's start-up.
+    std::function<void()> showWindow;
+
+    // -- observed fields
+    const QList<Tool> &tools() const { return m_tools; }
+    void setTools(const QList<Tool> &tools);
+    const std::optional<QString> &loadError() const { return m_loadError; }
+    QString loadErrorText() const { return m_loadError.value_or(QString()); }
+    void setLoadError(const std::optional<QString> &error);
+    std::optional<Section> section() const { return m_section; }
+    void setSection(std::optional<Section> section);
+    int sectionValue() const { return m_section ? int(*m_section) : -1; }
+    void setSectionValue(int value);
+    const QList<Tool> &path() const { return m_path; }
+    void setPath(const QList<Tool> &path);
+    QString search() const { return m_search; }
+    void setSearch(const QString &search);
+    QString group() const { return m_group; }
+    void setGroup(const QString &group);
+    const std::optional<Tool> &selected() const { return m_selected; }
+    void setSelected(const std::optional<Tool> &tool);
+    std::optional<QUuid> barJob() const { return m_barJob; }
+    void setBarJob(const std::optional<QUuid> &job);
+    const QMap<QUuid, QString> &jobTitles() const { return m_jobTitles; }
+    void setJobTitles(const QMap<QUuid, QString> &titles);
+    bool profileOpen() const { return m_profileOpen; }
+    void setProfileOpen(bool open);
+    const QList<QUrl> &staged() const { return m_staged; }
+    void setStaged(const QList<QUrl> &staged);
+    const QMap<QString, qint64> &barSent() const { return m_barSent; }
+    void setBarSent(const QMap<QString, qint64> &sent);
+    const ToolPrefs::Table &toolPrefs() const { return m_toolPrefs; }
+    void setToolPrefs(const ToolPrefs::Table &prefs);
+    bool paletteShown() const { return m_paletteShown; }
+    void setPaletteShown(bool shown);
+    const QStringList &recentSlugs() const { return m_recentSlugs; }
+    void setRecentSlugs(const QStringList &slugs);
+    bool guideDone() const { return m_guideDone; }
+    void setGuideDone(bool done);
+    const std::optional<QList<QUrl>> &previousDeck() const { return m_previousDeck; }
+    bool hasPreviousDeck() const { return m_previousDeck.has_value(); }
+    void setPreviousDeck(const std::optional<QList<QUrl>> &deck);
+    bool showAllTools() const { return m_showAllTools; }
+    void setShowAllTools(bool show);
+    // Written by the grids as they measure; observed by nobody.
+    int gridCols = 6;
+
+    // -- catalogue and recent tools
+    QCoro::Task<> loadTools();
+    std::optional<Tool> tool(const QString &slug) const;
+    void addRecent(const Tool &tool);
+
+    // -- the deck
+    QList<QUrl> deck() const;
+    std::optional<Tool> openTool() const;
+    Q_INVOKABLE void addFiles(const QList<QUrl> &files);
+    Q_INVOKABLE void addToDeck(const QList<QUrl> &files);
+    Q_INVOKABLE void removeFromDeck(const QUrl &file);
+    Q_INVOKABLE void moveInDeck(int from, int to);
+    void replaceDeck(const QList<QUrl> &files);
+    Q_INVOKABLE void backToOriginals();
+    Q_INVOKABLE void clearDeck();
+    void fillInputsFromDeck(const Tool &tool);
+    void autoSelect();
+
+    // -- suggestions for the staged files; deckQueriesChanged tells when they change
+    Suggestions::Query query() const { return Suggestions::Query(m_tools, m_staged, m_recentSlugs); }
+    QList<Tool> suggestions(const QList<QUrl> &files) const { return Suggestions::suggestions(m_tools, files); }
+    QList<Tool> topSuggestions() const { return query().topSuggestions(); }
+    bool deckIsMixed() const { return query().deckIsMixed(); }
+    QList<Tool> deckTools() const { return query().deckTools(); }
+    QList<Tool> picks() const { return query().picks(); }
+    QList<Tool> popularTools() const { return query().popularTools(); }
+    QList<Tool> featuredTools() const { return query().featuredTools(); }
+    QList<Tool> recentTools() const { return query().recentTools(); }
+    QList<Tool> recentToolsForDeck() const { return query().recentToolsForDeck(); }
+    QList<Suggestions::DeckGroup> deckGroups() const { return query().deckGroups(); }
+    bool orderMatters(const std::optional<Tool> &tool) const { return Suggestions::orderMatters(tool); }
+
+    // -- stored option values
+    Values prefs(const Tool &tool) const;
+    void setPrefs(const Tool &tool, const Values &values);
+    QCoro::Task<> pushPrefs(Tool tool, Values values);
+    QCoro::Task<> pullPrefs();
+
+signals:
+    void toolsChanged();
+    void loadErrorChanged();
+    void sectionChanged();
+    void pathChanged();
+    void searchChanged();
+    void groupChanged();
+    void selectedChanged();
+    void barJobChanged();
+    void jobTitlesChanged();
+    void profileOpenChanged();
+    void stagedChanged();
+    void barSentChanged();
+    void toolPrefsChanged();
+    void paletteShownChanged();
+    void recentSlugsChanged();
+    void guideDoneChanged();
+    void previousDeckChanged();
+    void showAllToolsChanged();
+    void deckChanged();
+    // The catalogue, the staged files or the recent tools changed, so every query
+    // above may answer differently.
+    void deckQueriesChanged();
+
+private:
+    void writeToolPrefs();
+    std::chrono::steady_clock::time_point now() const;
+
+    Session &m_session;
+    Runner &m_runner;
+    Updater &m_updater;
+    UserDefaults &m_defaults;
+    Clock m_clock;
+
+    QList<Tool> m_tools;
+    std::optional<QString> m_loadError;
+    std::optional<Section> m_section = Section::home;
+    QList<Tool> m_path;
+    QString m_search;
+    QString m_group = QStringLiteral("all");
+    std::optional<Tool> m_selected;
+    std::optional<QUuid> m_barJob;
+    QMap<QUuid, QString> m_jobTitles;
+    bool m_profileOpen = false;
+    QList<QUrl> m_staged;
+    QMap<QString, qint64> m_barSent;
+    ToolPrefs::Table m_toolPrefs;
+    // When files last reached the deck; none is the distant past.
+    std::optional<std::chrono::steady_clock::time_point> m_lastOpen;
+    bool m_paletteShown = false;
+    QStringList m_recentSlugs;
+    bool m_guideDone = false;
+    std::optional<QList<QUrl>> m_previousDeck;
+    bool m_showAllTools = false;
+    // Only the newest catalogue load may apply its answer.
+    quint64 m_loadGeneration = 0;
+};

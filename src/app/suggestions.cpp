@@ -1,0 +1,304 @@
+#include "suggestions.h"
+
+#include "filekinds.h"
+
+#include <QFileInfo>
+
+#include <algorithm>
+
+namespace {
+
+QString lowerName(const QUrl &file)
+{
+    return QFileInfo(file.path()).fileName().toLower();
+}
+
+QString lowerExtension(const QUrl &file)
+{
+    return pathExtension(file).toLower();
+}
+
+QStringList slugsOf(const QList<Tool> &tools)
+{
+    QStringList slugs;
+    slugs.reserve(tools.size());
+    for (const Tool &tool : tools)
+        slugs.append(tool.slug);
+    return slugs;
+}
+
+QList<Tool> firstN(QList<Tool> tools, qsizetype n)
+{
+    if (tools.size() > n)
+        tools.resize(n);
+    return tools;
+}
+
+}
+
+const QStringList &Suggestions::popularSlugs()
+{
+    static const QStringList slugs {
+        QStringLiteral("compress-pdf"), QStringLiteral("merge-pdf"),      QStringLiteral("pdf-to-word"),
+        QStringLiteral("jpg-to-pdf"),   QStringLiteral("compress-image"), QStringLiteral("remove-background"),
+        QStringLiteral("word-to-pdf"),  QStringLiteral("split-pdf"),      QStringLiteral("compress-video"),
+        QStringLiteral("sign-pdf"),
+    };
+    return slugs;
+}
+
+const QStringList &Suggestions::featuredSlugs()
+{
+    static const QStringList slugs {
+        QStringLiteral("add-music-to-video"), QStringLiteral("slideshow-maker"), QStringLiteral("audio-to-text"),
+        QStringLiteral("summarize-pdf"),      QStringLiteral("ask-many-files"),  QStringLiteral("translate-document"),
+    };
+    return slugs;
+}
+
+const QStringList &Suggestions::orderWords()
+{
+    static const QStringList words {
+        QStringLiteral("merge"),      QStringLiteral("interleave"), QStringLiteral("combine"),
+        QStringLiteral("images-to"),  QStringLiteral("to-gif"),     QStringLiteral("slideshow"),
+        QStringLiteral("jpg-to-pdf"), QStringLiteral("png-to-pdf"), QStringLiteral("alternate"),
+    };
+    return words;
+}
+
+bool Suggestions::takes(const Tool &tool, const QUrl &file)
+{
+    if (tool.accept.contains(QStringLiteral("*")))
+        return true;
+    const QString name = lowerName(file);
+    return std::any_of(tool.accept.begin(), tool.accept.end(),
+                       [&](const QString &ending) { return name.endsWith(ending); });
+}
+
+bool Suggestions::takesAll(const Tool &tool, const QList<QUrl> &files)
+{
+    return std::all_of(files.begin(), files.end(), [&](const QUrl &file) { return takes(tool, file); });
+}
+
+QStringList Suggestions::suggestedSlugs(const QList<QUrl> &files)
+{
+    if (files.isEmpty())
+        return {};
+    const QString extension = lowerExtension(files.first());
+    auto is = [&](std::initializer_list<const char *> extensions) {
+        return std::any_of(extensions.begin(), extensions.end(),
+                           [&](const char *e) { return extension == QLatin1String(e); });
+    };
+    auto list = [](std::initializer_list<const char *> slugs) {
+        QStringList result;
+        for (const char *slug : slugs)
+            result.append(QString::fromLatin1(slug));
+        return result;
+    };
+    if (extension == QLatin1String("pdf") && files.size() == 1)
+        return list({ "compress-pdf", "pdf-to-word", "summarize-pdf", "split-pdf", "sign-pdf", "edit-pdf",
+                      "organize-pdf", "pdf-to-jpg", "protect-pdf", "rotate-pdf", "ocr-pdf", "add-page-numbers" });
+    if (extension == QLatin1String("pdf"))
+        return list({ "merge-pdf", "compress-pdf", "ask-many-files", "protect-pdf", "sign-pdf", "pdf-to-word",
+                      "pdf-to-jpg", "rotate-pdf", "add-page-numbers", "ocr-pdf", "watermark-pdf", "unlock-pdf" });
+    if (is({ "jpg", "jpeg", "png", "heic", "webp" }))
+        return list({ "compress-image", "resize-image", "jpg-to-pdf", "remove-background", "convert-image",
+                      "crop-image", "heic-to-jpg", "upscale-image", "rotate-image", "watermark-image" });
+    if (is({ "doc", "docx" }))
+        return list({ "word-to-pdf", "compress-office", "summarize-document", "translate-document" });
+    if (is({ "mov", "mp4", "m4v" }))
+        return list({ "compress-video", "video-to-mp3", "video-to-gif", "video-to-text", "convert-video", "trim-video",
+                      "auto-subtitles", "mute-video" });
+    if (is({ "mp3", "wav", "m4a" }))
+        return list({ "audio-to-text", "convert-audio", "compress-audio", "trim-audio" });
+    return {};
+}
+
+QList<Tool> Suggestions::suggestions(const QList<Tool> &catalogue, const QList<QUrl> &files)
+{
+    if (files.isEmpty())
+        return {};
+    QList<Tool> kept;
+    for (const Tool &tool : catalogue) {
+        // A tool that takes anything says nothing about these files in particular.
+        if (tool.accept.contains(QStringLiteral("*")))
+            continue;
+        if (!takesAll(tool, files))
+            continue;
+        if (tool.maxFiles < files.size() && tool.maxFiles < 20)
+            continue;
+        if (tool.minFiles < 1)
+            continue;
+        kept.append(tool);
+    }
+    const QStringList order = suggestedSlugs(files);
+    auto rank = [&](const Tool &tool) {
+        const qsizetype at = order.indexOf(tool.slug);
+        return at < 0 ? qsizetype(99) : at;
+    };
+    std::stable_sort(kept.begin(), kept.end(), [&](const Tool &a, const Tool &b) {
+        const qsizetype ra = rank(a), rb = rank(b);
+        if (ra != rb)
+            return ra < rb;
+        return a.title() < b.title();
+    });
+    return kept;
+}
+
+QList<Tool> Suggestions::toolsFor(const QList<Tool> &catalogue, const QStringList &slugs)
+{
+    QList<Tool> tools;
+    for (const QString &slug : slugs) {
+        const auto found
+            = std::find_if(catalogue.begin(), catalogue.end(), [&](const Tool &tool) { return tool.slug == slug; });
+        if (found != catalogue.end())
+            tools.append(*found);
+    }
+    return tools;
+}
+
+Suggestions::Query::Query(const QList<Tool> &catalogue, const QList<QUrl> &staged, const QStringList &recentSlugs)
+    : m_catalogue(catalogue)
+    , m_staged(staged)
+    , m_recentSlugs(recentSlugs)
+    , m_suggestions(Suggestions::suggestions(catalogue, staged))
+{
+}
+
+QList<Tool> Suggestions::Query::topSuggestions() const
+{
+    if (m_staged.isEmpty())
+        return {};
+    // The home page shows these below the picks as more tools, so a pick never repeats.
+    const QStringList listed = suggestedSlugs(m_staged);
+    const QStringList picked = slugsOf(picks());
+    QList<Tool> result;
+    for (const Tool &tool : m_suggestions) {
+        if (listed.contains(tool.slug) && !picked.contains(tool.slug))
+            result.append(tool);
+    }
+    return firstN(result, 3);
+}
+
+bool Suggestions::Query::deckIsMixed() const
+{
+    if (m_staged.isEmpty())
+        return false;
+    return isMixedKinds(m_staged) || m_suggestions.isEmpty();
+}
+
+QList<Tool> Suggestions::Query::deckTools() const
+{
+    if (m_staged.isEmpty() || deckIsMixed())
+        return m_catalogue;
+    return m_suggestions;
+}
+
+QList<Tool> Suggestions::Query::picks() const
+{
+    if (m_staged.isEmpty())
+        return firstN(popularTools(), 3);
+    if (deckIsMixed())
+        return firstN(featuredTools(), 3);
+    return firstN(m_suggestions, 3);
+}
+
+QList<Tool> Suggestions::Query::popularTools() const
+{
+    return toolsFor(m_catalogue, popularSlugs());
+}
+
+QList<Tool> Suggestions::Query::featuredTools() const
+{
+    if (m_staged.isEmpty())
+        return {};
+    const QStringList suggested = slugsOf(m_suggestions);
+    QStringList slugs;
+    for (const QString &slug : featuredSlugs()) {
+        if (suggested.contains(slug))
+            slugs.append(slug);
+    }
+    return toolsFor(m_catalogue, slugs);
+}
+
+QList<Tool> Suggestions::Query::recentTools() const
+{
+    return toolsFor(m_catalogue, m_recentSlugs);
+}
+
+QList<Tool> Suggestions::Query::recentToolsForDeck() const
+{
+    const QList<Tool> recent = recentTools();
+    if (m_staged.isEmpty())
+        return recent;
+    QList<Tool> result;
+    if (deckIsMixed()) {
+        const QList<QList<QUrl>> groups = kindsOf(m_staged);
+        for (const Tool &tool : recent) {
+            const bool fits = std::any_of(groups.begin(), groups.end(), [&](const QList<QUrl> &group) {
+                return group.size() <= tool.maxFiles && takesAll(tool, group);
+            });
+            if (fits)
+                result.append(tool);
+        }
+        return result;
+    }
+    const QStringList listed = slugsOf(deckTools());
+    for (const Tool &tool : recent) {
+        if (listed.contains(tool.slug))
+            result.append(tool);
+    }
+    return result;
+}
+
+QList<Suggestions::DeckGroup> Suggestions::Query::deckGroups() const
+{
+    const QStringList excluded = slugsOf(firstN(featuredTools(), 3));
+    auto toolsForFiles = [&](const QList<QUrl> &files) {
+        QList<Tool> tools;
+        for (const Tool &tool : Suggestions::suggestions(m_catalogue, files)) {
+            if (!excluded.contains(tool.slug))
+                tools.append(tool);
+        }
+        return firstN(tools, 6);
+    };
+
+    QList<DeckGroup> groups;
+    for (const QList<QUrl> &kind : kindsOf(m_staged)) {
+        const QList<Tool> tools = toolsForFiles(kind);
+        if (!tools.isEmpty()) {
+            groups.append(DeckGroup { kind, tools });
+            continue;
+        }
+        // No tool takes the whole kind (say PNG and HEIC photos): offer what fits
+        // each format on its own.
+        QStringList extensions;
+        QList<QList<QUrl>> byExtension;
+        for (const QUrl &file : kind) {
+            QString extension = lowerExtension(file);
+            if (extension == QLatin1String("jpeg"))
+                extension = QStringLiteral("jpg");
+            qsizetype at = extensions.indexOf(extension);
+            if (at < 0) {
+                extensions.append(extension);
+                byExtension.append(QList<QUrl>());
+                at = extensions.size() - 1;
+            }
+            byExtension[at].append(file);
+        }
+        for (const QList<QUrl> &files : byExtension) {
+            const QList<Tool> subTools = toolsForFiles(files);
+            if (!subTools.isEmpty())
+                groups.append(DeckGroup { files, subTools });
+        }
+    }
+    return groups;
+}
+
+bool Suggestions::orderMatters(const std::optional<Tool> &tool)
+{
+    if (!tool || tool->maxFiles < 2)
+        return false;
+    return std::any_of(orderWords().begin(), orderWords().end(),
+                       [&](const QString &word) { return tool->slug.contains(word); });
+}

@@ -1,0 +1,31 @@
+#include "failuremessages.h"
+
+#include "texts.h"
+
+QString FailureMessages::message(const std::optional<QString> &code, const QMap<QString, QString> &serverMessages)
+{
+    if (!code)
+        return Texts::tr("Something went wrong. Try again.");
+    const QString &c = *code;
+    if (c == QLatin1String("alreadySmall"))
+        return Texts::tr("This file is already as small as it gets.");
+    if (const auto it = serverMessages.constFind(c); it != serverMessages.cend())
+        return *it;
+    if (c == QLatin1String("encrypted") || c == QLatin1String("passwordRequired"))
+        return Texts::tr("This file is password-protected. Remove the password first, or enter it in the options.");
+    if (c == QLatin1String("wrongPassword"))
+        return Texts::tr("That password didn't open the file.");
+    if (c == QLatin1String("corrupt") || c == QLatin1String("unreadable"))
+        return Texts::tr("This file looks damaged and couldn't be read.");
+    if (c == QLatin1String("timeout"))
+        return Texts::tr("This took too long. Try a smaller file, or fewer files at once.");
+    if (c == QLatin1String("tooBig"))
+        return Texts::tr("This file is too big for your plan.");
+    if (c == QLatin1String("signIn") || c == QLatin1String("signedOut"))
+        return Texts::tr("Part of this tool runs on our server. Sign in to use it.");
+    if (c.isEmpty())
+        return Texts::tr("Something went wrong. Try again.");
+    if (const auto it = serverMessages.constFind(QStringLiteral("generic")); it != serverMessages.cend())
+        return *it;
+    return Texts::tr("It didn't work (%1). Try again, or contact support.").arg(c);
+}

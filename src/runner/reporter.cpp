@@ -1,0 +1,76 @@
+#include "reporter.h"
+
+#include "config.h"
+#include "userdefaults.h"
+
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QRegularExpression>
+#include <QSysInfo>
+
+Reporter::Reporter(QNetworkAccessManager &network, UserDefaults &defaults)
+    : m_network(network)
+    , m_defaults(defaults)
+{
+}
+
+bool Reporter::enabled() const
+{
+    const QVariant value = m_defaults.value(QStringLiteral("LMSendErrors"));
+    if (value.typeId() == QMetaType::Bool)
+        return value.toBool();
+    // Values given on the command line arrive as text; these spell a flag.
+    if (value.typeId() == QMetaType::QString) {
+        const QString text = value.toString().toLower();
+        if (text == QLatin1String("no") || text == QLatin1String("false") || text == QLatin1String("0"))
+            return false;
+    }
+    return true;
+}
+
+QByteArray Reporter::body(const std::optional<QString> &slug, const std::optional<QString> &code,
+                          const QString &message, const QString &step, const QList<QUrl> &files) const
+{
+    static const QRegularExpression codePattern(QStringLiteral("^[a-zA-Z]{2,30}$"));
+    QJsonArray fileList;
+    for (const QUrl &file : files) {
+        const QFileInfo info(file.toLocalFile());
+        fileList.append(QJsonObject { { QStringLiteral("ext"), info.suffix().toLower().left(10) },
+                                      { QStringLiteral("size"), info.isFile() ? info.size() : 0 } });
+    }
+    const QJsonObject meta { { QStringLiteral("app"), appVersion() },
+                             { QStringLiteral("build"), appBuild() },
+                             { QStringLiteral("os"), QSysInfo::prettyProductName() },
+                             { QStringLiteral("step"), step },
+                             { QStringLiteral("lang"), interfaceLanguage() },
+                             { QStringLiteral("engine"), m_engineVersion ? m_engineVersion() : QString() },
+                             { QStringLiteral("files"), fileList } };
+    QJsonObject report { { QStringLiteral("source"), QStringLiteral("app") },
+                         { QStringLiteral("message"), message.left(500) },
+                         { QStringLiteral("path"), QStringLiteral("mac:") + step },
+                         { QStringLiteral("meta"), meta } };
+    if (slug)
+        report.insert(QStringLiteral("slug"), *slug);
+    if (code && codePattern.match(*code).hasMatch())
+        report.insert(QStringLiteral("code"), *code);
+    return QJsonDocument(report).toJson(QJsonDocument::Compact);
+}
+
+void Reporter::report(const std::optional<QString> &slug, const std::optional<QString> &code, const QString &message,
+                      const QString &step, const QList<QUrl> &files)
+{
+    if (!enabled())
+        return;
+    QNetworkRequest request(serviceURL(QStringLiteral("/api/errors")));
+    request.setTransferTimeout(60 * 1000);
+    request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
+    request.setRawHeader("User-Agent", "Lumaro-Mac/" + appVersion().toUtf8());
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::SameOriginRedirectPolicy);
+    QNetworkReply *reply = m_network.post(request, body(slug, code, message, step, files));
+    QObject::connect(reply, &QNetworkReply::finished, reply, &QObject::deleteLater);
+}

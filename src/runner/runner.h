@@ -1,0 +1,218 @@
+#pragma once
+
+#include "apierror.h"
+#include "placement.h"
+#include "recentruns.h"
+#include "records.h"
+#include "runtargets.h"
+
+#include <QAbstractListModel>
+#include <QDateTime>
+#include <QHash>
+#include <QList>
+#include <QLoggingCategory>
+#include <QMap>
+#include <QSet>
+#include <QString>
+#include <QUrl>
+#include <QUuid>
+
+#include <QCoroTask>
+
+#include <chrono>
+#include <exception>
+#include <functional>
+#include <optional>
+
+class Attention;
+class UserDefaults;
+
+Q_DECLARE_LOGGING_CATEGORY(lcRunner)
+
+// What is to be run and what has run: each tool's inputs and waiting files, and the
+// list of jobs, newest first. Views observe the jobs through the list model (one row
+// per job, a change signal per job and change). One job task carries each run to its
+// end on the native video code, the local web engine or the server.
+//
+// A cancel is final: once `cancel` has failed a job with "Cancelled.", nothing of its
+// run changes it again; the run stops at its next await and removes its temporary
+// files.
+class Runner : public QAbstractListModel {
+    Q_OBJECT
+public:
+    struct State {
+        enum class Case { uploading, working, done, failed };
+        Case kind = Case::uploading;
+        double progress = 0; // uploading, working
+        QList<QUrl> outputs; // done
+        QString message; // failed
+
+        static State uploading(double progress) { return { Case::uploading, progress, {}, {} }; }
+        static State working(double progress) { return { Case::working, progress, {}, {} }; }
+        static State done(QList<QUrl> outputs) { return { Case::done, 0, std::move(outputs), {} }; }
+        static State failed(QString message) { return { Case::failed, 0, {}, std::move(message) }; }
+
+        bool isFinished() const { return kind == Case::done || kind == Case::failed; }
+        bool operator==(const State &) const = default;
+    };
+
+    struct Job {
+        QUuid id;
+        Tool tool;
+        QList<QUrl> inputs;
+        QDateTime started;
+        State state;
+        std::optional<QString> serverId;
+        bool onServer = false;
+        qint64 kept = 0;
+        std::optional<qint64> estimate;
+        std::optional<QString> title;
+    };
+
+    enum Role {
+        IdRole = Qt::UserRole + 1,
+        SlugRole,
+        TitleRole,
+        StateRole, // "uploading", "working", "done", "failed"
+        ProgressRole,
+        OutputsRole,
+        MessageRole,
+        OnServerRole,
+        KeptRole,
+        EstimateRole,
+        StartedRole,
+        InputsRole,
+    };
+
+    using Sleeper = std::function<QCoro::Task<>(std::chrono::nanoseconds)>;
+    using ToolLookup = std::function<std::optional<Tool>(const QString &slug)>;
+
+    // `attention` may be null: finished runs then signal nothing.
+    explicit Runner(UserDefaults &defaults, Attention *attention = nullptr, QObject *parent = nullptr);
+    ~Runner() override;
+
+    // Where runs may go besides the server; either may be null.
+    void setEngine(EngineTarget *engine) { m_engine = engine; }
+    void setNative(NativeTarget *native) { m_native = native; }
+    // Test seams: the wait between polls, the time a job starts, how long a run waits
+    // for the engine to be ready.
+    void setSleeper(Sleeper sleeper) { m_sleeper = std::move(sleeper); }
+    void setClock(std::function<QDateTime()> clock) { m_clock = std::move(clock); }
+    void setEngineWaitLimit(std::chrono::milliseconds limit) { m_engineWaitLimit = limit; }
+
+    // Installed by the app model.
+    std::function<void()> onUpdateRequired;
+    std::function<void()> onSignedOut;
+    std::function<void(const Tool &)> onStart;
+    std::function<std::optional<Me>()> me;
+
+    // The list model.
+    int rowCount(const QModelIndex &parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex &index, int role) const override;
+    QHash<int, QByteArray> roleNames() const override;
+
+    const QList<Job> &jobs() const { return m_jobs; }
+    std::optional<Job> job(const QUuid &id) const;
+    QList<Job> jobsForTool(const QString &slug) const;
+    const QSet<QUuid> &cancelled() const { return m_cancelled; }
+    bool restored() const { return m_restored; }
+
+    // Inputs of each tool's next run and the files beyond its per-run limit.
+    const QHash<QString, QList<QUrl>> &inputs() const { return m_inputs; }
+    const QHash<QString, QList<QUrl>> &waiting() const { return m_waiting; }
+    BatchLimits batchLimits() const;
+    qint64 perRunLimit(const Tool &tool) const;
+    void addInputs(const QList<QUrl> &urls, const Tool &tool);
+    // The deck writes a tool's lists directly when it reorders or clears them.
+    void setInputs(const QString &slug, const QList<QUrl> &inputs);
+    void setWaiting(const QString &slug, const QList<QUrl> &waiting);
+    void remove(const QUrl &url, const QString &slug);
+    void refill(const Tool &tool);
+    void takeNextBatch(const Tool &tool);
+    std::optional<QString> limitNotice(const Tool &tool) const;
+
+    // State changes by id; an unknown id changes nothing.
+    void setEstimate(const QUuid &id, std::optional<qint64> estimate);
+    void cancel(const QUuid &id);
+    void markWorking(const QUuid &id);
+    void markProgressDone(const QUuid &id);
+    void setProgress(const QUuid &id, const State &state);
+    void markOnServer(const QUuid &id);
+    void fail(const QUuid &id, const APIError &error);
+    void failWithError(const QUuid &id, const QString &description);
+    void markCancelled(const QUuid &id);
+    void update(const QUuid &id, const std::function<void(Job &)> &change);
+    void clearFinished();
+
+    // Starts a run; the new job is jobs().first() when this returns.
+    void start(const Tool &tool, const QList<QUrl> &inputs, const OptionValues &values,
+               const std::optional<QString> &token, const std::optional<QString> &title = std::nullopt);
+
+    // Failure messages: the tool list's table, then the built-in sentences.
+    const QMap<QString, QString> &serverMessages() const { return m_serverMessages; }
+    void setServerMessages(const QMap<QString, QString> &messages) { m_serverMessages = messages; }
+    QString message(const std::optional<QString> &code) const;
+
+    // Recent runs in the "recentRuns" user default.
+    void persist();
+    void restore(const ToolLookup &toolWithSlug);
+
+    static QUrl place(const QUrl &file, const QString &name, const std::optional<QUrl> &near)
+    {
+        return Placement::place(file, name, near);
+    }
+    static Placement::Kept keepSmaller(const Tool &tool, const QList<QUrl> &inputs, const QList<QUrl> &outputs)
+    {
+        return Placement::keepSmaller(tool, inputs, outputs);
+    }
+    void signalFinished();
+
+    // The upload's progress, from any thread.
+    void reportProgress(const QUuid &id, double fraction);
+
+    // Failure codes of the local engine that send a run on to the server.
+    static const QSet<QString> &serverFallbackCodes();
+
+Q_SIGNALS:
+    void inputsChanged();
+    void waitingChanged();
+
+private:
+    QCoro::Task<> runJob(QUuid id, Tool tool, QList<QUrl> inputs, OptionValues values, std::optional<QString> token);
+    QCoro::Task<> route(QUuid id, Tool tool, QList<QUrl> inputs, OptionValues values, std::optional<QString> token);
+    QCoro::Task<> runOnEngine(QUuid id, Tool tool, QList<QUrl> inputs, OptionValues values,
+                              std::optional<QString> token);
+    QCoro::Task<> runOnServer(QUuid id, Tool tool, QList<QUrl> inputs, OptionValues values,
+                              std::optional<QString> token);
+    QCoro::Task<> complete(QUuid id, Tool tool, QList<QUrl> inputs, QList<QUrl> rawOutputs);
+    QCoro::Task<> waitForEngine();
+    QCoro::Task<QUrl> placeOffThread(QUrl file, QString name, std::optional<QUrl> near);
+    void handleFailure(const QUuid &id, std::exception_ptr error);
+    bool isCancelled(const QUuid &id) const { return m_cancelled.contains(id); }
+    bool engineLists(const QString &slug) const;
+    std::function<void(double)> workingProgress(const QUuid &id);
+
+    qsizetype indexOf(const QUuid &id) const;
+    // Applies a change; saves the recent runs when it finished the job. A cancelled
+    // job takes no change unless `evenCancelled`.
+    void change(const QUuid &id, const std::function<void(Job &)> &apply, bool evenCancelled = false);
+    void setInputsFor(const QString &slug, QList<QUrl> inputs, QList<QUrl> waiting);
+
+    UserDefaults &m_defaults;
+    Attention *m_attention = nullptr;
+    EngineTarget *m_engine = nullptr;
+    NativeTarget *m_native = nullptr;
+    Sleeper m_sleeper;
+    std::function<QDateTime()> m_clock;
+    std::chrono::milliseconds m_engineWaitLimit { 30000 };
+
+    QList<Job> m_jobs;
+    QHash<QString, QList<QUrl>> m_inputs;
+    QHash<QString, QList<QUrl>> m_waiting;
+    QSet<QUuid> m_cancelled;
+    bool m_restored = false;
+    // The records saved before this launch, while they are not restored yet: a save in
+    // the meantime keeps them behind this launch's runs.
+    std::optional<QList<RecentRuns::Record>> m_earlierRecords;
+    QMap<QString, QString> m_serverMessages;
+};

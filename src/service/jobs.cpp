@@ -1,0 +1,299 @@
+#include "jobs.h"
+
+#include "api.h"
+#include "config.h"
+#include "fileerror.h"
+#include "texts.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLoggingCategory>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QStringDecoder>
+#include <QUuid>
+#include <QtConcurrent>
+
+#include <QCoroFuture>
+#include <QCoroNetworkReply>
+
+#include <memory>
+
+Q_LOGGING_CATEGORY(lcJobs, "lumaro.service.jobs", QtWarningMsg)
+
+namespace {
+
+constexpr qint64 chunkSize = 4 * 1024 * 1024;
+constexpr int uploadTimeout = 600 * 1000;
+constexpr int downloadTimeout = 60 * 1000;
+// Enough to keep the transfer busy; the rest waits in the socket, not in memory.
+constexpr qint64 downloadBuffer = 4 * 1024 * 1024;
+
+struct ReplyDeleter {
+    void operator()(QNetworkReply *reply) const
+    {
+        QObject::disconnect(reply, nullptr, nullptr, nullptr);
+        if (reply->isRunning())
+            reply->abort();
+        reply->deleteLater();
+    }
+};
+using ReplyPtr = std::unique_ptr<QNetworkReply, ReplyDeleter>;
+
+// Removes a temporary file when the call that made it ends, unless it is handed on.
+class TemporaryPath {
+public:
+    explicit TemporaryPath(QString path)
+        : m_path(std::move(path))
+    {
+    }
+    ~TemporaryPath()
+    {
+        if (!m_path.isEmpty())
+            QFile::remove(m_path);
+    }
+    TemporaryPath(const TemporaryPath &) = delete;
+    TemporaryPath &operator=(const TemporaryPath &) = delete;
+
+    const QString &path() const { return m_path; }
+    QString release() { return std::exchange(m_path, QString()); }
+
+private:
+    QString m_path;
+};
+
+QString newUuidText()
+{
+    return QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
+}
+
+std::optional<int> httpStatus(const QNetworkReply &reply)
+{
+    const QVariant status = reply.attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    if (!status.isValid())
+        return std::nullopt;
+    return status.toInt();
+}
+
+// Whether the body that arrived is the whole body the answer announced.
+bool arrivedWhole(const QNetworkReply &reply, qint64 received)
+{
+    const QVariant length = reply.header(QNetworkRequest::ContentLengthHeader);
+    return !length.isValid() || length.toLongLong() == received;
+}
+
+void writeAll(QFile &body, const QByteArray &bytes)
+{
+    if (body.write(bytes) != bytes.size())
+        throw FileError::cannotWrite(body.fileName());
+}
+
+void copyInto(QFile &body, const QUrl &file, QByteArray &buffer)
+{
+    QFile input(file.toLocalFile());
+    if (!file.isLocalFile() || !input.open(QIODevice::ReadOnly))
+        throw FileError::cannotRead(file.toLocalFile());
+    for (;;) {
+        const qint64 read = input.read(buffer.data(), chunkSize);
+        if (read < 0)
+            throw FileError::cannotRead(input.fileName());
+        if (read == 0)
+            break;
+        if (body.write(buffer.constData(), read) != read)
+            throw FileError::cannotWrite(body.fileName());
+    }
+}
+
+}
+
+API::UploadProgress::UploadProgress(std::function<void(double)> cb)
+    : m_cb(std::move(cb))
+{
+}
+
+void API::UploadProgress::report(qint64 sent, qint64 expected)
+{
+    if (expected > 0 && m_cb)
+        m_cb(double(sent) / double(expected));
+}
+
+QByteArray API::multipartFileName(const QUrl &file)
+{
+    const QString name = QFileInfo(file.toLocalFile()).fileName();
+    QString cleaned;
+    cleaned.reserve(name.size());
+    for (const QChar c : name) {
+        if (c == QLatin1Char('"'))
+            cleaned.append(QLatin1Char('\''));
+        else if (c.category() == QChar::Other_Control)
+            cleaned.append(QLatin1Char('_'));
+        else
+            cleaned.append(c);
+    }
+    return cleaned.toUtf8();
+}
+
+QByteArray API::jobOptionsJson(const OptionValues &values, const QString &language)
+{
+    QJsonObject object;
+    for (auto it = values.begin(); it != values.end(); ++it)
+        object.insert(it.key(), it.value());
+    if (!object.contains(QStringLiteral("lang")))
+        object.insert(QStringLiteral("lang"), language);
+    const QByteArray json = QJsonDocument(object).toJson(QJsonDocument::Compact);
+    auto decoder = QStringDecoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    (void)QString(decoder(json));
+    return decoder.hasError() ? QByteArrayLiteral("{}") : json;
+}
+
+void API::writeJobBody(const QString &bodyPath, const QString &boundary, const QString &slug, const QList<QUrl> &files,
+                       const OptionValues &values, const QString &language)
+{
+    QFile body(bodyPath);
+    if (!body.open(QIODevice::WriteOnly | QIODevice::NewOnly, QFileDevice::ReadOwner | QFileDevice::WriteOwner))
+        throw FileError::cannotWrite(bodyPath);
+    const QByteArray dashes = "--" + boundary.toUtf8();
+    writeAll(body, dashes + "\r\nContent-Disposition: form-data; name=\"tool\"\r\n\r\n" + slug.toUtf8() + "\r\n");
+    writeAll(body,
+             dashes + "\r\nContent-Disposition: form-data; name=\"options\"\r\n\r\n" + jobOptionsJson(values, language)
+                 + "\r\n");
+    QByteArray buffer(chunkSize, Qt::Uninitialized);
+    for (const QUrl &file : files) {
+        writeAll(body,
+                 dashes + "\r\nContent-Disposition: form-data; name=\"files\"; filename=\"" + multipartFileName(file)
+                     + "\"\r\nContent-Type: application/octet-stream\r\n\r\n");
+        copyInto(body, file, buffer);
+        writeAll(body, "\r\n");
+    }
+    writeAll(body, dashes + "--\r\n");
+    if (!body.flush())
+        throw FileError::cannotWrite(bodyPath);
+    body.close();
+    if (body.error() != QFileDevice::NoError)
+        throw FileError::cannotWrite(bodyPath);
+}
+
+namespace {
+// Exceptions do not cross QtConcurrent unless they are QExceptions, so the worker
+// hands its failure back as a value.
+std::optional<FileError> writeBodyCaught(QString bodyPath, QString boundary, QString slug, QList<QUrl> files,
+                                         OptionValues values, QString language)
+{
+    try {
+        API::writeJobBody(bodyPath, boundary, slug, files, values, language);
+    } catch (const FileError &error) {
+        return error;
+    }
+    return std::nullopt;
+}
+}
+
+QCoro::Task<JobView> API::submitJob(QString slug, QList<QUrl> files, OptionValues values,
+                                    std::function<void(double)> progress, std::optional<QString> token)
+{
+    const QString boundary = QStringLiteral("lm-") + newUuidText();
+    TemporaryPath body(QDir::temp().filePath(QStringLiteral("lm-upload-") + newUuidText()));
+    const std::optional<FileError> failure
+        = co_await QtConcurrent::run(writeBodyCaught, body.path(), boundary, slug, files, values, interfaceLanguage());
+    if (failure)
+        throw *failure;
+
+    ServiceRequest req = request(QStringLiteral("/api/app/jobs?wait=25"), "POST", token);
+    req.setHeader("Content-Type", "multipart/form-data; boundary=" + boundary.toUtf8());
+    req.setTimeout(uploadTimeout);
+    req.request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::SameOriginRedirectPolicy);
+
+    auto source = std::make_unique<QFile>(body.path());
+    if (!source->open(QIODevice::ReadOnly))
+        throw FileError::cannotRead(body.path());
+    req.request.setHeader(QNetworkRequest::ContentLengthHeader, source->size());
+
+    UploadProgress watcher(std::move(progress));
+    ReplyPtr reply(network().post(req.request, source.get()));
+    QObject::connect(reply.get(), &QNetworkReply::uploadProgress, &watcher, &UploadProgress::report);
+    co_await qCoro(reply.get()).waitForFinished();
+
+    const std::optional<int> status = httpStatus(*reply);
+    const QByteArray answer = reply->readAll();
+    if (!status) {
+        qCDebug(lcJobs) << "job upload failed:" << reply->errorString();
+        throw APIError::offline();
+    }
+    check(answer, status);
+    if (reply->error() != QNetworkReply::NoError || !arrivedWhole(*reply, answer.size()))
+        throw APIError::offline();
+    try {
+        co_return decodeJson<JobView>(answer);
+    } catch (const DecodeError &error) {
+        qCDebug(lcJobs) << "job answer did not read:" << error.message();
+        throw APIError::offline();
+    }
+}
+
+std::optional<QUrl> API::resultURL(const QString &path)
+{
+    const QUrl url(path, QUrl::StrictMode);
+    if (!url.isValid() || path.isEmpty())
+        return std::nullopt;
+    if (url.isRelative()) {
+        if (!path.startsWith(QLatin1Char('/')) || path.startsWith(QLatin1String("//")))
+            return std::nullopt;
+        return serviceURL(path);
+    }
+    if ((url.scheme() == QLatin1String("http") || url.scheme() == QLatin1String("https")) && !url.host().isEmpty())
+        return url;
+    return std::nullopt;
+}
+
+QCoro::Task<QUrl> API::downloadResult(JobFile file, std::optional<QString> token)
+{
+    const std::optional<QUrl> url = resultURL(file.path);
+    if (!url)
+        throw APIError::server(Texts::tr("The service sent a result address that Lumaro can't use."));
+    // The account token is for the service alone, not for wherever a result is kept.
+    const bool toService = sameOrigin(*url, baseURL());
+    ServiceRequest req = request(QStringLiteral("/"), "GET", toService ? token : std::nullopt);
+    req.request.setUrl(*url);
+    req.setTimeout(downloadTimeout);
+    req.request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::SameOriginRedirectPolicy);
+
+    TemporaryPath partial(QDir::temp().filePath(QStringLiteral("lm-result-") + newUuidText()));
+    auto sink = std::make_unique<QFile>(partial.path());
+    if (!sink->open(QIODevice::WriteOnly | QIODevice::NewOnly, QFileDevice::ReadOwner | QFileDevice::WriteOwner))
+        throw FileError::cannotWrite(partial.path());
+
+    ReplyPtr reply(network().get(req.request));
+    reply->setReadBufferSize(downloadBuffer);
+    qint64 received = 0;
+    bool writeFailed = false;
+    QFile *target = sink.get();
+    QNetworkReply *source = reply.get();
+    const auto drain = [&received, &writeFailed, target, source] {
+        while (source->bytesAvailable() > 0) {
+            const QByteArray chunk = source->read(downloadBuffer);
+            if (chunk.isEmpty())
+                break;
+            received += chunk.size();
+            if (!writeFailed && target->write(chunk) != chunk.size())
+                writeFailed = true;
+        }
+    };
+    QObject::connect(source, &QNetworkReply::readyRead, source, drain);
+    co_await qCoro(source).waitForFinished();
+    drain();
+
+    const std::optional<int> status = httpStatus(*reply);
+    if (status && (*status < 200 || *status > 299))
+        throw APIError::server(Texts::tr("The result couldn't be downloaded (%1).").arg(*status));
+    if (!status || reply->error() != QNetworkReply::NoError || !arrivedWhole(*reply, received)) {
+        qCDebug(lcJobs) << "result download failed:" << reply->errorString();
+        throw APIError::offline();
+    }
+    if (writeFailed || !sink->flush())
+        throw FileError::cannotWrite(partial.path());
+    sink->close();
+    co_return QUrl::fromLocalFile(partial.release());
+}

@@ -1,0 +1,276 @@
+#include "jobs.h"
+#include "api.h"
+#include "awaitcoro.h"
+#include "config.h"
+#include "devservice.h"
+#include "fileerror.h"
+#include "servicefixture.h"
+#include "systemlocale.h"
+#include "testenv.h"
+
+#include <QDir>
+#include <QNetworkAccessManager>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QRegularExpression>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTemporaryDir>
+
+Q_DECLARE_METATYPE(APIError)
+
+using Answer = DevService::Answer;
+
+namespace {
+const QString token = QStringLiteral("tok-jobs");
+
+QJsonObject jobJson(const QString &status, const QJsonArray &files = {})
+{
+    return { { QStringLiteral("id"), QStringLiteral("j1") },
+             { QStringLiteral("tool"), QStringLiteral("compress-image") },
+             { QStringLiteral("status"), status },
+             { QStringLiteral("files"), files } };
+}
+}
+
+// The job upload and the result download as they go over the wire.
+class JobsTest : public QObject {
+    Q_OBJECT
+private:
+    ServiceFixture m_fixture;
+    DevService *m_service = nullptr;
+    QTemporaryDir m_files;
+
+    QUrl writeFile(const QString &name, const QByteArray &bytes)
+    {
+        const QString path = m_files.filePath(name);
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+            qFatal("cannot write the fixture file");
+        return QUrl::fromLocalFile(path);
+    }
+
+    DevService::Request lastRequest() const
+    {
+        const auto requests = m_service->requests();
+        return requests.isEmpty() ? DevService::Request {} : requests.constLast();
+    }
+
+    QStringList uploadBodies() const { return QDir::temp().entryList({ QStringLiteral("lm-upload-*") }, QDir::Files); }
+
+private:
+    QNetworkAccessManager m_network;
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QString error;
+        QVERIFY2(m_fixture.start(&error), qPrintable(error));
+        m_service = &m_fixture.service();
+        API::setNetwork(&m_network);
+        QVERIFY(m_service->addAccount(DevService::Account::sample(token, QStringLiteral("u1"), m_service->baseUrl())));
+    }
+
+    void init()
+    {
+        m_service->clearRequests();
+        m_service->clearScriptedAnswers();
+    }
+
+    void exactBody()
+    {
+        SystemLocale::Override french({ QStringLiteral("fr-FR") }, std::nullopt);
+        const QByteArray big(4 * 1024 * 1024, 'x');
+        const QUrl quoted = writeFile(QStringLiteral("say \"hi\"\r\nX-Evil: 1.jpg"), "abc");
+        const QUrl empty = writeFile(QStringLiteral("empty.jpg"), QByteArray());
+        const QUrl large = writeFile(QStringLiteral("été.jpg"), big);
+        m_service->scriptAnswer(QStringLiteral("/api/app/jobs"), Answer::json(200, jobJson(QStringLiteral("queued"))));
+        QList<double> fractions;
+        const JobView view = TestCoro::await(API::submitJob(
+            QStringLiteral("compress-image"), { quoted, empty, large },
+            { { QStringLiteral("quality"), QStringLiteral("80") } }, [&fractions](double f) { fractions.append(f); },
+            token));
+        QCOMPARE(view.status, QStringLiteral("queued"));
+
+        const DevService::Request sent = lastRequest();
+        QCOMPARE(sent.method, QByteArray("POST"));
+        QCOMPARE(sent.target, QStringLiteral("/api/app/jobs?wait=25"));
+        QCOMPARE(sent.header("Authorization"), QByteArray("Bearer ") + token.toUtf8());
+        const QByteArray contentType = sent.header("Content-Type");
+        const QRegularExpression form(QStringLiteral("^multipart/form-data; boundary=(lm-[0-9A-F]{8}-[0-9A-F]{4}-"
+                                                     "[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12})$"));
+        const auto match = form.match(QString::fromLatin1(contentType));
+        QVERIFY2(match.hasMatch(), contentType.constData());
+        const QByteArray b = "--" + match.captured(1).toLatin1();
+        const QByteArray expected = b + "\r\nContent-Disposition: form-data; name=\"tool\"\r\n\r\ncompress-image\r\n"
+            + b + "\r\nContent-Disposition: form-data; name=\"options\"\r\n\r\n";
+        QVERIFY(sent.body.startsWith(expected));
+        const qsizetype optionsEnd = sent.body.indexOf("\r\n", expected.size());
+        const QJsonObject options
+            = QJsonDocument::fromJson(sent.body.mid(expected.size(), optionsEnd - expected.size())).object();
+        QCOMPARE(options,
+                 (QJsonObject { { QStringLiteral("quality"), QStringLiteral("80") },
+                                { QStringLiteral("lang"), QStringLiteral("fr") } }));
+        const QByteArray fileHead = "\r\nContent-Type: application/octet-stream\r\n\r\n";
+        const QByteArray rest = "\r\n" + b
+            + "\r\nContent-Disposition: form-data; name=\"files\"; filename=\"say 'hi'__X-Evil: 1.jpg\"" + fileHead
+            + "abc\r\n" + b + "\r\nContent-Disposition: form-data; name=\"files\"; filename=\"empty.jpg\"" + fileHead
+            + "\r\n" + b + "\r\nContent-Disposition: form-data; name=\"files\"; filename=\""
+            + QStringLiteral("été.jpg").toUtf8() + "\"" + fileHead + big + "\r\n" + b + "--\r\n";
+        QCOMPARE(sent.body.size() - optionsEnd, rest.size());
+        QVERIFY(sent.body.mid(optionsEnd) == rest);
+        QVERIFY(!fractions.isEmpty());
+        QCOMPARE(fractions.constLast(), 1.0);
+        QVERIFY(uploadBodies().isEmpty());
+    }
+
+    void noFilesAndOwnLang()
+    {
+        SystemLocale::Override french({ QStringLiteral("fr-FR") }, std::nullopt);
+        m_service->scriptAnswer(QStringLiteral("/api/app/jobs"), Answer::json(200, jobJson(QStringLiteral("done"))));
+        TestCoro::await(API::submitJob(QStringLiteral("summarize-pdf"), {},
+                                       { { QStringLiteral("lang"), QStringLiteral("en") } }, nullptr, std::nullopt));
+        const DevService::Request sent = lastRequest();
+        QVERIFY(!sent.hasHeader("Authorization"));
+        const QByteArray b = "--" + sent.header("Content-Type").split('=').constLast();
+        QCOMPARE(sent.body,
+                 b + "\r\nContent-Disposition: form-data; name=\"tool\"\r\n\r\nsummarize-pdf\r\n" + b
+                     + "\r\nContent-Disposition: form-data; name=\"options\"\r\n\r\n{\"lang\":\"en\"}\r\n" + b
+                     + "--\r\n");
+    }
+
+    void failures_data()
+    {
+        QTest::addColumn<Answer>("answer");
+        QTest::addColumn<APIError>("expected");
+        QTest::newRow("401") << Answer::error(401, QStringLiteral("signedOut")) << APIError::signedOut();
+        QTest::newRow("not a job") << Answer::json(200, { { QStringLiteral("ok"), true } }) << APIError::offline();
+        QTest::newRow("413") << Answer::error(413, QStringLiteral("tooBig"), {}, 50) << APIError::tooBig(50);
+    }
+
+    void failures()
+    {
+        QFETCH(Answer, answer);
+        QFETCH(APIError, expected);
+        m_service->scriptAnswer(QStringLiteral("/api/app/jobs"), answer);
+        try {
+            TestCoro::await(API::submitJob(QStringLiteral("compress-image"),
+                                           { writeFile(QStringLiteral("a.jpg"), "a") }, {}, nullptr, token));
+            QFAIL("no error");
+        } catch (const APIError &error) {
+            QCOMPARE(error, expected);
+        }
+        QVERIFY(uploadBodies().isEmpty());
+    }
+
+    void missingInput()
+    {
+        const QUrl gone = QUrl::fromLocalFile(m_files.filePath(QStringLiteral("gone.jpg")));
+        QVERIFY_THROWS_EXCEPTION(
+            FileError, TestCoro::await(API::submitJob(QStringLiteral("compress-image"), { gone }, {}, nullptr, token)));
+        QVERIFY(uploadBodies().isEmpty());
+        QVERIFY(m_service->requests().isEmpty());
+    }
+
+    void downloads()
+    {
+        // A real job of the stand-in: its result is served to its own account only.
+        QImage image(40, 20, QImage::Format_RGB32);
+        image.fill(Qt::red);
+        const QString path = m_files.filePath(QStringLiteral("red.png"));
+        QVERIFY(image.save(path));
+        const JobView view
+            = TestCoro::await(API::submitJob(QStringLiteral("resize-image"), { QUrl::fromLocalFile(path) },
+                                             { { QStringLiteral("mode"), QStringLiteral("percent") },
+                                               { QStringLiteral("percent"), QStringLiteral("50") } },
+                                             nullptr, token));
+        QCOMPARE(view.status, QStringLiteral("done"));
+        QCOMPARE(view.files.size(), 1);
+        m_service->clearRequests();
+        const QUrl result = TestCoro::await(API::downloadResult(view.files.constFirst(), token));
+        QCOMPARE(lastRequest().header("Authorization"), QByteArray("Bearer ") + token.toUtf8());
+        QCOMPARE(QImage(result.toLocalFile()).size(), QSize(20, 10));
+        QCOMPARE(QFile(result.toLocalFile()).permissions() & (QFile::ReadOther | QFile::ReadGroup),
+                 QFile::Permissions());
+        QFile::remove(result.toLocalFile());
+
+        // Another account and the anonymous caller get nothing.
+        try {
+            TestCoro::await(API::downloadResult(view.files.constFirst(), std::nullopt));
+            QFAIL("served to anonymous");
+        } catch (const APIError &error) {
+            QCOMPARE(error.kind(), APIError::Kind::server);
+            QVERIFY(error.message().contains(QLatin1String("404")));
+        }
+    }
+
+    void bearerOnlyToTheService()
+    {
+        // Another origin: a second listener on loopback that records what it gets.
+        QTcpServer other;
+        QVERIFY(other.listen(QHostAddress::LocalHost));
+        QByteArray received;
+        connect(&other, &QTcpServer::newConnection, this, [&] {
+            QTcpSocket *socket = other.nextPendingConnection();
+            connect(socket, &QTcpSocket::readyRead, socket, [socket, &received] {
+                received += socket->readAll();
+                if (received.contains("\r\n\r\n")) {
+                    socket->write("HTTP/1.1 200 OK\r\nContent-Length: 2\r\nConnection: close\r\n\r\nok");
+                    socket->disconnectFromHost();
+                }
+            });
+        });
+        const JobFile file { QStringLiteral("r.txt"), QStringLiteral("text/plain"), 2,
+                             QStringLiteral("http://127.0.0.1:%1/r.txt").arg(other.serverPort()) };
+        const QUrl result = TestCoro::await(API::downloadResult(file, token));
+        QVERIFY(received.startsWith("GET /r.txt"));
+        QVERIFY(!received.toLower().contains("authorization"));
+        QFile saved(result.toLocalFile());
+        QVERIFY(saved.open(QIODevice::ReadOnly));
+        QCOMPARE(saved.readAll(), QByteArray("ok"));
+        saved.remove();
+    }
+
+    void cutOffAndBadPaths_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<int>("kind");
+        QTest::newRow("file scheme") << QStringLiteral("file:///etc/passwd") << int(APIError::Kind::server);
+        QTest::newRow("no slash") << QStringLiteral("api/x") << int(APIError::Kind::server);
+        QTest::newRow("404") << QStringLiteral("/api/app/jobs/none/files/0") << int(APIError::Kind::server);
+        QTest::newRow("cut off") << QStringLiteral("CUT") << int(APIError::Kind::offline);
+    }
+
+    void cutOffAndBadPaths()
+    {
+        QFETCH(QString, path);
+        QFETCH(int, kind);
+        QTcpServer cutter;
+        if (path == QLatin1String("CUT")) {
+            // Announces 100 bytes, sends 3, closes.
+            QVERIFY(cutter.listen(QHostAddress::LocalHost));
+            connect(&cutter, &QTcpServer::newConnection, this, [&cutter] {
+                QTcpSocket *socket = cutter.nextPendingConnection();
+                connect(socket, &QTcpSocket::readyRead, socket, [socket] {
+                    socket->readAll();
+                    socket->write("HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\nabc");
+                    socket->flush();
+                    socket->disconnectFromHost();
+                });
+            });
+            path = QStringLiteral("http://127.0.0.1:%1/big").arg(cutter.serverPort());
+        }
+        const auto before = QDir::temp().entryList({ QStringLiteral("lm-result-*") }).size();
+        try {
+            TestCoro::await(API::downloadResult(JobFile { QStringLiteral("x"), QStringLiteral("t"), 1, path }, token));
+            QFAIL("no error");
+        } catch (const APIError &error) {
+            QCOMPARE(int(error.kind()), kind);
+        }
+        QCOMPARE(QDir::temp().entryList({ QStringLiteral("lm-result-*") }).size(), before);
+    }
+};
+
+LUMARO_GUI_TEST_MAIN(JobsTest)
+#include "jobstest.moc"
