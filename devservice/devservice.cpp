@@ -30,9 +30,6 @@ constexpr qint64 defaultMaxMb = 100;
 constexpr qint64 mebibyte = 1024 * 1024;
 // A job's multipart body carries its options and a head per file besides the files.
 constexpr qint64 multipartAllowance = mebibyte;
-// Recorded requests of the upload routes keep their bytes up to this size, enough for
-// what tests send and check, never a real upload.
-constexpr qint64 recordedBodyLimit = 8 * mebibyte;
 // Stored option values are small; the caps keep one account from growing without end.
 constexpr qsizetype maxPrefKey = 200;
 constexpr qsizetype maxPrefsPerAccount = 1000;
@@ -457,7 +454,7 @@ DevService::Answer DevService::respond(const Request &request)
 {
     if (m_options.recordRequests) {
         Request recorded = request;
-        if (!request.bodyFile.isEmpty() && bodySizeOf(request) <= recordedBodyLimit) {
+        if (!request.bodyFile.isEmpty() && bodySizeOf(request) <= m_options.recordedBodyBytes) {
             if (const auto body = request.openBody())
                 recorded.body = body->readAll();
         }

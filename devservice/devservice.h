@@ -45,6 +45,9 @@ public:
         quint16 port = 0; // 0: any free port, see port()
         qint64 minimumBuild = 0; // requests whose "X-App-Build" is lower get 426
         bool recordRequests = true; // a long-running server turns this off to bound its memory
+        // Recorded uploads keep their bytes up to this size (enough for what tests send
+        // and check, never a real upload); larger ones are recorded by file name only.
+        qint64 recordedBodyBytes = 8 * 1024 * 1024;
         qint64 maxHeaderBytes = 64 * 1024; // request line and headers together; more gets 431
         int idleTimeoutMs = 30000; // a request head must arrive, and a body or answer progress, within this
         int maxErrorReports = 1000; // the stored reports are bounded by count and by

@@ -141,6 +141,7 @@ void DevServiceWireTest::init()
     options.dataFolder = dataFolder();
     options.cataloguePath = writePlaceholderCatalogue(m_dir->path());
     options.idleTimeoutMs = idleLimitMs;
+    options.recordedBodyBytes = 64 * 1024;
     m_service = std::make_unique<DevService>(options);
     QVERIFY2(m_service->start(), qPrintable(m_service->errorString()));
     DevService::Account account
@@ -397,7 +398,7 @@ void DevServiceWireTest::uploadBodyGoesToPrivateFile_data()
     QTest::addColumn<qint64>("size");
     QTest::addColumn<bool>("recordedBytes");
     QTest::newRow("small body, recorded whole") << qint64(1000) << true;
-    QTest::newRow("large body, recorded by name") << qint64(9 * 1024 * 1024) << false;
+    QTest::newRow("large body, recorded by name") << qint64(200 * 1024) << false;
     QTest::newRow("empty body") << qint64(0) << true;
 }
 
