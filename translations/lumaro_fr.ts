@@ -75,5 +75,13 @@
         <source>original size</source>
         <translation>taille d’origine</translation>
     </message>
+    <message>
+        <source>This file could not be opened as a video.</source>
+        <translation>Ce fichier n’a pas pu être ouvert comme une vidéo.</translation>
+    </message>
+    <message>
+        <source>The temporary folder for the results could not be made.</source>
+        <translation>Le dossier temporaire des résultats n’a pas pu être créé.</translation>
+    </message>
 </context>
 </TS>
