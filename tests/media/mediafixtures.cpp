@@ -32,6 +32,7 @@ struct Writer {
     AVFormatContext *out = nullptr;
     explicit Writer(const QString &path)
     {
+        av_log_set_level(AV_LOG_QUIET);
         const QByteArray name = QFile::encodeName(path);
         ok(avformat_alloc_output_context2(&out, nullptr, nullptr, name.constData()), "output");
         ok(avio_open(&out->pb, name.constData(), AVIO_FLAG_WRITE), "open");
