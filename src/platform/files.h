@@ -5,3 +5,7 @@
 // The size in bytes that the file system reports for a file; 0 for a folder, a
 // missing file or anything that cannot be read.
 qint64 fileSize(const QUrl &url);
+
+// A byte count as file managers write it, in powers of 1000: "Zero KB", "1 byte",
+// "999 bytes", "614 KB", "2.6 MB", "1.23 GB". Not localised.
+QString byteCountText(qint64 bytes);
