@@ -545,8 +545,8 @@ void transcode(const QString &input, const QString &output, const QString &quali
     transcoder.run();
 }
 
-bool copyToMp4(const QString &input, const QString &output, bool keepAudio, std::optional<TimeRange> range,
-               bool exactStart, const Control &control)
+bool copyToMp4(const QString &input, const QString &output, bool keepAudio, std::optional<TimeRange> range, bool exact,
+               const Control &control)
 {
     control.checkCancelled();
     FormatInputPtr in = openInput(input);
@@ -581,12 +581,17 @@ bool copyToMp4(const QString &input, const QString &output, bool keepAudio, std:
         start = origin + std::max(0.0, range->start);
         end = origin + range->end;
         total = range->end - std::max(0.0, range->start);
+        // With reordered frames the last kept frames can rest on one shown after the
+        // end, which a cut by time stamps would drop: only a cut that runs to the end of
+        // the file is copied then.
+        if (exact && video->codecpar->video_delay > 0 && range->end < durationOf(in.get(), video) - 1e-6)
+            return false;
         if (range->start > 0) {
             const std::optional<FirstPacket> first = firstPacketFrom(in.get(), videoIndex, start);
             if (!first)
                 return false;
             const double frame = video->avg_frame_rate.num > 0 ? 1 / av_q2d(video->avg_frame_rate) : 1.0 / 30;
-            if (exactStart && (!first->key || std::abs(first->at - start) > frame / 2))
+            if (exact && (!first->key || std::abs(first->at - start) > frame / 2))
                 return false;
             start = first->at;
             if (av_seek_frame(in.get(), videoIndex, toStreamTime(start, video->time_base), AVSEEK_FLAG_BACKWARD) < 0)

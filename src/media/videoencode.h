@@ -79,10 +79,11 @@ void transcode(const QString &input, const QString &output, const QString &quali
 
 // Copies the video streams (and the audio streams when keepAudio is set) into an
 // MPEG-4 file without re-encoding. With a range the copy starts at the range's start
-// and stops at its end; when `exactStart` is set and that start is not a key frame of
-// the video, nothing is written. Answers whether the file was written; false also when
+// and stops at its end; when `exact` is set and the copy could not begin and end on
+// the frames asked for (the start is no key frame, or frames are reordered and the cut
+// ends before the file does), nothing is written. Answers whether the file was written; false also when
 // a stream's codec does not fit MPEG-4 or writing fails. Throws Cancelled.
-bool copyToMp4(const QString &input, const QString &output, bool keepAudio, std::optional<TimeRange> range,
-               bool exactStart, const Control &control);
+bool copyToMp4(const QString &input, const QString &output, bool keepAudio, std::optional<TimeRange> range, bool exact,
+               const Control &control);
 
 }

@@ -159,7 +159,7 @@ void makeClip(const QString &path, const ClipSpec &spec)
             venc->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
         AVDictionary *options = nullptr;
         if (QByteArray(spec.videoEncoder) == "libx264") {
-            av_dict_set(&options, "preset", "ultrafast", 0);
+            av_dict_set(&options, "preset", spec.bframes ? "veryfast" : "ultrafast", 0);
             // A key frame every `gop` frames exactly, so cuts on whole seconds are exact.
             av_dict_set(&options, "x264-params", "scenecut=0", 0);
             if (spec.videoBitRate == 0)

@@ -19,6 +19,8 @@ struct ClipSpec {
     int gop = 30;
     // "libx264" or "mpeg4".
     const char *videoEncoder = "libx264";
+    // Lets the H.264 encoder reorder frames (B-frames), as most cameras' files do.
+    bool bframes = false;
     // Bits per second of the video; 0 lets the encoder choose its quality.
     qint64 videoBitRate = 0;
     // Degrees the picture is shown turned by (0, 90, …).

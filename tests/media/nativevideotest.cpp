@@ -226,22 +226,44 @@ private Q_SLOTS:
     {
         QTest::addColumn<Options>("values");
         QTest::addColumn<double>("duration");
-        QTest::newRow("on a key frame") << Options { { "startSec", "1" }, { "endSec", "2" } } << 1.0;
-        QTest::newRow("between key frames") << Options { { "startSec", "0.5" }, { "endSec", "1.7" } } << 1.2;
-        QTest::newRow("negative start counts as 0") << Options { { "startSec", "-1" }, { "endSec", "1" } } << 1.0;
-        QTest::newRow("end beyond the file") << Options { { "startSec", "2" }, { "endSec", "99" } } << 1.0;
-        QTest::newRow("no values keep the first 10 s") << Options() << 3.0;
+        QTest::addColumn<bool>("bframes");
+        // A copied range keeps the source's 44.1 kHz sound; an encoded one has 48 kHz.
+        QTest::addColumn<bool>("copied");
+        QTest::newRow("on a key frame") << Options { { "startSec", "1" }, { "endSec", "2" } } << 1.0 << false << true;
+        QTest::newRow("between key frames")
+            << Options { { "startSec", "0.5" }, { "endSec", "1.7" } } << 1.2 << false << false;
+        QTest::newRow("negative start counts as 0")
+            << Options { { "startSec", "-1" }, { "endSec", "1" } } << 1.0 << false << true;
+        QTest::newRow("end beyond the file")
+            << Options { { "startSec", "2" }, { "endSec", "99" } } << 1.0 << false << true;
+        QTest::newRow("no values keep the first 10 s") << Options() << 3.0 << false << true;
+        QTest::newRow("reordered frames, key frame cut")
+            << Options { { "startSec", "1" }, { "endSec", "2.5" } } << 1.5 << true << false;
+        QTest::newRow("reordered frames, cut between key frames")
+            << Options { { "startSec", "0.4" }, { "endSec", "1.5" } } << 1.1 << true << false;
     }
     void trim()
     {
         QFETCH(Options, values);
         QFETCH(double, duration);
-        const QList<QUrl> outputs = runTool(QStringLiteral("trim-video"), { m_clip }, values);
+        QFETCH(bool, bframes);
+        QFETCH(bool, copied);
+        QString input = m_clip;
+        if (bframes) {
+            input = path(QStringLiteral("reordered.mp4"));
+            if (!QFileInfo::exists(input)) {
+                ClipSpec spec;
+                spec.bframes = true;
+                Fixtures::makeClip(input, spec);
+            }
+        }
+        const QList<QUrl> outputs = runTool(QStringLiteral("trim-video"), { input }, values);
         const QString out = outputs.first().toLocalFile();
-        QCOMPARE(QFileInfo(out).fileName(), QStringLiteral("clip-trimmed.mp4"));
+        QCOMPARE(QFileInfo(out).fileName(), QFileInfo(input).completeBaseName() + QStringLiteral("-trimmed.mp4"));
         const Fixtures::Probe probe = Fixtures::probe(out);
         QCOMPARE(probe.videoCodec, QStringLiteral("h264"));
         QCOMPARE(probe.audioStreams, 1);
+        QCOMPARE(probe.audioRate, copied ? 44100 : 48000);
         QVERIFY2(std::abs(probe.videoDuration - duration) <= 1.0 / 30 + 1e-6,
                  qPrintable(QString::number(probe.videoDuration)));
         QDir(QFileInfo(out).absolutePath()).removeRecursively();
