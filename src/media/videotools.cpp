@@ -72,8 +72,12 @@ void work(const QString &slug, const QString &input, const QString &output, cons
         return;
     }
     // trim-video
-    const double start = decimalNumber(value(values, "startSec").value_or(QString())).value_or(0);
+    double start = decimalNumber(value(values, "startSec").value_or(QString())).value_or(0);
     const double end = decimalNumber(value(values, "endSec").value_or(QString())).value_or(10);
+    // A start before the file's beginning means its beginning (a NaN start stays NaN
+    // and fails below).
+    if (start < 0)
+        start = 0;
     if (!(end > start))
         throw Failure(QStringLiteral("range"));
     double duration = 0;
@@ -89,8 +93,7 @@ void work(const QString &slug, const QString &input, const QString &output, cons
     }
     if (!(duration > start))
         throw Failure(QStringLiteral("range"));
-    // A start before the file's beginning means its beginning.
-    const TimeRange range { std::max(0.0, start), std::min(duration, end) };
+    const TimeRange range { start, std::min(duration, end) };
     // A cut on a key frame is copied as it is; anywhere else the range is encoded again,
     // so that it starts on the frame asked for.
     if (!copyToMp4(input, output, true, range, true, control))

@@ -288,6 +288,9 @@ private Q_SLOTS:
             << "clip.mp4" << Options { { "startSec", "3" }, { "endSec", "9" } } << "range";
         QTest::newRow("empty range") << "trim-video"
                                      << "clip.mp4" << Options { { "startSec", "5" }, { "endSec", "5" } } << "range";
+        QTest::newRow("range wholly before the start")
+            << "trim-video"
+            << "clip.mp4" << Options { { "startSec", "-5" }, { "endSec", "-1" } } << "range";
         QTest::newRow("nan start") << "trim-video"
                                    << "clip.mp4" << Options { { "startSec", "nan" } } << "range";
     }

@@ -293,6 +293,8 @@ private Q_SLOTS:
         QVERIFY(small.after > 0);
         QVERIFY(small.after < fine.after);
         QVERIFY(fine.after < before);
+        QCOMPARE(small.longText(),
+                 QStringLiteral("2 files · %1 → ≈ %2").arg(byteCountText(before), byteCountText(small.after)));
         QCOMPARE(estimator.figure(tool, { { "level", "fine" } }), fine);
         QCOMPARE(estimator.figure(tool, {}), small);
 
@@ -365,7 +367,11 @@ private Q_SLOTS:
         SizeEstimator estimator;
         estimator.update(tool, urls({ pdf }), {});
         settle(estimator);
-        QCOMPARE(estimator.figures().value(QStringLiteral("screen")).after, qint64(50 * 3 * 1024));
+        const SizeFigure screen = estimator.figures().value(QStringLiteral("screen"));
+        QCOMPARE(screen.after, qint64(50 * 3 * 1024));
+        // A tiny PDF grows here, and a tool that is no compress tool says so.
+        QCOMPARE(screen.shortText(), QStringLiteral("≈ 154 KB"));
+        QCOMPARE(screen.longText(), QStringLiteral("1 file · %1 → ≈ 154 KB").arg(byteCountText(QFileInfo(pdf).size())));
         // Without a size per page the item has no figure.
         QVERIFY(!estimator.figures().contains(QStringLiteral("none")));
     }
