@@ -63,7 +63,18 @@ FormatInputPtr openInput(const QString &path)
     quietLibraries();
     AVFormatContext *context = nullptr;
     const QByteArray name = QFile::encodeName(path);
-    check(avformat_open_input(&context, name.constData(), nullptr, nullptr), "open");
+    // A file is read as itself only: playlists and concat lists, which would make the
+    // libraries open other files or network addresses named inside a user's file, are
+    // not among the containers, and no protocol but plain files is allowed.
+    AVDictionary *options = nullptr;
+    av_dict_set(&options, "protocol_whitelist", "file", 0);
+    av_dict_set(&options, "format_whitelist",
+                "mov,matroska,avi,mpegts,mpeg,flv,asf,mxf,nut,ivf,dv,rm,wav,w64,aiff,caf,mp3,aac,flac,ogg,"
+                "amr,ac3,eac3,dts,truehd,wv,ape,tta,au,voc,gif,h264,hevc,m4v,mpegvideo",
+                0);
+    const int opened = avformat_open_input(&context, name.constData(), nullptr, &options);
+    av_dict_free(&options);
+    check(opened, "open");
     FormatInputPtr owned(context);
     check(avformat_find_stream_info(context, nullptr), "stream info");
     return owned;

@@ -334,6 +334,22 @@ private Q_SLOTS:
         }
     }
 
+    void playlistIsNotFollowed()
+    {
+        // A playlist under a video's name would have the libraries read the file it names.
+        QFile playlist(path(QStringLiteral("list.mp4")));
+        QVERIFY(playlist.open(QIODevice::WriteOnly));
+        playlist.write("#EXTM3U\n#EXT-X-TARGETDURATION:3\n#EXTINF:3,\n" + QFile::encodeName(m_clip)
+                       + "\n#EXT-X-ENDLIST\n");
+        playlist.close();
+        try {
+            runTool(QStringLiteral("mute-video"), { playlist.fileName() });
+            QFAIL("the playlist was read");
+        } catch (const APIError &error) {
+            QCOMPARE(error.kind(), APIError::Kind::failed);
+        }
+    }
+
     void noInputs()
     {
         const QStringList before = nativeFolders();
