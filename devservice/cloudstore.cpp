@@ -233,14 +233,32 @@ std::optional<CloudStore::File> CloudStore::addFile(const QString &name, const Q
     return file;
 }
 
-std::optional<QByteArray> CloudStore::readFile(const QString &id) const
+std::optional<CloudStore::File> CloudStore::takeFile(const QString &name, const QString &type, const QString &space,
+                                                     const QString &folder, const QString &path)
 {
-    if (!file(id))
+    File file { newId(),
+                name,
+                type,
+                QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs),
+                folder,
+                space,
+                QFileInfo(path).size(),
+                false };
+    const QString blob = blobPath(file.id);
+    if (!QDir().mkpath(QFileInfo(blob).path()) || !QFile::rename(path, blob))
         return std::nullopt;
-    QFile blob(blobPath(id));
-    if (!blob.open(QIODevice::ReadOnly))
+    m_files.append(file);
+    if (!save()) {
+        m_files.removeLast();
+        QFile::rename(blob, path);
         return std::nullopt;
-    return blob.readAll();
+    }
+    return file;
+}
+
+QString CloudStore::blobFile(const QString &id) const
+{
+    return file(id) ? blobPath(id) : QString();
 }
 
 bool CloudStore::trash(const QString &id)

@@ -52,7 +52,12 @@ public:
 
     std::optional<File> addFile(const QString &name, const QString &type, const QString &space, const QString &folder,
                                 const QByteArray &bytes);
-    std::optional<QByteArray> readFile(const QString &id) const;
+    // Adds the file at that path by moving it into the store (best on the same file
+    // system); on failure the file stays where it was.
+    std::optional<File> takeFile(const QString &name, const QString &type, const QString &space, const QString &folder,
+                                 const QString &path);
+    // Where a live file's bytes are, for reading; empty for an unknown id.
+    QString blobFile(const QString &id) const;
     bool trash(const QString &id);
     std::optional<Folder> addFolder(const QString &name, const QString &space, const QString &parent);
 

@@ -1,16 +1,20 @@
 #include "devservice.h"
 
 #include "cloudstore.h"
+#include "httpconnection.h"
 
+#include <QBuffer>
 #include <QCryptographicHash>
 #include <QDateTime>
 #include <QDir>
-#include <QHttpServerRequest>
-#include <QHttpServerResponder>
+#include <QFile>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QLoggingCategory>
 #include <QMimeDatabase>
+#include <QTcpServer>
 #include <QTcpSocket>
+#include <QTemporaryDir>
 
 Q_LOGGING_CATEGORY(lcDevService, "lumaro.devservice", QtWarningMsg)
 
@@ -19,31 +23,20 @@ namespace {
 // Bodies of the JSON endpoints are small; anything larger is a client fault.
 constexpr qint64 maxJsonBody = 1024 * 1024;
 constexpr qint64 defaultMaxMb = 100;
+constexpr qint64 mebibyte = 1024 * 1024;
+// A job's multipart body carries its options and a head per file besides the files.
+constexpr qint64 multipartAllowance = mebibyte;
+// Recorded requests of the upload routes keep their bytes up to this size, enough for
+// what tests send and check, never a real upload.
+constexpr qint64 recordedBodyLimit = 64 * 1024;
 
-QByteArray methodName(QHttpServerRequest::Method method)
+const QString cloudUploadPath = QStringLiteral("/api/files");
+const QString jobsPath = QStringLiteral("/api/app/jobs");
+
+// The routes whose bodies are files, streamed to disk as they arrive.
+bool isStreamingRoute(const QByteArray &method, const QString &path)
 {
-    switch (method) {
-    case QHttpServerRequest::Method::Get:
-        return "GET";
-    case QHttpServerRequest::Method::Put:
-        return "PUT";
-    case QHttpServerRequest::Method::Delete:
-        return "DELETE";
-    case QHttpServerRequest::Method::Post:
-        return "POST";
-    case QHttpServerRequest::Method::Head:
-        return "HEAD";
-    case QHttpServerRequest::Method::Options:
-        return "OPTIONS";
-    case QHttpServerRequest::Method::Patch:
-        return "PATCH";
-    case QHttpServerRequest::Method::Connect:
-        return "CONNECT";
-    case QHttpServerRequest::Method::Trace:
-        return "TRACE";
-    default:
-        return "UNKNOWN";
-    }
+    return method == "POST" && (path == cloudUploadPath || path == jobsPath);
 }
 
 // Decoded path segments, split before decoding so that an encoded "/" stays inside
@@ -70,11 +63,9 @@ bool isAcceptableName(const QString &name)
     return true;
 }
 
-bool isTooLarge(const DevService::Request &request, qint64 limit)
+qint64 bodySizeOf(const DevService::Request &request)
 {
-    bool ok = false;
-    const qint64 declared = request.header("Content-Length").trimmed().toLongLong(&ok);
-    return (ok && declared > limit) || request.body.size() > limit;
+    return request.bodyFile.isEmpty() ? request.body.size() : QFileInfo(request.bodyFile).size();
 }
 
 qint64 maxMbOf(const QJsonObject &me)
@@ -145,7 +136,7 @@ Answer storageFailed()
 
 Answer jsonTooLarge()
 {
-    return Answer::error(413, QStringLiteral("tooBig"), {}, maxJsonBody / (1024 * 1024));
+    return Answer::error(413, QStringLiteral("tooBig"), {}, maxJsonBody / mebibyte);
 }
 
 }
@@ -210,6 +201,20 @@ bool DevService::Request::hasHeader(const QByteArray &name) const
     return false;
 }
 
+std::unique_ptr<QIODevice> DevService::Request::openBody() const
+{
+    if (!bodyFile.isEmpty()) {
+        auto file = std::make_unique<QFile>(bodyFile);
+        if (!file->open(QIODevice::ReadOnly))
+            return nullptr;
+        return file;
+    }
+    auto buffer = std::make_unique<QBuffer>();
+    buffer->setData(body);
+    buffer->open(QIODevice::ReadOnly);
+    return buffer;
+}
+
 DevService::Answer DevService::Answer::json(int status, const QJsonObject &body)
 {
     return { status, { { "Content-Type", "application/json" } }, QJsonDocument(body).toJson(QJsonDocument::Compact) };
@@ -237,12 +242,16 @@ DevService::Answer DevService::Answer::empty(int status)
 }
 
 DevService::DevService(const Options &options, QObject *parent)
-    : QAbstractHttpServer(parent)
+    : QObject(parent)
     , m_options(options)
 {
 }
 
-DevService::~DevService() = default;
+DevService::~DevService()
+{
+    // Connections remove their body files, so they go while the folder still exists.
+    qDeleteAll(findChildren<HttpConnection *>(Qt::FindDirectChildrenOnly));
+}
 
 QString DevService::builtInCataloguePath()
 {
@@ -263,12 +272,37 @@ bool DevService::start()
     const QString catalogue = m_options.cataloguePath.isEmpty() ? builtInCataloguePath() : m_options.cataloguePath;
     if (!m_catalogue.load(catalogue, &m_error))
         return false;
-    m_port = listen(QHostAddress::LocalHost, m_options.port);
-    if (m_port == 0) {
-        m_error = QStringLiteral("cannot listen on 127.0.0.1 port %1").arg(m_options.port);
+    // Uploads land next to the store, so that taking one in is a rename; the folder is
+    // the owner's only and goes with the server.
+    auto incoming
+        = std::make_unique<QTemporaryDir>(QDir(m_options.dataFolder).filePath(QStringLiteral(".incoming-XXXXXX")));
+    if (!incoming->isValid()) {
+        m_error = QStringLiteral("cannot create a folder for uploads in %1").arg(m_options.dataFolder);
         return false;
     }
+    auto server = std::make_unique<QTcpServer>(this);
+    // Only here is the address chosen, so the stand-in never listens beyond this machine.
+    if (!server->listen(QHostAddress::LocalHost, m_options.port)) {
+        m_error
+            = QStringLiteral("cannot listen on 127.0.0.1 port %1: %2").arg(m_options.port).arg(server->errorString());
+        return false;
+    }
+    m_incoming = std::move(incoming);
+    m_server = server.release();
+    m_port = m_server->serverPort();
+    connect(m_server, &QTcpServer::newConnection, this, &DevService::acceptConnections);
     return true;
+}
+
+void DevService::acceptConnections()
+{
+    while (QTcpSocket *socket = m_server->nextPendingConnection())
+        new HttpConnection(socket, this, m_options);
+}
+
+bool DevService::isListening() const
+{
+    return m_server && m_server->isListening();
 }
 
 QString DevService::errorString() const
@@ -354,12 +388,17 @@ void DevService::clearScriptedAnswers()
 
 QList<QJsonObject> DevService::errorReports() const
 {
-    return m_errorReports;
+    QList<QJsonObject> reports;
+    reports.reserve(m_errorReports.size());
+    for (const StoredReport &stored : m_errorReports)
+        reports.append(stored.report);
+    return reports;
 }
 
 void DevService::clearErrorReports()
 {
     m_errorReports.clear();
+    m_errorReportBytes = 0;
 }
 
 QString DevService::storeFolder(const Account &account) const
@@ -370,42 +409,43 @@ QString DevService::storeFolder(const Account &account) const
     return QDir(m_options.dataFolder).filePath(QStringLiteral("accounts/") + QString::fromLatin1(key));
 }
 
-DevService::Request DevService::record(const QHttpServerRequest &request)
+DevService::BodyPlan DevService::planBody(const Request &head, qint64 contentLength)
 {
-    const QUrl url = request.url();
-    Request recorded;
-    recorded.method = methodName(request.method());
-    const QString encodedPath = url.path(QUrl::FullyEncoded);
-    recorded.target = url.hasQuery() ? encodedPath + QLatin1Char('?') + url.query(QUrl::FullyEncoded) : encodedPath;
-    recorded.path = QUrl::fromPercentEncoding(encodedPath.toUtf8());
-    recorded.query = QUrlQuery(url);
-    recorded.headers = request.headers();
-    recorded.body = request.body();
-    return recorded;
-}
-
-bool DevService::handleRequest(const QHttpServerRequest &request, QTcpSocket *socket)
-{
-    const Request recorded = record(request);
-    qCDebug(lcDevService) << recorded.method << recorded.path;
-    const Answer reply = answer(recorded);
-    if (m_options.recordRequests)
-        m_requests.append(recorded);
-
-    QHttpServerResponder responder = makeResponder(request, socket);
-    responder.writeStatusLine(QHttpServerResponder::StatusCode(reply.status));
-    for (const auto &[name, value] : reply.headers) {
-        if (name.compare("Content-Length", Qt::CaseInsensitive) != 0)
-            responder.writeHeader(name, value);
+    BodyPlan plan;
+    std::optional<Answer> tooBig;
+    if (isStreamingRoute(head.method, head.path)) {
+        // An unknown bearer gets the default cap; its answer is 401 once the body is in.
+        const Account *account = authorised(head);
+        const qint64 maxMb = account ? maxMbOf(account->me) : defaultMaxMb;
+        plan.cap = maxMb * mebibyte + (head.path == jobsPath ? multipartAllowance : 0);
+        plan.file = QDir(m_incoming->path()).filePath(CloudStore::newId());
+        tooBig = Answer::error(413, QStringLiteral("tooBig"), {}, maxMb);
+    } else {
+        plan.cap = maxJsonBody;
+        tooBig = jsonTooLarge();
     }
-    responder.writeHeader("Content-Length", QByteArray::number(reply.body.size()));
-    responder.writeBody(reply.body);
-    return true;
+    if (contentLength > plan.cap) {
+        plan.refusal = tooBig;
+        if (m_options.recordRequests)
+            m_requests.append(head);
+    }
+    return plan;
 }
 
-void DevService::missingHandler(const QHttpServerRequest &request, QTcpSocket *socket)
+DevService::Answer DevService::respond(const Request &request)
 {
-    makeResponder(request, socket).write(QHttpServerResponder::StatusCode::NotFound);
+    if (m_options.recordRequests) {
+        Request recorded = request;
+        if (!request.bodyFile.isEmpty() && bodySizeOf(request) <= recordedBodyLimit) {
+            if (const auto body = request.openBody())
+                recorded.body = body->readAll();
+        }
+        // Answering may move the body file away, so the copy is made before.
+        const Answer reply = answer(request);
+        m_requests.append(recorded);
+        return reply;
+    }
+    return answer(request);
 }
 
 std::optional<DevService::Answer> DevService::takeScripted(const Request &request)
@@ -568,7 +608,8 @@ DevService::Answer DevService::listFiles(const Request &request, const Account &
 DevService::Answer DevService::upload(const Request &request, const Account &account)
 {
     const qint64 maxMb = maxMbOf(account.me);
-    if (isTooLarge(request, maxMb * 1024 * 1024))
+    const qint64 size = bodySizeOf(request);
+    if (size > maxMb * mebibyte)
         return Answer::error(413, QStringLiteral("tooBig"), {}, maxMb);
 
     if (!request.query.hasQueryItem(QStringLiteral("name")))
@@ -591,11 +632,12 @@ DevService::Answer DevService::upload(const Request &request, const Account &acc
         if (!folder || folder->space != space)
             return notFound(QStringLiteral("No such folder."));
     }
-    if (store.used() + request.body.size() > account.quotaLimit)
+    if (store.used() + size > account.quotaLimit)
         return Answer::error(507, QStringLiteral("quotaExceeded"), QStringLiteral("Your cloud storage is full."));
 
-    const auto file
-        = store.addFile(name, mimeTypeOf(request.header("Content-Type"), name), space, folderId, request.body);
+    const QString type = mimeTypeOf(request.header("Content-Type"), name);
+    const auto file = request.bodyFile.isEmpty() ? store.addFile(name, type, space, folderId, request.body)
+                                                 : store.takeFile(name, type, space, folderId, request.bodyFile);
     if (!file)
         return storageFailed();
     return Answer::json(201, cloudFileJson(*file));
@@ -609,8 +651,6 @@ DevService::Answer DevService::fileById(const Request &request, const Account &a
     if (!CloudStore::isWellFormedId(id))
         return badRequest(QStringLiteral("That is not a file id."));
     if (trash) {
-        if (isTooLarge(request, maxJsonBody))
-            return jsonTooLarge();
         const auto body = jsonObjectOf(request.body);
         if (!body)
             return badRequest(QStringLiteral("The body is not a JSON object."));
@@ -626,19 +666,25 @@ DevService::Answer DevService::fileById(const Request &request, const Account &a
         return notFound(QStringLiteral("No such file."));
     if (trash)
         return store.trash(id) ? Answer::empty(204) : storageFailed();
-    const auto bytes = store.readFile(id);
-    if (!bytes)
-        return storageFailed();
-    return { 200, { { "Content-Type", file->type.toUtf8() } }, *bytes };
+    Answer download { 200, { { "Content-Type", file->type.toUtf8() } }, {} };
+    download.file = store.blobFile(id);
+    return download;
 }
 
 DevService::Answer DevService::errors(const Request &request)
 {
-    if (isTooLarge(request, maxJsonBody))
-        return jsonTooLarge();
     const auto report = jsonObjectOf(request.body);
     if (!report)
         return badRequest(QStringLiteral("The body is not a JSON object."));
-    m_errorReports.append(*report);
+    // Clients post reports unasked and without end, so only the newest are kept.
+    const qint64 bytes = QJsonDocument(*report).toJson(QJsonDocument::Compact).size();
+    m_errorReports.append({ *report, bytes });
+    m_errorReportBytes += bytes;
+    while (
+        !m_errorReports.isEmpty()
+        && (m_errorReports.size() > m_options.maxErrorReports || m_errorReportBytes > m_options.maxErrorReportBytes)) {
+        m_errorReportBytes -= m_errorReports.constFirst().bytes;
+        m_errorReports.removeFirst();
+    }
     return Answer::empty(204);
 }

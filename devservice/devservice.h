@@ -2,7 +2,6 @@
 
 #include "catalogue.h"
 
-#include <QAbstractHttpServer>
 #include <QByteArray>
 #include <QHash>
 #include <QJsonArray>
@@ -14,16 +13,24 @@
 #include <QUrl>
 #include <QUrlQuery>
 
+#include <memory>
 #include <optional>
 
-class QHttpServerRequest;
-class QTcpSocket;
+class HttpConnection;
+class QIODevice;
+class QTcpServer;
+class QTemporaryDir;
 
 // A local stand-in for the service's server: the same HTTP API, served on 127.0.0.1
 // from an in-memory account table and a cloud file store in a data folder. Tests run
 // it in-process on a free port and use its seam (recorded requests, scripted answers,
 // accounts) to set the scene and to check what the client sent.
-class DevService : public QAbstractHttpServer {
+//
+// It speaks HTTP/1.1 itself (see HttpConnection) rather than through QHttpServer, which
+// holds every body in memory: uploads stream to disk under their size cap and
+// downloads stream from the file, so a large transfer costs no more memory than a
+// small one.
+class DevService : public QObject {
     Q_OBJECT
 
 public:
@@ -35,6 +42,10 @@ public:
         quint16 port = 0; // 0: any free port, see port()
         qint64 minimumBuild = 0; // requests whose "X-App-Build" is lower get 426
         bool recordRequests = true; // a long-running server turns this off to bound its memory
+        qint64 maxHeaderBytes = 64 * 1024; // request line and headers together; more gets 431
+        int idleTimeoutMs = 30000; // a request head must arrive, and a body or answer progress, within this
+        int maxErrorReports = 1000; // the stored reports are bounded by count and by
+        qint64 maxErrorReportBytes = 4 * 1024 * 1024; // their compact JSON size; the oldest go first
     };
 
     struct Account {
@@ -55,7 +66,14 @@ public:
         QString path; // decoded
         QUrlQuery query;
         HeaderList headers;
-        QByteArray body;
+        QByteArray body; // empty when the body went to bodyFile
+        // The body of an upload route, streamed to a private file of the server that is
+        // removed once the answer is sent. In recorded requests it is only a name, and
+        // body holds the bytes when they are few (see requests()).
+        QString bodyFile;
+
+        // The body from wherever it is; null when its file cannot be opened.
+        std::unique_ptr<QIODevice> openBody() const;
 
         // The first header of that name, in any letter case; empty when absent.
         QByteArray header(const QByteArray &name) const;
@@ -67,6 +85,9 @@ public:
         int status = 200;
         HeaderList headers;
         QByteArray body;
+        // When set, the body is this file's content instead, sent in chunks as the client
+        // takes them; Content-Length is the file's size.
+        QString file;
 
         static Answer json(int status, const QJsonObject &body);
         // The service's error body: {"error": code} plus "message" and "maxMb" when given.
@@ -83,6 +104,7 @@ public:
     // failure returns false and errorString() says why.
     bool start();
     QString errorString() const;
+    bool isListening() const;
     quint16 port() const;
     QUrl baseUrl() const; // http://127.0.0.1:port
 
@@ -99,7 +121,9 @@ public:
 
     void setMinimumBuild(qint64 build);
 
-    // Seam: what the server received, oldest first.
+    // Seam: what the server received, oldest first. For the upload routes the body
+    // bytes are kept only up to 64 KiB, so that recording stays small; a request
+    // refused for its size before its body was read is recorded without a body.
     QList<Request> requests() const;
     void clearRequests();
 
@@ -108,13 +132,10 @@ public:
     void scriptAnswer(const QString &path, const Answer &answer, const QByteArray &method = {});
     void clearScriptedAnswers();
 
-    // Seam: the error reports posted so far, oldest first.
+    // Seam: the error reports posted so far (the newest ones within the bounds of the
+    // options), oldest first.
     QList<QJsonObject> errorReports() const;
     void clearErrorReports();
-
-protected:
-    bool handleRequest(const QHttpServerRequest &request, QTcpSocket *socket) override;
-    void missingHandler(const QHttpServerRequest &request, QTcpSocket *socket) override;
 
 private:
     struct Scripted {
@@ -123,10 +144,24 @@ private:
         Answer answer;
     };
 
-    // Only start() chooses the address, so the stand-in never listens beyond this machine.
-    using QAbstractHttpServer::listen;
+    struct StoredReport {
+        QJsonObject report;
+        qint64 bytes = 0;
+    };
 
-    static Request record(const QHttpServerRequest &request);
+    friend class HttpConnection;
+    struct BodyPlan {
+        qint64 cap = 0; // the most bytes the body may have
+        QString file; // where to stream the body; empty: keep it in memory
+        std::optional<Answer> refusal; // sent instead of reading the body, then the connection closes
+    };
+    // Called by a connection once a request's head is read: where its body goes and
+    // how large it may be, or the answer that refuses it unread.
+    BodyPlan planBody(const Request &head, qint64 contentLength);
+    // Called by a connection once a whole request is read.
+    Answer respond(const Request &request);
+    void acceptConnections();
+
     std::optional<Answer> takeScripted(const Request &request);
     Answer answer(const Request &request);
     Answer tools(const Request &request) const;
@@ -144,8 +179,11 @@ private:
     Catalogue m_catalogue;
     QString m_error;
     quint16 m_port = 0;
+    QTcpServer *m_server = nullptr;
+    std::unique_ptr<QTemporaryDir> m_incoming; // bodies being received, owner-only
     QHash<QString, Account> m_accounts;
     QList<Request> m_requests;
     QList<Scripted> m_scripted;
-    QList<QJsonObject> m_errorReports;
+    QList<StoredReport> m_errorReports;
+    qint64 m_errorReportBytes = 0;
 };

@@ -76,6 +76,14 @@
         <translation>taille d’origine</translation>
     </message>
     <message>
+        <source>Lumaro couldn&apos;t read %1.</source>
+        <translation>Lumaro n’a pas pu lire %1.</translation>
+    </message>
+    <message>
+        <source>Lumaro couldn&apos;t save %1 on this computer. Check that there is free space and try again.</source>
+        <translation>Lumaro n’a pas pu enregistrer %1 sur cet ordinateur. Vérifiez qu’il reste de la place et réessayez.</translation>
+    </message>
+    <message>
         <source>This file could not be opened as a video.</source>
         <translation>Ce fichier n’a pas pu être ouvert comme une vidéo.</translation>
     </message>

@@ -8,6 +8,7 @@
 
 #include <QGuiApplication>
 #include <QLoggingCategory>
+#include <QNetworkAccessManager>
 #include <QQmlApplicationEngine>
 #include <QQuickWindow>
 
@@ -43,14 +44,18 @@ int main(int argc, char *argv[])
 {
     QGuiApplication app(argc, argv);
     QGuiApplication::setApplicationName(QStringLiteral("Lumaro"));
-    QGuiApplication::setApplicationVersion(QStringLiteral(LUMARO_URL_SCHEME));
     QGuiApplication::setQuitOnLastWindowClosed(true);
 
-    AppConfig::setShared(AppConfig::compiled(QStringLiteral(LUMARO_URL_SCHEME)));
+    // The shared instances live on this stack for the life of the process.
+    const AppConfig config = AppConfig::compiled(QStringLiteral(LUMARO_URL_SCHEME));
+    AppConfig::setShared(&config);
+    QGuiApplication::setApplicationVersion(appVersion());
     UserDefaults defaults(UserDefaults::standardFileName(appURLScheme()), QCoreApplication::arguments());
     UserDefaults::setShared(&defaults);
     SystemSecretStore secrets;
     SecretStore::setShared(&secrets);
+    QNetworkAccessManager network;
+    API::setNetwork(&network);
     installTranslations(interfaceLanguage());
 
     QQmlApplicationEngine engine;

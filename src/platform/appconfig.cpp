@@ -1,16 +1,9 @@
 #include "appconfig.h"
 
 #include "buildconfig.h"
+#include "sharedinstance.h"
 
-#include <optional>
-
-namespace {
-std::optional<AppConfig> &sharedSlot()
-{
-    static std::optional<AppConfig> slot;
-    return slot;
-}
-}
+using SharedConfig = SharedInstance<const AppConfig>;
 
 AppConfig::AppConfig(QVariantMap info, QUrl builtInOrigin)
     : m_info(std::move(info))
@@ -34,17 +27,19 @@ AppConfig AppConfig::compiled(const QString &urlScheme)
     return AppConfig(info, QUrl(QStringLiteral(LUMARO_BUILTIN_ORIGIN)));
 }
 
-const AppConfig &AppConfig::shared()
+AppConfig::~AppConfig()
 {
-    auto &slot = sharedSlot();
-    if (!slot)
-        slot = compiled(QStringLiteral("lumaro"));
-    return *slot;
+    SharedConfig::forget(this);
 }
 
-void AppConfig::setShared(const AppConfig &config)
+const AppConfig &AppConfig::shared()
 {
-    sharedSlot() = config;
+    return SharedConfig::get("AppConfig");
+}
+
+void AppConfig::setShared(const AppConfig *config)
+{
+    SharedConfig::set(config);
 }
 
 QVariant AppConfig::infoValue(const QString &key) const

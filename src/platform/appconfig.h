@@ -11,12 +11,17 @@
 class AppConfig {
 public:
     AppConfig(QVariantMap info, QUrl builtInOrigin);
+    AppConfig(const AppConfig &) = default;
+    AppConfig &operator=(const AppConfig &) = default;
+    ~AppConfig();
 
     // The values this build was compiled with, for the given URL scheme (edition).
     static AppConfig compiled(const QString &urlScheme);
 
+    // The process's configuration, registered by main() (see sharedinstance.h); the
+    // caller keeps it alive.
     static const AppConfig &shared();
-    static void setShared(const AppConfig &config);
+    static void setShared(const AppConfig *config);
 
     // An info value, invalid when the bundle does not carry it.
     QVariant infoValue(const QString &key) const;

@@ -1,8 +1,10 @@
 #include "files.h"
 
+#include <QFile>
 #include <QFileInfo>
 
 #include <cmath>
+#include <unistd.h>
 
 qint64 fileSize(const QUrl &url)
 {
@@ -12,6 +14,13 @@ qint64 fileSize(const QUrl &url)
     if (!info.exists() || !info.isFile())
         return 0;
     return info.size();
+}
+
+qint64 fileNameMaxBytes(const QString &folder)
+{
+    constexpr qint64 fallback = 255;
+    const long limit = ::pathconf(QFile::encodeName(folder).constData(), _PC_NAME_MAX);
+    return limit > 0 ? qint64(limit) : fallback;
 }
 
 QString byteCountText(qint64 bytes)

@@ -1,6 +1,7 @@
 #include "systemlocale.h"
 
 #include <QLocale>
+#include <QRegularExpression>
 
 namespace {
 struct Replacement {
@@ -8,6 +9,28 @@ struct Replacement {
     std::optional<QString> region;
 };
 std::optional<Replacement> g_override;
+
+QString formattingLocaleName()
+{
+    for (const char *variable : { "LC_ALL", "LC_NUMERIC", "LANG" }) {
+        const QString value = qEnvironmentVariable(variable);
+        if (!value.isEmpty())
+            return value;
+    }
+    return {};
+}
+
+// The territory part of a locale name "language[_territory][.codeset][@modifier]".
+// QLocale would fill in a likely territory for a bare language ("fr" gives France),
+// so the name's own text decides.
+std::optional<QString> regionOfLocaleName(const QString &name)
+{
+    static const QRegularExpression pattern(QStringLiteral("^[A-Za-z]{2,3}_([A-Za-z]{2}|[0-9]{3})(?:[.@]|$)"));
+    const QRegularExpressionMatch match = pattern.match(name);
+    if (!match.hasMatch())
+        return std::nullopt;
+    return match.captured(1).toUpper();
+}
 }
 
 QStringList SystemLocale::preferredLanguages()
@@ -24,13 +47,7 @@ std::optional<QString> SystemLocale::regionCode()
 {
     if (g_override)
         return g_override->region;
-    const QLocale::Territory territory = QLocale::system().territory();
-    if (territory == QLocale::AnyTerritory)
-        return std::nullopt;
-    const QString code = QLocale::territoryToCode(territory);
-    if (code.isEmpty())
-        return std::nullopt;
-    return code;
+    return regionOfLocaleName(formattingLocaleName());
 }
 
 SystemLocale::Override::Override(QStringList languages, std::optional<QString> region)

@@ -12,8 +12,10 @@ namespace SystemLocale {
 // Language tags in the user's order of preference ("fr-FR", "en-US").
 QStringList preferredLanguages();
 
-// The region of the user's current locale as its two-letter code ("FR"), or nothing
-// when the locale names no region.
+// The region that the user's formatting locale names ("GB" for LANG=en_GB.UTF-8), or
+// nothing when it names none ("C", "fr"). The formatting locale is LC_ALL, else
+// LC_NUMERIC, else LANG, as for QLocale::system(); the list of preferred languages
+// plays no part.
 std::optional<QString> regionCode();
 
 class Override {

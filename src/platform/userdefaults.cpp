@@ -1,5 +1,7 @@
 #include "userdefaults.h"
 
+#include "sharedinstance.h"
+
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
@@ -8,8 +10,6 @@
 #include <QStandardPaths>
 
 namespace {
-
-UserDefaults *g_shared = nullptr;
 
 // A data value is kept as {"data": base64} so that it reads back as bytes, not text.
 QJsonValue toJson(const QVariant &value)
@@ -103,8 +103,7 @@ UserDefaults::UserDefaults(const QString &fileName, const QStringList &arguments
 
 UserDefaults::~UserDefaults()
 {
-    if (g_shared == this)
-        g_shared = nullptr;
+    SharedInstance<UserDefaults>::forget(this);
 }
 
 QString UserDefaults::standardFileName(const QString &urlScheme)
@@ -115,13 +114,12 @@ QString UserDefaults::standardFileName(const QString &urlScheme)
 
 UserDefaults &UserDefaults::shared()
 {
-    Q_ASSERT_X(g_shared, "UserDefaults::shared", "main() installs the shared defaults first");
-    return *g_shared;
+    return SharedInstance<UserDefaults>::get("UserDefaults");
 }
 
 void UserDefaults::setShared(UserDefaults *defaults)
 {
-    g_shared = defaults;
+    SharedInstance<UserDefaults>::set(defaults);
 }
 
 QVariantMap UserDefaults::argumentDomain(const QStringList &arguments)

@@ -19,6 +19,7 @@ public:
     // The file of the edition's settings in the user's configuration folder.
     static QString standardFileName(const QString &urlScheme);
 
+    // The process's defaults, registered by main() (see sharedinstance.h).
     static UserDefaults &shared();
     static void setShared(UserDefaults *defaults);
 

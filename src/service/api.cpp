@@ -2,6 +2,7 @@
 
 #include "config.h"
 #include "filekinds.h"
+#include "files.h"
 #include "jsonread.h"
 #include "systemlocale.h"
 #include "texts.h"
@@ -16,8 +17,9 @@
 #include <QMimeDatabase>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <QPointer>
 #include <QSysInfo>
-#include <QTemporaryFile>
+#include <QTextBoundaryFinder>
 #include <QUuid>
 
 #include <QCoroNetworkReply>
@@ -91,11 +93,16 @@ QByteArray mimeTypeForUpload(const QUrl &file)
     return types.first().name().toUtf8();
 }
 
-QString uniquePath(const QDir &folder, const QString &name)
+// A name in `folder` that nothing has yet: " 2", " 3", ... before the extension, each
+// still within the folder's file-name limit.
+QString uniquePath(const QDir &folder, const QString &name, qint64 maxBytes)
 {
     QString candidate = folder.filePath(name);
-    const QString extension = pathExtension(QUrl::fromLocalFile(candidate));
-    const QString stem = extension.isEmpty() ? name : name.left(name.size() - extension.size() - 1);
+    if (!QFileInfo::exists(candidate))
+        return candidate;
+    const QString fitted = API::fitFileName(name, maxBytes, 8);
+    const QString extension = pathExtension(QUrl::fromLocalFile(folder.filePath(fitted)));
+    const QString stem = extension.isEmpty() ? fitted : fitted.left(fitted.size() - extension.size() - 1);
     for (int n = 2; QFileInfo::exists(candidate); ++n) {
         const QString numbered = extension.isEmpty() ? QStringLiteral("%1 %2").arg(stem).arg(n)
                                                      : QStringLiteral("%1 %2.%3").arg(stem).arg(n).arg(extension);
@@ -103,6 +110,75 @@ QString uniquePath(const QDir &folder, const QString &name)
     }
     return candidate;
 }
+
+// A reply whose status came from the server, as the network stack reports a 4xx or 5xx
+// status; every other error is the transfer's own.
+bool isStatusError(QNetworkReply::NetworkError error)
+{
+    switch (error) {
+    case QNetworkReply::ContentAccessDenied:
+    case QNetworkReply::ContentOperationNotPermittedError:
+    case QNetworkReply::ContentNotFoundError:
+    case QNetworkReply::AuthenticationRequiredError:
+    case QNetworkReply::ContentConflictError:
+    case QNetworkReply::ContentGoneError:
+    case QNetworkReply::UnknownContentError:
+    case QNetworkReply::ProtocolInvalidOperationError:
+    case QNetworkReply::InternalServerError:
+    case QNetworkReply::OperationNotImplementedError:
+    case QNetworkReply::ServiceUnavailableError:
+    case QNetworkReply::UnknownServerError:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Only the web's schemes go out: a path the service sent must not make the network
+// stack open a local file or anything else it knows how to read.
+QNetworkReply *startReply(const ServiceRequest &request, QIODevice *upload = nullptr)
+{
+    const QString scheme = request.url().scheme();
+    if (scheme != QLatin1String("https") && scheme != QLatin1String("http"))
+        throw APIError::offline();
+    QNetworkAccessManager &manager = API::network();
+    if (upload)
+        return manager.sendCustomRequest(request.request, request.method, upload);
+    if (request.method == "GET" && request.body.isEmpty())
+        return manager.get(request.request);
+    return manager.sendCustomRequest(request.request, request.method, request.body);
+}
+
+APIError readFailed(const QString &name)
+{
+    return APIError::failed(Texts::tr("Lumaro couldn't read %1.").arg(name));
+}
+
+APIError saveFailed(const QString &name)
+{
+    return APIError::failed(
+        Texts::tr("Lumaro couldn't save %1 on this computer. Check that there is free space and try again.").arg(name));
+}
+
+// Removes a folder when the call that made it fails.
+class FolderCleanup {
+public:
+    explicit FolderCleanup(QString path)
+        : m_path(std::move(path))
+    {
+    }
+    ~FolderCleanup()
+    {
+        if (!m_path.isEmpty())
+            QDir(m_path).removeRecursively();
+    }
+    FolderCleanup(const FolderCleanup &) = delete;
+    FolderCleanup &operator=(const FolderCleanup &) = delete;
+    void keep() { m_path.clear(); }
+
+private:
+    QString m_path;
+};
 
 // The two answers that only these calls read.
 struct TokenAnswer {
@@ -136,28 +212,40 @@ QString newUuidText()
 
 }
 
+namespace {
+// One registration per thread: a manager serves only the thread it lives on.
+thread_local QPointer<QNetworkAccessManager> t_network;
+thread_local bool t_networkRegistered = false;
+}
+
+void API::setNetwork(QNetworkAccessManager *manager)
+{
+    t_network = manager;
+    t_networkRegistered = manager != nullptr;
+}
+
 QNetworkAccessManager &API::network()
 {
-    static QNetworkAccessManager *manager = nullptr;
-    if (!manager) {
-        manager = new QNetworkAccessManager(QCoreApplication::instance());
-        manager->setAutoDeleteReplies(false);
+    if (!t_network) {
+        qFatal(t_networkRegistered
+                   ? "API::network(): the network access registered for this thread was destroyed"
+                   : "API::network(): no network access registered for this thread; call API::setNetwork() first");
     }
-    return *manager;
+    return *t_network;
 }
 
 ServiceRequest API::request(const QString &path, const QByteArray &method, const std::optional<QString> &token)
 {
     ServiceRequest result;
-    result.request.setUrl(serviceURL(path));
+    const QUrl url = serviceURL(path);
+    result.request.setUrl(url);
     result.request.setTransferTimeout(requestTimeout);
+    // A redirect elsewhere would carry the body (a sign-in code, a file) to a server the
+    // user never chose, so only redirects within the origin are followed.
+    result.request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::SameOriginRedirectPolicy);
     result.method = method;
-    if (token) {
+    if (token && sameOrigin(url, baseURL()))
         result.setHeader("Authorization", "Bearer " + token->toUtf8());
-        // The bearer token must not follow a redirect to another origin.
-        result.request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
-                                    QNetworkRequest::SameOriginRedirectPolicy);
-    }
     result.setHeader("X-App-Version", appVersion().toUtf8());
     result.setHeader("X-App-Build", appBuild().toUtf8());
     result.setHeader("Accept-Language", interfaceLanguage().toUtf8());
@@ -168,22 +256,28 @@ ServiceRequest API::request(const QString &path, const QByteArray &method, const
 
 QCoro::Task<QByteArray> API::send(ServiceRequest request)
 {
-    QNetworkReply *raw = nullptr;
-    if (request.method == "GET" && request.body.isEmpty())
-        raw = network().get(request.request);
-    else
-        raw = network().sendCustomRequest(request.request, request.method, request.body);
-    ReplyPtr reply(raw);
+    ReplyPtr reply(startReply(request));
     co_await qCoro(reply.get()).waitForFinished();
-
-    const std::optional<int> status = httpStatus(*reply);
-    if (!status) {
-        qCDebug(lcService) << request.method << request.url().path() << "failed:" << reply->errorString();
-        throw APIError::offline();
-    }
+    const int status = finishedStatus(*reply);
     const QByteArray body = reply->readAll();
     check(body, status);
     co_return body;
+}
+
+int API::finishedStatus(const QNetworkReply &reply)
+{
+    const std::optional<int> status = httpStatus(reply);
+    if (reply.isFinished() && status) {
+        const QNetworkReply::NetworkError error = reply.error();
+        if (error == QNetworkReply::NoError)
+            return *status;
+        if (*status >= 400 && isStatusError(error))
+            return *status;
+        if (*status >= 300 && *status <= 399 && error == QNetworkReply::InsecureRedirectError)
+            return *status;
+    }
+    qCDebug(lcService) << reply.operation() << reply.url().path() << "failed:" << reply.error() << reply.errorString();
+    throw APIError::offline();
 }
 
 void API::check(const QByteArray &body, std::optional<int> status)
@@ -222,7 +316,7 @@ std::optional<QString> API::pathSegment(const QString &id)
     return QString::fromLatin1(QUrl::toPercentEncoding(id));
 }
 
-QString API::cloudFileName(const QString &name)
+QString API::cloudFileName(const QString &name, qint64 maxBytes)
 {
     QString cleaned;
     cleaned.reserve(name.size());
@@ -232,9 +326,43 @@ QString API::cloudFileName(const QString &name)
         else if (c.category() != QChar::Other_Control)
             cleaned.append(c);
     }
+    cleaned = fitFileName(cleaned, maxBytes);
     if (cleaned.isEmpty() || cleaned == QLatin1String(".") || cleaned == QLatin1String(".."))
         return QStringLiteral("Download");
     return cleaned;
+}
+
+namespace {
+// The longest start of `text` whose UTF-8 form takes at most `maxBytes`, cut between
+// characters as the user sees them (a letter keeps its accent, a pair of surrogates
+// stays whole).
+QString fittingStart(const QString &text, qint64 maxBytes)
+{
+    if (text.toUtf8().size() <= maxBytes)
+        return text;
+    QTextBoundaryFinder boundaries(QTextBoundaryFinder::Grapheme, text);
+    qsizetype fits = 0;
+    for (qsizetype at = boundaries.toNextBoundary(); at > 0; at = boundaries.toNextBoundary()) {
+        if (QStringView(text).left(at).toUtf8().size() > maxBytes)
+            break;
+        fits = at;
+    }
+    return text.left(fits);
+}
+}
+
+QString API::fitFileName(const QString &name, qint64 maxBytes, qint64 reserveBytes)
+{
+    const qint64 budget = std::max<qint64>(1, maxBytes - reserveBytes);
+    if (name.toUtf8().size() <= budget)
+        return name;
+    const QString extension = pathExtension(QUrl::fromLocalFile(QStringLiteral("/") + name));
+    const qint64 extensionBytes = extension.isEmpty() ? 0 : extension.toUtf8().size() + 1;
+    // An extension that leaves no room for a name worth the word is no extension to keep.
+    if (extension.isEmpty() || extensionBytes > budget / 2)
+        return fittingStart(name, budget);
+    const QString stem = name.left(name.size() - extension.size() - 1);
+    return fittingStart(stem, budget - extensionBytes) + QLatin1Char('.') + extension;
 }
 
 QCoro::Task<ToolList> API::tools(std::optional<QString> token)
@@ -317,12 +445,10 @@ QCoro::Task<> API::upload(QUrl file, std::optional<QString> folder, std::optiona
 
     auto source = std::make_unique<QFile>(file.toLocalFile());
     if (!source->open(QIODevice::ReadOnly))
-        throw APIError::offline();
-    ReplyPtr reply(network().post(req.request, source.get()));
+        throw readFailed(fileName);
+    ReplyPtr reply(startReply(req, source.get()));
     co_await qCoro(reply.get()).waitForFinished();
-    const std::optional<int> status = httpStatus(*reply);
-    if (!status)
-        throw APIError::offline();
+    const int status = finishedStatus(*reply);
     check(reply->readAll(), status);
 }
 
@@ -330,37 +456,52 @@ QCoro::Task<QUrl> API::download(CloudFile file, std::optional<QString> token)
 {
     const ServiceRequest req = request(QStringLiteral("/api/files/") + segmentOrThrow(file.id), "GET", token);
 
-    // Streamed to disk as it arrives: cloud files can be far larger than memory.
-    auto partial = std::make_unique<QTemporaryFile>(QDir::temp().filePath(QStringLiteral("lm-cloud-XXXXXX.part")));
-    if (!partial->open())
-        throw APIError::offline();
-    ReplyPtr reply(network().get(req.request));
-    bool writeFailed = false;
-    QTemporaryFile *sink = partial.get();
-    QObject::connect(reply.get(), &QNetworkReply::readyRead, reply.get(), [&writeFailed, sink, r = reply.get()] {
-        const QByteArray chunk = r->readAll();
-        if (!writeFailed && sink->write(chunk) != chunk.size())
-            writeFailed = true;
-    });
-    co_await qCoro(reply.get()).waitForFinished();
-    const QByteArray rest = reply->readAll();
-    if (!writeFailed && sink->write(rest) != rest.size())
-        writeFailed = true;
+    // The folder is the user's alone while it sits in the shared temporary folder; the
+    // file in it is made with the user's usual permissions, which it keeps when My Files
+    // moves it among the user's own files.
+    const QString folder = QDir::temp().filePath(QStringLiteral("lm-cloud-") + newUuidText());
+    if (!QDir().mkpath(QDir::tempPath())
+        || !QDir().mkdir(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner))
+        throw saveFailed(file.name);
+    FolderCleanup cleanup(folder);
 
-    const std::optional<int> status = httpStatus(*reply);
+    // Streamed to disk as it arrives: cloud files can be far larger than memory.
+    auto sink = std::make_unique<QFile>(QDir(folder).filePath(QStringLiteral("lm-part")));
+    const QFile::Permissions usual = QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::WriteGroup
+        | QFile::ReadOther | QFile::WriteOther;
+    if (!sink->open(QIODevice::WriteOnly | QIODevice::NewOnly, usual))
+        throw saveFailed(file.name);
+
+    ReplyPtr reply(startReply(req));
+    bool writeFailed = false;
+    QObject::connect(reply.get(), &QNetworkReply::readyRead, reply.get(),
+                     [&writeFailed, sink = sink.get(), r = reply.get()] {
+                         const QByteArray chunk = r->readAll();
+                         if (writeFailed || sink->write(chunk) == chunk.size())
+                             return;
+                         writeFailed = true;
+                         // Not from inside the reply's own signal: finishing it here would
+                         // resume the call while the reply is still emitting.
+                         QMetaObject::invokeMethod(r, &QNetworkReply::abort, Qt::QueuedConnection);
+                     });
+    co_await qCoro(reply.get()).waitForFinished();
+    if (writeFailed)
+        throw saveFailed(file.name);
+    const QByteArray rest = reply->readAll();
+
+    // A transfer cut short never reaches the user: the folder goes with what arrived.
+    const int status = finishedStatus(*reply);
     // The error body of a download is not read: the status alone decides.
     check(QByteArray(), status);
-    if (writeFailed || !partial->flush())
-        throw APIError::offline();
+    if (sink->write(rest) != rest.size() || !sink->flush())
+        throw saveFailed(file.name);
+    sink->close();
 
-    const QDir folder(QDir::temp().filePath(QStringLiteral("lm-cloud-") + newUuidText()));
-    if (!QDir().mkpath(folder.path()))
-        throw APIError::offline();
-    const QString target = uniquePath(folder, cloudFileName(file.name));
-    partial->close();
-    if (!partial->rename(target))
-        throw APIError::offline();
-    partial->setAutoRemove(false);
+    const QString target
+        = uniquePath(QDir(folder), cloudFileName(file.name, fileNameMaxBytes(folder)), fileNameMaxBytes(folder));
+    if (!sink->rename(target))
+        throw saveFailed(file.name);
+    cleanup.keep();
     co_return QUrl::fromLocalFile(target);
 }
 

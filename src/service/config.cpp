@@ -62,6 +62,21 @@ QUrl serviceURL(const QString &pathAndQuery)
     return originOf(baseURL()).resolved(QUrl(pathAndQuery));
 }
 
+bool sameOrigin(const QUrl &a, const QUrl &b)
+{
+    if (!a.isValid() || !b.isValid() || a.host().isEmpty())
+        return false;
+    const auto defaultPort = [](const QUrl &url) {
+        if (url.scheme() == QLatin1String("https"))
+            return 443;
+        if (url.scheme() == QLatin1String("http"))
+            return 80;
+        return -1;
+    };
+    // QUrl keeps scheme and host in lower case, so plain comparison is enough.
+    return a.scheme() == b.scheme() && a.host() == b.host() && a.port(defaultPort(a)) == b.port(defaultPort(b));
+}
+
 QUrl siteURL(const QString &path)
 {
     const QString prefix = interfaceLanguage() == QLatin1String("fr") ? QStringLiteral("/fr") : QString();

@@ -22,7 +22,14 @@ bool isUsableBaseURL(const QString &text);
 QUrl siteURL(const QString &path);
 
 // Resolves an absolute path (optionally with a query) against the base URL's origin.
+// A path that names a whole URL ("https://other/...", "//other/...") stands as it is.
 QUrl serviceURL(const QString &pathAndQuery);
+
+// Whether two URLs share an origin: the same scheme, host and port, a missing port
+// counting as the scheme's default. The account token goes only to URLs that share
+// the base URL's origin; any other URL (a path the service sent that names another
+// host) is requested without it.
+bool sameOrigin(const QUrl &a, const QUrl &b);
 
 QString appURLScheme();
 QString appVersion();

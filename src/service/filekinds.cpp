@@ -151,43 +151,6 @@ QString batchKind(const QString &family)
     return QStringLiteral("other");
 }
 
-qint64 BatchLimits::limit(const Tool &tool) const
-{
-    const QString kind = batchKind(tool.family);
-    if (kind == QLatin1String("image"))
-        return image;
-    if (kind == QLatin1String("video"))
-        return video;
-    if (kind == QLatin1String("audio"))
-        return audio;
-    if (kind == QLatin1String("pdf"))
-        return pdf;
-    return other;
-}
-
-const QList<ConvertTarget> &ConvertTarget::all()
-{
-    static const QList<ConvertTarget> targets = [] {
-        const auto target = [](const char *id, const char *label, const char *slug, OptionValues options) {
-            return ConvertTarget { QLatin1String(id), QLatin1String(label), QLatin1String(slug), std::move(options) };
-        };
-        const auto to = [](const char *format) {
-            return OptionValues { { QStringLiteral("to"), QLatin1String(format) } };
-        };
-        return QList<ConvertTarget> {
-            target("jpg", "JPG", "convert-image", to("jpg")),
-            target("png", "PNG", "convert-image", to("png")),
-            target("webp", "WebP", "convert-image", to("webp")),
-            target("avif", "AVIF", "avif-converter", to("avif")),
-            target("pdf", "PDF", "jpg-to-pdf", {}),
-            target("svg", "SVG", "png-to-svg", {}),
-            target("gif", "GIF", "images-to-gif", {}),
-            target("ico", "ICO", "favicon-generator", {}),
-        };
-    }();
-    return targets;
-}
-
 bool isJoinTool(const Tool &tool)
 {
     static const char *const joinWords[] = {
@@ -220,16 +183,6 @@ QString runNextLabel(qint64 waiting)
     if (waiting == 1)
         return Texts::tr("Run the last one");
     return Texts::tr("Run the next %1").arg(waiting);
-}
-
-QString Tool::title() const
-{
-    return interfaceLanguage() == QLatin1String("fr") ? nameFr : name;
-}
-
-QString Tool::about() const
-{
-    return interfaceLanguage() == QLatin1String("fr") ? descFr : desc;
 }
 
 QString kindSectionTitle(const QList<QUrl> &files)

@@ -12,9 +12,7 @@
 #include <optional>
 
 // What kind of file a URL names, how many files one run of a tool takes, and the
-// sentences built from them. Besides these free functions, the members
-// `Tool::title`, `Tool::about`, `BatchLimits::limit` and `ConvertTarget::all` (declared
-// with the records) are defined here.
+// sentences built from them.
 
 // The extension of the file's name as spelled there, without the dot: "gz" for
 // "a.tar.gz"; empty for "Makefile" and for a hidden name such as ".env", whose dot

@@ -1,6 +1,10 @@
-#include "records.h"
+#include "presets.h"
 
 #include "texts.h"
+
+#include <QLocale>
+
+#include <cmath>
 
 namespace {
 const QString kCustom = QStringLiteral("custom");
@@ -33,6 +37,75 @@ std::optional<QString> valueText(const ToolPresets::Item &item, const QString &k
     return it->text();
 }
 }
+
+JSONValue JSONValue::fromString(QString text)
+{
+    JSONValue value;
+    value.m_value.emplace<0>(std::move(text));
+    return value;
+}
+
+JSONValue JSONValue::fromNumber(double number)
+{
+    JSONValue value;
+    value.m_value.emplace<1>(number);
+    return value;
+}
+
+JSONValue JSONValue::fromBool(bool flag)
+{
+    JSONValue value;
+    value.m_value.emplace<2>(flag);
+    return value;
+}
+
+std::optional<QString> JSONValue::stringValue() const
+{
+    if (const auto *text = std::get_if<0>(&m_value))
+        return *text;
+    return std::nullopt;
+}
+
+std::optional<double> JSONValue::numberValue() const
+{
+    if (const auto *number = std::get_if<1>(&m_value))
+        return *number;
+    return std::nullopt;
+}
+
+std::optional<bool> JSONValue::boolValue() const
+{
+    if (const auto *flag = std::get_if<2>(&m_value))
+        return *flag;
+    return std::nullopt;
+}
+
+QString JSONValue::text() const
+{
+    switch (kind()) {
+    case Case::String:
+        return std::get<0>(m_value);
+    case Case::Number: {
+        const double number = std::get<1>(m_value);
+        if (std::round(number) == number) {
+            // 2^63 and beyond have no 64-bit form; they are written out digit for digit.
+            if (std::abs(number) < 9223372036854775808.0)
+                return QString::number(static_cast<qint64>(number));
+            return QString::number(number, 'f', 0);
+        }
+        if (std::abs(number) < 1e-4)
+            return QString::number(number, 'e', QLocale::FloatingPointShortest);
+        return QString::number(number, 'f', QLocale::FloatingPointShortest);
+    }
+    case Case::Bool:
+        return std::get<2>(m_value) ? QStringLiteral("true") : QStringLiteral("false");
+    case Case::Null:
+        break;
+    }
+    return QString();
+}
+
+// ---- Presets
 
 std::optional<ToolPresets::Item> ToolPresets::item(const std::optional<QString> &id) const
 {
@@ -88,15 +161,13 @@ std::optional<QString> ToolPresets::Item::summary() const
     return std::nullopt;
 }
 
-OptionValues Tool::applyPreset(OptionValues values) const
+OptionValues ToolPresets::apply(OptionValues values) const
 {
-    if (!presets)
-        return values;
-    const auto chosen = values.constFind(presets->key);
+    const auto chosen = values.constFind(key);
     // The custom item stands for hand-set values, so it has nothing to write.
     if (chosen == values.cend() || *chosen == kCustom)
         return values;
-    const std::optional<ToolPresets::Item> found = presets->item(*chosen);
+    const std::optional<Item> found = item(*chosen);
     if (!found)
         return values;
     for (auto it = found->values.cbegin(), end = found->values.cend(); it != end; ++it)

@@ -1,79 +1,65 @@
 #include "records.h"
 
-#include <QLocale>
-
-#include <cmath>
+#include "config.h"
+#include "filekinds.h"
 
 using namespace JsonRead;
 
-// ---- JSONValue
+// ---- Members
 
-JSONValue JSONValue::fromString(QString text)
+QString Tool::title() const
 {
-    JSONValue value;
-    value.m_value.emplace<0>(std::move(text));
-    return value;
+    return interfaceLanguage() == QLatin1String("fr") ? nameFr : name;
 }
 
-JSONValue JSONValue::fromNumber(double number)
+QString Tool::about() const
 {
-    JSONValue value;
-    value.m_value.emplace<1>(number);
-    return value;
+    return interfaceLanguage() == QLatin1String("fr") ? descFr : desc;
 }
 
-JSONValue JSONValue::fromBool(bool flag)
+OptionValues Tool::applyPreset(OptionValues values) const
 {
-    JSONValue value;
-    value.m_value.emplace<2>(flag);
-    return value;
+    return presets ? presets->apply(std::move(values)) : values;
 }
 
-std::optional<QString> JSONValue::stringValue() const
+qint64 BatchLimits::limit(const Tool &tool) const
 {
-    if (const auto *text = std::get_if<0>(&m_value))
-        return *text;
-    return std::nullopt;
+    const QString kind = batchKind(tool.family);
+    if (kind == QLatin1String("image"))
+        return image;
+    if (kind == QLatin1String("video"))
+        return video;
+    if (kind == QLatin1String("audio"))
+        return audio;
+    if (kind == QLatin1String("pdf"))
+        return pdf;
+    return other;
 }
 
-std::optional<double> JSONValue::numberValue() const
+const QList<ConvertTarget> &ConvertTarget::all()
 {
-    if (const auto *number = std::get_if<1>(&m_value))
-        return *number;
-    return std::nullopt;
+    static const QList<ConvertTarget> targets = [] {
+        const auto target = [](const char *id, const char *label, const char *slug, OptionValues options) {
+            return ConvertTarget { QLatin1String(id), QLatin1String(label), QLatin1String(slug), std::move(options) };
+        };
+        const auto to = [](const char *format) {
+            return OptionValues { { QStringLiteral("to"), QLatin1String(format) } };
+        };
+        return QList<ConvertTarget> {
+            target("jpg", "JPG", "convert-image", to("jpg")),
+            target("png", "PNG", "convert-image", to("png")),
+            target("webp", "WebP", "convert-image", to("webp")),
+            target("avif", "AVIF", "avif-converter", to("avif")),
+            target("pdf", "PDF", "jpg-to-pdf", {}),
+            target("svg", "SVG", "png-to-svg", {}),
+            target("gif", "GIF", "images-to-gif", {}),
+            target("ico", "ICO", "favicon-generator", {}),
+        };
+    }();
+    return targets;
 }
 
-std::optional<bool> JSONValue::boolValue() const
-{
-    if (const auto *flag = std::get_if<2>(&m_value))
-        return *flag;
-    return std::nullopt;
-}
-
-QString JSONValue::text() const
-{
-    switch (kind()) {
-    case Case::String:
-        return std::get<0>(m_value);
-    case Case::Number: {
-        const double number = std::get<1>(m_value);
-        if (std::round(number) == number) {
-            // 2^63 and beyond have no 64-bit form; they are written out digit for digit.
-            if (std::abs(number) < 9223372036854775808.0)
-                return QString::number(static_cast<qint64>(number));
-            return QString::number(number, 'f', 0);
-        }
-        if (std::abs(number) < 1e-4)
-            return QString::number(number, 'e', QLocale::FloatingPointShortest);
-        return QString::number(number, 'f', QLocale::FloatingPointShortest);
-    }
-    case Case::Bool:
-        return std::get<2>(m_value) ? QStringLiteral("true") : QStringLiteral("false");
-    case Case::Null:
-        break;
-    }
-    return QString();
-}
+// ---- Reading
 
 namespace {
 template<typename Value> JSONValue readScalar(const Value &value, const JsonPath &path)
@@ -103,8 +89,6 @@ JSONValue JSONValue::fromJson(QJsonValueConstRef value, const JsonPath &path)
 {
     return readScalar(value, path);
 }
-
-// ---- Reading
 
 ToolOption ToolOption::fromJson(const QJsonValue &value, const JsonPath &path)
 {

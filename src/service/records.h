@@ -1,6 +1,7 @@
 #pragma once
 
 #include "jsonread.h"
+#include "presets.h"
 
 #include <QList>
 #include <QMap>
@@ -22,48 +23,6 @@
 // "default" is a C++ keyword, so the two fields of that name are `defaultValue`
 // (`ToolOption::defaultValue`, `ToolPresets::defaultValue`); their JSON key stays "default".
 
-// A run's option values: option key to value text; an absent key is an unset option.
-using OptionValues = QMap<QString, QString>;
-
-// One JSON scalar of the catalogue (an option's default, a preset's value). JSON
-// numbers, whole or not, are all numbers: the number 1 is never the flag true.
-class JSONValue {
-public:
-    enum class Case { String, Number, Bool, Null };
-
-    // The null case.
-    JSONValue() = default;
-    static JSONValue fromString(QString text);
-    static JSONValue fromNumber(double number);
-    static JSONValue fromBool(bool flag);
-    static JSONValue null() { return JSONValue(); }
-
-    Case kind() const { return static_cast<Case>(m_value.index()); }
-    bool isString() const { return kind() == Case::String; }
-    bool isNumber() const { return kind() == Case::Number; }
-    bool isBool() const { return kind() == Case::Bool; }
-    bool isNull() const { return kind() == Case::Null; }
-    std::optional<QString> stringValue() const;
-    std::optional<double> numberValue() const;
-    std::optional<bool> boolValue() const;
-
-    // The value as option-value text: a string unchanged; a whole number in plain
-    // decimal ("80", minus zero "0"); a fraction in its shortest exact decimal ("0.75"),
-    // in exponent form below 0.0001 ("1e-05"); "true"/"false"; null as empty text.
-    QString text() const;
-
-    // Null is the null case (an optional field that holds null is absent before it
-    // gets here); an array or an object fails.
-    static JSONValue fromJson(const QJsonValue &value, const JsonPath &path = JsonPath());
-    // The same for a member or element read in place (see jsonread.h).
-    static JSONValue fromJson(QJsonValueConstRef value, const JsonPath &path);
-
-    bool operator==(const JSONValue &) const = default;
-
-private:
-    std::variant<QString, double, bool, std::monostate> m_value { std::in_place_index<3> };
-};
-
 struct ToolOption {
     QString key;
     // "select", "checkbox", "range", "number", "color", "textarea", "password"; anything
@@ -82,43 +41,6 @@ struct ToolOption {
 
     static ToolOption fromJson(const QJsonValue &value, const JsonPath &path = JsonPath());
     bool operator==(const ToolOption &) const = default;
-};
-
-struct ToolPresets {
-    struct Item {
-        QString id;
-        std::optional<QString> label;
-        std::optional<QString> hint;
-        QMap<QString, JSONValue> values;
-
-        // What the item does to size or sound, for the run bar ("720p", "2048 px",
-        // "96 kbps mono", "original size"); none when it says nothing of that.
-        std::optional<QString> summary() const;
-
-        static Item fromJson(const QJsonValue &value, const JsonPath &path = JsonPath());
-        bool operator==(const Item &) const = default;
-    };
-
-    // The option key under which the chosen item's id (or "custom") is kept.
-    QString key;
-    std::optional<QString> label;
-    // JSON key "default": the id of the item chosen when the option values choose none.
-    QString defaultValue;
-    // The size-estimate model: "image", "video", "audio", "pages" or "dimensions".
-    std::optional<QString> estimate;
-    QList<Item> items;
-    // Stands for options set one by one; never looked up by `item` nor applied.
-    std::optional<Item> custom;
-
-    // The first of `items` with this id; none without an id.
-    std::optional<Item> item(const std::optional<QString> &id) const;
-    // The preset that the option values select: their choice when it is "custom" or
-    // names an item, else the default — or "custom" when the values stray from the
-    // default item and the presets have a custom item.
-    QString selectedId(const OptionValues &values) const;
-
-    static ToolPresets fromJson(const QJsonValue &value, const JsonPath &path = JsonPath());
-    bool operator==(const ToolPresets &) const = default;
 };
 
 // One tool of the catalogue. Its identity is its slug; equality covers every field, so
@@ -145,7 +67,7 @@ struct Tool {
     QString id() const { return slug; }
 
     // `nameFr` / `descFr` when the interface language is French, else `name` / `desc`;
-    // the language is read at each call (defined with the file-kind helpers).
+    // the language is read at each call.
     QString title() const;
     QString about() const;
 
@@ -207,8 +129,8 @@ struct BatchLimits {
     qint64 video = 0;
     qint64 other = 0;
 
-    // The field for the batch kind of the tool's family (defined with the file-kind
-    // helpers). The caller caps it by the tool's `maxFiles` and keeps it at least 1.
+    // The field for the batch kind of the tool's family (see `batchKind`). The caller
+    // caps it by the tool's `maxFiles` and keeps it at least 1.
     qint64 limit(const Tool &tool) const;
 
     static BatchLimits fromJson(const QJsonValue &value, const JsonPath &path = JsonPath());
@@ -331,17 +253,14 @@ struct ConvertTarget {
     QString slug;
     OptionValues options;
 
-    // The fixed list, in chip order (defined with the file-kind helpers).
+    // The fixed list, in chip order.
     static const QList<ConvertTarget> &all();
 
     bool operator==(const ConvertTarget &) const = default;
 };
 
 // Hashes agree with ==: minus zero hashes as zero, a map's hash ignores its order.
-size_t qHash(const JSONValue &value, size_t seed = 0) noexcept;
 size_t qHash(const ToolOption &option, size_t seed = 0) noexcept;
-size_t qHash(const ToolPresets::Item &item, size_t seed = 0) noexcept;
-size_t qHash(const ToolPresets &presets, size_t seed = 0) noexcept;
 size_t qHash(const Tool &tool, size_t seed = 0) noexcept;
 size_t qHash(const JobFile &file, size_t seed = 0) noexcept;
 size_t qHash(const CloudPage::Crumb &crumb, size_t seed = 0) noexcept;

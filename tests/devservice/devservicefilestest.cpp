@@ -44,6 +44,7 @@ private Q_SLOTS:
     void cleanup();
 
     void uploadListDownload();
+    void largeFileRoundTrip();
     void searchFindsNamesBelowFolder();
     void trashHidesFileAndFreesQuota();
     void foldersAndCrumbs();
@@ -166,6 +167,32 @@ void DevServiceFilesTest::uploadListDownload()
     QCOMPARE(downloaded.status, 200);
     QCOMPARE(downloaded.body, bytes);
     QCOMPARE(downloaded.header("Content-Type"), QByteArray("application/pdf"));
+}
+
+void DevServiceFilesTest::largeFileRoundTrip()
+{
+    // Large enough that the body and the answer each pass through many chunks.
+    DevService::Account roomy = account(QStringLiteral("token-roomy"), QStringLiteral("user-roomy"));
+    QJsonObject limits = roomy.me.value(QStringLiteral("limits")).toObject();
+    limits.insert(QStringLiteral("maxMb"), 16);
+    roomy.me.insert(QStringLiteral("limits"), limits);
+    roomy.quotaLimit = 64 * mebibyte;
+    QVERIFY(m_service->addAccount(roomy));
+    QByteArray bytes(6 * mebibyte + 123, Qt::Uninitialized);
+    for (qsizetype i = 0; i < bytes.size(); ++i)
+        bytes[i] = char((i * 7919) >> 3);
+
+    const Reply uploaded = upload(QStringLiteral("large.bin"), bytes, {}, {}, roomy.token);
+    QCOMPARE(uploaded.status, 201);
+    QCOMPARE(uploaded.json().value(QStringLiteral("size")).toInteger(), bytes.size());
+    const QString id = uploaded.json().value(QStringLiteral("id")).toString();
+
+    const Reply downloaded = send(m_network, "GET", url(QStringLiteral("/api/files/") + id),
+                                  { { "Authorization", "Bearer " + roomy.token.toUtf8() } });
+    QCOMPARE(downloaded.status, 200);
+    QCOMPARE(downloaded.header("Content-Length"), QByteArray::number(bytes.size()));
+    QCOMPARE(downloaded.header("Content-Type"), QByteArray("application/octet-stream"));
+    QVERIFY(downloaded.body == bytes);
 }
 
 void DevServiceFilesTest::searchFindsNamesBelowFolder()

@@ -53,6 +53,8 @@ private Q_SLOTS:
     void devicesListAndSignOut();
     void devicesOfAnotherAccountAreOutOfReach();
     void errorReportsAreStored();
+    void errorReportsAreBounded_data();
+    void errorReportsAreBounded();
 
     void updateRequiredBelowMinimumBuild_data();
     void updateRequiredBelowMinimumBuild();
@@ -144,8 +146,7 @@ void DevServiceTest::catalogueLanguageSelectsMessages()
 
 void DevServiceTest::builtInCatalogue()
 {
-    if (!QFile::exists(DevService::builtInCataloguePath()))
-        QSKIP("no catalogue is built in yet");
+    QVERIFY2(QFile::exists(DevService::builtInCataloguePath()), "the stand-in has no catalogue built in");
     DevService::Options options;
     options.dataFolder = m_dir->filePath(QStringLiteral("built-in"));
     DevService service(options);
@@ -195,7 +196,7 @@ void DevServiceTest::startRefuses()
     QVERIFY(!service.start());
     QVERIFY(!service.errorString().isEmpty());
     QCOMPARE(service.port(), quint16(0));
-    QVERIFY(service.servers().isEmpty());
+    QVERIFY(!service.isListening());
 }
 
 void DevServiceTest::meNeedsKnownToken_data()
@@ -267,6 +268,47 @@ void DevServiceTest::errorReportsAreStored()
     QCOMPARE(m_service->errorReports().size(), 1);
     m_service->clearErrorReports();
     QVERIFY(m_service->errorReports().isEmpty());
+}
+
+void DevServiceTest::errorReportsAreBounded_data()
+{
+    QTest::addColumn<int>("maxReports");
+    QTest::addColumn<double>("maxReportsOfBytes"); // the byte bound, in reports' worth
+    QTest::addColumn<QStringList>("kept");
+    QTest::newRow("by count") << 3 << 100.0 << QStringList { "r3", "r4", "r5" };
+    QTest::newRow("by bytes") << 100 << 2.5 << QStringList { "r4", "r5" };
+    QTest::newRow("exactly at both bounds") << 2 << 2.0 << QStringList { "r4", "r5" };
+    QTest::newRow("one report over the bytes") << 100 << 0.5 << QStringList();
+}
+
+void DevServiceTest::errorReportsAreBounded()
+{
+    QFETCH(int, maxReports);
+    QFETCH(double, maxReportsOfBytes);
+    QFETCH(QStringList, kept);
+    const auto report = [](int i) {
+        return QJsonObject { { QStringLiteral("message"), QStringLiteral("r%1").arg(i) },
+                             { QStringLiteral("meta"),
+                               QJsonObject { { QStringLiteral("pad"), QString(200, u'x') } } } };
+    };
+    const qint64 reportBytes = QJsonDocument(report(1)).toJson(QJsonDocument::Compact).size();
+
+    DevService::Options options;
+    options.dataFolder = m_dir->filePath(QStringLiteral("bounded"));
+    options.cataloguePath = writePlaceholderCatalogue(m_dir->path());
+    options.maxErrorReports = maxReports;
+    options.maxErrorReportBytes = qint64(maxReportsOfBytes * double(reportBytes));
+    DevService service(options);
+    QVERIFY2(service.start(), qPrintable(service.errorString()));
+    for (int i = 1; i <= 5; ++i) {
+        const Reply reply = send(m_network, "POST", service.baseUrl().resolved(QUrl(QStringLiteral("/api/errors"))),
+                                 { { "Content-Type", "application/json" } }, QJsonDocument(report(i)).toJson());
+        QCOMPARE(reply.status, 204);
+    }
+    QStringList messages;
+    for (const QJsonObject &stored : service.errorReports())
+        messages.append(stored.value(QStringLiteral("message")).toString());
+    QCOMPARE(messages, kept);
 }
 
 void DevServiceTest::updateRequiredBelowMinimumBuild_data()

@@ -2,6 +2,7 @@
 #include "testenv.h"
 
 #include <QDeadlineTimer>
+#include <QDir>
 #include <QJsonArray>
 #include <QNetworkAccessManager>
 #include <QProcess>
@@ -24,6 +25,7 @@ private Q_SLOTS:
 
     void printsUrlAndServes();
     void givenTokenIsUsedAndNotEchoed();
+    void terminateLeavesNoUploadFolder();
     void refusesBadArguments_data();
     void refusesBadArguments();
 
@@ -113,6 +115,19 @@ void LumaroServiceTest::givenTokenIsUsedAndNotEchoed()
     const Reply reply = send(m_network, "GET", base.resolved(QUrl(QStringLiteral("/api/app/me"))),
                              { { "Authorization", "Bearer " + token.toUtf8() } });
     QCOMPARE(reply.status, 200);
+}
+
+void LumaroServiceTest::terminateLeavesNoUploadFolder()
+{
+    QVERIFY(start(baseArguments()));
+    const QDir data(m_dir->filePath(QStringLiteral("data")));
+    const QStringList incoming { QStringLiteral(".incoming-*") };
+    QCOMPARE(data.entryList(incoming, QDir::Dirs | QDir::Hidden).size(), 1);
+    m_process->terminate();
+    QVERIFY(m_process->waitForFinished(10000));
+    QCOMPARE(m_process->exitStatus(), QProcess::NormalExit);
+    QCOMPARE(m_process->exitCode(), 0);
+    QCOMPARE(data.entryList(incoming, QDir::Dirs | QDir::Hidden), QStringList());
 }
 
 void LumaroServiceTest::refusesBadArguments_data()

@@ -1,10 +1,6 @@
 #include "secretstore.h"
 #include "testenv.h"
 
-#include <QDirIterator>
-#include <QFile>
-#include <QStandardPaths>
-
 // Started without a session bus: the secret service cannot be reached.
 class SecretFallbackTest : public QObject {
     Q_OBJECT
@@ -22,13 +18,7 @@ private Q_SLOTS:
             store.write(QStringLiteral("com.lumaro.mac"), QStringLiteral("device"), secret);
         }
 
-        // Nothing below the home folder may hold the secret.
-        QDirIterator files(qEnvironmentVariable("HOME"), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
-        while (files.hasNext()) {
-            QFile file(files.next());
-            QVERIFY(file.open(QIODevice::ReadOnly));
-            QVERIFY2(!file.readAll().contains(secret), qPrintable(file.fileName()));
-        }
+        QCOMPARE(TestEnv::filesHolding(secret), QStringList());
 
         // A new process (here: a new store) starts without the items.
         SystemSecretStore next;

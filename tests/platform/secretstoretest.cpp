@@ -1,6 +1,7 @@
 #include "secretstore.h"
 #include "testenv.h"
 
+#include <QTimer>
 #include <QUuid>
 
 // Runs against the desktop's secret service when one is reachable (the test script
@@ -56,6 +57,42 @@ private Q_SLOTS:
         m_store.write(m_otherService, QStringLiteral("token"), "pdf");
         QCOMPARE(*m_store.read(m_service, QStringLiteral("token")), QByteArray("full"));
         QCOMPARE(*m_store.read(m_otherService, QStringLiteral("token")), QByteArray("pdf"));
+    }
+
+    // A keychain call must not run the caller's event loop: a timer, a network reply or
+    // a coroutine resuming in the middle of it would find half-changed state.
+    void callsRunNoEventLoop_data()
+    {
+        QTest::addColumn<QString>("call");
+        QTest::newRow("read") << QStringLiteral("read");
+        QTest::newRow("write") << QStringLiteral("write");
+        QTest::newRow("remove") << QStringLiteral("remove");
+    }
+    void callsRunNoEventLoop()
+    {
+        QFETCH(QString, call);
+        m_store.write(m_service, QStringLiteral("token"), "before");
+        // A new store, so that finding the secret service happens inside the call too.
+        SystemSecretStore store;
+        bool fired = false;
+        QTimer::singleShot(0, this, [&fired] { fired = true; });
+        if (call == QLatin1String("read"))
+            QCOMPARE(store.read(m_service, QStringLiteral("token")), std::optional<QByteArray>("before"));
+        else if (call == QLatin1String("write"))
+            store.write(m_service, QStringLiteral("token"), "after");
+        else
+            store.remove(m_service, QStringLiteral("token"));
+        QVERIFY2(!fired, "the timer fired inside the keychain call");
+        // The timer is live: the test's own loop runs it.
+        QTRY_VERIFY(fired);
+    }
+
+    void nothingBelowHomeHoldsTheSecret()
+    {
+        const QByteArray secret = "store-secret-" + QUuid::createUuid().toByteArray(QUuid::WithoutBraces);
+        m_store.write(m_service, QStringLiteral("token"), secret);
+        QCOMPARE(m_store.read(m_service, QStringLiteral("token")), std::optional<QByteArray>(secret));
+        QCOMPARE(TestEnv::filesHolding(secret), QStringList());
     }
 };
 

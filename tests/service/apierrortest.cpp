@@ -14,8 +14,11 @@ const QString generic500 = QStringLiteral("Something went wrong on our side (500
 // How an answer of the service becomes the error the user reads.
 class APIErrorTest : public QObject {
     Q_OBJECT
+private:
+    const AppConfig m_config { {}, QUrl(QStringLiteral("https://service.example")) };
+
 private Q_SLOTS:
-    void initTestCase() { AppConfig::setShared(AppConfig({}, QUrl(QStringLiteral("https://service.example")))); }
+    void initTestCase() { AppConfig::setShared(&m_config); }
 
     void check_data()
     {

@@ -7,6 +7,7 @@
 #include "testenv.h"
 #include "userdefaults.h"
 
+#include <QNetworkAccessManager>
 #include <QSet>
 #include <QTemporaryDir>
 
@@ -17,6 +18,7 @@
 class CatalogueTest : public QObject {
     Q_OBJECT
 private:
+    QNetworkAccessManager m_network;
     ServiceFixture m_fixture;
     ToolList m_list;
 
@@ -31,6 +33,7 @@ private:
 private Q_SLOTS:
     void initTestCase()
     {
+        API::setNetwork(&m_network);
         QString error;
         QVERIFY2(m_fixture.start(&error), qPrintable(error));
         SystemLocale::Override english({ QStringLiteral("en") }, std::nullopt);

@@ -8,6 +8,7 @@
 #include <QTemporaryDir>
 
 #include <memory>
+#include <optional>
 
 class ConfigTest : public QObject {
     Q_OBJECT
@@ -15,10 +16,12 @@ private:
     QTemporaryDir m_dir;
     std::unique_ptr<UserDefaults> m_defaults;
     MemorySecretStore m_secrets;
+    std::optional<AppConfig> m_config;
 
     void useInfo(const QVariantMap &info)
     {
-        AppConfig::setShared(AppConfig(info, QUrl(QStringLiteral("https://service.example"))));
+        m_config.emplace(info, QUrl(QStringLiteral("https://service.example")));
+        AppConfig::setShared(&*m_config);
     }
 
 private Q_SLOTS:

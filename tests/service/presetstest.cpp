@@ -1,3 +1,4 @@
+#include "presets.h"
 #include "records.h"
 #include "testenv.h"
 

@@ -176,6 +176,15 @@ private slots:
         QTest::newRow("minFiles as text") << "tools/0/minFiles" << QByteArray("\"2\"") << "tools[0].minFiles";
         QTest::newRow("maxFiles beyond 64 bits")
             << "tools/0/maxFiles" << QByteArray("9223372036854775808") << "tools[0].maxFiles";
+        QTest::newRow("minFiles just below 64 bits")
+            << "tools/0/minFiles" << QByteArray("-9223372036854775809") << "tools[0].minFiles";
+        QTest::newRow("minFiles below 64 bits, rounding to the minimum")
+            << "tools/0/minFiles" << QByteArray("-9223372036854776832") << "tools[0].minFiles";
+        QTest::newRow("minFiles below 64 bits with a fraction")
+            << "tools/0/minFiles" << QByteArray("-9223372036854775808.5") << "tools[0].minFiles";
+        QTest::newRow("minFiles below 64 bits with an exponent")
+            << "tools/0/minFiles" << QByteArray("-9.2233720368547758085e18") << "tools[0].minFiles";
+        QTest::newRow("number too large for a double") << "tools/0/options/1/min" << QByteArray("1e400") << "(answer)";
         QTest::newRow("editor as text") << "tools/0/editor" << QByteArray("\"true\"") << "tools[0].editor";
         QTest::newRow("editor as 1") << "tools/0/editor" << QByteArray("1") << "tools[0].editor";
         QTest::newRow("category not text") << "tools/0/categories/1" << QByteArray("3") << "tools[0].categories[1]";
@@ -299,6 +308,36 @@ private slots:
         QVERIFY(value);
         QCOMPARE(value->kind(), expected.kind());
         QCOMPARE(*value, expected);
+    }
+
+    // Numbers that the JSON parser alone would get wrong: each reads as a number near its
+    // value, and the rest of the answer reads as well.
+    void numbersAtTheEdges_data()
+    {
+        QTest::addColumn<QByteArray>("raw");
+        QTest::addColumn<double>("expected");
+        QTest::newRow("too small for a double") << QByteArray("1e-400") << 0.0;
+        QTest::newRow("negative, too small for a double") << QByteArray("-1e-400") << 0.0;
+        QTest::newRow("smallest double") << QByteArray("4.9e-324") << 4.9e-324;
+        QTest::newRow("written out far below one") << QByteArray("0.") + QByteArray(400, '0') + "1" << 0.0;
+        QTest::newRow("just below 64 bits") << QByteArray("-9223372036854775809") << -0x1p63;
+        QTest::newRow("lowest whole number") << QByteArray("-9223372036854775808") << -0x1p63;
+    }
+    void numbersAtTheEdges()
+    {
+        QFETCH(QByteArray, raw);
+        QFETCH(double, expected);
+        // Twice, and next to a text that looks like a number, to show that only numbers change.
+        QByteArray body = withChange(kCatalogue, QStringLiteral("tools/0/options/1/min"), "987654321");
+        body = withChange(body, QStringLiteral("tools/0/options/1/max"), "987654322");
+        body = withChange(body, QStringLiteral("tools/0/options/1/unit"), "\"@@unit@@\"");
+        body.replace("987654321", raw).replace("987654322", raw).replace("@@unit@@", raw);
+        const ToolOption option = decodeJson<ToolList>(body).tools.at(0).options.at(1);
+        QVERIFY(option.min && option.max);
+        // Below the 64-bit range a double lands one step away from -2^63, never on it.
+        QVERIFY2(qAbs(*option.min - expected) <= qAbs(expected) * 1e-15, qPrintable(QString::number(*option.min)));
+        QCOMPARE(*option.min, *option.max);
+        QCOMPARE(option.unit, std::optional<QString>(QString::fromLatin1(raw)));
     }
 
     void nullPresetValueIsTheNullCase()

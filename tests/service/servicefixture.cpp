@@ -1,7 +1,5 @@
 #include "servicefixture.h"
 
-#include "appconfig.h"
-
 ServiceFixture::ServiceFixture(const QVariantMap &info)
     : m_info(info)
 {
@@ -9,7 +7,8 @@ ServiceFixture::ServiceFixture(const QVariantMap &info)
 
 bool ServiceFixture::start(QString *error)
 {
-    AppConfig::setShared(AppConfig(m_info, QUrl(QStringLiteral("https://service.example"))));
+    m_config.emplace(m_info, QUrl(QStringLiteral("https://service.example")));
+    AppConfig::setShared(&*m_config);
     m_defaults = std::make_unique<UserDefaults>(m_dir.filePath(QStringLiteral("defaults.json")));
     UserDefaults::setShared(m_defaults.get());
     DevService::Options options;

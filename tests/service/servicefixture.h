@@ -1,5 +1,6 @@
 #pragma once
 
+#include "appconfig.h"
 #include "devservice.h"
 #include "userdefaults.h"
 
@@ -7,6 +8,7 @@
 #include <QVariantMap>
 
 #include <memory>
+#include <optional>
 
 // The client pointed at an in-process stand-in of the service: its own settings file
 // with "LMBaseURL" set to the stand-in, and the given bundle values.
@@ -24,6 +26,7 @@ public:
 private:
     QTemporaryDir m_dir;
     QVariantMap m_info;
+    std::optional<AppConfig> m_config;
     std::unique_ptr<UserDefaults> m_defaults;
     std::unique_ptr<DevService> m_service;
 };

@@ -1,6 +1,7 @@
 #include "testenv.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
@@ -31,6 +32,22 @@ void TestEnv::isolate(const char *testName)
     setFolder("XDG_DATA_HOME", ".local/share");
     setFolder("XDG_CACHE_HOME", ".cache");
     setFolder("XDG_STATE_HOME", ".local/state");
+    // Temporary files of the code under test stay inside the home folder, so they go
+    // when it goes and a test can search them too.
+    setFolder("TMPDIR", "tmp");
     QStandardPaths::setTestModeEnabled(true);
     std::atexit(removeHome);
+}
+
+QStringList TestEnv::filesHolding(const QByteArray &bytes)
+{
+    QStringList found;
+    QDirIterator files(QDir::homePath(), QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+    while (files.hasNext()) {
+        QFile file(files.next());
+        // A file that cannot be read could hold anything.
+        if (!file.open(QIODevice::ReadOnly) || file.readAll().contains(bytes))
+            found.append(file.fileName());
+    }
+    return found;
 }

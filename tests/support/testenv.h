@@ -7,10 +7,14 @@
 
 namespace TestEnv {
 
-// Points HOME and the XDG folders at a fresh temporary folder, removed when the test
-// process ends, and turns on QStandardPaths' test mode. Call before the application
-// object exists.
+// Points HOME, the XDG folders and TMPDIR (so QDir::tempPath()) at a fresh temporary
+// folder, removed when the test process ends, and turns on QStandardPaths' test mode.
+// Call before the application object exists.
 void isolate(const char *testName);
+
+// The files below the isolated home folder (temporary files included) whose bytes
+// contain `bytes`.
+QStringList filesHolding(const QByteArray &bytes);
 
 }
 
