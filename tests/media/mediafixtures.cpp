@@ -11,6 +11,7 @@ extern "C" {
 #include <QRandomGenerator>
 
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <stdexcept>
 #include <string>
@@ -185,6 +186,22 @@ void makeClip(const QString &path, const ClipSpec &spec)
         ok(avcodec_parameters_from_context(audio->codecpar, aenc), "audio parameters");
         audio->time_base = aenc->time_base;
     }
+    AVStream *second = nullptr;
+    AVCodecContext *senc = nullptr;
+    if (spec.secondVideo) {
+        senc = avcodec_alloc_context3(avcodec_find_encoder(AV_CODEC_ID_MPEG4));
+        senc->width = 80;
+        senc->height = 60;
+        senc->pix_fmt = AV_PIX_FMT_YUV420P;
+        senc->time_base = AVRational { 1, spec.fps };
+        senc->framerate = AVRational { spec.fps, 1 };
+        if (out->oformat->flags & AVFMT_GLOBALHEADER)
+            senc->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
+        ok(avcodec_open2(senc, senc->codec, nullptr), "open second encoder");
+        second = avformat_new_stream(out, nullptr);
+        ok(avcodec_parameters_from_context(second->codecpar, senc), "second parameters");
+        second->time_base = senc->time_base;
+    }
     ok(avformat_write_header(out, nullptr), "header");
 
     if (spec.garbageVideo) {
@@ -222,9 +239,26 @@ void makeClip(const QString &path, const ClipSpec &spec)
             frame->pts = i;
             drain(venc, frame, out, video);
             av_frame_free(&frame);
+            if (senc) {
+                AVFrame *small = av_frame_alloc();
+                small->format = senc->pix_fmt;
+                small->width = senc->width;
+                small->height = senc->height;
+                ok(av_frame_get_buffer(small, 0), "second buffer");
+                for (int plane = 0; plane < 3; ++plane)
+                    memset(small->data[plane], 100 + plane * 20 + i,
+                           size_t(small->linesize[plane]) * (plane ? 30 : 60));
+                small->pts = i;
+                drain(senc, small, out, second);
+                av_frame_free(&small);
+            }
         }
         drain(venc, nullptr, out, video);
         avcodec_free_context(&venc);
+        if (senc) {
+            drain(senc, nullptr, out, second);
+            avcodec_free_context(&senc);
+        }
     }
     if (aenc) {
         writeAudio(aenc, out, audio, spec.seconds);

@@ -25,6 +25,8 @@ struct ClipSpec {
     qint64 videoBitRate = 0;
     // Degrees the picture is shown turned by (0, 90, …).
     int rotation = 0;
+    // Adds a second picture stream (MPEG-4 part 2, 80 × 60) after the first.
+    bool secondVideo = false;
     // Writes random bytes as the video packets: no frame of it decodes.
     bool garbageVideo = false;
 };

@@ -222,6 +222,23 @@ private Q_SLOTS:
         QDir(QFileInfo(out).absolutePath()).removeRecursively();
     }
 
+    void muteKeepsEveryPicture()
+    {
+        ClipSpec spec;
+        spec.seconds = 1;
+        spec.rotation = 90;
+        spec.secondVideo = true;
+        const QString file = path(QStringLiteral("two.mov"));
+        Fixtures::makeClip(file, spec);
+        QCOMPARE(Fixtures::probe(file).videoStreams, 2);
+        const QList<QUrl> outputs = runTool(QStringLiteral("mute-video"), { file });
+        const Fixtures::Probe probe = Fixtures::probe(outputs.first().toLocalFile());
+        QCOMPARE(probe.videoStreams, 2);
+        QCOMPARE(probe.audioStreams, 0);
+        QCOMPARE(std::abs(probe.rotation), 90.0);
+        QDir(QFileInfo(outputs.first().toLocalFile()).absolutePath()).removeRecursively();
+    }
+
     void trim_data()
     {
         QTest::addColumn<Options>("values");
