@@ -167,5 +167,33 @@
         <source>The service's answer couldn't be read.</source>
         <translation>La réponse du service n’a pas pu être lue.</translation>
     </message>
+    <message>
+        <source>This file could not be opened as a video.</source>
+        <translation>Ce fichier n’a pas pu être ouvert comme une vidéo.</translation>
+    </message>
+    <message>
+        <source>The temporary folder for the results could not be made.</source>
+        <translation>Le dossier temporaire des résultats n’a pas pu être créé.</translation>
+    </message>
+    <message>
+        <source>Already small</source>
+        <translation>Déjà léger</translation>
+    </message>
+    <message>
+        <source>1 file · %1 → ≈ %2</source>
+        <translation>1 fichier · %1 → ≈ %2</translation>
+    </message>
+    <message>
+        <source>%1 files · %2 → ≈ %3</source>
+        <translation>%1 fichiers · %2 → ≈ %3</translation>
+    </message>
+    <message>
+        <source>1 file · %1, already small</source>
+        <translation>1 fichier · %1, déjà léger</translation>
+    </message>
+    <message>
+        <source>%1 files · %2, already small</source>
+        <translation>%1 fichiers · %2, déjà légers</translation>
+    </message>
 </context>
 </TS>

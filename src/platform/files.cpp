@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <cmath>
 #include <unistd.h>
 
 qint64 fileSize(const QUrl &url)
@@ -20,4 +21,36 @@ qint64 fileNameMaxBytes(const QString &folder)
     constexpr qint64 fallback = 255;
     const long limit = ::pathconf(QFile::encodeName(folder).constData(), _PC_NAME_MAX);
     return limit > 0 ? qint64(limit) : fallback;
+}
+
+QString byteCountText(qint64 bytes)
+{
+    if (bytes == 0)
+        return QStringLiteral("Zero KB");
+    const QString sign = bytes < 0 ? QStringLiteral("-") : QString();
+    const double size = std::abs(double(bytes));
+    if (size == 1)
+        return sign + QStringLiteral("1 byte");
+    if (size < 1000)
+        return sign + QString::number(qint64(size)) + QStringLiteral(" bytes");
+    // Kilobytes are whole, megabytes have one decimal, larger units two; a unit whose
+    // rounded figure reaches 1000 gives way to the next one.
+    static const char *const units[] = { "KB", "MB", "GB", "TB", "PB", "EB" };
+    double value = size / 1000;
+    for (int unit = 0;; ++unit) {
+        const int decimals = unit == 0 ? 0 : (unit == 1 ? 1 : 2);
+        const double scale = std::pow(10.0, decimals);
+        const double rounded = std::round(value * scale) / scale;
+        if (rounded < 1000 || unit == 5) {
+            QString number = QString::number(rounded, 'f', decimals);
+            if (number.contains(QLatin1Char('.'))) {
+                while (number.endsWith(QLatin1Char('0')))
+                    number.chop(1);
+                if (number.endsWith(QLatin1Char('.')))
+                    number.chop(1);
+            }
+            return sign + number + QLatin1Char(' ') + QLatin1String(units[unit]);
+        }
+        value /= 1000;
+    }
 }

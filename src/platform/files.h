@@ -9,3 +9,7 @@ qint64 fileSize(const QUrl &url);
 // The longest file name, in bytes, that the file system holding `folder` takes (255 on
 // most); a conservative 255 when the system cannot tell.
 qint64 fileNameMaxBytes(const QString &folder);
+
+// A byte count as file managers write it, in powers of 1000: "Zero KB", "1 byte",
+// "999 bytes", "614 KB", "2.6 MB", "1.23 GB". Not localised.
+QString byteCountText(qint64 bytes);

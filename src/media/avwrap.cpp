@@ -1,0 +1,191 @@
+#include "avwrap.h"
+
+#include <QFile>
+#include <QLoggingCategory>
+
+#include <algorithm>
+#include <cstring>
+#include <mutex>
+
+#include <string>
+
+namespace Media {
+
+namespace {
+std::string describe(const char *what, int code)
+{
+    char text[AV_ERROR_MAX_STRING_SIZE] = {};
+    av_strerror(code, text, sizeof text);
+    return std::string(what) + ": " + text;
+}
+}
+
+AvError::AvError(const char *what, int code)
+    : std::runtime_error(describe(what, code))
+    , m_code(code)
+{
+}
+
+int check(int result, const char *what)
+{
+    if (result < 0)
+        throw AvError(what, result);
+    return result;
+}
+
+FramePtr makeFrame()
+{
+    FramePtr frame(av_frame_alloc());
+    if (!frame)
+        throw AvError("av_frame_alloc", AVERROR(ENOMEM));
+    return frame;
+}
+
+PacketPtr makePacket()
+{
+    PacketPtr packet(av_packet_alloc());
+    if (!packet)
+        throw AvError("av_packet_alloc", AVERROR(ENOMEM));
+    return packet;
+}
+
+Q_LOGGING_CATEGORY(lcMedia, "lumaro.media", QtWarningMsg)
+
+void quietLibraries()
+{
+    // FFmpeg writes its own notes to stderr; they follow our logging category instead.
+    static std::once_flag once;
+    std::call_once(once, [] { av_log_set_level(lcMedia().isDebugEnabled() ? AV_LOG_INFO : AV_LOG_QUIET); });
+}
+
+FormatInputPtr openInput(const QString &path)
+{
+    quietLibraries();
+    AVFormatContext *context = nullptr;
+    const QByteArray name = QFile::encodeName(path);
+    // A file is read as itself only: playlists and concat lists, which would make the
+    // libraries open other files or network addresses named inside a user's file, are
+    // not among the containers, and no protocol but plain files is allowed.
+    AVDictionary *options = nullptr;
+    av_dict_set(&options, "protocol_whitelist", "file", 0);
+    av_dict_set(&options, "format_whitelist",
+                "mov,matroska,avi,mpegts,mpeg,flv,asf,mxf,nut,ivf,dv,rm,wav,w64,aiff,caf,mp3,aac,flac,ogg,"
+                "amr,ac3,eac3,dts,truehd,wv,ape,tta,au,voc,gif,h264,hevc,m4v,mpegvideo",
+                0);
+    const int opened = avformat_open_input(&context, name.constData(), nullptr, &options);
+    av_dict_free(&options);
+    check(opened, "open");
+    FormatInputPtr owned(context);
+    check(avformat_find_stream_info(context, nullptr), "stream info");
+    return owned;
+}
+
+FormatOutput::FormatOutput(const QString &path, const char *format)
+    : m_path(path)
+{
+    quietLibraries();
+    const QByteArray name = QFile::encodeName(path);
+    check(avformat_alloc_output_context2(&m_context, nullptr, format, name.constData()), "output");
+}
+
+FormatOutput::~FormatOutput()
+{
+    if (m_context && !(m_context->oformat->flags & AVFMT_NOFILE))
+        avio_closep(&m_context->pb);
+    avformat_free_context(m_context);
+}
+
+AVStream *FormatOutput::addStream()
+{
+    AVStream *stream = avformat_new_stream(m_context, nullptr);
+    if (!stream)
+        throw AvError("new stream", AVERROR(ENOMEM));
+    return stream;
+}
+
+void FormatOutput::begin(AVDictionary **options)
+{
+    const QByteArray name = QFile::encodeName(m_path);
+    if (!(m_context->oformat->flags & AVFMT_NOFILE))
+        check(avio_open(&m_context->pb, name.constData(), AVIO_FLAG_WRITE), "create output");
+    check(avformat_write_header(m_context, options), "write header");
+}
+
+void FormatOutput::write(AVPacket *packet)
+{
+    check(av_interleaved_write_frame(m_context, packet), "write");
+}
+
+void FormatOutput::finish()
+{
+    check(av_write_trailer(m_context), "write trailer");
+}
+
+int firstStream(AVFormatContext *input, AVMediaType type)
+{
+    for (unsigned i = 0; i < input->nb_streams; ++i) {
+        const AVStream *stream = input->streams[i];
+        if (stream->codecpar->codec_type != type)
+            continue;
+        if (stream->disposition & AV_DISPOSITION_ATTACHED_PIC)
+            continue;
+        return int(i);
+    }
+    return -1;
+}
+
+CodecContextPtr openDecoder(AVStream *stream)
+{
+    const AVCodec *codec = avcodec_find_decoder(stream->codecpar->codec_id);
+    if (!codec)
+        return nullptr;
+    CodecContextPtr context(avcodec_alloc_context3(codec));
+    if (!context)
+        return nullptr;
+    if (avcodec_parameters_to_context(context.get(), stream->codecpar) < 0)
+        return nullptr;
+    context->pkt_timebase = stream->time_base;
+    context->thread_count = 0;
+    if (avcodec_open2(context.get(), codec, nullptr) < 0)
+        return nullptr;
+    return context;
+}
+
+VideoFacts videoFacts(AVFormatContext *input, int index)
+{
+    const AVStream *stream = input->streams[index];
+    VideoFacts facts;
+    facts.natural = QSizeF(stream->codecpar->width, stream->codecpar->height);
+    size_t size = 0;
+    const uint8_t *data = av_stream_get_side_data(stream, AV_PKT_DATA_DISPLAYMATRIX, &size);
+    if (data && size >= 9 * sizeof(int32_t)) {
+        int32_t matrix[9];
+        memcpy(matrix, data, sizeof matrix);
+        // The upper 2 × 2 part is 16.16 fixed point; only the turn and mirror matter here.
+        facts.transform
+            = QTransform(matrix[0] / 65536.0, matrix[1] / 65536.0, matrix[3] / 65536.0, matrix[4] / 65536.0, 0, 0);
+    }
+    if (stream->avg_frame_rate.num > 0 && stream->avg_frame_rate.den > 0)
+        facts.fps = av_q2d(stream->avg_frame_rate);
+    if (stream->codecpar->bit_rate > 0) {
+        facts.dataRate = double(stream->codecpar->bit_rate);
+    } else if (input->bit_rate > 0) {
+        int64_t others = 0;
+        for (unsigned i = 0; i < input->nb_streams; ++i) {
+            if (int(i) != index)
+                others += std::max<int64_t>(0, input->streams[i]->codecpar->bit_rate);
+        }
+        if (input->bit_rate > others)
+            facts.dataRate = double(input->bit_rate - others);
+    }
+    return facts;
+}
+
+double seconds(int64_t ts, AVRational base)
+{
+    if (ts == AV_NOPTS_VALUE)
+        return 0;
+    return double(ts) * av_q2d(base);
+}
+
+}

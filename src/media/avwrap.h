@@ -1,0 +1,120 @@
+#pragma once
+
+// Small owners of FFmpeg's objects, so that every way out of an encode (an error, a
+// cancel, the end) frees them exactly once.
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+#include <libavutil/audio_fifo.h>
+#include <libavutil/avutil.h>
+#include <libswresample/swresample.h>
+#include <libswscale/swscale.h>
+}
+
+#include "videoencode.h"
+
+#include <QString>
+
+#include <memory>
+#include <stdexcept>
+
+namespace Media {
+
+// A failure of an FFmpeg call, with the library's own text; callers turn it into a
+// failure code of the tool.
+class AvError : public std::runtime_error {
+public:
+    AvError(const char *what, int code);
+    int code() const { return m_code; }
+
+private:
+    int m_code;
+};
+
+// Throws AvError when `result` is negative; returns it otherwise.
+int check(int result, const char *what);
+
+struct FormatInputDeleter {
+    void operator()(AVFormatContext *context) const { avformat_close_input(&context); }
+};
+using FormatInputPtr = std::unique_ptr<AVFormatContext, FormatInputDeleter>;
+
+struct CodecContextDeleter {
+    void operator()(AVCodecContext *context) const { avcodec_free_context(&context); }
+};
+using CodecContextPtr = std::unique_ptr<AVCodecContext, CodecContextDeleter>;
+
+struct FrameDeleter {
+    void operator()(AVFrame *frame) const { av_frame_free(&frame); }
+};
+using FramePtr = std::unique_ptr<AVFrame, FrameDeleter>;
+
+struct PacketDeleter {
+    void operator()(AVPacket *packet) const { av_packet_free(&packet); }
+};
+using PacketPtr = std::unique_ptr<AVPacket, PacketDeleter>;
+
+struct SwsDeleter {
+    void operator()(SwsContext *context) const { sws_freeContext(context); }
+};
+using SwsPtr = std::unique_ptr<SwsContext, SwsDeleter>;
+
+struct SwrDeleter {
+    void operator()(SwrContext *context) const { swr_free(&context); }
+};
+using SwrPtr = std::unique_ptr<SwrContext, SwrDeleter>;
+
+struct AudioFifoDeleter {
+    void operator()(AVAudioFifo *fifo) const { av_audio_fifo_free(fifo); }
+};
+using AudioFifoPtr = std::unique_ptr<AVAudioFifo, AudioFifoDeleter>;
+
+FramePtr makeFrame();
+PacketPtr makePacket();
+
+// Sends FFmpeg's own log lines to the "lumaro.media" category's level: none unless its
+// debug output is on. Called by openInput; writers that open no input call it too.
+void quietLibraries();
+
+// An input file opened and its streams read; throws AvError.
+FormatInputPtr openInput(const QString &path);
+
+// An output file being written: the muxer context and its file. The destructor closes
+// the file and frees the context whether or not the trailer was written.
+class FormatOutput {
+public:
+    // `format` is the muxer's short name ("mp4", "mp3").
+    FormatOutput(const QString &path, const char *format);
+    ~FormatOutput();
+    FormatOutput(const FormatOutput &) = delete;
+    FormatOutput &operator=(const FormatOutput &) = delete;
+
+    AVFormatContext *get() const { return m_context; }
+    AVFormatContext *operator->() const { return m_context; }
+    AVStream *addStream();
+    // Opens the file and writes the header with the muxer options given.
+    void begin(AVDictionary **options = nullptr);
+    void write(AVPacket *packet);
+    void finish();
+
+private:
+    AVFormatContext *m_context = nullptr;
+    QString m_path;
+};
+
+// The first stream of the type that is real media (a cover picture is not a video).
+int firstStream(AVFormatContext *input, AVMediaType type);
+
+// A decoder opened for the stream; null when FFmpeg has none or it does not open.
+CodecContextPtr openDecoder(AVStream *stream);
+
+// The facts of a video stream: its coded size, the display matrix it carries, the
+// nominal frame rate and the data rate (the stream's own, else what the container's
+// total leaves after the other streams).
+VideoFacts videoFacts(AVFormatContext *input, int stream);
+
+// Seconds of a timestamp in the stream's time base.
+double seconds(int64_t ts, AVRational base);
+
+}

@@ -1,0 +1,348 @@
+#include "estimate.h"
+
+#include "avwrap.h"
+#include "files.h"
+#include "videoencode.h"
+#include "videotools.h"
+
+#include <QBuffer>
+#include <QDateTime>
+#include <QFileInfo>
+#include <QImage>
+#include <QImageReader>
+#include <QImageWriter>
+#include <QPainter>
+#include <QPdfDocument>
+#include <QRectF>
+
+#include <cmath>
+
+std::optional<qint64> EstimateCache::cachedBytes(const QString &key) const
+{
+    const std::lock_guard guard(m_lock);
+    const auto it = m_bytes.constFind(key);
+    if (it == m_bytes.cend())
+        return std::nullopt;
+    return *it;
+}
+
+void EstimateCache::storeBytes(const QString &key, qint64 bytes)
+{
+    const std::lock_guard guard(m_lock);
+    m_bytes.insert(key, bytes);
+}
+
+std::optional<Estimate::Media> EstimateCache::cachedMedia(const QString &key) const
+{
+    const std::lock_guard guard(m_lock);
+    const auto it = m_media.constFind(key);
+    if (it == m_media.cend())
+        return std::nullopt;
+    return *it;
+}
+
+void EstimateCache::storeMedia(const QString &key, const Estimate::Media &media)
+{
+    const std::lock_guard guard(m_lock);
+    m_media.insert(key, media);
+}
+
+QString EstimateCache::key(const QUrl &url)
+{
+    const QFileInfo info(url.toLocalFile());
+    const QDateTime modified = url.isLocalFile() ? info.lastModified() : QDateTime();
+    const qint64 msecs = modified.isValid() ? modified.toMSecsSinceEpoch() : 0;
+    // Whole seconds, cut toward zero.
+    const qint64 secs = msecs / 1000;
+    return url.path() + QLatin1Char('#') + QString::number(fileSize(url)) + QLatin1Char('#') + QString::number(secs);
+}
+
+namespace Estimate {
+
+namespace {
+
+std::optional<double> number(const OptionValues &values, const char *key)
+{
+    const auto it = values.constFind(QLatin1String(key));
+    if (it == values.cend())
+        return std::nullopt;
+    const std::optional<double> value = ::Media::decimalNumber(*it);
+    if (!value || !std::isfinite(*value))
+        return std::nullopt;
+    return value;
+}
+
+std::optional<qint64> whole(const OptionValues &values, const char *key)
+{
+    const auto it = values.constFind(QLatin1String(key));
+    if (it == values.cend())
+        return std::nullopt;
+    return ::Media::wholeNumber(*it);
+}
+
+QString textOr(const OptionValues &values, const char *key, const QString &fallback)
+{
+    return values.value(QLatin1String(key), fallback);
+}
+
+std::optional<Media> readMedia(const QUrl &url)
+{
+    try {
+        ::Media::FormatInputPtr in = ::Media::openInput(url.toLocalFile());
+        if (in->duration == AV_NOPTS_VALUE || in->duration < 0)
+            return std::nullopt;
+        Media media;
+        media.duration = double(in->duration) / AV_TIME_BASE;
+        if (!std::isfinite(media.duration))
+            return std::nullopt;
+        media.hasAudio = ::Media::firstStream(in.get(), AVMEDIA_TYPE_AUDIO) >= 0;
+        const int video = ::Media::firstStream(in.get(), AVMEDIA_TYPE_VIDEO);
+        if (video < 0)
+            return media;
+        const ::Media::VideoFacts facts = ::Media::videoFacts(in.get(), video);
+        if (facts.natural.isEmpty())
+            return media;
+        media.natural = facts.natural;
+        media.transform = facts.transform;
+        media.fps = float(facts.fps);
+        media.videoRate = float(facts.dataRate);
+        media.hasVideo = true;
+        return media;
+    } catch (const ::Media::AvError &) {
+        return std::nullopt;
+    }
+}
+
+QImage onWhite(const QImage &image)
+{
+    QImage flat(image.size(), QImage::Format_RGB32);
+    if (flat.isNull())
+        return QImage();
+    flat.fill(Qt::white);
+    QPainter painter(&flat);
+    painter.drawImage(0, 0, image);
+    painter.end();
+    return flat;
+}
+
+std::optional<qint64> pagesBytes(const QUrl &url, const OptionValues &values)
+{
+    const std::optional<double> kbPerPage = number(values, "kbPerPage");
+    if (!kbPerPage)
+        return std::nullopt;
+    QPdfDocument document;
+    if (document.load(url.toLocalFile()) != QPdfDocument::Error::None)
+        return std::nullopt;
+    return qint64(*kbPerPage * document.pageCount() * 1024);
+}
+
+}
+
+QString estimateKey(const QString &kind, const QString &fileKey, const OptionValues &values)
+{
+    QStringList pairs;
+    for (auto it = values.cbegin(), end = values.cend(); it != end; ++it)
+        pairs.append(it.key() + QLatin1Char('=') + it.value());
+    return kind + QLatin1Char('|') + fileKey + QLatin1Char('|') + pairs.join(QLatin1Char(','));
+}
+
+std::optional<Media> probe(const QUrl &url, EstimateCache &cache)
+{
+    const QString key = EstimateCache::key(url);
+    if (const std::optional<Media> known = cache.cachedMedia(key))
+        return known;
+    const std::optional<Media> media = readMedia(url);
+    if (media)
+        cache.storeMedia(key, *media);
+    return media;
+}
+
+double pngRatio(double quality)
+{
+    const double p = std::round(quality * 100);
+    if (p > 89)
+        return 0.75;
+    if (p >= 75)
+        return 0.23;
+    if (p >= 60)
+        return 0.2;
+    if (p >= 45)
+        return 0.165;
+    return 0.14;
+}
+
+std::optional<qint64> sampleEncode(const QUrl &url, qint64 maxSide, double quality)
+{
+    QImageReader reader(url.toLocalFile());
+    reader.setAutoTransform(true);
+    const QSize size = reader.size();
+    if (!size.isValid() || size.isEmpty())
+        return std::nullopt;
+    qint64 side = std::max(size.width(), size.height());
+    if (maxSide > 0 && maxSide < side) {
+        side = maxSide;
+        // The reader decodes straight to the smaller size (JPEG scales while decoding),
+        // so the full picture is never held.
+        reader.setScaledSize(size.scaled(int(side), int(side), Qt::KeepAspectRatio).expandedTo(QSize(1, 1)));
+    }
+    QImage thumbnail = reader.read();
+    if (thumbnail.isNull())
+        return std::nullopt;
+    const bool png = QFileInfo(url.toLocalFile()).suffix().toLower() == QLatin1String("png");
+    if (!png && thumbnail.hasAlphaChannel()) {
+        const QImage flat = onWhite(thumbnail);
+        if (!flat.isNull())
+            thumbnail = flat;
+    }
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, png ? "png" : "jpeg");
+    if (!png)
+        writer.setQuality(int(std::clamp(std::round(quality * 100), 0.0, 100.0)));
+    if (!writer.write(thumbnail))
+        return std::nullopt;
+    const qint64 length = buffer.data().size();
+    if (png)
+        return qint64(double(length) * pngRatio(quality));
+    return length;
+}
+
+qint64 videoBytes(const Media &media, const QString &vquality, qint64 maxHeight)
+{
+    const int limit = int(std::clamp<qint64>(maxHeight, -1, 1 << 20));
+    const QSize size = ::Media::outputSize(media.natural, media.transform, limit);
+    ::Media::VideoFacts facts;
+    facts.natural = media.natural;
+    facts.transform = media.transform;
+    facts.fps = media.fps;
+    facts.dataRate = media.videoRate;
+    const qint64 rate = ::Media::videoBitRate(facts, size, vquality, limit);
+    // Multiplied left to right in doubles, as the sizes the app has always shown.
+    const double bits = double(rate + (media.hasAudio ? 128000 : 0));
+    return qint64(bits * media.duration * 0.125 * 1.005) + 2000;
+}
+
+std::optional<qint64> outputBytes(const QString &kind, const QUrl &url, const OptionValues &values,
+                                  EstimateCache &cache)
+{
+    const QString key = estimateKey(kind, EstimateCache::key(url), values);
+    if (const std::optional<qint64> known = cache.cachedBytes(key))
+        return known;
+
+    std::optional<qint64> answer;
+    if (kind == QLatin1String("image")) {
+        const double quality = number(values, "quality").value_or(75) / 100;
+        answer = sampleEncode(url, whole(values, "maxSide").value_or(0), quality);
+    } else if (kind == QLatin1String("video")) {
+        const std::optional<Media> media = probe(url, cache);
+        if (media && media->hasVideo && media->duration > 0)
+            answer = videoBytes(*media, textOr(values, "vquality", QStringLiteral("medium")),
+                                whole(values, "maxHeight").value_or(720));
+    } else if (kind == QLatin1String("audio")) {
+        const std::optional<Media> media = probe(url, cache);
+        if (media && media->duration > 0) {
+            const double kbps = number(values, "bitrate").value_or(96);
+            answer = qint64(media->duration * kbps * 1000 * 0.125) + 1000;
+        }
+    } else if (kind == QLatin1String("pages")) {
+        answer = pagesBytes(url, values);
+    }
+
+    if (answer)
+        cache.storeBytes(key, *answer);
+    return answer;
+}
+
+QString imageTarget(const OptionValues &values, double w, double h)
+{
+    double width = w;
+    double height = h;
+    if (!values.isEmpty()) {
+        const std::optional<double> pw = number(values, "width");
+        const std::optional<double> ph = number(values, "height");
+        const std::optional<double> percent = number(values, "percent");
+        const auto mode = values.constFind(QStringLiteral("mode"));
+        bool byMode = mode != values.cend();
+        if (byMode) {
+            if (*mode == QLatin1String("percent")) {
+                if (percent) {
+                    width = w * *percent / 100;
+                    height = h * *percent / 100;
+                }
+            } else if (*mode == QLatin1String("width")) {
+                if (pw) {
+                    width = *pw;
+                    height = *pw / (w / h);
+                }
+            } else if (*mode == QLatin1String("height")) {
+                if (ph) {
+                    width = (w / h) * *ph;
+                    height = *ph;
+                }
+            } else if (*mode == QLatin1String("exact")) {
+                if (pw && ph) {
+                    width = *pw;
+                    height = *ph;
+                }
+            } else {
+                byMode = false;
+            }
+        }
+        if (!byMode) {
+            const std::optional<double> maxSide = number(values, "maxSide");
+            if (pw && ph) {
+                width = *pw;
+                height = *ph;
+            } else if (percent) {
+                width = w * *percent / 100;
+                height = h * *percent / 100;
+            } else if (maxSide) {
+                const double longest = std::max(w, h);
+                if (*maxSide > 0 && *maxSide < longest) {
+                    width = w * *maxSide / longest;
+                    height = h * *maxSide / longest;
+                }
+            }
+        }
+        // Shrink-only keeps a picture from growing, unless the user set sizes by hand.
+        if (values.contains(QStringLiteral("shrinkOnly"))
+            && values.value(QStringLiteral("level")) != QLatin1String("custom") && width > w) {
+            width = w;
+            height = h;
+        }
+    }
+    return QString::number(std::round(width), 'f', 0) + QString::fromUtf8(" \u00d7 ")
+        + QString::number(std::round(height), 'f', 0);
+}
+
+QList<std::optional<QString>> dimensionTexts(const QUrl &url, const QList<OptionValues> &values)
+{
+    QList<std::optional<QString>> texts;
+    const auto answer = [&](double w, double h) {
+        for (const OptionValues &entry : values)
+            texts.append(imageTarget(entry, w, h));
+        return texts;
+    };
+
+    QImageReader reader(url.toLocalFile());
+    // The stored pixel size, before any turn the picture is shown with.
+    reader.setAutoTransform(false);
+    if (reader.canRead()) {
+        const QSize size = reader.size();
+        if (size.width() > 0 && size.height() > 0)
+            return answer(size.width(), size.height());
+        return QList<std::optional<QString>>(values.size());
+    }
+
+    const std::optional<Media> media = readMedia(url);
+    if (!media || !media->hasVideo)
+        return QList<std::optional<QString>>(values.size());
+    const QRectF shown = media->transform.mapRect(QRectF(QPointF(0, 0), media->natural));
+    const double w = std::abs(shown.width());
+    const double h = std::abs(shown.height());
+    if (w == 0 || h == 0)
+        return QList<std::optional<QString>>(values.size());
+    return answer(w, h);
+}
+
+}

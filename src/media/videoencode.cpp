@@ -1,0 +1,685 @@
+#include "videoencode.h"
+
+#include "avwrap.h"
+
+extern "C" {
+#include <libavutil/opt.h>
+}
+
+#include <QRectF>
+
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <vector>
+
+namespace Media {
+
+Failure::Failure(QString code)
+    : m_code(std::move(code))
+    , m_what(m_code.toUtf8())
+{
+}
+
+void Control::checkCancelled() const
+{
+    if (cancelled && cancelled())
+        throw Cancelled();
+}
+
+void Control::report(double fraction) const
+{
+    if (progress)
+        progress(fraction);
+}
+
+double bitsPerPixel(const QString &quality)
+{
+    if (quality == QLatin1String("high"))
+        return 0.10;
+    if (quality == QLatin1String("low"))
+        return 0.045;
+    if (quality == QLatin1String("verylow"))
+        return 0.03;
+    return 0.07;
+}
+
+QSize outputSize(QSizeF natural, const QTransform &transform, int maxHeight)
+{
+    const double displayedHeight = std::abs(transform.mapRect(QRectF(QPointF(0, 0), natural)).height());
+    double scale = 1;
+    if (maxHeight > 0 && displayedHeight > maxHeight)
+        scale = maxHeight / displayedHeight;
+    // std::round takes halves away from zero, as the sides are meant to be rounded.
+    const auto even = [scale](double side) {
+        return std::max(2, 2 * int(std::round(side * scale / 2)));
+    };
+    return QSize(even(natural.width()), even(natural.height()));
+}
+
+qint64 videoBitRate(const VideoFacts &facts, QSize size, const QString &quality, int maxHeight)
+{
+    const double fps = facts.fps > 0 ? facts.fps : 30;
+    auto rate = qint64(fps * (double(size.width()) * size.height()) * bitsPerPixel(quality));
+    const bool uncapped = quality == QLatin1String("high") && maxHeight <= 0;
+    if (!uncapped && facts.dataRate > 0)
+        rate = std::min(rate, qint64(facts.dataRate * 0.8));
+    return rate;
+}
+
+namespace {
+
+const AVRational kAudioBase { 1, 48000 };
+
+Failure videoCodec()
+{
+    return Failure(QStringLiteral("videoCodec"));
+}
+
+void copySideData(const AVStream *from, AVStream *to)
+{
+    for (int i = 0; i < from->nb_side_data; ++i) {
+        const AVPacketSideData &side = from->side_data[i];
+        uint8_t *data = av_stream_new_side_data(to, side.type, side.size);
+        if (data)
+            memcpy(data, side.data, side.size);
+    }
+}
+
+int64_t toStreamTime(double secondsValue, AVRational base)
+{
+    return int64_t(std::llround(secondsValue / av_q2d(base)));
+}
+
+// Where the source's timeline starts: the video stream's first time stamp.
+double originOf(const AVStream *video)
+{
+    return video->start_time == AV_NOPTS_VALUE ? 0 : seconds(video->start_time, video->time_base);
+}
+
+double durationOf(AVFormatContext *input, const AVStream *video)
+{
+    if (input->duration > 0)
+        return double(input->duration) / AV_TIME_BASE;
+    if (video->duration > 0)
+        return seconds(video->duration, video->time_base);
+    return 0;
+}
+
+class Transcoder {
+public:
+    Transcoder(const QString &input, const QString &output, const QString &quality, int maxHeight, bool keepAudio,
+               std::optional<TimeRange> range, const Control &control)
+        : m_in(openInput(input))
+        , m_outputPath(output)
+        , m_quality(quality)
+        , m_maxHeight(maxHeight)
+        , m_keepAudio(keepAudio)
+        , m_range(range)
+        , m_control(control)
+    {
+    }
+
+    void run()
+    {
+        m_videoIndex = firstStream(m_in.get(), AVMEDIA_TYPE_VIDEO);
+        if (m_videoIndex < 0)
+            throw Failure(QStringLiteral("noVideo"));
+        try {
+            setUp();
+            pump();
+            finish();
+        } catch (const AvError &) {
+            // Whatever the libraries refuse once the input is open means that this
+            // file's picture or sound cannot be made into our MPEG-4 here.
+            throw videoCodec();
+        }
+    }
+
+private:
+    void setUp()
+    {
+        AVStream *video = m_in->streams[m_videoIndex];
+        const VideoFacts facts = videoFacts(m_in.get(), m_videoIndex);
+        const QSize size = outputSize(facts.natural, facts.transform, m_maxHeight);
+        const qint64 bitRate = videoBitRate(facts, size, m_quality, m_maxHeight);
+
+        m_videoDecoder = openDecoder(video);
+        if (!m_videoDecoder)
+            throw videoCodec();
+        if (m_keepAudio) {
+            m_audioIndex = firstStream(m_in.get(), AVMEDIA_TYPE_AUDIO);
+            if (m_audioIndex >= 0) {
+                m_audioDecoder = openDecoder(m_in->streams[m_audioIndex]);
+                if (!m_audioDecoder)
+                    throw videoCodec();
+            }
+        }
+
+        m_out = std::make_unique<FormatOutput>(m_outputPath, "mp4");
+
+        const AVCodec *h264 = avcodec_find_encoder_by_name("libx264");
+        if (!h264)
+            throw videoCodec();
+        m_videoEncoder.reset(avcodec_alloc_context3(h264));
+        AVCodecContext *enc = m_videoEncoder.get();
+        enc->width = size.width();
+        enc->height = size.height();
+        enc->pix_fmt = AV_PIX_FMT_YUV420P;
+        enc->time_base = video->time_base;
+        enc->framerate = facts.fps > 0 ? video->avg_frame_rate : AVRational { 30, 1 };
+        enc->sample_aspect_ratio = video->codecpar->sample_aspect_ratio;
+        enc->bit_rate = bitRate;
+        enc->color_primaries = video->codecpar->color_primaries;
+        enc->color_trc = video->codecpar->color_trc;
+        enc->colorspace = video->codecpar->color_space;
+        enc->color_range = AVCOL_RANGE_MPEG;
+        enc->thread_count = 0;
+        if (m_out->get()->oformat->flags & AVFMT_GLOBALHEADER)
+            enc->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
+        AVDictionary *options = nullptr;
+        av_dict_set(&options, "preset", "fast", 0);
+        av_dict_set(&options, "profile", "high", 0);
+        const int opened = avcodec_open2(enc, h264, &options);
+        av_dict_free(&options);
+        check(opened, "open video encoder");
+        m_videoOut = m_out->addStream();
+        check(avcodec_parameters_from_context(m_videoOut->codecpar, enc), "video parameters");
+        m_videoOut->time_base = enc->time_base;
+        copySideData(video, m_videoOut);
+
+        if (m_audioDecoder) {
+            const AVCodec *aac = avcodec_find_encoder(AV_CODEC_ID_AAC);
+            if (!aac)
+                throw videoCodec();
+            m_audioEncoder.reset(avcodec_alloc_context3(aac));
+            AVCodecContext *aenc = m_audioEncoder.get();
+            aenc->sample_rate = 48000;
+            aenc->sample_fmt = AV_SAMPLE_FMT_FLTP;
+            av_channel_layout_default(&aenc->ch_layout, 2);
+            aenc->bit_rate = 128000;
+            aenc->time_base = kAudioBase;
+            if (m_out->get()->oformat->flags & AVFMT_GLOBALHEADER)
+                aenc->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
+            check(avcodec_open2(aenc, aac, nullptr), "open audio encoder");
+            m_audioOut = m_out->addStream();
+            check(avcodec_parameters_from_context(m_audioOut->codecpar, aenc), "audio parameters");
+            m_audioOut->time_base = aenc->time_base;
+
+            SwrContext *swr = nullptr;
+            check(swr_alloc_set_opts2(&swr, &aenc->ch_layout, aenc->sample_fmt, aenc->sample_rate,
+                                      &m_audioDecoder->ch_layout, m_audioDecoder->sample_fmt,
+                                      m_audioDecoder->sample_rate, 0, nullptr),
+                  "resampler");
+            m_swr.reset(swr);
+            check(swr_init(swr), "resampler init");
+            m_fifo.reset(av_audio_fifo_alloc(aenc->sample_fmt, 2, aenc->frame_size > 0 ? aenc->frame_size : 1024));
+            if (!m_fifo)
+                throw videoCodec();
+        }
+
+        AVDictionary *muxOptions = nullptr;
+        av_dict_set(&muxOptions, "movflags", "+faststart", 0);
+        const int began = [&] {
+            try {
+                m_out->begin(&muxOptions);
+                return 0;
+            } catch (const AvError &error) {
+                return error.code();
+            }
+        }();
+        av_dict_free(&muxOptions);
+        check(began, "begin output");
+
+        m_origin = originOf(video);
+        const double duration = durationOf(m_in.get(), video);
+        m_start = m_origin + (m_range ? std::max(0.0, m_range->start) : 0.0);
+        m_end = m_range ? m_origin + m_range->end : std::numeric_limits<double>::infinity();
+        m_total = m_range ? m_range->end - std::max(0.0, m_range->start) : duration;
+        if (m_range && m_range->start > 0)
+            av_seek_frame(m_in.get(), m_videoIndex, toStreamTime(m_start, video->time_base), AVSEEK_FLAG_BACKWARD);
+    }
+
+    void pump()
+    {
+        PacketPtr packet = makePacket();
+        while (!(m_videoDone && (!m_audioDecoder || m_audioDone))) {
+            m_control.checkCancelled();
+            const int read = av_read_frame(m_in.get(), packet.get());
+            if (read == AVERROR_EOF)
+                break;
+            if (read < 0)
+                throw videoCodec();
+            if (packet->stream_index == m_videoIndex && !m_videoDone)
+                decodeVideo(packet.get());
+            else if (packet->stream_index == m_audioIndex && !m_audioDone)
+                decodeAudio(packet.get());
+            av_packet_unref(packet.get());
+        }
+        if (!m_videoDone)
+            decodeVideo(nullptr);
+        if (m_audioDecoder && !m_audioDone)
+            decodeAudio(nullptr);
+    }
+
+    void finish()
+    {
+        if (m_encodedFrames == 0)
+            throw videoCodec();
+        encodeVideo(nullptr);
+        if (m_audioEncoder) {
+            drainFifo(true);
+            encodeAudio(nullptr);
+        }
+        m_out->finish();
+    }
+
+    // A decoder that rejects a damaged packet costs that frame only; a file of which no
+    // frame decodes fails in finish().
+    static bool tolerable(int error) { return error == AVERROR_INVALIDDATA || error == AVERROR(EAGAIN); }
+
+    void decodeVideo(const AVPacket *packet)
+    {
+        const int sent = avcodec_send_packet(m_videoDecoder.get(), packet);
+        if (sent < 0 && !tolerable(sent) && sent != AVERROR_EOF)
+            throw videoCodec();
+        FramePtr frame = makeFrame();
+        for (;;) {
+            const int got = avcodec_receive_frame(m_videoDecoder.get(), frame.get());
+            if (got == AVERROR(EAGAIN) || got == AVERROR_EOF)
+                return;
+            if (got == AVERROR_INVALIDDATA)
+                continue;
+            if (got < 0)
+                throw videoCodec();
+            takeVideoFrame(frame.get());
+            av_frame_unref(frame.get());
+            if (m_videoDone)
+                return;
+        }
+    }
+
+    void takeVideoFrame(AVFrame *frame)
+    {
+        const AVStream *video = m_in->streams[m_videoIndex];
+        const int64_t ts = frame->best_effort_timestamp;
+        if (ts == AV_NOPTS_VALUE)
+            return;
+        const double at = seconds(ts, video->time_base);
+        // Half a tick of slack keeps a frame that sits exactly on the range's start.
+        if (at < m_start - 1e-6)
+            return;
+        if (at >= m_end - 1e-6) {
+            m_videoDone = true;
+            return;
+        }
+        const int64_t pts = ts - toStreamTime(m_start, video->time_base);
+        if (pts <= m_lastVideoPts)
+            return;
+        m_lastVideoPts = pts;
+
+        AVCodecContext *enc = m_videoEncoder.get();
+        FramePtr scaled;
+        AVFrame *toEncode = frame;
+        if (frame->width != enc->width || frame->height != enc->height || frame->format != enc->pix_fmt) {
+            m_sws.reset(sws_getCachedContext(m_sws.release(), frame->width, frame->height, AVPixelFormat(frame->format),
+                                             enc->width, enc->height, enc->pix_fmt, SWS_BICUBIC, nullptr, nullptr,
+                                             nullptr));
+            if (!m_sws)
+                throw videoCodec();
+            scaled = makeFrame();
+            scaled->format = enc->pix_fmt;
+            scaled->width = enc->width;
+            scaled->height = enc->height;
+            check(av_frame_get_buffer(scaled.get(), 0), "frame buffer");
+            sws_scale(m_sws.get(), frame->data, frame->linesize, 0, frame->height, scaled->data, scaled->linesize);
+            toEncode = scaled.get();
+        }
+        toEncode->pts = pts;
+        toEncode->pict_type = AV_PICTURE_TYPE_NONE;
+        encodeVideo(toEncode);
+        ++m_encodedFrames;
+        if (m_total > 0)
+            m_control.report((at - m_start) / m_total);
+    }
+
+    void encodeVideo(const AVFrame *frame) { encode(m_videoEncoder.get(), frame, m_videoOut); }
+
+    void encode(AVCodecContext *encoder, const AVFrame *frame, AVStream *stream)
+    {
+        check(avcodec_send_frame(encoder, frame), "encode");
+        PacketPtr packet = makePacket();
+        for (;;) {
+            const int got = avcodec_receive_packet(encoder, packet.get());
+            if (got == AVERROR(EAGAIN) || got == AVERROR_EOF)
+                return;
+            check(got, "encoded packet");
+            av_packet_rescale_ts(packet.get(), encoder->time_base, stream->time_base);
+            packet->stream_index = stream->index;
+            m_out->write(packet.get());
+        }
+    }
+
+    void decodeAudio(const AVPacket *packet)
+    {
+        const int sent = avcodec_send_packet(m_audioDecoder.get(), packet);
+        if (sent < 0 && !tolerable(sent) && sent != AVERROR_EOF)
+            throw videoCodec();
+        FramePtr frame = makeFrame();
+        for (;;) {
+            const int got = avcodec_receive_frame(m_audioDecoder.get(), frame.get());
+            if (got == AVERROR(EAGAIN) || got == AVERROR_EOF)
+                return;
+            if (got == AVERROR_INVALIDDATA)
+                continue;
+            if (got < 0)
+                throw videoCodec();
+            takeAudioFrame(frame.get());
+            av_frame_unref(frame.get());
+            if (m_audioDone)
+                return;
+        }
+    }
+
+    void takeAudioFrame(const AVFrame *frame)
+    {
+        const AVStream *audio = m_in->streams[m_audioIndex];
+        const int rate = frame->sample_rate > 0 ? frame->sample_rate : m_audioDecoder->sample_rate;
+        const int64_t ts = frame->best_effort_timestamp;
+        const double at = ts == AV_NOPTS_VALUE ? m_audioNext : seconds(ts, audio->time_base);
+        m_audioNext = at + double(frame->nb_samples) / rate;
+        if (at >= m_end) {
+            m_audioDone = true;
+            return;
+        }
+        int skip = 0;
+        if (at < m_start)
+            skip = int(std::llround((m_start - at) * rate));
+        if (skip >= frame->nb_samples)
+            return;
+        int count = frame->nb_samples - skip;
+        if (std::isfinite(m_end)) {
+            const auto left = std::llround((m_end - std::max(at, m_start)) * rate);
+            count = int(std::min<long long>(count, std::max<long long>(0, left)));
+        }
+        if (count <= 0)
+            return;
+        if (!m_audioStarted) {
+            // Sound that begins after the picture keeps its place in time.
+            m_audioStarted = true;
+            m_audioPts = std::max<int64_t>(0, std::llround((std::max(at, m_start) - m_start) * 48000));
+        }
+        const int bytes = av_get_bytes_per_sample(AVSampleFormat(frame->format));
+        const bool planar = av_sample_fmt_is_planar(AVSampleFormat(frame->format));
+        const int channels = frame->ch_layout.nb_channels;
+        std::vector<const uint8_t *> planes(planar ? channels : 1);
+        for (size_t i = 0; i < planes.size(); ++i)
+            planes[i] = frame->extended_data[i] + size_t(skip) * bytes * (planar ? 1 : channels);
+        resample(planes.data(), count);
+    }
+
+    void resample(const uint8_t **in, int count)
+    {
+        AVCodecContext *aenc = m_audioEncoder.get();
+        const int capacity = swr_get_out_samples(m_swr.get(), count);
+        if (capacity <= 0)
+            return;
+        uint8_t **buffer = nullptr;
+        check(av_samples_alloc_array_and_samples(&buffer, nullptr, 2, capacity, aenc->sample_fmt, 0), "samples");
+        const int made = swr_convert(m_swr.get(), buffer, capacity, in, count);
+        const int written = made > 0 ? av_audio_fifo_write(m_fifo.get(), reinterpret_cast<void **>(buffer), made) : 0;
+        av_freep(&buffer[0]);
+        av_freep(&buffer);
+        check(made, "resample");
+        check(written, "fifo");
+        drainFifo(false);
+    }
+
+    void drainFifo(bool all)
+    {
+        AVCodecContext *aenc = m_audioEncoder.get();
+        if (all) {
+            // What the resampler still holds comes out at the end.
+            resampleTail();
+        }
+        const int frameSize = aenc->frame_size > 0 ? aenc->frame_size : 1024;
+        while (av_audio_fifo_size(m_fifo.get()) >= frameSize || (all && av_audio_fifo_size(m_fifo.get()) > 0)) {
+            const int n = std::min(frameSize, av_audio_fifo_size(m_fifo.get()));
+            FramePtr frame = makeFrame();
+            frame->nb_samples = n;
+            frame->format = aenc->sample_fmt;
+            frame->sample_rate = aenc->sample_rate;
+            check(av_channel_layout_copy(&frame->ch_layout, &aenc->ch_layout), "layout");
+            check(av_frame_get_buffer(frame.get(), 0), "audio buffer");
+            av_audio_fifo_read(m_fifo.get(), reinterpret_cast<void **>(frame->data), n);
+            frame->pts = m_audioPts;
+            m_audioPts += n;
+            encodeAudio(frame.get());
+        }
+    }
+
+    void resampleTail()
+    {
+        AVCodecContext *aenc = m_audioEncoder.get();
+        const int capacity = swr_get_out_samples(m_swr.get(), 0);
+        if (capacity <= 0)
+            return;
+        uint8_t **buffer = nullptr;
+        check(av_samples_alloc_array_and_samples(&buffer, nullptr, 2, capacity, aenc->sample_fmt, 0), "samples");
+        const int made = swr_convert(m_swr.get(), buffer, capacity, nullptr, 0);
+        if (made > 0)
+            av_audio_fifo_write(m_fifo.get(), reinterpret_cast<void **>(buffer), made);
+        av_freep(&buffer[0]);
+        av_freep(&buffer);
+    }
+
+    void encodeAudio(const AVFrame *frame) { encode(m_audioEncoder.get(), frame, m_audioOut); }
+
+    FormatInputPtr m_in;
+    QString m_outputPath;
+    QString m_quality;
+    int m_maxHeight;
+    bool m_keepAudio;
+    std::optional<TimeRange> m_range;
+    const Control &m_control;
+
+    int m_videoIndex = -1;
+    int m_audioIndex = -1;
+    CodecContextPtr m_videoDecoder;
+    CodecContextPtr m_audioDecoder;
+    // The output is declared after the encoders, so it is closed before they are freed.
+    CodecContextPtr m_videoEncoder;
+    CodecContextPtr m_audioEncoder;
+    std::unique_ptr<FormatOutput> m_out;
+    AVStream *m_videoOut = nullptr;
+    AVStream *m_audioOut = nullptr;
+    SwsPtr m_sws;
+    SwrPtr m_swr;
+    AudioFifoPtr m_fifo;
+
+    double m_origin = 0;
+    double m_start = 0;
+    double m_end = 0;
+    double m_total = 0;
+    int64_t m_lastVideoPts = std::numeric_limits<int64_t>::min();
+    qint64 m_encodedFrames = 0;
+    bool m_videoDone = false;
+    bool m_audioDone = false;
+    bool m_audioStarted = false;
+    int64_t m_audioPts = 0;
+    double m_audioNext = 0;
+};
+
+// Where the first packet of `stream` after a seek to `at` (seconds) lies, and whether it
+// is a key frame; none at the end of the file.
+struct FirstPacket {
+    double at = 0;
+    bool key = false;
+};
+
+std::optional<FirstPacket> firstPacketFrom(AVFormatContext *input, int stream, double at)
+{
+    const AVStream *video = input->streams[stream];
+    if (av_seek_frame(input, stream, toStreamTime(at, video->time_base), AVSEEK_FLAG_BACKWARD) < 0)
+        return std::nullopt;
+    PacketPtr packet = makePacket();
+    while (av_read_frame(input, packet.get()) >= 0) {
+        if (packet->stream_index == stream) {
+            const int64_t ts = packet->pts != AV_NOPTS_VALUE ? packet->pts : packet->dts;
+            FirstPacket first { seconds(ts, video->time_base), bool(packet->flags & AV_PKT_FLAG_KEY) };
+            av_packet_unref(packet.get());
+            return first;
+        }
+        av_packet_unref(packet.get());
+    }
+    return std::nullopt;
+}
+
+}
+
+void transcode(const QString &input, const QString &output, const QString &quality, int maxHeight, bool keepAudio,
+               std::optional<TimeRange> range, const Control &control)
+{
+    control.checkCancelled();
+    Transcoder transcoder(input, output, quality, maxHeight, keepAudio, range, control);
+    transcoder.run();
+}
+
+bool copyToMp4(const QString &input, const QString &output, bool keepAudio, std::optional<TimeRange> range, bool exact,
+               const Control &control)
+{
+    control.checkCancelled();
+    FormatInputPtr in = openInput(input);
+    const int videoIndex = firstStream(in.get(), AVMEDIA_TYPE_VIDEO);
+    if (videoIndex < 0)
+        return false;
+    const AVOutputFormat *mp4 = av_guess_format("mp4", nullptr, nullptr);
+    if (!mp4)
+        return false;
+
+    // Which input stream goes to which output stream; -1 is left out.
+    std::vector<int> mapping(in->nb_streams, -1);
+    int next = 0;
+    for (unsigned i = 0; i < in->nb_streams; ++i) {
+        const AVStream *stream = in->streams[i];
+        const AVMediaType type = stream->codecpar->codec_type;
+        if (stream->disposition & AV_DISPOSITION_ATTACHED_PIC)
+            continue;
+        if (type != AVMEDIA_TYPE_VIDEO && !(keepAudio && type == AVMEDIA_TYPE_AUDIO))
+            continue;
+        if (avformat_query_codec(mp4, stream->codecpar->codec_id, FF_COMPLIANCE_NORMAL) != 1)
+            return false;
+        mapping[i] = next++;
+    }
+
+    const AVStream *video = in->streams[videoIndex];
+    const double origin = originOf(video);
+    double start = origin;
+    double end = std::numeric_limits<double>::infinity();
+    double total = durationOf(in.get(), video);
+    if (range) {
+        start = origin + std::max(0.0, range->start);
+        end = origin + range->end;
+        total = range->end - std::max(0.0, range->start);
+        // With reordered frames the last kept frames can rest on one shown after the
+        // end, which a cut by time stamps would drop: only a cut that runs to the end of
+        // the file is copied then.
+        if (exact && video->codecpar->video_delay > 0 && range->end < durationOf(in.get(), video) - 1e-6)
+            return false;
+        if (range->start > 0) {
+            const std::optional<FirstPacket> first = firstPacketFrom(in.get(), videoIndex, start);
+            if (!first)
+                return false;
+            const double frame = video->avg_frame_rate.num > 0 ? 1 / av_q2d(video->avg_frame_rate) : 1.0 / 30;
+            if (exact && (!first->key || std::abs(first->at - start) > frame / 2))
+                return false;
+            start = first->at;
+            if (av_seek_frame(in.get(), videoIndex, toStreamTime(start, video->time_base), AVSEEK_FLAG_BACKWARD) < 0)
+                return false;
+        }
+    }
+
+    try {
+        FormatOutput out(output, "mp4");
+        for (unsigned i = 0; i < in->nb_streams; ++i) {
+            if (mapping[i] < 0)
+                continue;
+            const AVStream *from = in->streams[i];
+            AVStream *to = out.addStream();
+            check(avcodec_parameters_copy(to->codecpar, from->codecpar), "copy parameters");
+            // Keep the source's tag when MPEG-4 knows it for this codec (hvc1 stays hvc1).
+            const uint32_t tag = from->codecpar->codec_tag;
+            to->codecpar->codec_tag = 0;
+            if (tag && av_codec_get_id(mp4->codec_tag, tag) == from->codecpar->codec_id)
+                to->codecpar->codec_tag = tag;
+            to->time_base = from->time_base;
+            to->disposition = from->disposition;
+            copySideData(from, to);
+        }
+        AVDictionary *options = nullptr;
+        av_dict_set(&options, "movflags", "+faststart", 0);
+        const int began = [&] {
+            try {
+                out.begin(&options);
+                return 0;
+            } catch (const AvError &error) {
+                return error.code();
+            }
+        }();
+        av_dict_free(&options);
+        check(began, "begin output");
+
+        std::vector<bool> done(in->nb_streams, false);
+        PacketPtr packet = makePacket();
+        qint64 videoPackets = 0;
+        for (;;) {
+            control.checkCancelled();
+            const int read = av_read_frame(in.get(), packet.get());
+            if (read == AVERROR_EOF)
+                break;
+            check(read, "read");
+            const int index = packet->stream_index;
+            if (mapping[index] < 0 || done[index]) {
+                av_packet_unref(packet.get());
+                continue;
+            }
+            const AVStream *from = in->streams[index];
+            const int64_t ts = packet->pts != AV_NOPTS_VALUE ? packet->pts : packet->dts;
+            const double at = seconds(ts, from->time_base);
+            if (range && at >= end - 1e-6) {
+                done[index] = true;
+                av_packet_unref(packet.get());
+                continue;
+            }
+            if (range && at < start - 1e-6) {
+                av_packet_unref(packet.get());
+                continue;
+            }
+            if (range) {
+                const int64_t offset = toStreamTime(start, from->time_base);
+                if (packet->pts != AV_NOPTS_VALUE)
+                    packet->pts -= offset;
+                if (packet->dts != AV_NOPTS_VALUE)
+                    packet->dts -= offset;
+            }
+            AVStream *to = out->streams[mapping[index]];
+            av_packet_rescale_ts(packet.get(), from->time_base, to->time_base);
+            packet->stream_index = to->index;
+            packet->pos = -1;
+            if (index == videoIndex) {
+                ++videoPackets;
+                if (total > 0)
+                    control.report((at - start) / total);
+            }
+            out.write(packet.get());
+        }
+        if (videoPackets == 0)
+            return false;
+        out.finish();
+        return true;
+    } catch (const AvError &) {
+        return false;
+    }
+}
+
+}

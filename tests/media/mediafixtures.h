@@ -1,0 +1,58 @@
+#pragma once
+
+#include <QSize>
+#include <QString>
+
+// Short media files made at test time with the FFmpeg libraries, and a probe of what a
+// tool wrote.
+namespace Fixtures {
+
+struct ClipSpec {
+    int width = 160;
+    int height = 120;
+    double seconds = 3;
+    int fps = 30;
+    bool audio = true;
+    // The sound as 16-bit PCM instead of AAC.
+    bool pcmAudio = false;
+    // Key frame every this many frames.
+    int gop = 30;
+    // "libx264" or "mpeg4".
+    const char *videoEncoder = "libx264";
+    // Lets the H.264 encoder reorder frames (B-frames), as most cameras' files do.
+    bool bframes = false;
+    // Bits per second of the video; 0 lets the encoder choose its quality.
+    qint64 videoBitRate = 0;
+    // Degrees the picture is shown turned by (0, 90, …).
+    int rotation = 0;
+    // Adds a second picture stream (MPEG-4 part 2, 80 × 60) after the first.
+    bool secondVideo = false;
+    // Writes random bytes as the video packets: no frame of it decodes.
+    bool garbageVideo = false;
+};
+
+// Writes the clip in the container that the path's extension names (.mp4, .mov, .mkv, .avi).
+void makeClip(const QString &path, const ClipSpec &spec = ClipSpec());
+
+// A tone of `seconds` at 44.1 kHz stereo, in the container of the extension (.wav as
+// PCM, .m4a as AAC, .mp3 as MP3).
+void makeTone(const QString &path, double seconds, int channels = 2);
+
+struct Probe {
+    QString videoCodec;
+    QString audioCodec;
+    QSize size;
+    double duration = 0;
+    double videoDuration = 0;
+    int audioChannels = 0;
+    int audioRate = 0;
+    double rotation = 0;
+    int videoStreams = 0;
+    int audioStreams = 0;
+    double fps = 0;
+    QString format;
+};
+
+Probe probe(const QString &path);
+
+}

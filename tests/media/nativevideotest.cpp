@@ -1,0 +1,408 @@
+#include "nativevideo.h"
+#include "apierror.h"
+#include "awaitcoro.h"
+#include "mediafixtures.h"
+#include "testenv.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QTimer>
+
+using Fixtures::ClipSpec;
+using Options = QMap<QString, QString>;
+
+namespace {
+
+QList<QUrl> runTool(const QString &slug, const QStringList &paths, const Options &values = {},
+                    std::function<void(double)> progress = {}, const QString &runId = QString())
+{
+    QList<QUrl> inputs;
+    for (const QString &path : paths)
+        inputs.append(QUrl::fromLocalFile(path));
+    return TestCoro::await(NativeVideo::run(slug, inputs, values, std::move(progress), runId), 120000);
+}
+
+QStringList nativeFolders()
+{
+    return QDir(QDir::tempPath()).entryList({ QStringLiteral("lm-native-*") }, QDir::Dirs);
+}
+
+}
+
+class NativeVideoTest : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+    QString m_clip; // 160 × 120, 3 s, 30 fps, key frame each second, with sound, rich bit rate
+    QString m_silent; // the same without sound
+
+    QString path(const QString &name) const { return m_dir.filePath(name); }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        // Each test process gets its own temporary folder, so counting "lm-native-"
+        // folders sees only this test's runs.
+        QVERIFY(m_dir.isValid());
+        const QString temp = path(QStringLiteral("tmp"));
+        QVERIFY(QDir().mkpath(temp));
+        qputenv("TMPDIR", QFile::encodeName(temp));
+        QCOMPARE(QDir::tempPath(), QDir(temp).canonicalPath());
+
+        ClipSpec rich;
+        rich.videoBitRate = 1500000;
+        m_clip = path(QStringLiteral("clip.mp4"));
+        Fixtures::makeClip(m_clip, rich);
+        rich.audio = false;
+        m_silent = path(QStringLiteral("silent.mp4"));
+        Fixtures::makeClip(m_silent, rich);
+    }
+
+    void slugs()
+    {
+        QCOMPARE(NativeVideo::slugs(),
+                 QSet<QString>({ QStringLiteral("compress-video"), QStringLiteral("mov-to-mp4"),
+                                 QStringLiteral("mute-video"), QStringLiteral("trim-video") }));
+    }
+
+    void runFraction_data()
+    {
+        QTest::addColumn<double>("fraction");
+        QTest::addColumn<int>("index");
+        QTest::addColumn<double>("expected");
+        QTest::newRow("half of the third of four") << 0.5 << 2 << 0.625;
+        QTest::newRow("beyond the end of the last") << 1.2 << 3 << 1.0;
+        QTest::newRow("below zero on the first") << -0.1 << 0 << 0.0;
+    }
+    void runFraction()
+    {
+        QFETCH(double, fraction);
+        QFETCH(int, index);
+        QFETCH(double, expected);
+        QCOMPARE(NativeVideo::runFraction(fraction, index, 4), expected);
+    }
+
+    void compress_data()
+    {
+        QTest::addColumn<Options>("values");
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("defaults keep a small picture") << Options() << QSize(160, 120);
+        QTest::newRow("height limit") << Options { { "vquality", "low" }, { "maxHeight", "60" } } << QSize(80, 60);
+        QTest::newRow("a unit after the height reads as 720")
+            << Options { { "maxHeight", "1080p" } } << QSize(160, 120);
+        QTest::newRow("odd sides round to even")
+            << Options { { "vquality", "verylow" }, { "maxHeight", "45" } } << QSize(60, 46);
+    }
+    void compress()
+    {
+        QFETCH(Options, values);
+        QFETCH(QSize, size);
+        QList<double> reports;
+        const QList<QUrl> outputs = runTool(QStringLiteral("compress-video"), { m_clip }, values,
+                                            [&reports](double f) { reports.append(f); });
+        QCOMPARE(outputs.size(), 1);
+        const QString out = outputs.first().toLocalFile();
+        QCOMPARE(QFileInfo(out).fileName(), QStringLiteral("clip-compressed.mp4"));
+        QVERIFY(QFileInfo(out).absolutePath().contains(QStringLiteral("lm-native-")));
+        const Fixtures::Probe probe = Fixtures::probe(out);
+        QCOMPARE(probe.videoCodec, QStringLiteral("h264"));
+        QCOMPARE(probe.audioCodec, QStringLiteral("aac"));
+        QCOMPARE(probe.audioChannels, 2);
+        QCOMPARE(probe.audioRate, 48000);
+        QCOMPARE(probe.size, size);
+        QVERIFY2(std::abs(probe.videoDuration - 3.0) <= 1.0 / 30 + 1e-6,
+                 qPrintable(QString::number(probe.videoDuration)));
+        QVERIFY(QFileInfo(out).size() < QFileInfo(m_clip).size());
+        for (double f : reports)
+            QVERIFY(f >= 0 && f <= 1);
+        QDir(QFileInfo(out).absolutePath()).removeRecursively();
+    }
+
+    void compressKeepsTheTurn()
+    {
+        ClipSpec spec;
+        spec.width = 320;
+        spec.height = 180;
+        spec.seconds = 1;
+        spec.rotation = 90;
+        spec.videoBitRate = 2000000;
+        const QString turned = path(QStringLiteral("turned.mov"));
+        Fixtures::makeClip(turned, spec);
+        const QList<QUrl> outputs = runTool(QStringLiteral("compress-video"), { turned }, { { "maxHeight", "120" } });
+        const Fixtures::Probe probe = Fixtures::probe(outputs.first().toLocalFile());
+        // Shown 180 × 320; the height limit 120 scales by 0.375: 120 × 67.5, sides made even.
+        QCOMPARE(probe.size, QSize(120, 68));
+        QCOMPARE(std::abs(probe.rotation), 90.0);
+        QDir(QFileInfo(outputs.first().toLocalFile()).absolutePath()).removeRecursively();
+    }
+
+    void compressNotSmallerFails()
+    {
+        // A source already far below the bit rate asked for cannot shrink.
+        ClipSpec lean;
+        lean.videoBitRate = 30000;
+        lean.audio = false;
+        lean.seconds = 2;
+        const QString file = path(QStringLiteral("lean.mp4"));
+        Fixtures::makeClip(file, lean);
+        const QStringList before = nativeFolders();
+        try {
+            runTool(QStringLiteral("compress-video"), { file }, { { "vquality", "high" }, { "maxHeight", "0" } });
+            QFAIL("the run did not fail");
+        } catch (const APIError &error) {
+            QCOMPARE(error.kind(), APIError::Kind::tool);
+            QCOMPARE(error.code(), QStringLiteral("alreadySmall"));
+        }
+        QCOMPARE(nativeFolders(), before);
+
+        // With two inputs the outputs come back whatever their size.
+        const QList<QUrl> outputs = runTool(QStringLiteral("compress-video"), { file, file },
+                                            { { "vquality", "high" }, { "maxHeight", "0" } });
+        QCOMPARE(outputs.size(), 2);
+        QCOMPARE(QFileInfo(outputs.at(0).toLocalFile()).fileName(), QStringLiteral("lean-compressed.mp4"));
+        QCOMPARE(QFileInfo(outputs.at(1).toLocalFile()).fileName(), QStringLiteral("lean-compressed 2.mp4"));
+        QDir(QFileInfo(outputs.first().toLocalFile()).absolutePath()).removeRecursively();
+    }
+
+    void convertToMp4()
+    {
+        ClipSpec spec;
+        spec.seconds = 2;
+        const QString mov = path(QStringLiteral("Trip.final.mov"));
+        Fixtures::makeClip(mov, spec);
+        const QString mkv = path(QStringLiteral("Trip.final.mkv"));
+        Fixtures::makeClip(mkv, spec);
+        const QList<QUrl> outputs = runTool(QStringLiteral("mov-to-mp4"), { mov, mkv });
+        QCOMPARE(outputs.size(), 2);
+        // Two inputs with one base name never share an output.
+        QCOMPARE(QFileInfo(outputs.at(0).toLocalFile()).fileName(), QStringLiteral("Trip.final.mp4"));
+        QCOMPARE(QFileInfo(outputs.at(1).toLocalFile()).fileName(), QStringLiteral("Trip.final 2.mp4"));
+        for (const QUrl &url : outputs) {
+            const Fixtures::Probe probe = Fixtures::probe(url.toLocalFile());
+            QCOMPARE(probe.videoCodec, QStringLiteral("h264"));
+            QCOMPARE(probe.audioCodec, QStringLiteral("aac"));
+            QCOMPARE(probe.size, QSize(160, 120));
+            QVERIFY(std::abs(probe.videoDuration - 2.0) <= 1.0 / 30 + 1e-6);
+            // The streams were copied: the sound keeps its 44.1 kHz.
+            QCOMPARE(probe.audioRate, 44100);
+        }
+        QDir(QFileInfo(outputs.first().toLocalFile()).absolutePath()).removeRecursively();
+    }
+
+    void convertEncodesWhatMp4CannotHold()
+    {
+        // PCM sound does not go into an MPEG-4 file here, so the copy is refused and
+        // the whole file is encoded again.
+        ClipSpec spec;
+        spec.seconds = 1;
+        spec.pcmAudio = true;
+        const QString mov = path(QStringLiteral("pcm.mov"));
+        Fixtures::makeClip(mov, spec);
+        QCOMPARE(Fixtures::probe(mov).audioCodec, QStringLiteral("pcm_s16le"));
+        const QList<QUrl> outputs = runTool(QStringLiteral("mov-to-mp4"), { mov });
+        const Fixtures::Probe probe = Fixtures::probe(outputs.first().toLocalFile());
+        QCOMPARE(probe.videoCodec, QStringLiteral("h264"));
+        QCOMPARE(probe.audioCodec, QStringLiteral("aac"));
+        QCOMPARE(probe.audioRate, 48000);
+        QVERIFY(std::abs(probe.videoDuration - 1.0) <= 1.0 / 30 + 1e-6);
+        QDir(QFileInfo(outputs.first().toLocalFile()).absolutePath()).removeRecursively();
+    }
+
+    void mute()
+    {
+        const QList<QUrl> outputs = runTool(QStringLiteral("mute-video"), { m_clip });
+        const QString out = outputs.first().toLocalFile();
+        QCOMPARE(QFileInfo(out).fileName(), QStringLiteral("clip-muted.mp4"));
+        const Fixtures::Probe probe = Fixtures::probe(out);
+        QCOMPARE(probe.videoCodec, QStringLiteral("h264"));
+        QCOMPARE(probe.audioStreams, 0);
+        QCOMPARE(probe.size, QSize(160, 120));
+        QVERIFY(std::abs(probe.videoDuration - 3.0) <= 1.0 / 30 + 1e-6);
+        QDir(QFileInfo(out).absolutePath()).removeRecursively();
+    }
+
+    void muteKeepsEveryPicture()
+    {
+        ClipSpec spec;
+        spec.seconds = 1;
+        spec.rotation = 90;
+        spec.secondVideo = true;
+        const QString file = path(QStringLiteral("two.mov"));
+        Fixtures::makeClip(file, spec);
+        QCOMPARE(Fixtures::probe(file).videoStreams, 2);
+        const QList<QUrl> outputs = runTool(QStringLiteral("mute-video"), { file });
+        const Fixtures::Probe probe = Fixtures::probe(outputs.first().toLocalFile());
+        QCOMPARE(probe.videoStreams, 2);
+        QCOMPARE(probe.audioStreams, 0);
+        QCOMPARE(std::abs(probe.rotation), 90.0);
+        QDir(QFileInfo(outputs.first().toLocalFile()).absolutePath()).removeRecursively();
+    }
+
+    void trim_data()
+    {
+        QTest::addColumn<Options>("values");
+        QTest::addColumn<double>("duration");
+        QTest::addColumn<bool>("bframes");
+        // A copied range keeps the source's 44.1 kHz sound; an encoded one has 48 kHz.
+        QTest::addColumn<bool>("copied");
+        QTest::newRow("on a key frame") << Options { { "startSec", "1" }, { "endSec", "2" } } << 1.0 << false << true;
+        QTest::newRow("between key frames")
+            << Options { { "startSec", "0.5" }, { "endSec", "1.7" } } << 1.2 << false << false;
+        QTest::newRow("negative start counts as 0")
+            << Options { { "startSec", "-1" }, { "endSec", "1" } } << 1.0 << false << true;
+        QTest::newRow("end beyond the file")
+            << Options { { "startSec", "2" }, { "endSec", "99" } } << 1.0 << false << true;
+        QTest::newRow("no values keep the first 10 s") << Options() << 3.0 << false << true;
+        QTest::newRow("reordered frames, key frame cut")
+            << Options { { "startSec", "1" }, { "endSec", "2.5" } } << 1.5 << true << false;
+        QTest::newRow("reordered frames, cut between key frames")
+            << Options { { "startSec", "0.4" }, { "endSec", "1.5" } } << 1.1 << true << false;
+    }
+    void trim()
+    {
+        QFETCH(Options, values);
+        QFETCH(double, duration);
+        QFETCH(bool, bframes);
+        QFETCH(bool, copied);
+        QString input = m_clip;
+        if (bframes) {
+            input = path(QStringLiteral("reordered.mp4"));
+            if (!QFileInfo::exists(input)) {
+                ClipSpec spec;
+                spec.bframes = true;
+                Fixtures::makeClip(input, spec);
+            }
+        }
+        const QList<QUrl> outputs = runTool(QStringLiteral("trim-video"), { input }, values);
+        const QString out = outputs.first().toLocalFile();
+        QCOMPARE(QFileInfo(out).fileName(), QFileInfo(input).completeBaseName() + QStringLiteral("-trimmed.mp4"));
+        const Fixtures::Probe probe = Fixtures::probe(out);
+        QCOMPARE(probe.videoCodec, QStringLiteral("h264"));
+        QCOMPARE(probe.audioStreams, 1);
+        QCOMPARE(probe.audioRate, copied ? 44100 : 48000);
+        QVERIFY2(std::abs(probe.videoDuration - duration) <= 1.0 / 30 + 1e-6,
+                 qPrintable(QString::number(probe.videoDuration)));
+        QDir(QFileInfo(out).absolutePath()).removeRecursively();
+    }
+
+    void failures_data()
+    {
+        QTest::addColumn<QString>("slug");
+        QTest::addColumn<QString>("input");
+        QTest::addColumn<Options>("values");
+        QTest::addColumn<QString>("code");
+        QTest::newRow("undecodable video") << "compress-video"
+                                           << "garbage.avi" << Options() << "videoCodec";
+        QTest::newRow("sound only") << "mute-video"
+                                    << "tone.wav" << Options() << "noVideo";
+        QTest::newRow("sound only, unknown tool") << "blur-video"
+                                                  << "tone.wav" << Options() << "noVideo";
+        QTest::newRow("unknown tool") << "blur-video"
+                                      << "clip.mp4" << Options() << "unknownTool";
+        QTest::newRow("start at the end")
+            << "trim-video"
+            << "clip.mp4" << Options { { "startSec", "3" }, { "endSec", "9" } } << "range";
+        QTest::newRow("empty range") << "trim-video"
+                                     << "clip.mp4" << Options { { "startSec", "5" }, { "endSec", "5" } } << "range";
+        QTest::newRow("range wholly before the start")
+            << "trim-video"
+            << "clip.mp4" << Options { { "startSec", "-5" }, { "endSec", "-1" } } << "range";
+        QTest::newRow("nan start") << "trim-video"
+                                   << "clip.mp4" << Options { { "startSec", "nan" } } << "range";
+    }
+    void failures()
+    {
+        QFETCH(QString, slug);
+        QFETCH(QString, input);
+        QFETCH(Options, values);
+        QFETCH(QString, code);
+        if (!QFileInfo::exists(path(QStringLiteral("garbage.avi")))) {
+            ClipSpec garbage;
+            garbage.garbageVideo = true;
+            garbage.seconds = 1;
+            Fixtures::makeClip(path(QStringLiteral("garbage.avi")), garbage);
+            Fixtures::makeTone(path(QStringLiteral("tone.wav")), 1);
+        }
+        const QStringList before = nativeFolders();
+        try {
+            runTool(slug, { path(input) }, values);
+            QFAIL("the run did not fail");
+        } catch (const APIError &error) {
+            QCOMPARE(error.kind(), APIError::Kind::tool);
+            QCOMPARE(error.code(), code);
+        }
+        // A failed run leaves no temporary folder behind.
+        QCOMPARE(nativeFolders(), before);
+    }
+
+    void unreadableFile()
+    {
+        QFile file(path(QStringLiteral("notes.mp4")));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("these are not frames");
+        file.close();
+        try {
+            runTool(QStringLiteral("mute-video"), { file.fileName() });
+            QFAIL("the run did not fail");
+        } catch (const APIError &error) {
+            QCOMPARE(error.kind(), APIError::Kind::failed);
+            QVERIFY(!error.errorDescription().isEmpty());
+        }
+    }
+
+    void playlistIsNotFollowed()
+    {
+        // A playlist under a video's name would have the libraries read the file it names.
+        QFile playlist(path(QStringLiteral("list.mp4")));
+        QVERIFY(playlist.open(QIODevice::WriteOnly));
+        playlist.write("#EXTM3U\n#EXT-X-TARGETDURATION:3\n#EXTINF:3,\n" + QFile::encodeName(m_clip)
+                       + "\n#EXT-X-ENDLIST\n");
+        playlist.close();
+        try {
+            runTool(QStringLiteral("mute-video"), { playlist.fileName() });
+            QFAIL("the playlist was read");
+        } catch (const APIError &error) {
+            QCOMPARE(error.kind(), APIError::Kind::failed);
+        }
+    }
+
+    void noInputs()
+    {
+        const QStringList before = nativeFolders();
+        QCOMPARE(runTool(QStringLiteral("blur-video"), {}), QList<QUrl>());
+        QCOMPARE(nativeFolders(), before);
+    }
+
+    void cancelMidEncode()
+    {
+        ClipSpec big;
+        big.width = 1280;
+        big.height = 720;
+        big.seconds = 4;
+        big.audio = false;
+        const QString file = path(QStringLiteral("big.mp4"));
+        Fixtures::makeClip(file, big);
+        const QStringList before = nativeFolders();
+        const QString id = QStringLiteral("job-1");
+        int reports = 0;
+        // The first progress report shows the encode loop is running; the cancel comes then.
+        const auto progress = [&reports, id](double) {
+            if (reports++ == 0)
+                NativeVideo::cancel(id);
+        };
+        try {
+            runTool(QStringLiteral("compress-video"), { file, file }, { { "vquality", "high" }, { "maxHeight", "0" } },
+                    progress, id);
+            QFAIL("the run was not cancelled");
+        } catch (const NativeVideo::Cancelled &) {
+        }
+        QVERIFY(reports >= 1);
+        QCOMPARE(nativeFolders(), before);
+        // The id is free again: cancelling it now touches nothing.
+        NativeVideo::cancel(id);
+    }
+};
+
+LUMARO_TEST_MAIN(NativeVideoTest)
+#include "nativevideotest.moc"
