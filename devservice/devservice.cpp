@@ -2,6 +2,7 @@
 
 #include "cloudstore.h"
 #include "httpconnection.h"
+#include "updates.h"
 
 #include <QBuffer>
 #include <QCryptographicHash>
@@ -244,6 +245,7 @@ DevService::Answer DevService::Answer::empty(int status)
 DevService::DevService(const Options &options, QObject *parent)
     : QObject(parent)
     , m_options(options)
+    , m_updates(std::make_unique<DevUpdates>())
 {
 }
 
@@ -462,6 +464,8 @@ DevService::Answer DevService::answer(const Request &request)
 {
     if (auto scripted = takeScripted(request))
         return *scripted;
+    if (auto answer = m_updates->answer(request, m_options.minimumBuild, baseUrl()))
+        return *answer;
 
     if (m_options.minimumBuild > 0 && request.hasHeader("X-App-Build")) {
         // A build that is not a whole number counts as the oldest build.
