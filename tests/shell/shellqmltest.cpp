@@ -14,9 +14,10 @@
 
 Q_IMPORT_QML_PLUGIN(Lumaro_ShellPlugin)
 
-// The update dialog on screen: it follows its prompt, answers through it, and leaves
-// a picture of each state in the build folder.
-class UpdateDialogTest : public QObject {
+// The Lumaro.Shell module in QML. The update dialog follows its prompt, answers
+// through it, and leaves a picture of each state in the build folder; views read the
+// key table through its singleton.
+class ShellQmlTest : public QObject {
     Q_OBJECT
 private:
     std::optional<AppConfig> m_config;
@@ -105,6 +106,23 @@ private Q_SLOTS:
         QCOMPARE(opened, kind == int(UpdatePrompt::Kind::found) ? QList<QUrl> { page } : QList<QUrl> {});
     }
 
+    void keysReachViews()
+    {
+        QQmlComponent component(&m_engine);
+        component.setData("import QtQml\nimport Lumaro.Shell\nQtObject {\n"
+                          "    property string sequence: Keys.sequence(\"allTools\")\n"
+                          "    property string hint: Keys.nativeText(\"run\")\n"
+                          "    property string title: Keys.title(\"checkForUpdates\")\n}\n",
+                          QUrl(QStringLiteral("qrc:/keys.qml")));
+        std::unique_ptr<QObject> object(component.create());
+        QVERIFY2(object, qPrintable(component.errorString()));
+
+        QCOMPARE(object->property("sequence").toString(), QStringLiteral("Ctrl+Shift+H"));
+        QCOMPARE(object->property("hint").toString(),
+                 QKeySequence(Qt::CTRL | Qt::Key_Return).toString(QKeySequence::NativeText));
+        QCOMPARE(object->property("title").toString(), QStringLiteral("Check for Updates…"));
+    }
+
     void escapeDismissesWithoutOpening()
     {
         QList<QUrl> opened;
@@ -121,5 +139,5 @@ private Q_SLOTS:
     }
 };
 
-LUMARO_GUI_TEST_MAIN(UpdateDialogTest)
-#include "updatedialogtest.moc"
+LUMARO_GUI_TEST_MAIN(ShellQmlTest)
+#include "shellqmltest.moc"
