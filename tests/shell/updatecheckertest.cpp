@@ -447,6 +447,27 @@ private Q_SLOTS:
         QCOMPARE(reader.prompt()->kind(), UpdatePrompt::Kind::found);
     }
 
+    // A required update with a started reader asks it for a check the user sees,
+    // rather than sending the user to the browser.
+    void requiredAnswerChecksThroughStartedReader()
+    {
+        m_service->scriptAnswer(QStringLiteral("/api/app/version"),
+                                Answer::json(200, QJsonObject { { QStringLiteral("required"), true } }));
+        RecordingState state;
+        state.preset({}, false, startPage);
+        UpdateFeedReader reader(seams());
+        UpdateChecker checker(state, reader, [this](const QUrl &url) { m_opened.append(url); });
+        reader.start();
+
+        TestCoro::await(checker.checkVersion());
+
+        QVERIFY(state.required());
+        QVERIFY(reader.sessionInProgress());
+        QTRY_VERIFY(!reader.sessionInProgress());
+        QCOMPARE(m_opened, QList<QUrl> {});
+        QCOMPARE(reader.prompt()->kind(), UpdatePrompt::Kind::found);
+    }
+
     void startsReaderOnlyOnProductionHost_data()
     {
         QTest::addColumn<bool>("production");
