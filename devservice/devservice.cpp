@@ -5,6 +5,7 @@
 #include "jobs.h"
 #include "signin.h"
 #include "pages.h"
+#include "updates.h"
 
 #include <QBuffer>
 #include <QCryptographicHash>
@@ -249,6 +250,7 @@ DevService::DevService(const Options &options, QObject *parent)
     : QObject(parent)
     , m_options(options)
     , m_signIn(std::make_unique<SignIn>())
+    , m_updates(std::make_unique<DevUpdates>())
 {
 }
 
@@ -480,6 +482,8 @@ DevService::Answer DevService::answer(const Request &request)
 {
     if (auto scripted = takeScripted(request))
         return *scripted;
+    if (auto answer = m_updates->answer(request, m_options.minimumBuild, baseUrl()))
+        return *answer;
 
     if (m_options.minimumBuild > 0 && request.hasHeader("X-App-Build")) {
         // A build that is not a whole number counts as the oldest build.

@@ -17,6 +17,7 @@
 #include <memory>
 #include <optional>
 
+class DevUpdates;
 class HttpConnection;
 class QIODevice;
 class QTcpServer;
@@ -134,6 +135,9 @@ public:
 
     void setMinimumBuild(qint64 build);
 
+    // The releases behind the version check and the update feed (see updates.h).
+    DevUpdates &updates() { return *m_updates; }
+
     // Seam: what the server received, oldest first. For the upload routes the body
     // bytes are kept only up to 64 KiB, so that recording stays small; a request
     // refused for its size before its body was read is recorded without a body.
@@ -200,6 +204,7 @@ private:
     QList<Request> m_requests;
     QList<Scripted> m_scripted;
     QList<StoredReport> m_errorReports;
+    std::unique_ptr<DevUpdates> m_updates;
     qint64 m_errorReportBytes = 0;
     QHash<QString, QJsonObject> m_prefs; // stored option values by user id
     std::unique_ptr<JobStore> m_jobs;

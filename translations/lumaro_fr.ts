@@ -195,5 +195,89 @@
         <source>%1 files · %2, already small</source>
         <translation>%1 fichiers · %2, déjà légers</translation>
     </message>
+    <message>
+        <source>Open Download Page</source>
+        <translation>Ouvrir la page de téléchargement</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>Not Now</source>
+        <translation>Plus tard</translation>
+    </message>
+    <message>
+        <source>A new version of Lumaro is available</source>
+        <translation>Une nouvelle version de Lumaro est disponible</translation>
+    </message>
+    <message>
+        <source>Lumaro %1 is ready to download from the website. You have version %2.</source>
+        <translation>Lumaro %1 est prêt à être téléchargé depuis le site. Vous avez la version %2.</translation>
+    </message>
+    <message>
+        <source>You&apos;re up to date</source>
+        <translation>Vous êtes à jour</translation>
+    </message>
+    <message>
+        <source>Lumaro %1 is the newest version available.</source>
+        <translation>Lumaro %1 est la version la plus récente.</translation>
+    </message>
+    <message>
+        <source>Lumaro couldn&apos;t check for updates</source>
+        <translation>Lumaro n’a pas pu rechercher les mises à jour</translation>
+    </message>
+    <message>
+        <source>The update service can&apos;t be reached. Check your internet connection and try again.</source>
+        <translation>Le service de mise à jour est injoignable. Vérifiez votre connexion Internet et réessayez.</translation>
+    </message>
+    <message>
+        <source>The update information couldn&apos;t be read. Try again later.</source>
+        <translation>Les informations de mise à jour n’ont pas pu être lues. Réessayez plus tard.</translation>
+    </message>
+    <message>
+        <source>Open Files…</source>
+        <translation>Ouvrir des fichiers…</translation>
+    </message>
+    <message>
+        <source>Find a Tool…</source>
+        <translation>Trouver un outil…</translation>
+    </message>
+    <message>
+        <source>All Tools</source>
+        <translation>Tous les outils</translation>
+    </message>
+    <message>
+        <source>Recent</source>
+        <translation>Récents</translation>
+    </message>
+    <message>
+        <source>My Files</source>
+        <translation>Mes fichiers</translation>
+    </message>
+    <message>
+        <source>About Lumaro</source>
+        <translation>À propos de Lumaro</translation>
+    </message>
+    <message>
+        <source>Check for Updates…</source>
+        <translation>Rechercher des mises à jour…</translation>
+    </message>
+    <message>
+        <source>Settings…</source>
+        <translation>Réglages…</translation>
+    </message>
+    <message>
+        <source>Quit</source>
+        <translation>Quitter</translation>
+    </message>
+    <message>
+        <source>Supported files</source>
+        <translation>Fichiers pris en charge</translation>
+    </message>
+    <message>
+        <source>Choose Files</source>
+        <translation>Choisir des fichiers</translation>
+    </message>
 </context>
 </TS>

@@ -117,8 +117,9 @@ private Q_SLOTS:
     void initTestCase()
     {
         QString error;
-        API::setNetwork(&m_network);
         QVERIFY2(m_fixture.start(&error), qPrintable(error));
+        // The test's own network access, registered after the fixture's.
+        API::setNetwork(&m_network);
         m_service = &m_fixture.service();
         QVERIFY(m_service->addAccount(DevService::Account::sample(token, QStringLiteral("u1"), m_service->baseUrl())));
     }

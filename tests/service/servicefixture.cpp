@@ -1,5 +1,7 @@
 #include "servicefixture.h"
 
+#include "api.h"
+
 ServiceFixture::ServiceFixture(const QVariantMap &info)
     : m_info(info)
 {
@@ -19,5 +21,6 @@ bool ServiceFixture::start(QString *error)
         return false;
     }
     m_defaults->setValue(QStringLiteral("LMBaseURL"), m_service->baseUrl().toString());
+    API::setNetwork(&m_network);
     return true;
 }

@@ -4,6 +4,7 @@
 #include "devservice.h"
 #include "userdefaults.h"
 
+#include <QNetworkAccessManager>
 #include <QTemporaryDir>
 #include <QVariantMap>
 
@@ -11,7 +12,8 @@
 #include <optional>
 
 // The client pointed at an in-process stand-in of the service: its own settings file
-// with "LMBaseURL" set to the stand-in, and the given bundle values.
+// with "LMBaseURL" set to the stand-in, the given bundle values, and a network access
+// registered for the test's thread.
 class ServiceFixture {
 public:
     explicit ServiceFixture(const QVariantMap &info = {});
@@ -26,6 +28,7 @@ public:
 private:
     QTemporaryDir m_dir;
     QVariantMap m_info;
+    QNetworkAccessManager m_network;
     std::optional<AppConfig> m_config;
     std::unique_ptr<UserDefaults> m_defaults;
     std::unique_ptr<DevService> m_service;

@@ -1,0 +1,10 @@
+#include "urlopener.h"
+
+#include <QDesktopServices>
+
+UrlOpener systemUrlOpener()
+{
+    return [](const QUrl &url) {
+        QDesktopServices::openUrl(url);
+    };
+}
