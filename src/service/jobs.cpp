@@ -203,8 +203,11 @@ QCoro::Task<JobView> API::submitJob(QString slug, QList<QUrl> files, OptionValue
 {
     const QString boundary = QStringLiteral("lm-") + newUuidText();
     TemporaryPath body(QDir::temp().filePath(QStringLiteral("lm-upload-") + newUuidText()));
+    // Named first: GCC 12 may destroy a temporary built inside a co_await twice.
+    const QString bodyPath = body.path();
+    const QString language = interfaceLanguage();
     const std::optional<FileError> failure
-        = co_await QtConcurrent::run(writeBodyCaught, body.path(), boundary, slug, files, values, interfaceLanguage());
+        = co_await QtConcurrent::run(writeBodyCaught, bodyPath, boundary, slug, files, values, language);
     if (failure)
         throw *failure;
 
