@@ -79,6 +79,9 @@ QString describe(const Runner::State &state)
 class PipelineTest : public QObject {
     Q_OBJECT
 private:
+    // Temporary files of this process only, so that checks for leftovers see no one else's.
+    QTemporaryDir m_temp;
+    const bool m_tempSet = qputenv("TMPDIR", QFile::encodeName(m_temp.path()));
     ServiceFixture m_fixture;
     DevService *m_service = nullptr;
     std::unique_ptr<QTemporaryDir> m_folder;

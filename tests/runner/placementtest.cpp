@@ -34,6 +34,9 @@ Tool tool(const QString &slug)
 class PlacementTest : public QObject {
     Q_OBJECT
 private:
+    // Temporary files of this process only, so that checks for leftovers see no one else's.
+    QTemporaryDir m_temp;
+    const bool m_tempSet = qputenv("TMPDIR", QFile::encodeName(m_temp.path()));
     std::unique_ptr<QTemporaryDir> m_dir;
 
     QUrl temporary(const QByteArray &bytes)

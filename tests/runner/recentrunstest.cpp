@@ -27,6 +27,9 @@ Tool makeTool(const QString &slug)
 class RecentRunsTest : public QObject {
     Q_OBJECT
 private:
+    // Temporary files of this process only, so that checks for leftovers see no one else's.
+    QTemporaryDir m_temp;
+    const bool m_tempSet = qputenv("TMPDIR", QFile::encodeName(m_temp.path()));
     QTemporaryDir m_dir;
     std::unique_ptr<UserDefaults> m_defaults;
     QDateTime m_now;

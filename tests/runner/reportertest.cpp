@@ -91,6 +91,16 @@ private Q_SLOTS:
             QVERIFY2(!sent.hasHeader(name), name.constData());
     }
 
+    void messageIsCutByCharacters()
+    {
+        // 499 letters and then emoji: the cut keeps the first emoji whole.
+        const QString message = QString(499, QLatin1Char('a')) + QStringLiteral("😀😀");
+        m_reporter->report(std::nullopt, std::nullopt, message, QStringLiteral("s"), {});
+        QVERIFY(waitForReports(1));
+        QCOMPARE(m_fixture.service().errorReports().constFirst().value(QStringLiteral("message")).toString(),
+                 QString(499, QLatin1Char('a')) + QStringLiteral("😀"));
+    }
+
     void codes_data()
     {
         QTest::addColumn<std::optional<QString>>("code");

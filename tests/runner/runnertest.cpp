@@ -6,6 +6,7 @@
 #include "userdefaults.h"
 
 #include <QAbstractItemModelTester>
+#include <QFile>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
@@ -45,6 +46,9 @@ Me account(std::optional<BatchLimits> batch)
 class RunnerTest : public QObject {
     Q_OBJECT
 private:
+    // Temporary files of this process only, so that checks for leftovers see no one else's.
+    QTemporaryDir m_temp;
+    const bool m_tempSet = qputenv("TMPDIR", QFile::encodeName(m_temp.path()));
     QTemporaryDir m_dir;
     std::unique_ptr<UserDefaults> m_defaults;
     std::unique_ptr<Runner> m_runner;

@@ -23,6 +23,9 @@ const QString token = QStringLiteral("tok-tools");
 class ServerToolsTest : public QObject {
     Q_OBJECT
 private:
+    // Temporary files of this process only, so that checks for leftovers see no one else's.
+    QTemporaryDir m_temp;
+    const bool m_tempSet = qputenv("TMPDIR", QFile::encodeName(m_temp.path()));
     ServiceFixture m_fixture;
     ToolList m_tools;
     std::unique_ptr<QTemporaryDir> m_dir;
