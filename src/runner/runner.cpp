@@ -402,8 +402,15 @@ void Runner::clearFinished()
 
 void Runner::reportProgress(const QUuid &id, double fraction)
 {
+    // A report that arrives after the job moved on (the answer came first) is stale.
     QMetaObject::invokeMethod(
-        this, [this, id, fraction] { setProgress(id, State::uploading(fraction)); }, Qt::QueuedConnection);
+        this,
+        [this, id, fraction] {
+            const std::optional<Job> current = job(id);
+            if (current && current->state.kind == State::Case::uploading)
+                setProgress(id, State::uploading(fraction));
+        },
+        Qt::QueuedConnection);
 }
 
 const QSet<QString> &Runner::serverFallbackCodes()

@@ -94,6 +94,7 @@ public:
 class FakeNative : public NativeTarget {
 public:
     QSet<QString> listed;
+    std::chrono::milliseconds takes { 5 };
     FakeOutcome outcome;
     int runs = 0;
     QStringList cancelledIds;
@@ -104,7 +105,7 @@ public:
                                  std::function<void(double)> progress) override
     {
         ++runs;
-        co_await QCoro::sleepFor(std::chrono::milliseconds(5));
+        co_await QCoro::sleepFor(takes);
         progress(0.5);
         throwFailure(outcome);
         co_return writeOutputs(outcome, &folders);
