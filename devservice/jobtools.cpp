@@ -227,7 +227,12 @@ QList<Output> pdfToJpg(const QList<Input> &inputs, const Options &options, const
         if (pages <= 0)
             throw Failure { QStringLiteral("corrupt") };
         for (int page = 0; page < pages; ++page) {
-            const QSize size = (document.pagePointSize(page) * dpi / 72.0).toSize().expandedTo(QSize(1, 1));
+            QSizeF points = document.pagePointSize(page) * dpi / 72.0;
+            // A page may declare any size; the picture of one stays within 10,000 pixels a side.
+            const double longest = std::max(points.width(), points.height());
+            if (longest > 10000)
+                points *= 10000 / longest;
+            const QSize size = points.toSize().expandedTo(QSize(1, 1));
             const QImage rendered = document.render(page, size);
             QImage white(size, QImage::Format_RGB32);
             white.fill(Qt::white);

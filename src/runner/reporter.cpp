@@ -12,6 +12,24 @@
 #include <QNetworkRequest>
 #include <QRegularExpression>
 #include <QSysInfo>
+#include <QTextBoundaryFinder>
+
+namespace {
+// The first `count` characters as a reader counts them: an emoji or an accented letter
+// made of several code points is one character, and none is cut in half.
+QString firstCharacters(const QString &text, int count)
+{
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
+    qsizetype end = 0;
+    for (int n = 0; n < count; ++n) {
+        const qsizetype next = finder.toNextBoundary();
+        if (next < 0)
+            return text;
+        end = next;
+    }
+    return text.left(end);
+}
+}
 
 Reporter::Reporter(QNetworkAccessManager &network, UserDefaults &defaults)
     : m_network(network)
@@ -51,7 +69,7 @@ QByteArray Reporter::body(const std::optional<QString> &slug, const std::optiona
                              { QStringLiteral("engine"), m_engineVersion ? m_engineVersion() : QString() },
                              { QStringLiteral("files"), fileList } };
     QJsonObject report { { QStringLiteral("source"), QStringLiteral("app") },
-                         { QStringLiteral("message"), message.left(500) },
+                         { QStringLiteral("message"), firstCharacters(message, 500) },
                          { QStringLiteral("path"), QStringLiteral("mac:") + step },
                          { QStringLiteral("meta"), meta } };
     if (slug)

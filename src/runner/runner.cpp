@@ -412,8 +412,15 @@ void Runner::clearFinished()
 
 void Runner::reportProgress(const QUuid &id, double fraction)
 {
+    // A report that arrives after the job moved on (the answer came first) is stale.
     QMetaObject::invokeMethod(
-        this, [this, id, fraction] { setProgress(id, State::uploading(fraction)); }, Qt::QueuedConnection);
+        this,
+        [this, id, fraction] {
+            const std::optional<Job> current = job(id);
+            if (current && current->state.kind == State::Case::uploading)
+                setProgress(id, State::uploading(fraction));
+        },
+        Qt::QueuedConnection);
 }
 
 const QSet<QString> &Runner::serverFallbackCodes()
@@ -641,8 +648,12 @@ QCoro::Task<> Runner::route(QUuid id, Tool tool, QList<QUrl> inputs, OptionValue
         markWorking(id);
         QList<QUrl> outputs;
         bool codecFallback = false;
+        // Arguments of a co_await are named first: GCC 12 may destroy a temporary
+        // that is built inside the awaited expression twice.
+        const QString jobId = idText(id);
+        const std::function<void(double)> progress = workingProgress(id);
         try {
-            outputs = co_await m_native->run(tool.slug, inputs, values, idText(id), workingProgress(id));
+            outputs = co_await m_native->run(tool.slug, inputs, values, jobId, progress);
         } catch (const NativeFailure &failure) {
             if (failure.code() != QLatin1String("videoCodec"))
                 throw APIError::tool(failure.code(), message(failure.code()));
@@ -676,8 +687,10 @@ QCoro::Task<> Runner::runOnEngine(QUuid id, Tool tool, QList<QUrl> inputs, Optio
     markWorking(id);
     QList<QUrl> outputs;
     std::optional<APIError> fallback;
+    const QString jobId = idText(id);
+    const std::function<void(double)> progress = workingProgress(id);
     try {
-        outputs = co_await m_engine->run(tool, inputs, values, idText(id), token, workingProgress(id));
+        outputs = co_await m_engine->run(tool, inputs, values, jobId, token, progress);
     } catch (const APIError &error) {
         if (error.kind() != APIError::Kind::tool || !serverFallbackCodes().contains(error.code()))
             throw;
@@ -720,7 +733,8 @@ QCoro::Task<> Runner::complete(QUuid id, Tool tool, QList<QUrl> inputs, QList<QU
     for (const QUrl &output : kept.outputs) {
         QUrl url;
         try {
-            url = co_await placeOffThread(output, QFileInfo(output.toLocalFile()).fileName(), near);
+            const QString name = QFileInfo(output.toLocalFile()).fileName();
+            url = co_await placeOffThread(output, name, near);
         } catch (...) {
             removeOutputFolder(rawOutputs);
             throw;
@@ -743,13 +757,11 @@ QCoro::Task<> Runner::runOnServer(QUuid id, Tool tool, QList<QUrl> inputs, Optio
                                   std::optional<QString> token)
 {
     QPointer<Runner> self(this);
-    JobView view = co_await API::submitJob(
-        tool.slug, inputs, values,
-        [self, id](double fraction) {
-            if (self)
-                self->reportProgress(id, fraction);
-        },
-        token);
+    const std::function<void(double)> progress = [self, id](double fraction) {
+        if (self)
+            self->reportProgress(id, fraction);
+    };
+    JobView view = co_await API::submitJob(tool.slug, inputs, values, progress, token);
     if (!self || isCancelled(id))
         co_return;
     const QString serverId = view.id;
@@ -769,8 +781,8 @@ QCoro::Task<> Runner::runOnServer(QUuid id, Tool tool, QList<QUrl> inputs, Optio
         const std::optional<QString> segment = API::pathSegment(view.id);
         if (!segment)
             throw APIError::server(Texts::tr("The service sent an id that Lumaro can't use."));
-        const QByteArray body
-            = co_await API::send(API::request(QStringLiteral("/api/app/jobs/") + *segment, "GET", token));
+        const ServiceRequest poll = API::request(QStringLiteral("/api/app/jobs/") + *segment, "GET", token);
+        const QByteArray body = co_await API::send(poll);
         if (!self || isCancelled(id))
             co_return;
         view = decodeJson<JobView>(body);
@@ -796,7 +808,8 @@ QCoro::Task<> Runner::runOnServer(QUuid id, Tool tool, QList<QUrl> inputs, Optio
     for (const auto &[url, name] : downloaded.files) {
         if (!kept.outputs.contains(url))
             continue;
-        placed.append(co_await placeOffThread(url, name, near));
+        const QUrl at = co_await placeOffThread(url, name, near);
+        placed.append(at);
         if (!self)
             co_return;
     }

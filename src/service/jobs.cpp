@@ -29,8 +29,10 @@ namespace {
 constexpr qint64 chunkSize = 4 * 1024 * 1024;
 constexpr int uploadTimeout = 600 * 1000;
 constexpr int downloadTimeout = 60 * 1000;
-// Enough to keep the transfer busy; the rest waits in the socket, not in memory.
-constexpr qint64 downloadBuffer = 4 * 1024 * 1024;
+// What the network stack may hold for a download before it stops reading the socket:
+// large enough to keep the transfer busy, small enough to bound memory.
+constexpr qint64 downloadBuffer = 16 * 1024 * 1024;
+constexpr qint64 drainChunk = 1024 * 1024;
 
 struct ReplyDeleter {
     void operator()(QNetworkReply *reply) const
@@ -196,8 +198,11 @@ QCoro::Task<JobView> API::submitJob(QString slug, QList<QUrl> files, OptionValue
 {
     const QString boundary = QStringLiteral("lm-") + newUuidText();
     TemporaryPath body(QDir::temp().filePath(QStringLiteral("lm-upload-") + newUuidText()));
+    // Named first: GCC 12 may destroy a temporary built inside a co_await twice.
+    const QString bodyPath = body.path();
+    const QString language = interfaceLanguage();
     const std::optional<FileError> failure
-        = co_await QtConcurrent::run(writeBodyCaught, body.path(), boundary, slug, files, values, interfaceLanguage());
+        = co_await QtConcurrent::run(writeBodyCaught, bodyPath, boundary, slug, files, values, language);
     if (failure)
         throw *failure;
 
@@ -271,13 +276,15 @@ QCoro::Task<QUrl> API::downloadResult(JobFile file, std::optional<QString> token
     bool writeFailed = false;
     QFile *target = sink.get();
     QNetworkReply *source = reply.get();
-    const auto drain = [&received, &writeFailed, target, source] {
-        while (source->bytesAvailable() > 0) {
-            const QByteArray chunk = source->read(downloadBuffer);
-            if (chunk.isEmpty())
+    // One buffer for the whole transfer: no allocation per chunk.
+    QByteArray buffer(drainChunk, Qt::Uninitialized);
+    const auto drain = [&received, &writeFailed, &buffer, target, source] {
+        for (;;) {
+            const qint64 n = source->read(buffer.data(), buffer.size());
+            if (n <= 0)
                 break;
-            received += chunk.size();
-            if (!writeFailed && target->write(chunk) != chunk.size())
+            received += n;
+            if (!writeFailed && target->write(buffer.constData(), n) != n)
                 writeFailed = true;
         }
     };

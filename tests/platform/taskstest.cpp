@@ -33,8 +33,7 @@ QCoro::Task<> succeed(bool *done)
 
 }
 
-class TasksTest : public QObject
-{
+class TasksTest : public QObject {
     Q_OBJECT
 
 private slots:
@@ -47,16 +46,15 @@ private slots:
             seen.append(QString::fromUtf8(what) + QLatin1Char(':') + Tasks::describe(error));
         });
         Tasks::start(failLater(10, "late"), "wait then fail");
-        QTRY_COMPARE(seen, QStringList {QStringLiteral("wait then fail:late")});
+        QTRY_COMPARE(seen, QStringList { QStringLiteral("wait then fail:late") });
     }
 
     void failureBeforeSuspendingReachesHandler()
     {
         QStringList seen;
-        Tasks::setErrorHandler(
-            [&](const char *what, std::exception_ptr) { seen.append(QString::fromUtf8(what)); });
+        Tasks::setErrorHandler([&](const char *what, std::exception_ptr) { seen.append(QString::fromUtf8(what)); });
         Tasks::start(failAtOnce(), "fail at once");
-        QCOMPARE(seen, QStringList {QStringLiteral("fail at once")});
+        QCOMPARE(seen, QStringList { QStringLiteral("fail at once") });
     }
 
     void successCallsNoHandler()

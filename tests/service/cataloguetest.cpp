@@ -92,13 +92,60 @@ private Q_SLOTS:
             QVERIFY2(tool(slug).has_value(), qPrintable(slug));
         QVERIFY(tool(QStringLiteral("edit-pdf"))->editor.value_or(false));
 
-        // Every quick conversion of a JPG and a PNG together has its tool.
+        // The quick conversions whose tools run somewhere are offered for a JPG and a PNG together.
         const QList<QUrl> files { QUrl::fromLocalFile(QStringLiteral("/tmp/a.jpg")),
                                   QUrl::fromLocalFile(QStringLiteral("/tmp/b.png")) };
         const auto lookup = [this](const QString &slug) {
             return tool(slug);
         };
-        QCOMPARE(convertTargetsFor(files, lookup).size(), ConvertTarget::all().size());
+        QStringList offered;
+        for (const auto &[target, tool] : convertTargetsFor(files, lookup))
+            offered.append(target.id);
+        QCOMPARE(offered,
+                 (QStringList { QStringLiteral("jpg"), QStringLiteral("png"), QStringLiteral("webp"),
+                                QStringLiteral("pdf") }));
+    }
+
+    void listsOnlyToolsThatRunSomewhere()
+    {
+        // The stand-in's own jobs, the local web engine's page, the native video code
+        // and the editor: nothing else is offered.
+        const QSet<QString> expected {
+            QStringLiteral("compress-image"),
+            QStringLiteral("resize-image"),
+            QStringLiteral("pdf-to-jpg"),
+            QStringLiteral("compress-audio"),
+            QStringLiteral("video-to-mp3"),
+            QStringLiteral("summarize-pdf"),
+            QStringLiteral("ask-many-files"),
+            QStringLiteral("merge-pdf"),
+            QStringLiteral("split-pdf"),
+            QStringLiteral("organize-pdf"),
+            QStringLiteral("rotate-pdf"),
+            QStringLiteral("add-page-numbers"),
+            QStringLiteral("watermark-pdf"),
+            QStringLiteral("compress-pdf"),
+            QStringLiteral("protect-pdf"),
+            QStringLiteral("unlock-pdf"),
+            QStringLiteral("remove-pdf-metadata"),
+            QStringLiteral("jpg-to-pdf"),
+            QStringLiteral("png-to-pdf"),
+            QStringLiteral("convert-image"),
+            QStringLiteral("zip-files"),
+            QStringLiteral("unzip-files"),
+            QStringLiteral("checksum"),
+            QStringLiteral("compress-video"),
+            QStringLiteral("mov-to-mp4"),
+            QStringLiteral("mute-video"),
+            QStringLiteral("trim-video"),
+            QStringLiteral("edit-pdf"),
+        };
+        QSet<QString> slugs;
+        for (const Tool &tool : m_list.tools)
+            slugs.insert(tool.slug);
+        QCOMPARE(slugs, expected);
+        QCOMPARE(m_list.count, qint64(expected.size()));
+        QVERIFY(tool(QStringLiteral("summarize-pdf"))->family == QLatin1String("ai"));
     }
 
     void frenchTextsAreThere()

@@ -38,6 +38,9 @@ QJsonObject jobJson(const QString &status, const QJsonArray &files = {})
 class JobsTest : public QObject {
     Q_OBJECT
 private:
+    // Temporary files of this process only, so that checks for leftovers see no one else's.
+    QTemporaryDir m_temp;
+    const bool m_tempSet = qputenv("TMPDIR", QFile::encodeName(m_temp.path()));
     ServiceFixture m_fixture;
     DevService *m_service = nullptr;
     QTemporaryDir m_files;

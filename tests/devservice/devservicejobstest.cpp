@@ -1,0 +1,239 @@
+#include "devservice.h"
+#include "servicetesting.h"
+#include "testenv.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QImage>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QNetworkAccessManager>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace ServiceTesting;
+
+namespace {
+
+const QString tokenA = QStringLiteral("token-a");
+const QString tokenB = QStringLiteral("token-b");
+const QByteArray boundary = "lm-TEST";
+
+QByteArray part(const QByteArray &head, const QByteArray &content)
+{
+    return "--" + boundary + "\r\n" + head + "\r\n\r\n" + content + "\r\n";
+}
+
+QByteArray filePart(const QByteArray &name, const QByteArray &content)
+{
+    return part("Content-Disposition: form-data; name=\"files\"; filename=\"" + name
+                    + "\"\r\nContent-Type: application/octet-stream",
+                content);
+}
+
+QByteArray jobBody(const QByteArray &tool, const QList<QByteArray> &files, const QByteArray &options = "{}")
+{
+    QByteArray body = part("Content-Disposition: form-data; name=\"tool\"", tool)
+        + part("Content-Disposition: form-data; name=\"options\"", options);
+    for (const QByteArray &file : files)
+        body += file;
+    return body + "--" + boundary + "--\r\n";
+}
+
+QByteArray png(QSize size)
+{
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(Qt::blue);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+}
+
+// The stand-in's jobs: what an upload must look like, who may see a job and its
+// results, and how a job advances.
+class DevServiceJobsTest : public QObject {
+    Q_OBJECT
+private:
+    QTemporaryDir m_dir;
+    std::unique_ptr<DevService> m_service;
+    QNetworkAccessManager m_network;
+
+    Reply post(const QByteArray &body, const QString &token = tokenA, const QString &query = QStringLiteral("wait=25"),
+               const QByteArray &contentType = "multipart/form-data; boundary=" + boundary)
+    {
+        Headers headers { { "Content-Type", contentType } };
+        if (!token.isEmpty())
+            headers.append({ "Authorization", "Bearer " + token.toUtf8() });
+        QUrl url = m_service->baseUrl().resolved(QUrl(QStringLiteral("/api/app/jobs")));
+        url.setQuery(query);
+        return send(m_network, "POST", url, headers, body);
+    }
+
+    Reply get(const QString &path, const QString &token)
+    {
+        Headers headers;
+        if (!token.isEmpty())
+            headers.append({ "Authorization", "Bearer " + token.toUtf8() });
+        return send(m_network, "GET", m_service->baseUrl().resolved(QUrl(path)), headers);
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        DevService::Options options;
+        options.dataFolder = m_dir.filePath(QStringLiteral("data"));
+        m_service = std::make_unique<DevService>(options);
+        QVERIFY2(m_service->start(), qPrintable(m_service->errorString()));
+        DevService::Account a = DevService::Account::sample(tokenA, QStringLiteral("user-a"), m_service->baseUrl());
+        QJsonObject limits = a.me.value(QStringLiteral("limits")).toObject();
+        limits.insert(QStringLiteral("maxMb"), 1);
+        a.me.insert(QStringLiteral("limits"), limits);
+        QVERIFY(m_service->addAccount(a));
+        QVERIFY(
+            m_service->addAccount(DevService::Account::sample(tokenB, QStringLiteral("user-b"), m_service->baseUrl())));
+    }
+
+    void refused_data()
+    {
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QByteArray>("contentType");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("code");
+        const QByteArray form = "multipart/form-data; boundary=" + boundary;
+        const QByteArray good = jobBody("resize-image", { filePart("a.png", "x") });
+        QTest::newRow("no boundary") << good << QByteArray("multipart/form-data") << 400 << "badRequest";
+        QTest::newRow("not multipart") << good << QByteArray("application/json") << 400 << "badRequest";
+        QTest::newRow("preamble") << "junk\r\n" + good << form << 400 << "badRequest";
+        QTest::newRow("trailing bytes") << good + "more" << form << 400 << "badRequest";
+        QTest::newRow("cut off") << good.left(good.size() - 12) << form << 400 << "badRequest";
+        QTest::newRow("options first") << part("Content-Disposition: form-data; name=\"options\"", "{}")
+                + part("Content-Disposition: form-data; name=\"tool\"", "resize-image") + "--" + boundary + "--\r\n"
+                                       << form << 400 << "badRequest";
+        QTest::newRow("extra header") << jobBody(
+            "resize-image",
+            { part("Content-Disposition: form-data; name=\"files\"; filename=\"a.png\"\r\n"
+                   "X-Injected: 1\r\nContent-Type: application/octet-stream",
+                   "x") }) << form << 400
+                                      << "badRequest";
+        QTest::newRow("options not texts") << jobBody("resize-image", {}, "{\"a\":1}") << form << 400 << "badRequest";
+        QTest::newRow("unknown tool") << jobBody("no-such-tool", { filePart("a.png", "x") }) << form << 400
+                                      << "badRequest";
+        QTest::newRow("name climbs out") << jobBody("resize-image", { filePart("../a.png", "x") }) << form << 422
+                                         << "badFiles";
+        QTest::newRow("not taken") << jobBody("resize-image", { filePart("a.pdf", "x") }) << form << 422 << "badFiles";
+        QTest::newRow("too few files") << jobBody("resize-image", {}) << form << 422 << "badFiles";
+        QTest::newRow("over the account's size")
+            << jobBody("resize-image", { filePart("a.png", QByteArray(1024 * 1024 + 1, 'x')) }) << form << 413
+            << "tooBig";
+    }
+
+    void refused()
+    {
+        QFETCH(QByteArray, body);
+        QFETCH(QByteArray, contentType);
+        QFETCH(int, status);
+        QFETCH(QString, code);
+        const Reply reply = post(body, tokenA, QStringLiteral("wait=25"), contentType);
+        QCOMPARE(reply.status, status);
+        QCOMPARE(reply.json().value(QStringLiteral("error")).toString(), code);
+        // Nothing of a refused upload stays on disk.
+        QCOMPARE(QDir(m_dir.filePath(QStringLiteral("data/jobs"))).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size(),
+                 0);
+    }
+
+    void unknownBearerIsSignedOut()
+    {
+        QCOMPARE(
+            post(jobBody("resize-image", { filePart("a.png", png(QSize(4, 4))) }), QStringLiteral("nobody")).status,
+            401);
+    }
+
+    void resultsOnlyForTheirOwner()
+    {
+        const Reply reply = post(jobBody("resize-image", { filePart("a.png", png(QSize(40, 20))) },
+                                         "{\"mode\":\"percent\",\"percent\":\"50\"}"));
+        QCOMPARE(reply.status, 200);
+        const QJsonObject job = reply.json();
+        QCOMPARE(job.value(QStringLiteral("status")).toString(), QStringLiteral("done"));
+        const QString id = job.value(QStringLiteral("id")).toString();
+        const QString path
+            = job.value(QStringLiteral("files")).toArray().at(0).toObject().value(QStringLiteral("path")).toString();
+        QCOMPARE(get(QStringLiteral("/api/app/jobs/") + id, tokenA).status, 200);
+        QCOMPARE(get(QStringLiteral("/api/app/jobs/") + id, tokenB).status, 404);
+        QCOMPARE(get(QStringLiteral("/api/app/jobs/") + id, QString()).status, 404);
+        const Reply file = get(path, tokenA);
+        QCOMPARE(file.status, 200);
+        QImage image;
+        QVERIFY(image.loadFromData(file.body));
+        QCOMPARE(image.size(), QSize(20, 10));
+        QCOMPARE(get(path, tokenB).status, 404);
+        QCOMPARE(get(path, QString()).status, 404);
+        QCOMPARE(get(path.section(QLatin1Char('/'), 0, -2) + QStringLiteral("/1"), tokenA).status, 404);
+    }
+
+    void anonymousJobsOnlyForAnonymous()
+    {
+        const Reply reply = post(jobBody("resize-image", { filePart("a.png", png(QSize(8, 8))) }), QString());
+        QCOMPARE(reply.status, 200);
+        const QString id = reply.json().value(QStringLiteral("id")).toString();
+        QCOMPARE(get(QStringLiteral("/api/app/jobs/") + id, QString()).status, 200);
+        QCOMPARE(get(QStringLiteral("/api/app/jobs/") + id, tokenA).status, 404);
+    }
+
+    void withoutWaitTheJobIsPolled()
+    {
+        const Reply reply = post(jobBody("resize-image", { filePart("a.png", png(QSize(300, 300))) },
+                                         "{\"mode\":\"percent\",\"percent\":\"10\"}"),
+                                 tokenB, QStringLiteral("wait=0"));
+        QCOMPARE(reply.status, 200);
+        const QJsonObject first = reply.json();
+        QVERIFY(QStringList({ QStringLiteral("queued"), QStringLiteral("running") })
+                    .contains(first.value(QStringLiteral("status")).toString()));
+        const QString id = first.value(QStringLiteral("id")).toString();
+        QJsonObject last;
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                last = get(QStringLiteral("/api/app/jobs/") + id, tokenB).json();
+                return last.value(QStringLiteral("status")).toString() == QLatin1String("done");
+            },
+            10000));
+        QCOMPARE(last.value(QStringLiteral("progress")).toDouble(), 100.0);
+    }
+
+    void failureCodes_data()
+    {
+        QTest::addColumn<QByteArray>("tool");
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<QByteArray>("options");
+        QTest::addColumn<QString>("code");
+        QTest::newRow("damaged image") << QByteArray("compress-image") << filePart("a.jpg", "not an image")
+                                       << QByteArray("{}") << "corrupt";
+        QTest::newRow("damaged pdf") << QByteArray("pdf-to-jpg") << filePart("a.pdf", "%PDF-garbage")
+                                     << QByteArray("{}") << "corrupt";
+        QTest::newRow("empty question") << QByteArray("ask-many-files") << filePart("a.txt", "Some text here.")
+                                        << QByteArray("{\"question\":\" \"}") << "badOptions";
+        QTest::newRow("not wired yet") << QByteArray("compress-audio") << filePart("a.mp3", "x") << QByteArray("{}")
+                                       << "unavailable";
+        QTest::newRow("native tool") << QByteArray("mute-video") << filePart("a.mp4", "x") << QByteArray("{}")
+                                     << "unavailable";
+    }
+
+    void failureCodes()
+    {
+        QFETCH(QByteArray, tool);
+        QFETCH(QByteArray, file);
+        QFETCH(QByteArray, options);
+        QFETCH(QString, code);
+        const QJsonObject job = post(jobBody(tool, { file }, options), tokenB).json();
+        QCOMPARE(job.value(QStringLiteral("status")).toString(), QStringLiteral("failed"));
+        QCOMPARE(job.value(QStringLiteral("error")).toString(), code);
+        QVERIFY(job.value(QStringLiteral("files")).toArray().isEmpty());
+    }
+};
+
+LUMARO_GUI_TEST_MAIN(DevServiceJobsTest)
+#include "devservicejobstest.moc"

@@ -1,0 +1,71 @@
+#include "failuremessages.h"
+#include "testenv.h"
+#include "texts.h"
+
+Q_DECLARE_METATYPE(std::optional<QString>)
+
+using Table = QMap<QString, QString>;
+
+// The sentence for each failure code, with and without the service's table.
+class MessagesTest : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void messages_data()
+    {
+        QTest::addColumn<std::optional<QString>>("code");
+        QTest::addColumn<Table>("table");
+        QTest::addColumn<QString>("message");
+        const QMap<QString, QString> none;
+        const QMap<QString, QString> server { { QStringLiteral("timeout"), QStringLiteral("Server timeout.") },
+                                              { QStringLiteral("alreadySmall"), QStringLiteral("Server small.") },
+                                              { QStringLiteral("generic"), QStringLiteral("Server generic.") },
+                                              { QString(), QStringLiteral("Server empty.") } };
+        const auto row = [&](const char *name, std::optional<QString> code, const QMap<QString, QString> &table,
+                             const QString &message) {
+            QTest::newRow(name) << code << table << message;
+        };
+        row("no code", std::nullopt, server, Texts::tr("Something went wrong. Try again."));
+        row("empty code", QString(), none, Texts::tr("Something went wrong. Try again."));
+        row("empty code, table", QString(), server, QStringLiteral("Server empty."));
+        row("alreadySmall wins over table", QStringLiteral("alreadySmall"), server,
+            Texts::tr("This file is already as small as it gets."));
+        row("encrypted", QStringLiteral("encrypted"), none,
+            Texts::tr("This file is password-protected. Remove the password first, or enter it in the options."));
+        row("passwordRequired", QStringLiteral("passwordRequired"), none,
+            Texts::tr("This file is password-protected. Remove the password first, or enter it in the options."));
+        row("wrongPassword", QStringLiteral("wrongPassword"), none, Texts::tr("That password didn't open the file."));
+        row("corrupt", QStringLiteral("corrupt"), none, Texts::tr("This file looks damaged and couldn't be read."));
+        row("unreadable", QStringLiteral("unreadable"), none,
+            Texts::tr("This file looks damaged and couldn't be read."));
+        row("timeout built in", QStringLiteral("timeout"), none,
+            Texts::tr("This took too long. Try a smaller file, or fewer files at once."));
+        row("timeout from table", QStringLiteral("timeout"), server, QStringLiteral("Server timeout."));
+        row("tooBig", QStringLiteral("tooBig"), server, Texts::tr("This file is too big for your plan."));
+        row("signIn", QStringLiteral("signIn"), none,
+            Texts::tr("Part of this tool runs on our server. Sign in to use it."));
+        row("signedOut", QStringLiteral("signedOut"), none,
+            Texts::tr("Part of this tool runs on our server. Sign in to use it."));
+        row("unknown, generic", QStringLiteral("noVideo"), server, QStringLiteral("Server generic."));
+        row("unknown, no table", QStringLiteral("crashed"), none,
+            Texts::tr("It didn't work (%1). Try again, or contact support.").arg(QStringLiteral("crashed")));
+        row("case counts", QStringLiteral("Timeout"), none,
+            Texts::tr("It didn't work (%1). Try again, or contact support.").arg(QStringLiteral("Timeout")));
+    }
+
+    void messages()
+    {
+        QFETCH(std::optional<QString>, code);
+        QFETCH(Table, table);
+        QFETCH(QString, message);
+        QCOMPARE(FailureMessages::message(code, table), message);
+    }
+
+    void unknownCodeNamesIt()
+    {
+        QCOMPARE(FailureMessages::message(QStringLiteral("crashed"), {}),
+                 QStringLiteral("It didn't work (crashed). Try again, or contact support."));
+    }
+};
+
+LUMARO_TEST_MAIN(MessagesTest)
+#include "messagestest.moc"

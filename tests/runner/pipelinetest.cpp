@@ -1,0 +1,505 @@
+#include "awaitcoro.h"
+#include "devservice.h"
+#include "fakes.h"
+#include "runner.h"
+#include "servicefixture.h"
+#include "systemlocale.h"
+#include "testenv.h"
+#include "texts.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+
+#include <chrono>
+
+using Answer = DevService::Answer;
+using namespace std::chrono_literals;
+
+namespace {
+const QString token = QStringLiteral("tok-runner");
+
+Tool makeTool(const QString &slug, const QString &mode)
+{
+    Tool tool;
+    tool.slug = slug;
+    tool.name = slug;
+    tool.nameFr = slug;
+    tool.family = QStringLiteral("image");
+    tool.mode = mode;
+    tool.accept = { QStringLiteral("*") };
+    tool.minFiles = 0;
+    tool.maxFiles = 20;
+    return tool;
+}
+
+QJsonObject view(const QString &status, std::optional<double> progress = std::nullopt, const QJsonArray &files = {},
+                 const QString &error = {})
+{
+    QJsonObject object { { QStringLiteral("id"), QStringLiteral("srv-1") },
+                         { QStringLiteral("tool"), QStringLiteral("t") },
+                         { QStringLiteral("status"), status },
+                         { QStringLiteral("files"), files } };
+    if (progress)
+        object.insert(QStringLiteral("progress"), *progress);
+    if (!error.isEmpty())
+        object.insert(QStringLiteral("error"), error);
+    return object;
+}
+
+QJsonObject resultFile(const QString &name, const QString &path)
+{
+    return { { QStringLiteral("name"), name },
+             { QStringLiteral("type"), QStringLiteral("application/octet-stream") },
+             { QStringLiteral("size"), 3 },
+             { QStringLiteral("path"), path } };
+}
+
+QString describe(const Runner::State &state)
+{
+    switch (state.kind) {
+    case Runner::State::Case::uploading:
+        return QStringLiteral("uploading %1").arg(state.progress);
+    case Runner::State::Case::working:
+        return QStringLiteral("working %1").arg(state.progress);
+    case Runner::State::Case::done:
+        return QStringLiteral("done %1").arg(state.outputs.size());
+    case Runner::State::Case::failed:
+        return QStringLiteral("failed ") + state.message;
+    }
+    return {};
+}
+}
+
+// A started run from routing to saved results: the server path against the stand-in,
+// the local targets as fakes, fallbacks, cancels and failure handling.
+class PipelineTest : public QObject {
+    Q_OBJECT
+private:
+    // Temporary files of this process only, so that checks for leftovers see no one else's.
+    QTemporaryDir m_temp;
+    const bool m_tempSet = qputenv("TMPDIR", QFile::encodeName(m_temp.path()));
+    ServiceFixture m_fixture;
+    DevService *m_service = nullptr;
+    std::unique_ptr<QTemporaryDir> m_folder;
+    std::unique_ptr<Runner> m_runner;
+    RecordingAttention m_attention;
+    FakeEngine m_engine;
+    FakeNative m_native;
+    QList<double> m_delays;
+    QStringList m_states;
+    std::function<void()> m_onSleep;
+
+    QUrl input(const QString &name, const QByteArray &bytes = "input bytes")
+    {
+        QFile file(m_folder->filePath(name));
+        if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+            qFatal("cannot write an input");
+        return QUrl::fromLocalFile(file.fileName());
+    }
+
+    QUuid start(const Tool &tool, const QList<QUrl> &inputs, const std::optional<QString> &withToken)
+    {
+        m_runner->start(tool, inputs, {}, withToken);
+        return m_runner->jobs().constFirst().id;
+    }
+
+    Runner::State stateOf(const QUuid &id) const { return m_runner->job(id)->state; }
+
+    bool waitFinished(const QUuid &id)
+    {
+        return QTest::qWaitFor([&] { return stateOf(id).isFinished(); }, 15000);
+    }
+
+    QList<DevService::Request> requestsTo(const QString &prefix, const QByteArray &method) const
+    {
+        QList<DevService::Request> found;
+        for (const auto &request : m_service->requests()) {
+            if (request.path.startsWith(prefix) && request.method == method)
+                found.append(request);
+        }
+        return found;
+    }
+
+    QStringList leftovers() const
+    {
+        return QDir::temp().entryList({ QStringLiteral("lm-upload-*"), QStringLiteral("lm-result-*") });
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QString error;
+        QVERIFY2(m_fixture.start(&error), qPrintable(error));
+        m_service = &m_fixture.service();
+        QVERIFY(m_service->addAccount(DevService::Account::sample(token, QStringLiteral("u1"), m_service->baseUrl())));
+    }
+
+    void init()
+    {
+        m_service->clearRequests();
+        m_service->clearScriptedAnswers();
+        m_folder = std::make_unique<QTemporaryDir>();
+        m_runner = std::make_unique<Runner>(m_fixture.defaults(), &m_attention);
+        m_engine = FakeEngine();
+        m_native = FakeNative();
+        m_runner->setEngine(&m_engine);
+        m_runner->setNative(&m_native);
+        m_delays.clear();
+        m_states.clear();
+        m_onSleep = nullptr;
+        m_runner->setSleeper([this](std::chrono::nanoseconds delay) -> QCoro::Task<> {
+            m_delays.append(double(delay.count()) / 1e9);
+            if (m_onSleep)
+                m_onSleep();
+            return []() -> QCoro::Task<> {
+                co_return;
+            }();
+        });
+        connect(m_runner.get(), &QAbstractItemModel::dataChanged, this, [this](const QModelIndex &index) {
+            m_states.append(describe(m_runner->jobs().at(index.row()).state));
+        });
+        m_attention = RecordingAttention();
+    }
+
+    void cleanup()
+    {
+        m_runner.reset();
+        QVERIFY2(leftovers().isEmpty(), qPrintable(leftovers().join(QLatin1Char(' '))));
+    }
+
+    void doneAtUpload()
+    {
+        m_service->scriptAnswer(
+            QStringLiteral("/api/app/jobs"),
+            Answer::json(200,
+                         view(QStringLiteral("done"), 100,
+                              { resultFile(QStringLiteral("report.pdf"), QStringLiteral("/r/1")),
+                                resultFile(QStringLiteral("a/b:c.pdf"), QStringLiteral("/r/2")) })));
+        m_service->scriptAnswer(QStringLiteral("/r/1"), Answer { 200, {}, "one", {}, {} });
+        m_service->scriptAnswer(QStringLiteral("/r/2"), Answer { 200, {}, "two", {}, {} });
+        const QUrl in = input(QStringLiteral("report.pdf"));
+        const QUuid id = start(makeTool(QStringLiteral("pdf-thing"), QStringLiteral("server")), { in }, token);
+        QVERIFY(waitFinished(id));
+        const Runner::State state = stateOf(id);
+        QCOMPARE(describe(state), QStringLiteral("done 2"));
+        QCOMPARE(state.outputs.at(0).toLocalFile(), m_folder->filePath(QStringLiteral("report 2.pdf")));
+        QCOMPARE(state.outputs.at(1).toLocalFile(), m_folder->filePath(QStringLiteral("a-b-c.pdf")));
+        QCOMPARE(m_runner->job(id)->serverId, std::optional<QString>(QStringLiteral("srv-1")));
+        QVERIFY(m_delays.isEmpty());
+        QVERIFY(requestsTo(QStringLiteral("/api/app/jobs/"), "GET").isEmpty());
+        const auto downloads = requestsTo(QStringLiteral("/r/"), "GET");
+        QCOMPARE(downloads.size(), 2);
+        QCOMPARE(downloads.at(0).path, QStringLiteral("/r/1"));
+        QCOMPARE(downloads.at(1).path, QStringLiteral("/r/2"));
+        for (const auto &download : downloads)
+            QCOMPARE(download.header("Authorization"), QByteArray("Bearer ") + token.toUtf8());
+        QFile original(in.toLocalFile());
+        QVERIFY(original.open(QIODevice::ReadOnly));
+        QCOMPARE(original.readAll(), QByteArray("input bytes"));
+        QCOMPARE(m_attention.requests, 1);
+        QCOMPARE(m_attention.badges, QStringList { QStringLiteral("✓") });
+    }
+
+    void pollsWithGrowingDelays()
+    {
+        m_service->scriptAnswer(QStringLiteral("/api/app/jobs"), Answer::json(200, view(QStringLiteral("queued"))));
+        for (int i = 0; i < 6; ++i)
+            m_service->scriptAnswer(QStringLiteral("/api/app/jobs/srv-1"),
+                                    Answer::json(200, view(QStringLiteral("running"), 40)));
+        m_service->scriptAnswer(QStringLiteral("/api/app/jobs/srv-1"), Answer::json(200, view(QStringLiteral("done"))));
+        m_attention.active = true;
+        const QUuid id = start(makeTool(QStringLiteral("ocr"), QStringLiteral("ai")), {}, token);
+        QVERIFY(waitFinished(id));
+        QCOMPARE(m_delays, (QList<double> { 0.7, 1.05, 1.575, 2.3625, 3, 3, 3 }));
+        const auto polls = requestsTo(QStringLiteral("/api/app/jobs/srv-1"), "GET");
+        QCOMPARE(polls.size(), 7);
+        QCOMPARE(polls.constFirst().header("Authorization"), QByteArray("Bearer ") + token.toUtf8());
+        // The upload reports its own fractions first; then the server's progress.
+        while (!m_states.isEmpty() && m_states.constFirst().startsWith(QLatin1String("uploading")))
+            m_states.removeFirst();
+        m_states.removeDuplicates();
+        QCOMPARE(m_states,
+                 (QStringList { QStringLiteral("working 0"), QStringLiteral("working 0.4"), QStringLiteral("working 1"),
+                                QStringLiteral("done 0") }));
+        QCOMPARE(m_attention.requests, 0);
+    }
+
+    void failedStatus_data()
+    {
+        QTest::addColumn<QString>("error");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("timeout") << QStringLiteral("timeout")
+                                 << Texts::tr("This took too long. Try a smaller file, or fewer files at once.");
+        QTest::newRow("no code") << QString() << Texts::tr("Something went wrong. Try again.");
+    }
+
+    void failedStatus()
+    {
+        QFETCH(QString, error);
+        QFETCH(QString, message);
+        m_service->scriptAnswer(QStringLiteral("/api/app/jobs"),
+                                Answer::json(200, view(QStringLiteral("Failed"), std::nullopt, {}, error)));
+        const QUuid id = start(makeTool(QStringLiteral("x"), QStringLiteral("server")), {}, token);
+        QVERIFY(waitFinished(id));
+        QCOMPARE(stateOf(id), Runner::State::failed(message));
+    }
+
+    void pollFailures_data()
+    {
+        QTest::addColumn<Answer>("answer");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<int>("signedOutCalls");
+        QTest::newRow("401") << Answer::error(401, QStringLiteral("signedOut"))
+                             << APIError::signedOut().errorDescription() << 1;
+        QTest::newRow("not json") << Answer { 200, {}, "<html>", {}, {} }
+                                  << Texts::tr("The service's answer couldn't be read.") << 0;
+    }
+
+    void pollFailures()
+    {
+        QFETCH(Answer, answer);
+        QFETCH(QString, message);
+        QFETCH(int, signedOutCalls);
+        int calls = 0;
+        m_runner->onSignedOut = [&calls] {
+            ++calls;
+        };
+        m_service->scriptAnswer(QStringLiteral("/api/app/jobs"), Answer::json(200, view(QStringLiteral("running"))));
+        m_service->scriptAnswer(QStringLiteral("/api/app/jobs/srv-1"), answer);
+        const QUuid id = start(makeTool(QStringLiteral("x"), QStringLiteral("server")), {}, token);
+        QVERIFY(waitFinished(id));
+        QCOMPARE(stateOf(id), Runner::State::failed(message));
+        QCOMPARE(calls, signedOutCalls);
+    }
+
+    void compressResultNotSmaller()
+    {
+        const QByteArray bytes(1000, 'a');
+        m_service->scriptAnswer(QStringLiteral("/api/app/jobs"),
+                                Answer::json(200,
+                                             view(QStringLiteral("done"), 100,
+                                                  { resultFile(QStringLiteral("p.jpg"), QStringLiteral("/r/1")) })));
+        m_service->scriptAnswer(QStringLiteral("/r/1"), Answer { 200, {}, QByteArray(990, 'b'), {}, {} });
+        const QUuid id = start(makeTool(QStringLiteral("compress-image"), QStringLiteral("server")),
+                               { input(QStringLiteral("p.jpg"), bytes) }, token);
+        QVERIFY(waitFinished(id));
+        QCOMPARE(stateOf(id), Runner::State::done({}));
+        QCOMPARE(m_runner->job(id)->kept, 1);
+        QCOMPARE(QDir(m_folder->path()).entryList(QDir::Files), QStringList { QStringLiteral("p.jpg") });
+    }
+
+    void cancelWhilePolling()
+    {
+        m_service->scriptAnswer(QStringLiteral("/api/app/jobs"), Answer::json(200, view(QStringLiteral("running"))));
+        const QUuid id = start(makeTool(QStringLiteral("x"), QStringLiteral("server")), {}, token);
+        m_onSleep = [this, id] {
+            m_runner->cancel(id);
+        };
+        QVERIFY(QTest::qWaitFor([this] { return !m_delays.isEmpty(); }, 10000));
+        QTest::qWait(100);
+        QCOMPARE(stateOf(id), Runner::State::failed(Texts::tr("Cancelled.")));
+        QVERIFY(requestsTo(QStringLiteral("/api/app/jobs/"), "GET").isEmpty());
+        QVERIFY(m_runner->cancelled().contains(id));
+    }
+
+    void cancelWhileUploading()
+    {
+        m_service->scriptAnswer(QStringLiteral("/api/app/jobs"),
+                                Answer::json(200,
+                                             view(QStringLiteral("done"), 100,
+                                                  { resultFile(QStringLiteral("r.txt"), QStringLiteral("/r/1")) })));
+        const QUuid id = start(makeTool(QStringLiteral("x"), QStringLiteral("server")),
+                               { input(QStringLiteral("big.bin"), QByteArray(2 * 1024 * 1024, 'z')) }, token);
+        m_runner->cancel(id);
+        QVERIFY(
+            QTest::qWaitFor([this] { return !requestsTo(QStringLiteral("/api/app/jobs"), "POST").isEmpty(); }, 10000));
+        QTest::qWait(200);
+        QCOMPARE(stateOf(id), Runner::State::failed(Texts::tr("Cancelled.")));
+        QVERIFY(requestsTo(QStringLiteral("/r/"), "GET").isEmpty());
+        QCOMPARE(QDir(m_folder->path()).entryList(QDir::Files), QStringList { QStringLiteral("big.bin") });
+        // The cancel already saved the run; nothing of the run changes it again.
+        QCOMPARE(m_states, QStringList { QStringLiteral("failed ") + Texts::tr("Cancelled.") });
+    }
+
+    void routing_data()
+    {
+        QTest::addColumn<QString>("mode");
+        QTest::addColumn<bool>("nativeLists");
+        QTest::addColumn<bool>("engineLists");
+        QTest::addColumn<QString>("ranOn");
+        QTest::newRow("ai, native") << QStringLiteral("ai") << true << true << QStringLiteral("native");
+        QTest::newRow("server, engine") << QStringLiteral("server") << false << true << QStringLiteral("engine");
+        QTest::newRow("server, neither") << QStringLiteral("server") << false << false << QStringLiteral("server");
+        QTest::newRow("local, engine") << QStringLiteral("") << false << true << QStringLiteral("engine");
+        QTest::newRow("local, neither") << QStringLiteral("local") << false << false << QStringLiteral("server");
+    }
+
+    void routing()
+    {
+        QFETCH(QString, mode);
+        QFETCH(bool, nativeLists);
+        QFETCH(bool, engineLists);
+        QFETCH(QString, ranOn);
+        const QString slug = QStringLiteral("tool-x");
+        if (nativeLists)
+            m_native.listed = { slug };
+        if (engineLists)
+            m_engine.listed = { slug };
+        // Server tools never wait for the engine; the rest wait, but only so long.
+        m_engine.readyAfter = 1h;
+        m_runner->setEngineWaitLimit(mode == QLatin1String("server") || mode == QLatin1String("ai") ? 1h : 50ms);
+        m_native.outcome.outputs = { { QStringLiteral("n.txt"), "native" } };
+        m_engine.outcome.outputs = { { QStringLiteral("e.txt"), "engine" } };
+        m_service->scriptAnswer(QStringLiteral("/api/app/jobs"),
+                                Answer::json(200,
+                                             view(QStringLiteral("done"), 100,
+                                                  { resultFile(QStringLiteral("s.txt"), QStringLiteral("/r/1")) })));
+        m_service->scriptAnswer(QStringLiteral("/r/1"), Answer { 200, {}, "server", {}, {} });
+        const QUuid id = start(makeTool(slug, mode), { input(QStringLiteral("in.txt")) }, token);
+        QVERIFY(waitFinished(id));
+        const Runner::State state = stateOf(id);
+        QCOMPARE(state.kind, Runner::State::Case::done);
+        QCOMPARE(state.outputs.size(), 1);
+        QFile result(state.outputs.constFirst().toLocalFile());
+        QVERIFY(result.open(QIODevice::ReadOnly));
+        QCOMPARE(QString::fromLatin1(result.readAll()), ranOn);
+        // The run's temporary folder is gone once its results are placed.
+        for (const QString &folder : m_engine.folders + m_native.folders)
+            QVERIFY2(!QFileInfo::exists(folder), qPrintable(folder));
+        if (ranOn == QLatin1String("engine"))
+            QCOMPARE(m_engine.runIds, QStringList { id.toString(QUuid::WithoutBraces).toUpper() });
+    }
+
+    void fallbacks_data()
+    {
+        QTest::addColumn<QString>("from");
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<bool>("engineLists");
+        QTest::addColumn<bool>("signedIn");
+        QTest::addColumn<QString>("outcome");
+        const QString signIn = QLatin1Char(' ') + Texts::tr("Sign in to run it on our server instead.");
+        QTest::newRow("engine crashed, token") << "engine"
+                                               << "crashed" << true << true << "server";
+        QTest::newRow("engine crashed, no token") << "engine"
+                                                  << "crashed" << true << false << "failed: engine says" + signIn;
+        QTest::newRow("engine generic, token") << "engine"
+                                               << "generic" << true << true << "server";
+        QTest::newRow("engine alreadySmall, token") << "engine"
+                                                    << "alreadySmall" << true << true << "failed: engine says";
+        QTest::newRow("native codec, engine lists") << "native"
+                                                    << "videoCodec" << true << false << "engine";
+        QTest::newRow("native codec, no token") << "native"
+                                                << "videoCodec" << false << false << "server";
+        QTest::newRow("native noVideo") << "native"
+                                        << "noVideo" << true << true
+                                        << "failed: "
+                + QStringLiteral("It didn't work (noVideo). Try again, or contact support.");
+    }
+
+    void fallbacks()
+    {
+        QFETCH(QString, from);
+        QFETCH(QString, code);
+        QFETCH(bool, engineLists);
+        QFETCH(bool, signedIn);
+        QFETCH(QString, outcome);
+        SystemLocale::Override english({ QStringLiteral("en") }, std::nullopt);
+        const QString slug = QStringLiteral("compress-video");
+        if (from == QLatin1String("native")) {
+            m_native.listed = { slug };
+            m_native.outcome.failure = NativeFailure(code);
+        } else {
+            m_engine.outcome.failure = APIError::tool(code, QStringLiteral("engine says"));
+        }
+        if (engineLists)
+            m_engine.listed = { slug };
+        m_engine.outcome.outputs = { { QStringLiteral("e.txt"), "engine" } };
+        m_service->scriptAnswer(QStringLiteral("/api/app/jobs"),
+                                Answer::json(200,
+                                             view(QStringLiteral("done"), 100,
+                                                  { resultFile(QStringLiteral("s.txt"), QStringLiteral("/r/1")) })));
+        m_service->scriptAnswer(QStringLiteral("/r/1"), Answer { 200, {}, "server", {}, {} });
+        const QUuid id = start(makeTool(slug, QStringLiteral("server")), { input(QStringLiteral("in.mov")) },
+                               signedIn ? std::optional<QString>(token) : std::nullopt);
+        QVERIFY(waitFinished(id));
+        const Runner::State state = stateOf(id);
+        if (outcome.startsWith(QLatin1String("failed: "))) {
+            QCOMPARE(state, Runner::State::failed(outcome.mid(8)));
+            QVERIFY(requestsTo(QStringLiteral("/api/app/jobs"), "POST").isEmpty());
+            return;
+        }
+        QCOMPARE(state.kind, Runner::State::Case::done);
+        QFile result(state.outputs.constFirst().toLocalFile());
+        QVERIFY(result.open(QIODevice::ReadOnly));
+        QCOMPARE(QString::fromLatin1(result.readAll()), outcome);
+        QCOMPARE(m_runner->job(id)->onServer, from == QLatin1String("engine") && outcome == QLatin1String("server"));
+        if (outcome == QLatin1String("server")) {
+            const auto posts = requestsTo(QStringLiteral("/api/app/jobs"), "POST");
+            QCOMPARE(posts.size(), 1);
+            QCOMPARE(posts.constFirst().hasHeader("Authorization"), signedIn);
+        }
+        if (from == QLatin1String("engine") && outcome == QLatin1String("server"))
+            QVERIFY(m_states.contains(QStringLiteral("uploading 0")));
+    }
+
+    void engineCancel()
+    {
+        m_engine.listed = { QStringLiteral("merge-pdf") };
+        m_engine.outcome.failure = RunCancelled();
+        const QUuid id = start(makeTool(QStringLiteral("merge-pdf"), QStringLiteral("local")), {}, token);
+        m_runner->cancel(id);
+        QCOMPARE(m_engine.cancelledIds, QStringList { id.toString(QUuid::WithoutBraces).toUpper() });
+        QTest::qWait(100);
+        QCOMPARE(stateOf(id), Runner::State::failed(Texts::tr("Cancelled.")));
+    }
+
+    void lateNativeOutcomeIsDropped()
+    {
+        m_native.listed = { QStringLiteral("mute-video") };
+        m_native.outcome.outputs = { { QStringLiteral("m.mp4"), "video" } };
+        const QUuid id = start(makeTool(QStringLiteral("mute-video"), QStringLiteral("server")),
+                               { input(QStringLiteral("v.mp4")) }, token);
+        m_runner->cancel(id);
+        QVERIFY(QTest::qWaitFor(
+            [this] {
+                return m_native.runs == 1
+                    && !QFileInfo::exists(m_native.folders.value(0, QStringLiteral("/nonexistent-x")))
+                    && !m_native.folders.isEmpty();
+            },
+            5000));
+        QCOMPARE(stateOf(id), Runner::State::failed(Texts::tr("Cancelled.")));
+        QCOMPARE(QDir(m_folder->path()).entryList(QDir::Files), QStringList { QStringLiteral("v.mp4") });
+    }
+
+    void updateRequiredCallsBack()
+    {
+        int calls = 0;
+        m_runner->onUpdateRequired = [&calls] {
+            ++calls;
+        };
+        m_service->scriptAnswer(QStringLiteral("/api/app/jobs"), Answer::error(426, QStringLiteral("updateRequired")));
+        const QUuid id = start(makeTool(QStringLiteral("x"), QStringLiteral("server")), {}, token);
+        QVERIFY(waitFinished(id));
+        QCOMPARE(calls, 1);
+        QCOMPARE(stateOf(id), Runner::State::failed(APIError::updateRequired().errorDescription()));
+    }
+
+    void twoJobsRunTogether()
+    {
+        m_service->scriptAnswer(QStringLiteral("/api/app/jobs"), Answer::json(200, view(QStringLiteral("done"))));
+        m_service->scriptAnswer(QStringLiteral("/api/app/jobs"), Answer::json(200, view(QStringLiteral("done"))));
+        const QUuid first = start(makeTool(QStringLiteral("a"), QStringLiteral("server")), {}, token);
+        const QUuid second = start(makeTool(QStringLiteral("b"), QStringLiteral("server")), {}, token);
+        QCOMPARE(m_runner->jobs().at(0).id, second);
+        QCOMPARE(m_runner->jobs().at(1).id, first);
+        QVERIFY(waitFinished(first));
+        QVERIFY(waitFinished(second));
+    }
+};
+
+LUMARO_TEST_MAIN(PipelineTest)
+#include "pipelinetest.moc"

@@ -1,0 +1,187 @@
+#include "placement.h"
+#include "fileerror.h"
+#include "testenv.h"
+
+#include <QDir>
+#include <QFile>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+#include <unistd.h>
+
+namespace {
+bool write(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+QByteArray read(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(missing)");
+}
+
+Tool tool(const QString &slug)
+{
+    Tool t;
+    t.slug = slug;
+    return t;
+}
+}
+
+// Where results are saved, under which names, and which results the compress rule drops.
+class PlacementTest : public QObject {
+    Q_OBJECT
+private:
+    // Temporary files of this process only, so that checks for leftovers see no one else's.
+    QTemporaryDir m_temp;
+    const bool m_tempSet = qputenv("TMPDIR", QFile::encodeName(m_temp.path()));
+    std::unique_ptr<QTemporaryDir> m_dir;
+
+    QUrl temporary(const QByteArray &bytes)
+    {
+        static int n = 0;
+        const QString path = QDir::temp().filePath(QStringLiteral("lm-result-test-%1").arg(++n));
+        write(path, bytes);
+        return QUrl::fromLocalFile(path);
+    }
+
+private Q_SLOTS:
+    void init() { m_dir = std::make_unique<QTemporaryDir>(); }
+
+    void names_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QStringList>("existing");
+        QTest::addColumn<QString>("placed");
+        QTest::newRow("free") << "report.pdf" << QStringList() << "report.pdf";
+        QTest::newRow("counter skips taken")
+            << "report.pdf" << QStringList { "report.pdf", "report 2.pdf" } << "report 3.pdf";
+        QTest::newRow("slash and colon") << "a/b:c.pdf" << QStringList() << "a-b-c.pdf";
+        QTest::newRow("dot file") << ".env" << QStringList { ".env" } << ".env 2";
+        QTest::newRow("double extension") << "archive.tar.gz" << QStringList { "archive.tar.gz" } << "archive.tar 2.gz";
+        QTest::newRow("no extension") << "README" << QStringList { "README" } << "README 2";
+        QTest::newRow("folder of that name") << "out" << QStringList { "out/" } << "out 2";
+        QTest::newRow("control characters") << "a\nb\r.txt" << QStringList() << "ab.txt";
+        QTest::newRow("dot dot") << ".." << QStringList() << "Result";
+        QTest::newRow("empty") << "" << QStringList() << "Result";
+    }
+
+    void names()
+    {
+        QFETCH(QString, name);
+        QFETCH(QStringList, existing);
+        QFETCH(QString, placed);
+        for (const QString &item : existing) {
+            if (item.endsWith(QLatin1Char('/')))
+                QVERIFY(QDir(m_dir->path()).mkdir(item.chopped(1)));
+            else
+                QVERIFY(write(m_dir->filePath(item), "old " + item.toUtf8()));
+        }
+        const QUrl near = QUrl::fromLocalFile(m_dir->filePath(QStringLiteral("input.bin")));
+        const QUrl source = temporary("new");
+        const QUrl result = Placement::place(source, name, near);
+        QCOMPARE(result.toLocalFile(), m_dir->filePath(placed));
+        QCOMPARE(read(result.toLocalFile()), QByteArray("new"));
+        QVERIFY(!QFile::exists(source.toLocalFile()));
+        for (const QString &item : existing) {
+            if (!item.endsWith(QLatin1Char('/')))
+                QCOMPARE(read(m_dir->filePath(item)), "old " + item.toUtf8());
+        }
+    }
+
+    void downloadsWhenTheFolderCannotBeWritten()
+    {
+        const QString downloads = QStandardPaths::writableLocation(QStandardPaths::DownloadLocation);
+        // An input whose folder is gone, and (when not running as root, which writes
+        // anywhere) one in a read-only folder.
+        QList<QUrl> nears { QUrl::fromLocalFile(m_dir->filePath(QStringLiteral("gone/in.pdf"))) };
+        if (::geteuid() != 0) {
+            QVERIFY(QDir(m_dir->path()).mkdir(QStringLiteral("ro")));
+            QVERIFY(QFile::setPermissions(m_dir->filePath(QStringLiteral("ro")), QFile::ReadOwner | QFile::ExeOwner));
+            nears.append(QUrl::fromLocalFile(m_dir->filePath(QStringLiteral("ro/in.pdf"))));
+        }
+        for (const QUrl &near : nears) {
+            const QUrl placed = Placement::place(temporary("x"), QStringLiteral("r.pdf"), near);
+            QCOMPARE(QFileInfo(placed.toLocalFile()).absolutePath(), downloads);
+            QFile::remove(placed.toLocalFile());
+        }
+        const QUrl withoutNear = Placement::place(temporary("y"), QStringLiteral("r.pdf"), std::nullopt);
+        QCOMPARE(QFileInfo(withoutNear.toLocalFile()).absolutePath(), downloads);
+        QFile::remove(withoutNear.toLocalFile());
+    }
+
+    void acrossFileSystems()
+    {
+        // /dev/shm is a different file system from the temporary folder on most systems.
+        QTemporaryDir elsewhere(QStringLiteral("/dev/shm/lumaro-placement-XXXXXX"));
+        if (!elsewhere.isValid())
+            QSKIP("no second file system to move across");
+        QVERIFY(write(elsewhere.filePath(QStringLiteral("r.txt")), "taken"));
+        const QUrl source = temporary(QByteArray(5 * 1024 * 1024, 'c'));
+        const QUrl placed = Placement::place(source, QStringLiteral("r.txt"),
+                                             QUrl::fromLocalFile(elsewhere.filePath(QStringLiteral("in.txt"))));
+        QCOMPARE(placed.toLocalFile(), elsewhere.filePath(QStringLiteral("r 2.txt")));
+        QCOMPARE(QFileInfo(placed.toLocalFile()).size(), 5 * 1024 * 1024);
+        QCOMPARE(read(elsewhere.filePath(QStringLiteral("r.txt"))), QByteArray("taken"));
+        QVERIFY(!QFile::exists(source.toLocalFile()));
+    }
+
+    void missingTemporaryFails()
+    {
+        const QUrl missing = QUrl::fromLocalFile(QDir::temp().filePath(QStringLiteral("lm-result-none")));
+        QVERIFY_THROWS_EXCEPTION(FileError,
+                                 Placement::place(missing, QStringLiteral("a.txt"),
+                                                  QUrl::fromLocalFile(m_dir->filePath(QStringLiteral("i")))));
+        QVERIFY(!QFile::exists(m_dir->filePath(QStringLiteral("a.txt"))));
+    }
+
+    void compressRule_data()
+    {
+        QTest::addColumn<QString>("slug");
+        QTest::addColumn<QList<int>>("inputs");
+        QTest::addColumn<QList<int>>("outputs");
+        QTest::addColumn<QList<int>>("kept");
+        QTest::addColumn<int>("keptCount");
+        QTest::newRow("98 % dropped") << "compress-image" << QList<int> { 1000000, 1000000 }
+                                      << QList<int> { 980000, 979999 } << QList<int> { 1 } << 1;
+        QTest::newRow("counts differ") << "compress-pdf" << QList<int> { 10, 10, 10 } << QList<int> { 100 }
+                                       << QList<int> { 0 } << 0;
+        QTest::newRow("not a compress slug")
+            << "image-compress" << QList<int> { 10 } << QList<int> { 10 } << QList<int> { 0 } << 0;
+        QTest::newRow("empty output stays")
+            << "compress-image" << QList<int> { 10 } << QList<int> { 0 } << QList<int> { 0 } << 0;
+        QTest::newRow("grown dropped") << "compress-audio" << QList<int> { 10 } << QList<int> { 20 } << QList<int> {}
+                                       << 1;
+    }
+
+    void compressRule()
+    {
+        QFETCH(QString, slug);
+        QFETCH(QList<int>, inputs);
+        QFETCH(QList<int>, outputs);
+        QFETCH(QList<int>, kept);
+        QFETCH(int, keptCount);
+        QList<QUrl> in, out;
+        for (int i = 0; i < inputs.size(); ++i) {
+            const QString path = m_dir->filePath(QStringLiteral("in%1").arg(i));
+            QVERIFY(write(path, QByteArray(inputs.at(i), 'i')));
+            in.append(QUrl::fromLocalFile(path));
+        }
+        for (int i = 0; i < outputs.size(); ++i) {
+            const QString path = m_dir->filePath(QStringLiteral("out%1").arg(i));
+            QVERIFY(write(path, QByteArray(outputs.at(i), 'o')));
+            out.append(QUrl::fromLocalFile(path));
+        }
+        const Placement::Kept result = Placement::keepSmaller(tool(slug), in, out);
+        QList<QUrl> expected;
+        for (const int index : kept)
+            expected.append(out.at(index));
+        QCOMPARE(result.outputs, expected);
+        QCOMPARE(result.kept, keptCount);
+    }
+};
+
+LUMARO_TEST_MAIN(PlacementTest)
+#include "placementtest.moc"

@@ -1,0 +1,84 @@
+#include "devservice.h"
+#include "testenv.h"
+
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QProcess>
+#include <QTemporaryDir>
+
+// The shell driver runs a job through the runner and says how it ended.
+class RunToolTest : public QObject {
+    Q_OBJECT
+private:
+    QTemporaryDir m_dir;
+    std::unique_ptr<DevService> m_service;
+
+    // Runs the driver while the in-process stand-in keeps answering.
+    std::pair<int, QStringList> runTool(const QStringList &arguments)
+    {
+        QProcess process;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("XDG_CONFIG_HOME"), m_dir.filePath(QStringLiteral("config")));
+        process.setProcessEnvironment(environment);
+        process.setWorkingDirectory(m_dir.path());
+        process.start(QStringLiteral(LUMARO_RUN_TOOL_PATH),
+                      QStringList { QStringLiteral("-LMBaseURL"), m_service->baseUrl().toString(),
+                                    QStringLiteral("-LMSendErrors"), QStringLiteral("NO") }
+                          + arguments);
+        if (!QTest::qWaitFor([&] { return process.state() == QProcess::NotRunning; }, 60000))
+            process.kill();
+        process.waitForFinished();
+        return { process.exitCode(),
+                 QString::fromUtf8(process.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts) };
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        DevService::Options options;
+        options.dataFolder = m_dir.filePath(QStringLiteral("data"));
+        m_service = std::make_unique<DevService>(options);
+        QVERIFY2(m_service->start(), qPrintable(m_service->errorString()));
+        QVERIFY(m_service->addAccount(
+            DevService::Account::sample(QStringLiteral("tok"), QStringLiteral("u"), m_service->baseUrl())));
+    }
+
+    void doneWithResults()
+    {
+        QImage image(64, 32, QImage::Format_RGB32);
+        image.fill(Qt::green);
+        QVERIFY(image.save(m_dir.filePath(QStringLiteral("pic.png"))));
+        const auto [code, lines]
+            = runTool({ QStringLiteral("--token"), QStringLiteral("tok"), QStringLiteral("resize-image"),
+                        QStringLiteral("{\"level\":\"half\"}"), QStringLiteral("pic.png") });
+        QCOMPARE(code, 0);
+        QVERIFY(lines.contains(QStringLiteral("done")));
+        QCOMPARE(lines.constLast(), m_dir.filePath(QStringLiteral("pic 2.png")));
+        QCOMPARE(QImage(lines.constLast()).size(), QSize(32, 16));
+        QFile settings(m_dir.filePath(QStringLiteral("config/Lumaro/lumaro.json")));
+        QVERIFY(settings.open(QIODevice::ReadOnly));
+        QVERIFY(settings.readAll().contains("recentRuns"));
+    }
+
+    void failedWithItsMessage()
+    {
+        QFile audio(m_dir.filePath(QStringLiteral("a.mp3")));
+        QVERIFY(audio.open(QIODevice::WriteOnly));
+        audio.write("x");
+        audio.close();
+        const auto [code, lines]
+            = runTool({ QStringLiteral("compress-audio"), QStringLiteral("{}"), QStringLiteral("a.mp3") });
+        QCOMPARE(code, 1);
+        QVERIFY2(lines.constLast().startsWith(QLatin1String("failed: ")), qPrintable(lines.join(QLatin1Char('|'))));
+    }
+
+    void usageErrors()
+    {
+        QCOMPARE(runTool({ QStringLiteral("resize-image") }).first, 2);
+        QCOMPARE(runTool({ QStringLiteral("no-such-tool"), QStringLiteral("{}") }).first, 2);
+    }
+};
+
+LUMARO_GUI_TEST_MAIN(RunToolTest)
+#include "runtooltest.moc"
