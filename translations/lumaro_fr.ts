@@ -279,5 +279,17 @@
         <source>Choose Files</source>
         <translation>Choisir des fichiers</translation>
     </message>
+    <message>
+        <source>This tool can't run on this Mac.</source>
+        <translation>Cet outil ne peut pas fonctionner sur ce Mac.</translation>
+    </message>
+    <message>
+        <source>This file needed more memory than the Mac could give. Try a smaller file, or fewer files at once.</source>
+        <translation>Ce fichier demandait plus de mémoire que le Mac ne pouvait en donner. Essayez un fichier plus petit, ou moins de fichiers à la fois.</translation>
+    </message>
+    <message>
+        <source>The results couldn't be written to disk.</source>
+        <translation>Les résultats n’ont pas pu être enregistrés sur le disque.</translation>
+    </message>
 </context>
 </TS>

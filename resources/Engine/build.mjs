@@ -1,0 +1,27 @@
+// Bundles the engine's web application: node build.mjs <source> <node_modules> <out>
+import fs from "node:fs";
+import path from "node:path";
+import { pathToFileURL } from "node:url";
+
+const [source, nodeModules, out] = process.argv.slice(2);
+const esbuild = await import(pathToFileURL(path.join(nodeModules, "esbuild", "lib", "main.js")).href);
+
+fs.rmSync(out, { recursive: true, force: true });
+fs.mkdirSync(out, { recursive: true });
+await esbuild.build({
+    entryPoints: [path.join(source, "src", "main.js")],
+    outfile: path.join(out, "app.js"),
+    bundle: true,
+    format: "iife",
+    // The web engine of Qt 6.4.
+    target: ["chrome102"],
+    platform: "browser",
+    nodePaths: [nodeModules],
+    minify: true,
+    legalComments: "linked",
+    logLevel: "warning",
+    // qpdf's loader mentions node's modules on a branch a browser never takes.
+    external: ["fs", "path", "crypto"],
+});
+fs.copyFileSync(path.join(source, "src", "index.html"), path.join(out, "index.html"));
+fs.copyFileSync(path.join(nodeModules, "@neslinesli93", "qpdf-wasm", "dist", "qpdf.wasm"), path.join(out, "qpdf.wasm"));

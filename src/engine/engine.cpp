@@ -1,0 +1,726 @@
+#include "engine.h"
+
+#include "apierror.h"
+#include "config.h"
+#include "engineio.h"
+#include "enginepage.h"
+#include "tasks.h"
+#include "texts.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QLocale>
+#include <QLoggingCategory>
+#include <QMimeDatabase>
+#include <QRegularExpression>
+#include <QThread>
+#include <QTimer>
+#include <QWebChannel>
+#include <QWebEngineProfile>
+#include <QWebEngineScript>
+#include <QWebEngineScriptCollection>
+#include <QWebEngineUrlScheme>
+
+#include <QCoroTimer>
+
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <sys/stat.h>
+
+Q_LOGGING_CATEGORY(lcEngine, "lumaro.engine", QtWarningMsg)
+
+namespace {
+
+Engine *sharedEngine = nullptr;
+
+constexpr auto cancelGrace = std::chrono::seconds(3);
+
+const QUrl &pageAddress()
+{
+    static const QUrl url(QStringLiteral("lmengine://app/index.html"));
+    return url;
+}
+
+bool isFailureCode(const QString &text)
+{
+    static const QRegularExpression word(QStringLiteral("^[a-zA-Z]{2,30}$"));
+    return word.match(text).hasMatch();
+}
+
+QString readResource(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return QString::fromUtf8(file.readAll());
+}
+
+QString jsonLiteral(const QJsonValue &value)
+{
+    // Wrapped in an array so that any value, a bare string included, serialises.
+    const QByteArray array = QJsonDocument(QJsonArray { value }).toJson(QJsonDocument::Compact);
+    return QString::fromUtf8(array.mid(1, array.size() - 2));
+}
+
+// Schedules a suspended caller to go on from the event loop rather than from inside
+// whoever woke it, so nothing re-enters the engine half-way through a change.
+void resumeLater(QObject *context, std::coroutine_handle<> handle)
+{
+    QMetaObject::invokeMethod(
+        context, [handle] { handle.resume(); }, Qt::QueuedConnection);
+}
+
+QCoro::Task<> forceCancelAfterGrace(QPointer<Engine> engine, QString jobId,
+                                    std::function<void(Engine *, const QString &)> forceCancel)
+{
+    co_await QCoro::sleepFor(cancelGrace);
+    if (engine)
+        forceCancel(engine, jobId);
+}
+
+}
+
+EngineFileError::EngineFileError(QString description)
+    : m_description(std::move(description))
+    , m_what(m_description.toUtf8())
+{
+}
+
+struct Engine::WaitAwaiter {
+    std::deque<std::shared_ptr<Waiter>> *list;
+    bool await_ready() const noexcept { return false; }
+    void await_suspend(std::coroutine_handle<> handle)
+    {
+        auto waiter = std::make_shared<Waiter>();
+        waiter->handle = handle;
+        list->push_back(waiter);
+    }
+    void await_resume() const noexcept { }
+};
+
+struct Engine::Pending {
+    std::shared_ptr<Slot> slot;
+    std::coroutine_handle<> handle;
+    bool done = false;
+    std::exception_ptr error;
+    bool ok = false;
+    QJsonValue value;
+};
+
+// Holds plain pointers only: GCC 12 may destroy a co_await operand's members twice.
+struct Engine::PendingAwaiter {
+    Pending *pending;
+    bool await_ready() const noexcept { return pending->done; }
+    void await_suspend(std::coroutine_handle<> handle) { pending->handle = handle; }
+    void await_resume() const noexcept { }
+};
+
+Engine::Engine(QString folder, QObject *parent)
+    : QObject(parent)
+    , m_folder(std::move(folder))
+{
+    m_io = new EngineIO(m_folder, this);
+    // A profile without a storage name keeps everything in memory.
+    m_profile = new QWebEngineProfile(this);
+    m_profile->setHttpCacheType(QWebEngineProfile::NoCache);
+    m_profile->setPersistentCookiesPolicy(QWebEngineProfile::NoPersistentCookies);
+    for (const char *scheme : { "lmengine", "lmin", "lmout" })
+        m_profile->installUrlSchemeHandler(scheme, m_io);
+
+    QString shim = readResource(QStringLiteral(":/engine/bridge.js"));
+    shim.replace(QLatin1String("@BODY_WRITES@"),
+                 QT_VERSION >= QT_VERSION_CHECK(6, 7, 0) ? QLatin1String("true") : QLatin1String("false"));
+    QWebEngineScript bridge;
+    bridge.setName(QStringLiteral("lm-bridge"));
+    bridge.setInjectionPoint(QWebEngineScript::DocumentCreation);
+    bridge.setWorldId(QWebEngineScript::MainWorld);
+    bridge.setRunsOnSubFrames(false);
+    bridge.setSourceCode(readResource(QStringLiteral(":/qtwebchannel/qwebchannel.js")) + QLatin1Char('\n') + shim);
+    m_bridge = bridge;
+}
+
+Engine::~Engine()
+{
+    if (sharedEngine == this)
+        sharedEngine = nullptr;
+    // Pages go before the profile they were made on.
+    for (const auto &slot : std::as_const(m_slots))
+        delete slot->web.data();
+}
+
+Engine *Engine::shared()
+{
+    return sharedEngine;
+}
+
+void Engine::setShared(Engine *engine)
+{
+    sharedEngine = engine;
+}
+
+void Engine::registerSchemes()
+{
+    for (const char *name : { "lmengine", "lmin", "lmout" }) {
+        QWebEngineUrlScheme scheme(name);
+        scheme.setSyntax(QWebEngineUrlScheme::Syntax::Host);
+        scheme.setFlags(QWebEngineUrlScheme::SecureScheme | QWebEngineUrlScheme::CorsEnabled);
+        QWebEngineUrlScheme::registerScheme(scheme);
+    }
+}
+
+QString Engine::defaultFolder()
+{
+    const QString appDir = QCoreApplication::applicationDirPath();
+    for (const QString &candidate :
+         { appDir + QStringLiteral("/Engine"), appDir + QStringLiteral("/../share/lumaro/Engine") })
+        if (QFileInfo(candidate).isDir())
+            return QDir::cleanPath(candidate);
+#ifdef LUMARO_ENGINE_BUILD_DIR
+    if (QFileInfo(QStringLiteral(LUMARO_ENGINE_BUILD_DIR)).isDir())
+        return QStringLiteral(LUMARO_ENGINE_BUILD_DIR);
+#endif
+    return {};
+}
+
+int Engine::poolSize(int processors)
+{
+    if (processors > 15)
+        return 4;
+    if (processors < 8)
+        return 2;
+    return processors / 4;
+}
+
+QStringList Engine::toolList() const
+{
+    QStringList list(m_tools.begin(), m_tools.end());
+    list.sort();
+    return list;
+}
+
+void Engine::setTools(const QSet<QString> &tools)
+{
+    if (tools == m_tools)
+        return;
+    m_tools = tools;
+    Q_EMIT toolsChanged();
+}
+
+void Engine::setVersion(const QString &version)
+{
+    if (version == m_version)
+        return;
+    m_version = version;
+    Q_EMIT versionChanged();
+}
+
+QString Engine::message(const QString &code) const
+{
+    return m_messageFor ? m_messageFor(code) : code;
+}
+
+void Engine::start()
+{
+    if (!m_slots.isEmpty())
+        return;
+    if (m_folder.isEmpty() || !QFileInfo(m_folder).isDir())
+        return;
+    const int count = poolSize(m_processors > 0 ? m_processors : QThread::idealThreadCount());
+    for (int i = 0; i < count; ++i) {
+        auto slot = std::make_shared<Slot>();
+        slot->web = makeWebView();
+        m_slots.append(slot);
+    }
+    // A page that never answers must not keep jobs waiting for ever: they go
+    // elsewhere once the engine counts as ready without tools.
+    QTimer::singleShot(m_readyTimeoutMs, this, [this] {
+        if (!m_ready) {
+            qCWarning(lcEngine) << "no engine page answered in time";
+            becomeReady();
+        }
+    });
+}
+
+EnginePage *Engine::makeWebView()
+{
+    auto *page = new EnginePage(m_profile, this);
+    auto *channel = new QWebChannel(page);
+    channel->registerObject(QStringLiteral("lm"), new EngineBridge(this, page));
+    page->setWebChannel(channel, QWebEngineScript::MainWorld);
+    // On the page rather than the profile: a page whose process ended gets its
+    // profile's scripts no more.
+    page->scripts().insert(m_bridge);
+    // Never shown, yet it must run at full speed.
+    page->setVisible(true);
+    page->setLifecycleState(QWebEnginePage::LifecycleState::Active);
+    connect(page, &QWebEnginePage::renderProcessTerminated, this, [this, page] { webContentCrashed(page); });
+    connect(page, &EnginePage::navigating, this, [this, page] { pageNavigated(page); });
+    page->load(pageAddress());
+    return page;
+}
+
+std::shared_ptr<Engine::Slot> Engine::slotOf(const EnginePage *page) const
+{
+    for (const auto &slot : m_slots)
+        if (page && slot->web == page)
+            return slot;
+    return nullptr;
+}
+
+void Engine::handleMessage(const QJsonValue &body, EnginePage *page)
+{
+    if (!body.isObject())
+        return;
+    const QJsonObject message = body.toObject();
+    const QJsonValue kind = message.value(QLatin1String("kind"));
+    if (!kind.isString())
+        return;
+    if (kind.toString() == QLatin1String("ready")) {
+        const QJsonValue version = message.value(QLatin1String("version"));
+        setVersion(version.isString() ? version.toString() : QString());
+        const auto slot = slotOf(page);
+        if (slot) {
+            slot->loaded = true;
+            wakeOne();
+        }
+        // Asked of the page that is ready now: another slot may still be loading.
+        if (!m_toolsAnswered && !m_askingTools && slot) {
+            m_askingTools = true;
+            QPointer<Engine> self(this);
+            page->runJavaScript(QStringLiteral("LMEngine.tools()"), QWebEngineScript::MainWorld,
+                                [self](const QVariant &result) {
+                                    if (self)
+                                        self->handleTools(result);
+                                });
+        }
+    } else if (kind.toString() == QLatin1String("progress")) {
+        const QJsonValue id = message.value(QLatin1String("id"));
+        if (!id.isString())
+            return;
+        const auto callback = m_progressCallbacks.value(id.toString());
+        if (!callback)
+            return;
+        const QJsonValue file = message.value(QLatin1String("file"));
+        const QJsonValue files = message.value(QLatin1String("files"));
+        const QJsonValue frac = message.value(QLatin1String("frac"));
+        const double done = file.isDouble() ? file.toDouble() : 0;
+        double count = files.isDouble() ? files.toDouble() : 1;
+        if (count < 1)
+            count = 1;
+        const double part = frac.isDouble() ? frac.toDouble() : 0;
+        callback((done + part) / count);
+    }
+}
+
+void Engine::handleTools(const QVariant &result)
+{
+    m_askingTools = false;
+    m_toolsAnswered = true;
+    QSet<QString> tools;
+    if (result.typeId() == QMetaType::QVariantList) {
+        const QVariantList list = result.toList();
+        for (const QVariant &entry : list) {
+            if (entry.typeId() != QMetaType::QString) {
+                tools.clear();
+                break;
+            }
+            tools.insert(entry.toString());
+        }
+    }
+    setTools(tools);
+    becomeReady();
+}
+
+void Engine::becomeReady()
+{
+    if (!m_ready) {
+        m_ready = true;
+        Q_EMIT readyChanged();
+    }
+    auto waiting = std::move(m_readyWaiters);
+    m_readyWaiters.clear();
+    for (const auto &waiter : waiting)
+        resumeLater(this, waiter->handle);
+}
+
+QCoro::Task<> Engine::waitReady()
+{
+    if (m_ready || m_slots.isEmpty())
+        co_return;
+    co_await WaitAwaiter { &m_readyWaiters };
+}
+
+QCoro::Task<std::shared_ptr<Engine::Slot>> Engine::take()
+{
+    for (;;) {
+        for (const auto &slot : std::as_const(m_slots)) {
+            if (slot->loaded && !slot->busy && slot->web) {
+                slot->busy = true;
+                co_return slot;
+            }
+        }
+        co_await WaitAwaiter { &m_waiters };
+    }
+}
+
+void Engine::release(const std::shared_ptr<Slot> &slot)
+{
+    slot->busy = false;
+    wakeOne();
+}
+
+void Engine::wakeOne()
+{
+    if (m_waiters.empty())
+        return;
+    const auto waiter = m_waiters.front();
+    m_waiters.pop_front();
+    resumeLater(this, waiter->handle);
+}
+
+void Engine::webContentCrashed(EnginePage *page)
+{
+    const auto slot = slotOf(page);
+    if (!slot)
+        return;
+    slot->loaded = false;
+    for (auto it = m_running.cbegin(); it != m_running.cend(); ++it) {
+        if (it.value() == slot && m_pending.contains(it.key())) {
+            resumePending(
+                it.key(),
+                std::make_exception_ptr(APIError::tool(
+                    QStringLiteral("crashed"),
+                    Texts::tr("This file needed more memory than the Mac could give. Try a smaller file, or fewer "
+                              "files at once."))));
+            break;
+        }
+    }
+    // Loaded again from the event loop, once the web engine is done with the ended process.
+    QTimer::singleShot(0, page, [page] { page->load(pageAddress()); });
+}
+
+void Engine::pageNavigated(EnginePage *page)
+{
+    const auto slot = slotOf(page);
+    if (!slot)
+        return;
+    slot->loaded = false;
+    // A run cannot survive its page: leaving the page ends it as cancelled.
+    for (auto it = m_running.cbegin(); it != m_running.cend(); ++it) {
+        if (it.value() == slot && m_pending.contains(it.key())) {
+            resumePending(it.key(), std::make_exception_ptr(EngineCancelled()));
+            break;
+        }
+    }
+}
+
+void Engine::resumePending(const QString &jobId, std::exception_ptr error, QJsonValue value)
+{
+    const auto pending = m_pending.take(jobId);
+    if (!pending)
+        return;
+    pending->done = true;
+    pending->error = error;
+    pending->value = value;
+    if (pending->handle)
+        resumeLater(this, pending->handle);
+}
+
+void Engine::handleOutcome(const QString &jobId, bool ok, const QJsonValue &value, EnginePage *page)
+{
+    const auto pending = m_pending.value(jobId);
+    // Only the page that runs the job may end it.
+    if (!pending || !page || pending->slot->web != page)
+        return;
+    pending->ok = ok;
+    resumePending(jobId, nullptr, value);
+}
+
+QJsonObject Engine::jobOptions(const QMap<QString, QString> &values, const QList<ToolOption> &options)
+{
+    QJsonObject o;
+    for (auto it = values.cbegin(); it != values.cend(); ++it) {
+        const ToolOption *option = nullptr;
+        for (const ToolOption &candidate : options) {
+            if (candidate.key == it.key()) {
+                option = &candidate;
+                break;
+            }
+        }
+        const QString &text = it.value();
+        const QString type = option ? option->type : QString();
+        if (type == QLatin1String("number") || type == QLatin1String("range")) {
+            bool ok = false;
+            const double number = QLocale::c().toDouble(text, &ok);
+            if (ok && text.trimmed() == text && std::isfinite(number))
+                o.insert(it.key(), number);
+            else
+                o.insert(it.key(), text);
+        } else if (type == QLatin1String("checkbox")) {
+            o.insert(it.key(), text == QLatin1String("true"));
+        } else {
+            o.insert(it.key(), text);
+        }
+    }
+    return o;
+}
+
+QString Engine::cleanOutputName(const QString &name, int index)
+{
+    QString clean;
+    clean.reserve(name.size());
+    for (const QChar c : name) {
+        if (c == QLatin1Char('/') || c == QLatin1Char('\\'))
+            clean.append(QLatin1Char('-'));
+        else if (c.unicode() >= 0x20 && c.unicode() != 0x7f)
+            clean.append(c);
+    }
+    if (clean.isEmpty() || clean == QLatin1String(".") || clean == QLatin1String(".."))
+        return QStringLiteral("result-%1").arg(index + 1);
+    return clean;
+}
+
+QUrl Engine::renameOutput(int index, const QUrl &file, const QJsonArray &results, const QString &outDir,
+                          QSet<QString> *taken)
+{
+    const QJsonValue name = results.at(index).toObject().value(QLatin1String("name"));
+    const QString wanted = cleanOutputName(name.isString() ? name.toString() : QString(), index);
+    // Two outputs never end on the same path: a repeated name gets " 2", " 3", ...
+    const QFileInfo info(wanted);
+    const QString base = info.completeBaseName().isEmpty() ? wanted : info.completeBaseName();
+    const QString suffix
+        = info.completeBaseName().isEmpty() || info.suffix().isEmpty() ? QString() : QLatin1Char('.') + info.suffix();
+    const QString numbered = QString::number(index);
+    const auto occupied = [&](const QString &candidate) {
+        if (taken && taken->contains(candidate))
+            return true;
+        return candidate != numbered && QFileInfo::exists(outDir + QLatin1Char('/') + candidate);
+    };
+    QString target = wanted;
+    for (int n = 2; occupied(target); ++n)
+        target = QStringLiteral("%1 %2%3").arg(base).arg(n).arg(suffix);
+    const QString from = file.toLocalFile();
+    const QString to = outDir + QLatin1Char('/') + target;
+    if (from != to && !QFile::rename(from, to))
+        return file;
+    if (taken)
+        taken->insert(target);
+    return QUrl::fromLocalFile(to);
+}
+
+QString Engine::failureText(const QString &rejection)
+{
+    QString text = rejection;
+    text.remove(QLatin1String("Error: "));
+    qsizetype start = 0;
+    qsizetype end = text.size();
+    while (start < end && (text[start] == QLatin1Char(' ') || text[start] == QLatin1Char('\t')))
+        ++start;
+    while (end > start && (text[end - 1] == QLatin1Char(' ') || text[end - 1] == QLatin1Char('\t')))
+        --end;
+    return text.mid(start, end - start);
+}
+
+void Engine::finishRun(const QString &jobId, const std::shared_ptr<Slot> &slot)
+{
+    m_io->unregisterJob(jobId);
+    m_progressCallbacks.remove(jobId);
+    m_pending.remove(jobId);
+    m_running.remove(jobId);
+    release(slot);
+}
+
+QJsonObject Engine::jobObject(const Tool &tool, const QList<QUrl> &inputs, const QMap<QString, QString> &values,
+                              const QString &jobId)
+{
+    QJsonArray files;
+    const QMimeDatabase mimes;
+    for (const QUrl &input : inputs) {
+        const QString name = QFileInfo(input.toLocalFile()).fileName();
+        const QMimeType type = mimes.mimeTypeForFile(name, QMimeDatabase::MatchExtension);
+        QJsonObject file;
+        file.insert(QStringLiteral("name"), name);
+        file.insert(QStringLiteral("type"),
+                    type.isValid() && !type.isDefault() ? type.name() : QStringLiteral("application/octet-stream"));
+        files.append(file);
+    }
+    QJsonObject job;
+    job.insert(QStringLiteral("id"), jobId);
+    job.insert(QStringLiteral("slug"), tool.slug);
+    job.insert(QStringLiteral("files"), files);
+    job.insert(QStringLiteral("o"), jobOptions(values, tool.options));
+    return job;
+}
+
+void Engine::admit(const Tool &tool, const QString &jobId)
+{
+    if (!m_tools.contains(tool.slug))
+        throw APIError::failed(Texts::tr("This tool can't run on this Mac."));
+    if (m_cancelled.remove(jobId))
+        throw EngineCancelled();
+}
+
+std::shared_ptr<Engine::Pending> Engine::startOnSlot(const std::shared_ptr<Slot> &slot, const Tool &tool,
+                                                     const QList<QUrl> &inputs, const QMap<QString, QString> &values,
+                                                     const QString &jobId, const std::optional<QString> &token,
+                                                     const std::function<void(double)> &progress)
+{
+    // A cancel that came while the run waited for a slot still counts.
+    if (m_cancelled.remove(jobId)) {
+        release(slot);
+        throw EngineCancelled();
+    }
+    m_running.insert(jobId, slot);
+
+    static const QRegularExpression safeId(QStringLiteral("^[A-Za-z0-9_-]{1,100}$"));
+    const bool idIsSafe = safeId.match(jobId).hasMatch();
+    const QString outDir = outputFolder(jobId);
+    // Made anew and for this user only: a folder that is already there may belong
+    // to someone else.
+    if (!idIsSafe || ::mkdir(QFile::encodeName(outDir).constData(), 0700) != 0) {
+        const QString reason
+            = idIsSafe ? QString::fromLocal8Bit(std::strerror(errno)) : QStringLiteral("invalid job id");
+        m_running.remove(jobId);
+        release(slot);
+        throw EngineFileError(reason);
+    }
+    m_io->registerJob(jobId, inputs, outDir);
+    m_progressCallbacks.insert(jobId, progress);
+
+    // The page's run is a promise, which evaluating a script does not wait for: its
+    // outcome comes back through the bridge.
+    const QString script
+        = QStringLiteral("(function () {\n"
+                         "  var job = %1, base = %2, token = %3;\n"
+                         "  new Promise(function (resolve) {\n"
+                         "    LMEngine.setAuth(base, token || null);\n"
+                         "    resolve(LMEngine.run(job));\n"
+                         "  }).then(function (value) {\n"
+                         "    var plain = null;\n"
+                         "    try { plain = JSON.parse(JSON.stringify(value === undefined ? null : value)); }\n"
+                         "    catch (e) { plain = null; }\n"
+                         "    window.lm.finish(job.id, true, plain);\n"
+                         "  }, function (reason) {\n"
+                         "    var text;\n"
+                         "    try { text = String(reason); } catch (e) { text = \"\"; }\n"
+                         "    window.lm.finish(job.id, false, text);\n"
+                         "  });\n"
+                         "})();")
+              .arg(jsonLiteral(jobObject(tool, inputs, values, jobId)), jsonLiteral(baseURL().toString()),
+                   jsonLiteral(token.value_or(QString())));
+
+    auto pending = std::make_shared<Pending>();
+    pending->slot = slot;
+    m_pending.insert(jobId, pending);
+    slot->web->runJavaScript(script, QWebEngineScript::MainWorld);
+    return pending;
+}
+
+QList<QUrl> Engine::conclude(const std::shared_ptr<Pending> &pending, const Tool &tool, const QList<QUrl> &inputs,
+                             const QString &jobId)
+{
+    const auto slot = pending->slot;
+    const QString outDir = outputFolder(jobId);
+    const auto fail = [&] {
+        QDir(outDir).removeRecursively();
+        finishRun(jobId, slot);
+    };
+    if (pending->error) {
+        fail();
+        std::rethrow_exception(pending->error);
+    }
+    if (!pending->ok) {
+        fail();
+        const QString text = failureText(pending->value.toString());
+        if (text == QLatin1String("cancelled") || text.contains(QLatin1String("navigat")))
+            throw EngineCancelled();
+        if (m_reportFailure) {
+            EngineFailureReport report;
+            report.slug = tool.slug;
+            report.code = text;
+            report.message = text;
+            report.step = QStringLiteral("engine");
+            report.inputs = inputs;
+            m_reportFailure(report);
+        }
+        const QString code = isFailureCode(text) ? text : QStringLiteral("generic");
+        throw APIError::tool(code, message(text));
+    }
+    bool listOfObjects = pending->value.isArray();
+    const QJsonArray results = pending->value.toArray();
+    for (const QJsonValue &entry : results)
+        listOfObjects = listOfObjects && entry.isObject();
+    if (!listOfObjects) {
+        fail();
+        throw APIError::failed(message(QString()));
+    }
+    // The page said it was done, but an output that did not reach the disk whole
+    // must not pass for a result.
+    if (!m_io->outputsComplete(jobId)) {
+        fail();
+        throw EngineFileError(Texts::tr("The results couldn't be written to disk."));
+    }
+    QList<QUrl> outputs;
+    QSet<QString> taken;
+    for (int i = 0; i < results.size(); ++i)
+        outputs.append(renameOutput(i, QUrl::fromLocalFile(outDir + QLatin1Char('/') + QString::number(i)), results,
+                                    outDir, &taken));
+    finishRun(jobId, slot);
+    return outputs;
+}
+
+QString Engine::outputFolder(const QString &jobId)
+{
+    return QDir::tempPath() + QStringLiteral("/lm-out-") + jobId;
+}
+
+// The coroutine only waits; the work between the waits is in plain functions.
+QCoro::Task<QList<QUrl>> Engine::run(Tool tool, QList<QUrl> inputs, QMap<QString, QString> values, QString jobId,
+                                     std::optional<QString> token, std::function<void(double)> progress)
+{
+    start();
+    co_await waitReady();
+    admit(tool, jobId);
+    std::shared_ptr<Slot> slot = co_await take();
+    std::shared_ptr<Pending> pending = startOnSlot(slot, tool, inputs, values, jobId, token, progress);
+    co_await PendingAwaiter { pending.get() };
+    co_return conclude(pending, tool, inputs, jobId);
+}
+
+void Engine::cancel(const QString &jobId)
+{
+    const auto slot = m_running.value(jobId);
+    if (!slot) {
+        m_cancelled.insert(jobId);
+        return;
+    }
+    if (slot->web)
+        slot->web->runJavaScript(QStringLiteral("LMEngine.cancel()"), QWebEngineScript::MainWorld);
+    std::weak_ptr<Slot> weakSlot = slot;
+    Tasks::start(forceCancelAfterGrace(
+                     QPointer<Engine>(this), jobId,
+                     [weakSlot](Engine *engine, const QString &id) { engine->forceCancel(id, weakSlot.lock()); }),
+                 "stop an engine run");
+}
+
+void Engine::forceCancel(const QString &jobId, const std::shared_ptr<Slot> &slot)
+{
+    if (!slot || m_running.value(jobId) != slot || !m_pending.contains(jobId))
+        return;
+    qCDebug(lcEngine) << "an engine page did not stop in time; replacing it";
+    EnginePage *old = slot->web;
+    if (old) {
+        old->disconnect(this);
+        old->triggerAction(QWebEnginePage::Stop);
+        old->webChannel()->deregisterObject(old->webChannel()->registeredObjects().value(QStringLiteral("lm")));
+        old->deleteLater();
+    }
+    slot->web = makeWebView();
+    slot->loaded = false;
+    resumePending(jobId, std::make_exception_ptr(EngineCancelled()));
+}

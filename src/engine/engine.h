@@ -1,0 +1,172 @@
+#pragma once
+
+#include "enginefailure.h"
+#include "records.h"
+
+#include <QHash>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QJsonValue>
+#include <QList>
+#include <QMap>
+#include <QObject>
+#include <QPointer>
+#include <QSet>
+#include <QString>
+#include <QUrl>
+#include <QVariantMap>
+#include <QWebEngineScript>
+
+#include <QCoroTask>
+
+#include <coroutine>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <optional>
+
+class EngineIO;
+class EnginePage;
+class QWebEngineProfile;
+
+// Runs tools in a small pool of hidden web pages that load the engine's web
+// application from the "Engine" folder. The page offers `LMEngine` with `tools()`,
+// `setAuth(base, token)`, `run(job)` and `cancel()`, and posts "ready" and
+// "progress" messages through the bridge. Lives on the interface thread.
+//
+// The web engine must be prepared before the application object exists: call
+// Engine::registerSchemes() and set Qt::AA_ShareOpenGLContexts first.
+class Engine : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(QStringList tools READ toolList NOTIFY toolsChanged)
+    Q_PROPERTY(QString version READ version NOTIFY versionChanged)
+    Q_PROPERTY(bool ready READ ready NOTIFY readyChanged)
+public:
+    struct Slot {
+        QPointer<EnginePage> web;
+        bool busy = false;
+        bool loaded = false;
+    };
+
+    // The sentence for a failure code (the runner's failure messages).
+    using MessageFor = std::function<QString(const QString &code)>;
+    // Sends an error report for a failure of the page.
+    using ReportFailure = std::function<void(const EngineFailureReport &report)>;
+
+    // `folder` is the engine folder; empty when there is none.
+    explicit Engine(QString folder, QObject *parent = nullptr);
+    ~Engine() override;
+
+    static Engine *shared();
+    static void setShared(Engine *engine);
+
+    // Registers "lmengine", "lmin" and "lmout" with the web engine; call once,
+    // before the application object exists.
+    static void registerSchemes();
+    // The "Engine" folder beside the executable (or under its share folder), else
+    // the one the build made; empty when neither exists.
+    static QString defaultFolder();
+
+    // 4 slots from 16 processors, 2 below 8, else a quarter of them.
+    static int poolSize(int processors);
+
+    void setMessageFor(MessageFor messageFor) { m_messageFor = std::move(messageFor); }
+    void setReportFailure(ReportFailure report) { m_reportFailure = std::move(report); }
+    // How long the engine waits for a page's tool list before it counts as ready
+    // with what it has.
+    void setReadyTimeout(int ms) { m_readyTimeoutMs = ms; }
+    // How many processors the pool is sized for; the machine's count by default.
+    void setProcessorCount(int count) { m_processors = count; }
+
+    const QSet<QString> &tools() const { return m_tools; }
+    QStringList toolList() const;
+    QString version() const { return m_version; }
+    bool ready() const { return m_ready; }
+    const QList<std::shared_ptr<Slot>> &pool() const { return m_slots; }
+    EngineIO *io() const { return m_io; }
+    QWebEngineProfile *profile() const { return m_profile; }
+
+    void start();
+    QCoro::Task<> waitReady();
+
+    // Runs `tool` on `inputs`. Returns the outputs, all in one folder of the run;
+    // throws APIError, EngineCancelled or EngineFileError.
+    QCoro::Task<QList<QUrl>> run(Tool tool, QList<QUrl> inputs, QMap<QString, QString> values, QString jobId,
+                                 std::optional<QString> token, std::function<void(double)> progress);
+    void cancel(const QString &jobId);
+
+    static QJsonObject jobOptions(const QMap<QString, QString> &values, const QList<ToolOption> &options);
+    // Gives output `index` its final name from the page's result list; returns where
+    // it is now. `taken` holds the names earlier outputs of the run ended under.
+    static QUrl renameOutput(int index, const QUrl &file, const QJsonArray &results, const QString &outDir,
+                             QSet<QString> *taken = nullptr);
+    // The failure text of a rejection: "Error: " removed wherever it stands, spaces
+    // and tabs trimmed.
+    static QString failureText(const QString &rejection);
+    // The name an output may be saved under.
+    static QString cleanOutputName(const QString &name, int index);
+
+    // Called by the bridge.
+    void handleMessage(const QJsonValue &body, EnginePage *page);
+    void handleOutcome(const QString &jobId, bool ok, const QJsonValue &value, EnginePage *page);
+
+Q_SIGNALS:
+    void toolsChanged();
+    void versionChanged();
+    void readyChanged();
+
+private:
+    struct Waiter {
+        std::coroutine_handle<> handle;
+    };
+    struct WaitAwaiter;
+    struct Pending;
+    struct PendingAwaiter;
+
+    EnginePage *makeWebView();
+    static QJsonObject jobObject(const Tool &tool, const QList<QUrl> &inputs, const QMap<QString, QString> &values,
+                                 const QString &jobId);
+    static QString outputFolder(const QString &jobId);
+    void admit(const Tool &tool, const QString &jobId);
+    std::shared_ptr<Pending> startOnSlot(const std::shared_ptr<Slot> &slot, const Tool &tool, const QList<QUrl> &inputs,
+                                         const QMap<QString, QString> &values, const QString &jobId,
+                                         const std::optional<QString> &token,
+                                         const std::function<void(double)> &progress);
+    QList<QUrl> conclude(const std::shared_ptr<Pending> &pending, const Tool &tool, const QList<QUrl> &inputs,
+                         const QString &jobId);
+    std::shared_ptr<Slot> slotOf(const EnginePage *page) const;
+    QCoro::Task<std::shared_ptr<Slot>> take();
+    void release(const std::shared_ptr<Slot> &slot);
+    void wakeOne();
+    void handleTools(const QVariant &result);
+    void becomeReady();
+    void webContentCrashed(EnginePage *page);
+    void pageNavigated(EnginePage *page);
+    void resumePending(const QString &jobId, std::exception_ptr error, QJsonValue value = {});
+    void forceCancel(const QString &jobId, const std::shared_ptr<Slot> &slot);
+    void finishRun(const QString &jobId, const std::shared_ptr<Slot> &slot);
+    QString message(const QString &code) const;
+    void setTools(const QSet<QString> &tools);
+    void setVersion(const QString &version);
+
+    QString m_folder;
+    EngineIO *m_io = nullptr;
+    QWebEngineProfile *m_profile = nullptr;
+    QWebEngineScript m_bridge;
+    QSet<QString> m_tools;
+    QString m_version;
+    bool m_ready = false;
+    bool m_askingTools = false;
+    bool m_toolsAnswered = false;
+    QList<std::shared_ptr<Slot>> m_slots;
+    std::deque<std::shared_ptr<Waiter>> m_waiters;
+    std::deque<std::shared_ptr<Waiter>> m_readyWaiters;
+    QHash<QString, std::shared_ptr<Pending>> m_pending;
+    QHash<QString, std::shared_ptr<Slot>> m_running;
+    QSet<QString> m_cancelled;
+    QHash<QString, std::function<void(double)>> m_progressCallbacks;
+    MessageFor m_messageFor;
+    ReportFailure m_reportFailure;
+    int m_readyTimeoutMs = 30000;
+    int m_processors = 0;
+};

@@ -1,0 +1,675 @@
+#include "enginetestapp.h"
+
+#include "apierror.h"
+#include "appconfig.h"
+#include "awaitcoro.h"
+#include "config.h"
+#include "engineio.h"
+#include "enginepage.h"
+#include "tasks.h"
+#include "testenv.h"
+#include "userdefaults.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QRandomGenerator>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QUuid>
+
+#include <csignal>
+#include <memory>
+
+using namespace Qt::StringLiterals;
+
+using Values = QMap<QString, QString>;
+
+namespace {
+
+ToolOption option(const QString &key, const QString &type)
+{
+    ToolOption o;
+    o.key = key;
+    o.type = type;
+    return o;
+}
+
+Tool fixtureTool(const QString &slug, const QList<ToolOption> &options = {})
+{
+    Tool tool;
+    tool.slug = slug;
+    tool.name = slug;
+    tool.mode = u"local"_s;
+    tool.options = options;
+    return tool;
+}
+
+QString newJobId()
+{
+    return QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
+}
+
+QByteArray readAll(const QUrl &url)
+{
+    QFile file(url.toLocalFile());
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+struct Outcome {
+    QList<QUrl> outputs;
+    std::optional<APIError> apiError;
+    bool cancelled = false;
+    std::optional<QString> fileError;
+    bool done = false;
+};
+
+QCoro::Task<> collect(QCoro::Task<QList<QUrl>> run, std::shared_ptr<Outcome> outcome)
+{
+    try {
+        outcome->outputs = co_await run;
+    } catch (const APIError &error) {
+        outcome->apiError = error;
+    } catch (const EngineCancelled &) {
+        outcome->cancelled = true;
+    } catch (const EngineFileError &error) {
+        outcome->fileError = error.errorDescription();
+    }
+    outcome->done = true;
+}
+
+}
+
+class EngineTest : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir m_inputs;
+    QList<EngineFailureReport> m_reports;
+    std::unique_ptr<UserDefaults> m_defaults;
+    std::unique_ptr<Engine> m_shared;
+
+    std::unique_ptr<Engine> makeEngine(const QString &folder = QStringLiteral(ENGINE_FIXTURE_DIR), int processors = 4)
+    {
+        auto engine = std::make_unique<Engine>(folder);
+        engine->setProcessorCount(processors);
+        engine->setMessageFor(
+            [](const QString &code) { return code.isNull() ? u"no code"_s : u"message for "_s + code; });
+        engine->setReportFailure([this](const EngineFailureReport &report) { m_reports.append(report); });
+        return engine;
+    }
+
+    QUrl makeInput(const QString &name, const QByteArray &content)
+    {
+        const QString path = m_inputs.filePath(name);
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size())
+            qFatal("cannot write a test input");
+        return QUrl::fromLocalFile(path);
+    }
+
+    Outcome runTool(Engine &engine, const Tool &tool, const QList<QUrl> &inputs, const QMap<QString, QString> &values,
+                    const QString &jobId = newJobId(), std::optional<QString> token = std::nullopt,
+                    std::function<void(double)> progress = {})
+    {
+        Outcome outcome;
+        try {
+            outcome.outputs = TestCoro::await(
+                engine.run(
+                    tool, inputs, values, jobId, std::move(token), progress ? progress : [](double) {}),
+                60000);
+        } catch (const APIError &error) {
+            outcome.apiError = error;
+        } catch (const EngineCancelled &) {
+            outcome.cancelled = true;
+        } catch (const EngineFileError &error) {
+            outcome.fileError = error.errorDescription();
+        }
+        return outcome;
+    }
+
+    static QString outDir(const QString &jobId) { return QDir::tempPath() + u"/lm-out-"_s + jobId; }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        AppConfig::setShared(AppConfig({}, QUrl(u"https://service.example"_s)));
+        m_defaults = std::make_unique<UserDefaults>(m_inputs.filePath(u"defaults.json"_s));
+        UserDefaults::setShared(m_defaults.get());
+        // One engine for the table-driven tests, so that each row does not wait for
+        // a new pool.
+        m_shared = makeEngine();
+    }
+
+    void cleanupTestCase() { m_shared.reset(); }
+
+    void init() { m_reports.clear(); }
+
+    void poolSize_data()
+    {
+        QTest::addColumn<int>("processors");
+        QTest::addColumn<int>("count");
+        QTest::newRow("4") << 4 << 2;
+        QTest::newRow("7") << 7 << 2;
+        QTest::newRow("8") << 8 << 2;
+        QTest::newRow("11") << 11 << 2;
+        QTest::newRow("12") << 12 << 3;
+        QTest::newRow("15") << 15 << 3;
+        QTest::newRow("16") << 16 << 4;
+        QTest::newRow("64") << 64 << 4;
+    }
+    void poolSize()
+    {
+        QFETCH(int, processors);
+        QFETCH(int, count);
+        QCOMPARE(Engine::poolSize(processors), count);
+    }
+
+    void startMakesThePoolOnce()
+    {
+        auto engine = makeEngine(QStringLiteral(ENGINE_FIXTURE_DIR), 12);
+        engine->start();
+        QCOMPARE(engine->pool().size(), 3);
+        const auto first = engine->pool();
+        engine->start();
+        QCOMPARE(engine->pool(), first);
+    }
+
+    void withoutFolderNothingRuns()
+    {
+        auto engine = makeEngine(m_inputs.filePath(u"no-such-folder"_s));
+        engine->start();
+        QVERIFY(engine->pool().isEmpty());
+        TestCoro::await(engine->waitReady(), 1000);
+        QVERIFY(!engine->ready());
+        const Outcome outcome = runTool(*engine, fixtureTool(u"echo"_s), {}, {});
+        QVERIFY(outcome.apiError);
+        QCOMPARE(outcome.apiError->kind(), APIError::Kind::failed);
+        QCOMPARE(outcome.apiError->message(), u"This tool can't run on this Mac."_s);
+    }
+
+    void readyWithTheToolList()
+    {
+        auto engine = makeEngine();
+        QSignalSpy readySpy(engine.get(), &Engine::readyChanged);
+        QSignalSpy toolsSpy(engine.get(), &Engine::toolsChanged);
+        engine->start();
+        QVERIFY(!engine->ready());
+        TestCoro::await(engine->waitReady());
+        QVERIFY(engine->ready());
+        QCOMPARE(readySpy.count(), 1);
+        QCOMPARE(toolsSpy.count(), 1);
+        QVERIFY(engine->tools().contains(u"echo"_s));
+        QVERIFY(engine->tools().contains(u"hang"_s));
+        QVERIFY(!engine->tools().contains(u"merge-pdf"_s));
+        QCOMPARE(engine->version(), u"fixture-1"_s);
+        // Every slot comes up, not only the one that answered first.
+        QTRY_VERIFY_WITH_TIMEOUT(std::all_of(engine->pool().cbegin(), engine->pool().cend(),
+                                             [](const auto &slot) { return slot->loaded && !slot->busy; }),
+                                 20000);
+        QCOMPARE(toolsSpy.count(), 1);
+    }
+
+    void pageThatNeverAnswersStillMakesTheEngineReady()
+    {
+        QTemporaryDir silent;
+        QFile page(silent.filePath(u"index.html"_s));
+        QVERIFY(page.open(QIODevice::WriteOnly));
+        page.write("<!DOCTYPE html><html><body>never ready</body></html>");
+        page.close();
+        auto engine = makeEngine(silent.path());
+        engine->setReadyTimeout(1500);
+        engine->start();
+        QElapsedTimer timer;
+        timer.start();
+        TestCoro::await(engine->waitReady(), 10000);
+        QVERIFY(engine->ready());
+        QVERIFY(timer.elapsed() >= 1000);
+        QVERIFY(engine->tools().isEmpty());
+        const Outcome outcome = runTool(*engine, fixtureTool(u"echo"_s), {}, {});
+        QVERIFY(outcome.apiError);
+        QCOMPARE(outcome.apiError->message(), u"This tool can't run on this Mac."_s);
+    }
+
+    void progress_data()
+    {
+        QTest::addColumn<Values>("values");
+        QTest::addColumn<double>("expected");
+        using V = QMap<QString, QString>;
+        QTest::newRow("file 1 of 4, half")
+            << V { { u"file"_s, u"1"_s }, { u"files"_s, u"4"_s }, { u"frac"_s, u"0.5"_s } } << 0.375;
+        QTest::newRow("files 0 divides by 1")
+            << V { { u"file"_s, u"0"_s }, { u"files"_s, u"0"_s }, { u"frac"_s, u"0.25"_s } } << 0.25;
+        QTest::newRow("negative files") << V { { u"file"_s, u"1"_s }, { u"files"_s, u"-3"_s }, { u"frac"_s, u"0.5"_s } }
+                                        << 1.5;
+        QTest::newRow("absent files") << V { { u"file"_s, u"2"_s }, { u"frac"_s, u"0.5"_s } } << 2.5;
+        QTest::newRow("file not a number")
+            << V { { u"file"_s, u"x"_s }, { u"files"_s, u"2"_s }, { u"frac"_s, u"1"_s } } << 0.5;
+        QTest::newRow("nothing") << V {} << 0.0;
+    }
+    void progress()
+    {
+        QFETCH(Values, values);
+        QFETCH(double, expected);
+        auto &engine = m_shared;
+        const Tool tool = fixtureTool(
+            u"progress"_s,
+            { option(u"file"_s, u"number"_s), option(u"files"_s, u"number"_s), option(u"frac"_s, u"number"_s) });
+        QList<double> reported;
+        const Outcome outcome = runTool(*engine, tool, {}, values, newJobId(), std::nullopt,
+                                        [&reported](double fraction) { reported.append(fraction); });
+        QVERIFY(!outcome.apiError && !outcome.cancelled);
+        QCOMPARE(reported.size(), 1);
+        QCOMPARE(reported.first(), expected);
+    }
+
+    void echoReadsInputsAndWritesOutputs()
+    {
+        auto engine = makeEngine();
+        QByteArray big(3 * 1024 * 1024 + 17, Qt::Uninitialized);
+        for (auto &byte : big)
+            byte = char(QRandomGenerator::global()->bounded(256));
+        const QUrl first = makeInput(u"big.bin"_s, big);
+        const QUrl second = makeInput(u"small.txt"_s, "hello");
+        const QUrl empty = makeInput(u"empty.dat"_s, QByteArray());
+        const QString id = newJobId();
+        const Outcome outcome = runTool(*engine, fixtureTool(u"echo"_s), { first, second, empty }, {}, id);
+        QVERIFY(!outcome.apiError && !outcome.cancelled && !outcome.fileError);
+        QCOMPARE(outcome.outputs.size(), 3);
+        QCOMPARE(outcome.outputs[0], QUrl::fromLocalFile(outDir(id) + u"/big.bin"_s));
+        QCOMPARE(readAll(outcome.outputs[0]), big);
+        QCOMPARE(readAll(outcome.outputs[1]), QByteArray("hello"));
+        QVERIFY(QFileInfo::exists(outcome.outputs[2].toLocalFile()));
+        QCOMPARE(QFileInfo(outcome.outputs[2].toLocalFile()).size(), 0);
+        // The run's folder is this user's alone.
+        QCOMPARE(QFileInfo(outDir(id)).permissions()
+                     & (QFile::ReadGroup | QFile::ReadOther | QFile::WriteGroup | QFile::WriteOther | QFile::ExeGroup
+                        | QFile::ExeOther),
+                 QFile::Permissions());
+        QVERIFY(QDir(outDir(id)).removeRecursively());
+        // The job is gone from the handler once the run ended.
+        QVERIFY(!engine->io()->outputsComplete(id));
+    }
+
+    void aRangeOfAnInput()
+    {
+        auto engine = makeEngine();
+        const QUrl input = makeInput(u"digits.txt"_s, "0123456789");
+        const Outcome outcome = runTool(*engine, fixtureTool(u"range"_s), { input }, { { u"range"_s, u"2-5"_s } });
+        QVERIFY(outcome.outputs.size() == 1);
+        QCOMPARE(readAll(outcome.outputs[0]), QByteArray("2345"));
+        QDir(QFileInfo(outcome.outputs[0].toLocalFile()).path()).removeRecursively();
+    }
+
+    void inputsOutsideTheJobAreNotServed_data()
+    {
+        QTest::addColumn<QString>("index");
+        QTest::newRow("past the end") << u"1"_s;
+        QTest::newRow("negative") << u"-1"_s;
+        QTest::newRow("a letter") << u"x"_s;
+    }
+    void inputsOutsideTheJobAreNotServed()
+    {
+        QFETCH(QString, index);
+        auto &engine = m_shared;
+        const QUrl input = makeInput(u"one.txt"_s, "one");
+        const QString id = newJobId();
+        const Outcome outcome = runTool(*engine, fixtureTool(u"read"_s), { input }, { { u"index"_s, index } }, id);
+        QVERIFY(outcome.apiError);
+        QCOMPARE(outcome.apiError->code(), u"readFailed"_s);
+        QVERIFY(!QFileInfo::exists(outDir(id)));
+    }
+
+    void outputNames_data()
+    {
+        QTest::addColumn<QString>("names");
+        QTest::addColumn<QStringList>("expected");
+        QTest::newRow("slash and unnamed") << u"[\"a/b.pdf\", null]"_s << QStringList { u"a-b.pdf"_s, u"result-2"_s };
+        QTest::newRow("same name twice") << u"[\"same.txt\", \"same.txt\", \"same.txt\"]"_s
+                                         << QStringList { u"same.txt"_s, u"same 2.txt"_s, u"same 3.txt"_s };
+        QTest::newRow("dots and empty") << u"[\"\", \".\", \"..\"]"_s
+                                        << QStringList { u"result-1"_s, u"result-2"_s, u"result-3"_s };
+        QTest::newRow("backslash and control characters")
+            << u"[\"..\\\\up\\u0001\\n.txt\"]"_s << QStringList { u"..-up.txt"_s };
+        QTest::newRow("a number that is another output's") << u"[\"1\", \"x\"]"_s << QStringList { u"1 2"_s, u"x"_s };
+        QTest::newRow("no outputs") << u"[]"_s << QStringList {};
+    }
+    void outputNames()
+    {
+        QFETCH(QString, names);
+        QFETCH(QStringList, expected);
+        auto &engine = m_shared;
+        const QString id = newJobId();
+        const Outcome outcome = runTool(*engine, fixtureTool(u"named"_s), {}, { { u"names"_s, names } }, id);
+        QVERIFY(!outcome.apiError && !outcome.fileError);
+        QStringList got;
+        for (const QUrl &url : outcome.outputs) {
+            QCOMPARE(QFileInfo(url.toLocalFile()).path(), outDir(id));
+            QVERIFY2(QFileInfo::exists(url.toLocalFile()), qPrintable(url.toLocalFile()));
+            got.append(QFileInfo(url.toLocalFile()).fileName());
+        }
+        QCOMPARE(got, expected);
+        for (int i = 0; i < outcome.outputs.size(); ++i)
+            QCOMPARE(readAll(outcome.outputs[i]), u"output %1"_s.arg(i).toUtf8());
+        QDir(outDir(id)).removeRecursively();
+    }
+
+    void jobOptions_data()
+    {
+        QTest::addColumn<QString>("type");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QJsonValue>("expected");
+        QTest::newRow("range number") << u"range"_s << u"12.5"_s << QJsonValue(12.5);
+        QTest::newRow("number") << u"number"_s << u"-3"_s << QJsonValue(-3);
+        QTest::newRow("range text") << u"range"_s << u"abc"_s << QJsonValue(u"abc"_s);
+        QTest::newRow("number with a space") << u"number"_s << u" 4"_s << QJsonValue(u" 4"_s);
+        QTest::newRow("checkbox true") << u"checkbox"_s << u"true"_s << QJsonValue(true);
+        QTest::newRow("checkbox TRUE") << u"checkbox"_s << u"TRUE"_s << QJsonValue(false);
+        QTest::newRow("select") << u"select"_s << u"12"_s << QJsonValue(u"12"_s);
+        QTest::newRow("not an option") << QString() << u"7"_s << QJsonValue(u"7"_s);
+    }
+    void jobOptions()
+    {
+        QFETCH(QString, type);
+        QFETCH(QString, text);
+        QFETCH(QJsonValue, expected);
+        QList<ToolOption> options { option(u"other"_s, u"number"_s) };
+        if (!type.isNull()) {
+            options.append(option(u"key"_s, type));
+            // The first option with the key decides.
+            options.append(option(u"key"_s, u"checkbox"_s));
+        }
+        const QJsonObject o = Engine::jobOptions({ { u"key"_s, text } }, options);
+        QCOMPARE(o.value(u"key"_s), expected);
+        QCOMPARE(o.size(), 1);
+    }
+
+    void thePageGetsTheJob_data()
+    {
+        QTest::addColumn<std::optional<QString>>("token");
+        QTest::addColumn<QJsonValue>("expected");
+        QTest::newRow("signed in") << std::optional<QString>(u"secret-token"_s) << QJsonValue(u"secret-token"_s);
+        QTest::newRow("signed out") << std::optional<QString>() << QJsonValue(QJsonValue::Null);
+    }
+    void thePageGetsTheJob()
+    {
+        QFETCH(std::optional<QString>, token);
+        QFETCH(QJsonValue, expected);
+        auto &engine = m_shared;
+        const Tool tool = fixtureTool(u"job"_s, { option(u"size"_s, u"range"_s), option(u"flag"_s, u"checkbox"_s) });
+        const QList<QUrl> inputs { makeInput(u"a.pdf"_s, "x"), makeInput(u"noext"_s, "y") };
+        const Outcome outcome = runTool(
+            *engine, tool, inputs, { { u"size"_s, u"12.5"_s }, { u"flag"_s, u"true"_s }, { u"preset"_s, u"fast"_s } },
+            newJobId(), token);
+        QCOMPARE(outcome.outputs.size(), 1);
+        const QJsonObject seen = QJsonDocument::fromJson(readAll(outcome.outputs[0])).object();
+        QCOMPARE(seen[u"o"_s].toObject(),
+                 (QJsonObject { { u"size"_s, 12.5 }, { u"flag"_s, true }, { u"preset"_s, u"fast"_s } }));
+        QCOMPARE(
+            seen[u"files"_s].toArray(),
+            (QJsonArray { QJsonObject { { u"name"_s, u"a.pdf"_s }, { u"type"_s, u"application/pdf"_s } },
+                          QJsonObject { { u"name"_s, u"noext"_s }, { u"type"_s, u"application/octet-stream"_s } } }));
+        QCOMPARE(seen[u"auth"_s][u"base"_s].toString(), baseURL().toString());
+        QCOMPARE(seen[u"auth"_s][u"token"_s].toVariant(), expected.toVariant());
+        QDir(QFileInfo(outcome.outputs[0].toLocalFile()).path()).removeRecursively();
+    }
+
+    void rejections_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("asError");
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<QString>("failureText");
+        QTest::newRow("a code as an Error") << u"noVideo"_s << true << u"noVideo"_s << u"noVideo"_s;
+        QTest::newRow("a code with spaces") << u" tooBig "_s << false << u"tooBig"_s << u"tooBig"_s;
+        QTest::newRow("a script error") << u"TypeError: x is null"_s << false << u"generic"_s << u"Typex is null"_s;
+        QTest::newRow("one letter") << u"x"_s << false << u"generic"_s << u"x"_s;
+        QTest::newRow("31 letters") << QString(31, u'a') << false << u"generic"_s << QString(31, u'a');
+        QTest::newRow("cancelled") << u"cancelled"_s << false << QString() << QString();
+        QTest::newRow("cancelled as an Error") << u"cancelled"_s << true << QString() << QString();
+        QTest::newRow("navigation") << u"the page navigated away"_s << false << QString() << QString();
+    }
+    void rejections()
+    {
+        QFETCH(QString, text);
+        QFETCH(bool, asError);
+        QFETCH(QString, code);
+        QFETCH(QString, failureText);
+        auto &engine = m_shared;
+        const Tool tool = fixtureTool(u"reject"_s, { option(u"error"_s, u"checkbox"_s) });
+        const QList<QUrl> inputs { makeInput(u"in.mov"_s, "x") };
+        const QString id = newJobId();
+        const Outcome outcome = runTool(*engine, tool, inputs,
+                                        { { u"text"_s, text }, { u"error"_s, asError ? u"true"_s : u"false"_s } }, id);
+        QVERIFY(!QFileInfo::exists(outDir(id)));
+        if (code.isEmpty()) {
+            QVERIFY(outcome.cancelled);
+            QVERIFY(m_reports.isEmpty());
+            return;
+        }
+        QVERIFY(outcome.apiError);
+        QCOMPARE(outcome.apiError->kind(), APIError::Kind::tool);
+        QCOMPARE(outcome.apiError->code(), code);
+        // The message is the one for the whole text, not for "generic".
+        QCOMPARE(outcome.apiError->message(), u"message for "_s + failureText);
+        QCOMPARE(m_reports.size(), 1);
+        QCOMPARE(m_reports[0].slug, std::optional<QString>(u"reject"_s));
+        QCOMPARE(m_reports[0].code, std::optional<QString>(failureText));
+        QCOMPARE(m_reports[0].message, failureText);
+        QCOMPARE(m_reports[0].step, u"engine"_s);
+        QCOMPARE(m_reports[0].inputs, inputs);
+        // The slot is free again.
+        QVERIFY(runTool(*engine, fixtureTool(u"named"_s), {}, { { u"names"_s, u"[]"_s } }).outputs.isEmpty());
+    }
+
+    void resultsThatAreNotAListOfObjects_data()
+    {
+        QTest::addColumn<QString>("value");
+        QTest::newRow("object") << u"{}"_s;
+        QTest::newRow("number") << u"5"_s;
+        QTest::newRow("list of numbers") << u"[1]"_s;
+        QTest::newRow("null") << u"null"_s;
+    }
+    void resultsThatAreNotAListOfObjects()
+    {
+        QFETCH(QString, value);
+        auto &engine = m_shared;
+        const Outcome outcome = runTool(*engine, fixtureTool(u"value"_s), {}, { { u"value"_s, value } });
+        QVERIFY(outcome.apiError);
+        QCOMPARE(outcome.apiError->kind(), APIError::Kind::failed);
+        QCOMPARE(outcome.apiError->message(), u"no code"_s);
+        QVERIFY(m_reports.isEmpty());
+    }
+
+    void failedWritesFailTheRun_data()
+    {
+        QTest::addColumn<QString>("slug");
+        QTest::newRow("a piece that does not decode") << u"badwrite"_s;
+        QTest::newRow("an output never finished") << u"unfinished"_s;
+    }
+    void failedWritesFailTheRun()
+    {
+        QFETCH(QString, slug);
+        auto &engine = m_shared;
+        const QString id = newJobId();
+        const Outcome outcome = runTool(*engine, fixtureTool(slug), {}, {}, id);
+        QVERIFY(outcome.fileError);
+        QVERIFY(!QFileInfo::exists(outDir(id)));
+    }
+
+    void aRunFolderThatExistsIsNotUsed()
+    {
+        auto engine = makeEngine();
+        const QString id = newJobId();
+        QVERIFY(QDir().mkpath(outDir(id)));
+        const Outcome outcome = runTool(*engine, fixtureTool(u"named"_s), {}, { { u"names"_s, u"[\"a\"]"_s } }, id);
+        QVERIFY(outcome.fileError);
+        QVERIFY(QDir(outDir(id)).isEmpty());
+        QDir(outDir(id)).removeRecursively();
+        // The slot was given back.
+        QTRY_VERIFY(
+            std::none_of(engine->pool().cbegin(), engine->pool().cend(), [](const auto &slot) { return slot->busy; }));
+    }
+
+    void cancelWhileWaitingForReadiness()
+    {
+        auto engine = makeEngine();
+        const QString id = newJobId();
+        auto run = engine->run(fixtureTool(u"sleep"_s, { option(u"ms"_s, u"number"_s) }), {},
+                               { { u"ms"_s, u"10000"_s } }, id, std::nullopt, [](double) {});
+        QVERIFY(!engine->ready());
+        engine->cancel(id);
+        bool cancelled = false;
+        try {
+            TestCoro::await(std::move(run));
+        } catch (const EngineCancelled &) {
+            cancelled = true;
+        }
+        QVERIFY(cancelled);
+        QVERIFY(engine->ready());
+        QVERIFY(
+            std::none_of(engine->pool().cbegin(), engine->pool().cend(), [](const auto &slot) { return slot->busy; }));
+        QVERIFY(!QFileInfo::exists(outDir(id)));
+    }
+
+    void cancelWhileWaitingForASlot()
+    {
+        auto engine = makeEngine(QStringLiteral(ENGINE_FIXTURE_DIR), 4);
+        const Tool sleeper = fixtureTool(u"sleep"_s, { option(u"ms"_s, u"number"_s) });
+        const QStringList ids { newJobId(), newJobId(), newJobId() };
+        QList<std::shared_ptr<Outcome>> outcomes;
+        for (const QString &id : ids) {
+            outcomes.append(std::make_shared<Outcome>());
+            const Tool tool = id == ids[2] ? fixtureTool(u"named"_s) : sleeper;
+            Tasks::start(collect(engine->run(tool, {}, { { u"ms"_s, u"20000"_s }, { u"names"_s, u"[\"ran\"]"_s } }, id,
+                                             std::nullopt, [](double) {}),
+                                 outcomes.last()),
+                         "run a fixture job");
+        }
+        // Both slots are held by the sleepers; the third run waits for one.
+        QTRY_VERIFY_WITH_TIMEOUT(
+            std::all_of(engine->pool().cbegin(), engine->pool().cend(), [](const auto &slot) { return slot->busy; }),
+            20000);
+        engine->cancel(ids[2]);
+        engine->cancel(ids[0]);
+        QTRY_VERIFY(outcomes[0]->done && outcomes[2]->done);
+        QVERIFY(outcomes[0]->cancelled);
+        QVERIFY(outcomes[2]->cancelled);
+        QVERIFY(outcomes[2]->outputs.isEmpty());
+        QVERIFY(!QFileInfo::exists(outDir(ids[2])));
+        engine->cancel(ids[1]);
+        QTRY_VERIFY(outcomes[1]->done);
+    }
+
+    void cancelARunningPage()
+    {
+        auto &engine = m_shared;
+        TestCoro::await(engine->waitReady());
+        const QString id = newJobId();
+        QElapsedTimer timer;
+        QTimer::singleShot(500, engine.get(), [&] {
+            timer.start();
+            engine->cancel(id);
+        });
+        const Outcome outcome = runTool(*engine, fixtureTool(u"sleep"_s, { option(u"ms"_s, u"number"_s) }), {},
+                                        { { u"ms"_s, u"20000"_s } }, id);
+        QVERIFY(outcome.cancelled);
+        QVERIFY2(timer.elapsed() < 2000, qPrintable(QString::number(timer.elapsed())));
+        QVERIFY(m_reports.isEmpty());
+    }
+
+    void aHungPageIsReplaced()
+    {
+        auto engine = makeEngine();
+        TestCoro::await(engine->waitReady());
+        const QString id = newJobId();
+        auto outcome = std::make_shared<Outcome>();
+        Tasks::start(collect(engine->run(fixtureTool(u"hang"_s), {}, {}, id, std::nullopt, [](double) {}), outcome),
+                     "run a fixture job");
+        QTRY_VERIFY(std::any_of(engine->pool().cbegin(), engine->pool().cend(), [](const auto &s) { return s->busy; }));
+        std::shared_ptr<Engine::Slot> slot;
+        for (const auto &candidate : engine->pool())
+            if (candidate->busy)
+                slot = candidate;
+        const QPointer<EnginePage> before = slot->web;
+        QElapsedTimer timer;
+        timer.start();
+        engine->cancel(id);
+        QTRY_VERIFY_WITH_TIMEOUT(outcome->done, 10000);
+        QVERIFY(outcome->cancelled);
+        QVERIFY2(timer.elapsed() >= 2900 && timer.elapsed() < 5000, qPrintable(QString::number(timer.elapsed())));
+        QVERIFY(slot->web != before.data());
+        QVERIFY(!slot->busy);
+        QVERIFY(!QFileInfo::exists(outDir(id)));
+        QTRY_VERIFY(before.isNull());
+        // The new page comes up and runs jobs.
+        QTRY_VERIFY_WITH_TIMEOUT(slot->loaded, 20000);
+        const QUrl input = makeInput(u"after-hang.txt"_s, "still here");
+        for (int i = 0; i < engine->pool().size(); ++i) {
+            const Outcome next = runTool(*engine, fixtureTool(u"echo"_s), { input }, {});
+            QCOMPARE(readAll(next.outputs.value(0)), QByteArray("still here"));
+            QDir(QFileInfo(next.outputs[0].toLocalFile()).path()).removeRecursively();
+        }
+    }
+
+    void aKilledRendererFailsTheJobAndTheSlotComesBack()
+    {
+        auto engine = makeEngine();
+        TestCoro::await(engine->waitReady());
+        const QString id = newJobId();
+        auto outcome = std::make_shared<Outcome>();
+        Tasks::start(collect(engine->run(fixtureTool(u"hang"_s), {}, {}, id, std::nullopt, [](double) {}), outcome),
+                     "run a fixture job");
+        std::shared_ptr<Engine::Slot> slot;
+        QTRY_VERIFY(std::any_of(engine->pool().cbegin(), engine->pool().cend(), [&slot](const auto &s) {
+            if (s->busy)
+                slot = s;
+            return s->busy;
+        }));
+        const qint64 pid = slot->web->renderProcessPid();
+        QVERIFY(pid > 0);
+        QCOMPARE(::kill(pid_t(pid), SIGKILL), 0);
+        QTRY_VERIFY_WITH_TIMEOUT(outcome->done, 10000);
+        QVERIFY(outcome->apiError);
+        QCOMPARE(outcome->apiError->kind(), APIError::Kind::tool);
+        QCOMPARE(outcome->apiError->code(), u"crashed"_s);
+        QCOMPARE(
+            outcome->apiError->message(),
+            u"This file needed more memory than the Mac could give. Try a smaller file, or fewer files at once."_s);
+        QVERIFY(m_reports.isEmpty());
+        QVERIFY(!QFileInfo::exists(outDir(id)));
+        QTRY_VERIFY_WITH_TIMEOUT(slot->loaded && !slot->busy, 20000);
+        QVERIFY(slot->web->renderProcessPid() != pid);
+        const QUrl input = makeInput(u"after-crash.txt"_s, "back");
+        for (int i = 0; i < engine->pool().size(); ++i) {
+            const Outcome next = runTool(*engine, fixtureTool(u"echo"_s), { input }, {});
+            QCOMPARE(readAll(next.outputs.value(0)), QByteArray("back"));
+            QDir(QFileInfo(next.outputs[0].toLocalFile()).path()).removeRecursively();
+        }
+    }
+
+    void thePageStaysOnTheEnginesPages_data()
+    {
+        QTest::addColumn<QString>("url");
+        QTest::newRow("a web page") << u"http://127.0.0.1:9/"_s;
+        QTest::newRow("a local file") << u"file:///etc/hostname"_s;
+        QTest::newRow("another engine host") << u"lmengine://other/index.html"_s;
+    }
+    void thePageStaysOnTheEnginesPages()
+    {
+        QFETCH(QString, url);
+        auto &engine = m_shared;
+        const Outcome outcome = runTool(*engine, fixtureTool(u"escape"_s), {}, { { u"url"_s, url } });
+        QVERIFY2(!outcome.apiError, outcome.apiError ? qPrintable(outcome.apiError->message()) : "");
+        QCOMPARE(outcome.outputs.size(), 1);
+        QVERIFY(readAll(outcome.outputs[0]).startsWith("lmengine://app/"));
+        QDir(QFileInfo(outcome.outputs[0].toLocalFile()).path()).removeRecursively();
+    }
+};
+
+LUMARO_TEST_MAIN_ON(EngineTestApp, EngineTest)
+#include "enginetest.moc"
