@@ -43,11 +43,43 @@ export function readEngineFile(path) {
 }
 
 
+const base64Chars = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+const base64Table = new Uint8Array(64);
+for (let i = 0; i < 64; ++i)
+    base64Table[i] = base64Chars.charCodeAt(i);
+// Two output characters for each 12 bits, written as one 16-bit store (little-endian).
+const base64Pairs = new Uint16Array(4096);
+for (let i = 0; i < 4096; ++i)
+    base64Pairs[i] = base64Table[i >> 6] | (base64Table[i & 63] << 8);
+const asciiDecoder = new TextDecoder();
+
+// btoa() over a binary string runs at a few MB/s; this runs at memory speed.
 function base64(bytes) {
-    let text = "";
-    for (let i = 0; i < bytes.length; i += 0x8000)
-        text += String.fromCharCode.apply(null, bytes.subarray(i, i + 0x8000));
-    return btoa(text);
+    const n = bytes.length;
+    const whole = n - (n % 3);
+    const out = new Uint8Array(Math.ceil(n / 3) * 4);
+    const out16 = new Uint16Array(out.buffer, 0, out.length >> 1);
+    let j = 0;
+    for (let i = 0; i < whole; i += 3) {
+        const v = (bytes[i] << 16) | (bytes[i + 1] << 8) | bytes[i + 2];
+        out16[j++] = base64Pairs[v >> 12];
+        out16[j++] = base64Pairs[v & 4095];
+    }
+    let k = j * 2;
+    if (n - whole === 1) {
+        const v = bytes[whole] << 16;
+        out[k++] = base64Table[v >> 18];
+        out[k++] = base64Table[(v >> 12) & 63];
+        out[k++] = 61;
+        out[k++] = 61;
+    } else if (n - whole === 2) {
+        const v = (bytes[whole] << 16) | (bytes[whole + 1] << 8);
+        out[k++] = base64Table[v >> 18];
+        out[k++] = base64Table[(v >> 12) & 63];
+        out[k++] = base64Table[(v >> 6) & 63];
+        out[k++] = 61;
+    }
+    return asciiDecoder.decode(out);
 }
 
 const pieceSize = 4 << 20;
