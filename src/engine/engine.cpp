@@ -148,9 +148,8 @@ Engine::~Engine()
 {
     if (sharedEngine == this)
         sharedEngine = nullptr;
-    // Pages go before the profile they were made on.
-    for (const auto &slot : std::as_const(m_slots))
-        delete slot->web.data();
+    // Pages go before the profile they were made on, replaced ones included.
+    qDeleteAll(findChildren<EnginePage *>(QString(), Qt::FindDirectChildrenOnly));
 }
 
 Engine *Engine::shared()
