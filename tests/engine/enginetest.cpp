@@ -92,6 +92,7 @@ class EngineTest : public QObject {
     QList<EngineFailureReport> m_reports;
     std::unique_ptr<UserDefaults> m_defaults;
     std::unique_ptr<Engine> m_shared;
+    QStringList m_runFolders;
 
     std::unique_ptr<Engine> makeEngine(const QString &folder = QStringLiteral(ENGINE_FIXTURE_DIR), int processors = 4)
     {
@@ -117,6 +118,7 @@ class EngineTest : public QObject {
                     std::function<void(double)> progress = {})
     {
         Outcome outcome;
+        m_runFolders.append(outDir(jobId));
         try {
             outcome.outputs = TestCoro::await(
                 engine.run(
@@ -145,7 +147,12 @@ private Q_SLOTS:
         m_shared = makeEngine();
     }
 
-    void cleanupTestCase() { m_shared.reset(); }
+    void cleanupTestCase()
+    {
+        m_shared.reset();
+        for (const QString &folder : std::as_const(m_runFolders))
+            QDir(folder).removeRecursively();
+    }
 
     void init() { m_reports.clear(); }
 
