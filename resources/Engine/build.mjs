@@ -20,6 +20,7 @@ await esbuild.build({
     minify: true,
     legalComments: "linked",
     logLevel: "warning",
+    define: { ENGINE_VERSION: JSON.stringify(JSON.parse(fs.readFileSync(path.join(source, "package.json"), "utf8")).version) },
     // qpdf's loader mentions node's modules on a branch a browser never takes.
     external: ["fs", "path", "crypto"],
 });

@@ -148,9 +148,8 @@ Engine::~Engine()
 {
     if (sharedEngine == this)
         sharedEngine = nullptr;
-    // Pages go before the profile they were made on.
-    for (const auto &slot : std::as_const(m_slots))
-        delete slot->web.data();
+    // Pages go before the profile they were made on, replaced ones included.
+    qDeleteAll(findChildren<EnginePage *>(QString(), Qt::FindDirectChildrenOnly));
 }
 
 Engine *Engine::shared()
@@ -526,6 +525,33 @@ QString Engine::failureText(const QString &rejection)
     return text.mid(start, end - start);
 }
 
+QString Engine::reportText(const QString &text)
+{
+    // Reports leave this machine: the user's folders and the queries of addresses
+    // (which may carry a token) stay here.
+    static const QRegularExpression query(QStringLiteral("(\\b[a-zA-Z][a-zA-Z0-9+.-]*:[^\\s'\"]*?)\\?[^\\s'\"#]*"));
+    static const QRegularExpression path(
+        QStringLiteral("(?<![\\w:/.~-])(?:~|[A-Za-z]:)?(?:[/\\\\][^\\s/\\\\'\"]+)+[/\\\\]?"));
+    static const QRegularExpression fileAddress(QStringLiteral("\\bfile://[^\\s'\"]*/([^\\s'\"/]+)"));
+    QString clean = text;
+    clean.replace(query, QStringLiteral("\\1"));
+    clean.replace(fileAddress, QStringLiteral("\\1"));
+    QString result;
+    qsizetype last = 0;
+    for (auto it = path.globalMatch(clean); it.hasNext();) {
+        const auto match = it.next();
+        result += clean.mid(last, match.capturedStart() - last);
+        const QString found = match.captured();
+        // A lone "/x" is no folder worth hiding; a path of two or more parts is.
+        const qsizetype cut = std::max(found.lastIndexOf(QLatin1Char('/')), found.lastIndexOf(QLatin1Char('\\')));
+        const bool deep = found.count(QLatin1Char('/')) + found.count(QLatin1Char('\\')) > 1;
+        result += deep ? found.mid(cut + 1) : found;
+        last = match.capturedEnd();
+    }
+    result += clean.mid(last);
+    return result;
+}
+
 void Engine::finishRun(const QString &jobId, const std::shared_ptr<Slot> &slot)
 {
     m_io->unregisterJob(jobId);
@@ -642,8 +668,8 @@ QList<QUrl> Engine::conclude(const std::shared_ptr<Pending> &pending, const Tool
         if (m_reportFailure) {
             EngineFailureReport report;
             report.slug = tool.slug;
-            report.code = text;
-            report.message = text;
+            report.code = reportText(text);
+            report.message = reportText(text);
             report.step = QStringLiteral("engine");
             report.inputs = inputs;
             m_reportFailure(report);

@@ -103,6 +103,9 @@ public:
     // The failure text of a rejection: "Error: " removed wherever it stands, spaces
     // and tabs trimmed.
     static QString failureText(const QString &rejection);
+    // The text of an error report: absolute paths cut to their last part, queries
+    // of addresses removed.
+    static QString reportText(const QString &text);
     // The name an output may be saved under.
     static QString cleanOutputName(const QString &name, int index);
 

@@ -92,6 +92,7 @@ class EngineTest : public QObject {
     QList<EngineFailureReport> m_reports;
     std::unique_ptr<UserDefaults> m_defaults;
     std::unique_ptr<Engine> m_shared;
+    QStringList m_runFolders;
 
     std::unique_ptr<Engine> makeEngine(const QString &folder = QStringLiteral(ENGINE_FIXTURE_DIR), int processors = 4)
     {
@@ -117,6 +118,7 @@ class EngineTest : public QObject {
                     std::function<void(double)> progress = {})
     {
         Outcome outcome;
+        m_runFolders.append(outDir(jobId));
         try {
             outcome.outputs = TestCoro::await(
                 engine.run(
@@ -145,7 +147,12 @@ private Q_SLOTS:
         m_shared = makeEngine();
     }
 
-    void cleanupTestCase() { m_shared.reset(); }
+    void cleanupTestCase()
+    {
+        m_shared.reset();
+        for (const QString &folder : std::as_const(m_runFolders))
+            QDir(folder).removeRecursively();
+    }
 
     void init() { m_reports.clear(); }
 
@@ -425,6 +432,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("code");
         QTest::addColumn<QString>("failureText");
         QTest::newRow("a code as an Error") << u"noVideo"_s << true << u"noVideo"_s << u"noVideo"_s;
+        QTest::newRow("a path") << u"no /home/ann/a.pdf"_s << true << u"generic"_s << u"no /home/ann/a.pdf"_s;
         QTest::newRow("a code with spaces") << u" tooBig "_s << false << u"tooBig"_s << u"tooBig"_s;
         QTest::newRow("a script error") << u"TypeError: x is null"_s << false << u"generic"_s << u"Typex is null"_s;
         QTest::newRow("one letter") << u"x"_s << false << u"generic"_s << u"x"_s;
@@ -458,12 +466,34 @@ private Q_SLOTS:
         QCOMPARE(outcome.apiError->message(), u"message for "_s + failureText);
         QCOMPARE(m_reports.size(), 1);
         QCOMPARE(m_reports[0].slug, std::optional<QString>(u"reject"_s));
-        QCOMPARE(m_reports[0].code, std::optional<QString>(failureText));
-        QCOMPARE(m_reports[0].message, failureText);
+        // What leaves the machine names no folder of the user's.
+        QCOMPARE(m_reports[0].code, std::optional<QString>(Engine::reportText(failureText)));
+        QCOMPARE(m_reports[0].message, Engine::reportText(failureText));
+        QVERIFY(!m_reports[0].message.contains(u"/home"_s));
         QCOMPARE(m_reports[0].step, u"engine"_s);
         QCOMPARE(m_reports[0].inputs, inputs);
         // The slot is free again.
         QVERIFY(runTool(*engine, fixtureTool(u"named"_s), {}, { { u"names"_s, u"[]"_s } }).outputs.isEmpty());
+    }
+
+    void reportText_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("plain") << u"noVideo"_s << u"noVideo"_s;
+        QTest::newRow("a path") << u"cannot read /home/ann/Private/tax 2024.pdf now"_s
+                                << u"cannot read tax 2024.pdf now"_s;
+        QTest::newRow("a home path") << u"at ~/Documents/a.pdf"_s << u"at a.pdf"_s;
+        QTest::newRow("an address with a query")
+            << u"failed lmengine://app/app.js?token=abc:12"_s << u"failed lmengine://app/app.js"_s;
+        QTest::newRow("a file address") << u"file:///home/ann/x.pdf?q=1 gone"_s << u"x.pdf gone"_s;
+        QTest::newRow("a fraction stays") << u"page 1/2 of 3"_s << u"page 1/2 of 3"_s;
+    }
+    void reportText()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, expected);
+        QCOMPARE(Engine::reportText(text), expected);
     }
 
     void resultsThatAreNotAListOfObjects_data()

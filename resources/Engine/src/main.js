@@ -1,7 +1,47 @@
+// The engine page: offers LMEngine to the app and tells it when it is ready.
+import { Cancelled } from "./io.js";
+import { fileTools } from "./files.js";
+import { imagePdfTools, pdfTools } from "./pdf.js";
+import { qpdfTools } from "./qpdf.js";
+
+const tools = { ...pdfTools, ...imagePdfTools, ...qpdfTools, ...fileTools };
+
+let current = null;
+
 window.LMEngine = {
-    tools: () => [],
+    tools: () => Object.keys(tools),
+    // The tools here need neither the service nor the account.
     setAuth: () => {},
-    run: async () => [],
-    cancel: () => {},
+    run: async (job) => {
+        const tool = tools[job.slug];
+        if (!tool)
+            throw new Error("unsupported");
+        const run = { cancelled: false };
+        current = run;
+        const ctx = {
+            isCancelled: () => run.cancelled,
+            check: () => {
+                if (run.cancelled)
+                    throw new Cancelled();
+            },
+        };
+        try {
+            const results = await tool(job, ctx);
+            ctx.check();
+            return results;
+        } catch (error) {
+            if (run.cancelled || error instanceof Cancelled)
+                throw "cancelled";
+            throw error;
+        } finally {
+            if (current === run)
+                current = null;
+        }
+    },
+    cancel: () => {
+        if (current)
+            current.cancelled = true;
+    },
 };
-window.lm.postMessage({ kind: "ready", version: "1" });
+
+window.lm.postMessage({ kind: "ready", version: ENGINE_VERSION });

@@ -1,0 +1,128 @@
+// Per-job overhead of the engine (an echo tool on a small file) and the throughput
+// of reading and writing 100 MB through it, each beside a plain file copy of the same
+// data in the same run. Run by hand:
+//   QT_QPA_PLATFORM=offscreen QTWEBENGINE_DISABLE_SANDBOX=1 build/bench/bench_engine_throughput
+#include "appconfig.h"
+#include "engine.h"
+#include "userdefaults.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFile>
+#include <QGuiApplication>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QUuid>
+
+#include <QCoroTask>
+
+#include <cstdio>
+#include <optional>
+
+namespace {
+
+QCoro::Task<> runOnce(Engine *engine, Tool tool, QList<QUrl> inputs, bool *ok, QList<QUrl> *outputs, QEventLoop *loop)
+{
+    try {
+        *outputs = co_await engine->run(tool, inputs, {}, QUuid::createUuid().toString(QUuid::WithoutBraces),
+                                        std::nullopt, [](double) {});
+        *ok = true;
+    } catch (...) {
+        *ok = false;
+    }
+    loop->quit();
+}
+
+// Runs the echo tool on `input`; the seconds it took, or -1 when it failed.
+double echo(Engine &engine, const QUrl &input)
+{
+    Tool tool;
+    tool.slug = QStringLiteral("echo");
+    QEventLoop loop;
+    bool ok = false;
+    QList<QUrl> outputs;
+    QElapsedTimer timer;
+    timer.start();
+    runOnce(&engine, tool, { input }, &ok, &outputs, &loop);
+    if (outputs.isEmpty() && ok == false)
+        loop.exec();
+    const double seconds = timer.nsecsElapsed() / 1e9;
+    if (!outputs.isEmpty())
+        QDir(QFileInfo(outputs.first().toLocalFile()).path()).removeRecursively();
+    return ok ? seconds : -1;
+}
+
+double copy(const QString &from, const QString &to)
+{
+    QFile::remove(to);
+    QElapsedTimer timer;
+    timer.start();
+    if (!QFile::copy(from, to))
+        return -1;
+    // The copy is only done once it is on its way to the disk, as the engine's is.
+    QFile written(to);
+    written.open(QIODevice::ReadWrite);
+    written.flush();
+    return timer.nsecsElapsed() / 1e9;
+}
+
+QString makeFile(const QTemporaryDir &dir, const QString &name, qsizetype size)
+{
+    QByteArray bytes(size, Qt::Uninitialized);
+    QRandomGenerator(7).fillRange(reinterpret_cast<quint32 *>(bytes.data()), size / 4);
+    const QString path = dir.filePath(name);
+    QFile file(path);
+    file.open(QIODevice::WriteOnly);
+    file.write(bytes);
+    return path;
+}
+
+}
+
+int main(int argc, char *argv[])
+{
+    Engine::registerSchemes();
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    QGuiApplication app(argc, argv);
+    QTemporaryDir dir;
+    AppConfig::setShared(AppConfig({}, QUrl(QStringLiteral("https://service.example"))));
+    UserDefaults defaults(dir.filePath(QStringLiteral("defaults.json")));
+    UserDefaults::setShared(&defaults);
+
+    Engine engine(QStringLiteral(ENGINE_FIXTURE_DIR));
+    engine.start();
+    {
+        QEventLoop loop;
+        QObject::connect(&engine, &Engine::readyChanged, &loop, &QEventLoop::quit);
+        QTimer::singleShot(30000, &loop, &QEventLoop::quit);
+        loop.exec();
+    }
+    if (!engine.tools().contains(QStringLiteral("echo"))) {
+        std::fprintf(stderr, "the fixture engine did not come up\n");
+        return 1;
+    }
+
+    const QString small = makeFile(dir, QStringLiteral("small.txt"), 1024);
+    const int jobs = 40;
+    echo(engine, QUrl::fromLocalFile(small)); // warm-up
+    double engineTotal = 0;
+    double copyTotal = 0;
+    for (int i = 0; i < jobs; ++i) {
+        engineTotal += echo(engine, QUrl::fromLocalFile(small));
+        copyTotal += copy(small, dir.filePath(QStringLiteral("small-copy.txt")));
+    }
+    std::printf("per-job overhead (echo, 1 KiB, %d jobs): %.1f ms per job; file copy: %.3f ms (goal: under 50 ms)\n",
+                jobs, engineTotal / jobs * 1000, copyTotal / jobs * 1000);
+
+    const qsizetype size = 100 * 1000 * 1000;
+    const QString big = makeFile(dir, QStringLiteral("big.bin"), size);
+    const double copySeconds = copy(big, dir.filePath(QStringLiteral("big-copy.bin")));
+    const double engineSeconds = echo(engine, QUrl::fromLocalFile(big));
+    const double mb = size / 1e6;
+    std::printf("100 MB read and written by the engine: %.2f s, %.0f MB/s; file copy: %.2f s, %.0f MB/s; "
+                "engine/copy = %.2f (goal: at least 0.25)\n",
+                engineSeconds, mb / engineSeconds, copySeconds, mb / copySeconds, copySeconds / engineSeconds);
+    return engineSeconds > 0 ? 0 : 1;
+}

@@ -1,0 +1,205 @@
+// Archives, images and checksums.
+import { Zip, ZipDeflate, ZipPassThrough, unzipSync } from "fflate";
+import { sha1 } from "@noble/hashes/legacy.js";
+import { sha256, sha512 } from "@noble/hashes/sha2.js";
+import { Output, baseName, fail, progress, readInput, writeOutput } from "./io.js";
+
+const pieceSize = 8 << 20;
+
+// Reads an input in pieces of 8 MiB, so that a large one is never held whole.
+async function* pieces(job, index, size) {
+    for (let offset = 0; offset < size; offset += pieceSize)
+        yield await readInput(job, index, [offset, Math.min(size, offset + pieceSize)]);
+}
+
+// The input's size, from the answer to a read of its first byte ("bytes 0-0/size");
+// an empty file answers with the whole (empty) file.
+function inputSize(job, index) {
+    return new Promise((resolve, reject) => {
+        const xhr = new XMLHttpRequest();
+        xhr.open("GET", `lmin://job/${encodeURIComponent(job.id)}/${index}`);
+        xhr.responseType = "arraybuffer";
+        xhr.setRequestHeader("Range", "bytes=0-0");
+        xhr.onload = () => {
+            const total = /\/(\d+)\s*$/.exec(xhr.getResponseHeader("Content-Range") || "");
+            if (xhr.status === 206 && total)
+                resolve(Number(total[1]));
+            else if (xhr.status === 200)
+                resolve(xhr.response.byteLength);
+            else
+                reject(fail("unreadable"));
+        };
+        xhr.onerror = () => reject(fail("unreadable"));
+        xhr.send();
+    });
+}
+
+// A piece that comes back shorter than asked means the input changed or could not
+// be read whole: the run fails rather than work on part of it.
+async function* checkedPieces(job, index, size) {
+    let seen = 0;
+    for await (const piece of pieces(job, index, size)) {
+        seen += piece.length;
+        yield piece;
+    }
+    if (seen !== size)
+        throw fail("unreadable");
+}
+
+function uniqueNames(files) {
+    const seen = new Map();
+    return files.map((file) => {
+        const count = (seen.get(file.name) ?? 0) + 1;
+        seen.set(file.name, count);
+        if (count === 1)
+            return file.name;
+        const base = baseName(file.name);
+        return `${base} ${count}${file.name.slice(base.length)}`;
+    });
+}
+
+// Which entries of a zip's central directory are encrypted.
+function hasEncryptedEntries(bytes) {
+    const view = new DataView(bytes.buffer, bytes.byteOffset, bytes.byteLength);
+    let end = -1;
+    for (let i = bytes.length - 22; i >= Math.max(0, bytes.length - 65557); --i) {
+        if (view.getUint32(i, true) === 0x06054b50) {
+            end = i;
+            break;
+        }
+    }
+    if (end < 0)
+        throw fail("corrupt");
+    const count = view.getUint16(end + 10, true);
+    let offset = view.getUint32(end + 16, true);
+    for (let i = 0; i < count; ++i) {
+        if (offset + 46 > bytes.length || view.getUint32(offset, true) !== 0x02014b50)
+            throw fail("corrupt");
+        if (view.getUint16(offset + 8, true) & 1)
+            return true;
+        offset += 46 + view.getUint16(offset + 28, true) + view.getUint16(offset + 30, true) + view.getUint16(offset + 32, true);
+    }
+    return false;
+}
+
+const hashes = { sha256, sha512, sha1 };
+
+function hex(bytes) {
+    return Array.from(bytes, (b) => b.toString(16).padStart(2, "0")).join("");
+}
+
+export const fileTools = {
+    "zip-files": async (job, ctx) => {
+        const level = { store: 0, normal: 6, max: 9 }[job.o.level ?? "normal"] ?? 6;
+        const out = new Output(job, 0, ctx.isCancelled);
+        let writing = Promise.resolve();
+        let failure = null;
+        const zip = new Zip((error, chunk) => {
+            if (error) {
+                failure = fail("engine");
+                return;
+            }
+            writing = writing.then(() => out.write(chunk));
+        });
+        const names = uniqueNames(job.files);
+        for (let i = 0; i < job.files.length; ++i) {
+            ctx.check();
+            const size = await inputSize(job, i);
+            const entry = level === 0 ? new ZipPassThrough(names[i]) : new ZipDeflate(names[i], { level });
+            zip.add(entry);
+            let done = 0;
+            if (size === 0)
+                entry.push(new Uint8Array(0), true);
+            for await (const piece of checkedPieces(job, i, size)) {
+                done += piece.length;
+                entry.push(piece, done >= size);
+                progress(job, i, job.files.length, size ? done / size : 1);
+                await writing;
+                ctx.check();
+            }
+        }
+        zip.end();
+        await writing;
+        if (failure)
+            throw failure;
+        await out.close();
+        const name = job.files.length === 1 ? `${baseName(job.files[0].name)}.zip` : "archive.zip";
+        return [{ name }];
+    },
+
+    "unzip-files": async (job, ctx) => {
+        const results = [];
+        for (let i = 0; i < job.files.length; ++i) {
+            ctx.check();
+            progress(job, i, job.files.length, 0);
+            const bytes = await readInput(job, i);
+            if (hasEncryptedEntries(bytes))
+                throw fail("encrypted");
+            let entries;
+            try {
+                entries = unzipSync(bytes);
+            } catch (error) {
+                throw fail("corrupt");
+            }
+            for (const [path, content] of Object.entries(entries)) {
+                if (path.endsWith("/"))
+                    continue;
+                ctx.check();
+                await writeOutput(job, results.length, content, ctx.isCancelled);
+                results.push({ name: path.split("/").filter((part) => part !== "").join("-") });
+            }
+        }
+        return results;
+    },
+
+    checksum: async (job, ctx) => {
+        const hash = hashes[job.o.algorithm ?? "sha256"];
+        if (!hash)
+            throw fail("badOptions");
+        let lines = "";
+        for (let i = 0; i < job.files.length; ++i) {
+            const size = await inputSize(job, i);
+            const state = hash.create();
+            let done = 0;
+            for await (const piece of checkedPieces(job, i, size)) {
+                ctx.check();
+                state.update(piece);
+                done += piece.length;
+                progress(job, i, job.files.length, size ? done / size : 1);
+            }
+            lines += `${hex(state.digest())}  ${job.files[i].name}\n`;
+        }
+        await writeOutput(job, 0, new TextEncoder().encode(lines), ctx.isCancelled);
+        return [{ name: "checksums.txt" }];
+    },
+
+    "convert-image": async (job, ctx) => {
+        const to = job.o.to ?? "jpg";
+        const type = { jpg: "image/jpeg", png: "image/png", webp: "image/webp" }[to];
+        if (!type)
+            throw fail("badOptions");
+        const quality = Math.min(1, Math.max(0.4, (Number(job.o.quality) || 85) / 100));
+        const results = [];
+        for (let i = 0; i < job.files.length; ++i) {
+            ctx.check();
+            progress(job, i, job.files.length, 0);
+            let bitmap;
+            try {
+                bitmap = await createImageBitmap(new Blob([await readInput(job, i)]));
+            } catch (error) {
+                throw fail("corrupt");
+            }
+            const canvas = new OffscreenCanvas(bitmap.width, bitmap.height);
+            const context = canvas.getContext("2d");
+            if (type === "image/jpeg") {
+                context.fillStyle = "#ffffff";
+                context.fillRect(0, 0, bitmap.width, bitmap.height);
+            }
+            context.drawImage(bitmap, 0, 0);
+            const blob = await canvas.convertToBlob({ type, quality });
+            await writeOutput(job, results.length, new Uint8Array(await blob.arrayBuffer()), ctx.isCancelled);
+            results.push({ name: `${baseName(job.files[i].name)}.${to}` });
+        }
+        return results;
+    },
+};

@@ -1,0 +1,262 @@
+// The PDF tools, on pdf-lib.
+import { PDFDocument, PDFName, StandardFonts, degrees, rgb, EncryptedPDFError } from "pdf-lib";
+import { baseName, fail, progress, readInput, writeOutput } from "./io.js";
+
+export async function loadPdf(bytes) {
+    try {
+        return await PDFDocument.load(bytes, { updateMetadata: false });
+    } catch (error) {
+        if (error instanceof EncryptedPDFError)
+            throw fail("encrypted");
+        throw fail("corrupt");
+    }
+}
+
+async function save(doc) {
+    return doc.save({ useObjectStreams: true });
+}
+
+// "1-3, 4, 7-9" → [[1,3],[4,4],[7,9]]; page numbers from 1, checked against `count`.
+export function parseRanges(text, count) {
+    const parts = String(text ?? "").split(",").map((part) => part.trim()).filter((part) => part !== "");
+    if (parts.length === 0)
+        throw fail("badPages");
+    return parts.map((part) => {
+        const match = /^(\d+)\s*(?:-\s*(\d+))?$/.exec(part);
+        if (!match)
+            throw fail("badPages");
+        const from = Number(match[1]);
+        const to = match[2] === undefined ? from : Number(match[2]);
+        if (from < 1 || to < from || to > count)
+            throw fail("badPages");
+        return [from, to];
+    });
+}
+
+async function copyInto(target, source, indices) {
+    const pages = await target.copyPages(source, indices);
+    pages.forEach((page) => target.addPage(page));
+}
+
+function range(from, to) {
+    return Array.from({ length: to - from + 1 }, (_, i) => from - 1 + i);
+}
+
+function hexColour(text) {
+    const match = /^#?([0-9a-f]{2})([0-9a-f]{2})([0-9a-f]{2})$/i.exec(String(text ?? ""));
+    if (!match)
+        return rgb(0.9, 0.2, 0.18);
+    return rgb(parseInt(match[1], 16) / 255, parseInt(match[2], 16) / 255, parseInt(match[3], 16) / 255);
+}
+
+// Runs `edit` on every input PDF and writes one output per input.
+async function eachPdf(job, ctx, suffix, edit) {
+    const results = [];
+    for (let i = 0; i < job.files.length; ++i) {
+        ctx.check();
+        progress(job, i, job.files.length, 0);
+        const doc = await loadPdf(await readInput(job, i));
+        ctx.check();
+        await edit(doc);
+        await writeOutput(job, results.length, await save(doc), ctx.isCancelled);
+        results.push({ name: `${baseName(job.files[i].name)}${suffix}.pdf` });
+    }
+    return results;
+}
+
+export const pdfTools = {
+    "merge-pdf": async (job, ctx) => {
+        const merged = await PDFDocument.create();
+        for (let i = 0; i < job.files.length; ++i) {
+            ctx.check();
+            progress(job, i, job.files.length, 0);
+            const doc = await loadPdf(await readInput(job, i));
+            await copyInto(merged, doc, doc.getPageIndices());
+        }
+        await writeOutput(job, 0, await save(merged), ctx.isCancelled);
+        return [{ name: `${baseName(job.files[0].name)}-merged.pdf` }];
+    },
+
+    "split-pdf": async (job, ctx) => {
+        const results = [];
+        for (let i = 0; i < job.files.length; ++i) {
+            ctx.check();
+            progress(job, i, job.files.length, 0);
+            const doc = await loadPdf(await readInput(job, i));
+            const count = doc.getPageCount();
+            const mode = job.o.splitMode || "ranges";
+            let groups;
+            if (mode === "each") {
+                groups = range(1, count).map((p) => [p + 1, p + 1]);
+            } else if (mode === "every") {
+                const every = Math.floor(Number(job.o.every));
+                if (!(every >= 1))
+                    throw fail("badOptions");
+                groups = [];
+                for (let from = 1; from <= count; from += every)
+                    groups.push([from, Math.min(count, from + every - 1)]);
+            } else {
+                groups = parseRanges(job.o.ranges, count);
+            }
+            for (const [from, to] of groups) {
+                ctx.check();
+                const part = await PDFDocument.create();
+                await copyInto(part, doc, range(from, to));
+                await writeOutput(job, results.length, await save(part), ctx.isCancelled);
+                const label = from === to ? `${from}` : `${from}-${to}`;
+                results.push({ name: `${baseName(job.files[i].name)}-${label}.pdf` });
+            }
+        }
+        return results;
+    },
+
+    "organize-pdf": async (job, ctx) => {
+        const doc = await loadPdf(await readInput(job, 0));
+        const order = parseRanges(job.o.order, doc.getPageCount()).flatMap(([from, to]) => range(from, to));
+        ctx.check();
+        const result = await PDFDocument.create();
+        await copyInto(result, doc, order);
+        await writeOutput(job, 0, await save(result), ctx.isCancelled);
+        return [{ name: `${baseName(job.files[0].name)}-organized.pdf` }];
+    },
+
+    "rotate-pdf": (job, ctx) =>
+        eachPdf(job, ctx, "-rotated", async (doc) => {
+            const angle = Number(job.o.angle ?? 90);
+            if (![90, 180, 270].includes(angle))
+                throw fail("badOptions");
+            doc.getPages().forEach((page, index) => {
+                const number = index + 1;
+                if (job.o.pages === "odd" && number % 2 === 0)
+                    return;
+                if (job.o.pages === "even" && number % 2 === 1)
+                    return;
+                page.setRotation(degrees((page.getRotation().angle + angle) % 360));
+            });
+        }),
+
+    "add-page-numbers": (job, ctx) =>
+        eachPdf(job, ctx, "-numbered", async (doc) => {
+            const font = await doc.embedFont(StandardFonts.Helvetica);
+            const size = Number(job.o.fontSize) || 11;
+            const start = Number.isFinite(Number(job.o.startAt)) ? Number(job.o.startAt) : 1;
+            const position = String(job.o.position || "bottom-center");
+            const pages = doc.getPages();
+            pages.forEach((page, index) => {
+                const n = start + index;
+                const text = job.o.format === "page-n" ? `Page ${n}` : job.o.format === "n-of-total" ? `${n} / ${start + pages.length - 1}` : `${n}`;
+                const { width, height } = page.getSize();
+                const textWidth = font.widthOfTextAtSize(text, size);
+                const margin = 24;
+                const x = position.endsWith("left") ? margin : position.endsWith("right") ? width - margin - textWidth : (width - textWidth) / 2;
+                const y = position.startsWith("top") ? height - margin - size : margin;
+                page.drawText(text, { x, y, size, font, color: rgb(0, 0, 0) });
+            });
+        }),
+
+    "watermark-pdf": (job, ctx) =>
+        eachPdf(job, ctx, "-watermarked", async (doc) => {
+            const text = String(job.o.text ?? "");
+            if (text.trim() === "")
+                throw fail("badOptions");
+            const font = await doc.embedFont(StandardFonts.HelveticaBold);
+            const size = Number(job.o.fontSize) || 48;
+            const opacity = Math.min(1, Math.max(0.05, (Number(job.o.opacity) || 25) / 100));
+            const diagonal = job.o.diagonal !== false;
+            for (const page of doc.getPages()) {
+                const { width, height } = page.getSize();
+                const textWidth = font.widthOfTextAtSize(text, size);
+                const angle = diagonal ? Math.PI / 4 : 0;
+                // Centred: start half the text back along its own direction.
+                const x = width / 2 - (Math.cos(angle) * textWidth) / 2 + (Math.sin(angle) * size) / 3;
+                const y = height / 2 - (Math.sin(angle) * textWidth) / 2 - (Math.cos(angle) * size) / 3;
+                page.drawText(text, { x, y, size, font, color: hexColour(job.o.color), opacity, rotate: degrees(diagonal ? 45 : 0) });
+            }
+        }),
+
+    "compress-pdf": async (job, ctx) => {
+        const results = [];
+        for (let i = 0; i < job.files.length; ++i) {
+            ctx.check();
+            progress(job, i, job.files.length, 0);
+            const input = await readInput(job, i);
+            const doc = await loadPdf(input);
+            const output = await save(doc);
+            if (output.length >= input.length && job.files.length === 1)
+                throw fail("alreadySmall");
+            await writeOutput(job, results.length, output.length < input.length ? output : input, ctx.isCancelled);
+            results.push({ name: `${baseName(job.files[i].name)}-compressed.pdf` });
+        }
+        return results;
+    },
+
+    "remove-pdf-metadata": (job, ctx) =>
+        eachPdf(job, ctx, "-clean", async (doc) => {
+            const info = doc.context.trailerInfo.Info;
+            if (info)
+                doc.context.delete(info);
+            doc.context.trailerInfo.Info = undefined;
+            doc.catalog.delete(PDFName.of("Metadata"));
+        }),
+};
+
+const pageSizes = { a4: [595.28, 841.89], letter: [612, 792] };
+const margins = { none: 0, small: 20, large: 50 };
+
+function isJpeg(bytes) {
+    return bytes[0] === 0xff && bytes[1] === 0xd8;
+}
+
+function isPng(bytes) {
+    return bytes[0] === 0x89 && bytes[1] === 0x50 && bytes[2] === 0x4e && bytes[3] === 0x47;
+}
+
+// Any image the browser reads, as JPEG bytes.
+export async function toJpeg(bytes, quality = 0.92) {
+    let bitmap;
+    try {
+        bitmap = await createImageBitmap(new Blob([bytes]));
+    } catch (error) {
+        throw fail("corrupt");
+    }
+    const canvas = new OffscreenCanvas(bitmap.width, bitmap.height);
+    const context = canvas.getContext("2d");
+    context.fillStyle = "#ffffff";
+    context.fillRect(0, 0, bitmap.width, bitmap.height);
+    context.drawImage(bitmap, 0, 0);
+    const blob = await canvas.convertToBlob({ type: "image/jpeg", quality });
+    return new Uint8Array(await blob.arrayBuffer());
+}
+
+async function imagesToPdf(job, ctx, pageSize, margin, pngOnly) {
+    const doc = await PDFDocument.create();
+    for (let i = 0; i < job.files.length; ++i) {
+        ctx.check();
+        progress(job, i, job.files.length, 0);
+        const bytes = await readInput(job, i);
+        let image;
+        try {
+            if (isPng(bytes))
+                image = await doc.embedPng(bytes);
+            else if (pngOnly)
+                throw fail("unsupported");
+            else
+                image = await doc.embedJpg(isJpeg(bytes) ? bytes : await toJpeg(bytes));
+        } catch (error) {
+            throw error.message === "unsupported" ? error : fail("corrupt");
+        }
+        const size = pageSizes[pageSize];
+        const [width, height] = size ?? [image.width + 2 * margin, image.height + 2 * margin];
+        const page = doc.addPage([width, height]);
+        const scale = Math.min((width - 2 * margin) / image.width, (height - 2 * margin) / image.height);
+        const drawn = { width: image.width * scale, height: image.height * scale };
+        page.drawImage(image, { x: (width - drawn.width) / 2, y: (height - drawn.height) / 2, ...drawn });
+    }
+    await writeOutput(job, 0, await save(doc), ctx.isCancelled);
+    return [{ name: `${baseName(job.files[0].name)}.pdf` }];
+}
+
+export const imagePdfTools = {
+    "jpg-to-pdf": (job, ctx) => imagesToPdf(job, ctx, job.o.pageSize || "fit", margins[job.o.margin] ?? 0, false),
+    "png-to-pdf": (job, ctx) => imagesToPdf(job, ctx, job.o.pageSize || "a4", 0, true),
+};

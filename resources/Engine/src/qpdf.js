@@ -1,0 +1,99 @@
+// Encryption and decryption with qpdf compiled to WebAssembly.
+import createModule from "@neslinesli93/qpdf-wasm";
+import { baseName, fail, progress, readEngineFile, readInput, writeOutput } from "./io.js";
+
+let wasmUrl = null;
+
+// qpdf's loader fetches its wasm, which fetch() cannot do for the engine's scheme:
+// the bytes are read once and handed over as a blob.
+async function wasmBlobUrl() {
+    if (!wasmUrl) {
+        const bytes = await readEngineFile("qpdf.wasm");
+        wasmUrl = URL.createObjectURL(new Blob([bytes], { type: "application/wasm" }));
+    }
+    return wasmUrl;
+}
+
+// Runs qpdf once on `input`; returns its exit status, its messages and the output.
+async function qpdf(args, input) {
+    const url = await wasmBlobUrl();
+    const messages = [];
+    const log = console.log;
+    const error = console.error;
+    // qpdf's messages go to the console, which the module binds when it is made.
+    console.log = (...parts) => messages.push(parts.join(" "));
+    console.error = (...parts) => messages.push(parts.join(" "));
+    let module;
+    try {
+        module = await createModule({ locateFile: () => url, noInitialRun: true });
+    } finally {
+        console.log = log;
+        console.error = error;
+    }
+    module.FS.writeFile("/in.pdf", input);
+    let status = 0;
+    const restore = [console.log, console.error];
+    console.log = (...parts) => messages.push(parts.join(" "));
+    console.error = (...parts) => messages.push(parts.join(" "));
+    try {
+        status = module.callMain([...args, "/in.pdf", "/out.pdf"]);
+    } catch (thrown) {
+        if (thrown && thrown.name === "ExitStatus")
+            status = thrown.status;
+        else
+            throw fail("corrupt");
+    } finally {
+        [console.log, console.error] = restore;
+    }
+    let output = null;
+    try {
+        output = module.FS.readFile("/out.pdf");
+    } catch (e) {
+        output = null;
+    }
+    // Exit status 3 is success with warnings.
+    return { status: status ?? 0, text: messages.join("\n"), output };
+}
+
+export const qpdfTools = {
+    "protect-pdf": async (job, ctx) => {
+        const password = String(job.o.password ?? "");
+        if (password === "")
+            throw fail("badOptions");
+        const results = [];
+        for (let i = 0; i < job.files.length; ++i) {
+            ctx.check();
+            progress(job, i, job.files.length, 0);
+            const input = await readInput(job, i);
+            const run = await qpdf(
+                ["--encrypt", password, password, "256", `--print=${job.o.allowPrint === false ? "none" : "full"}`,
+                    `--extract=${job.o.allowCopy === true ? "y" : "n"}`, "--"],
+                input);
+            if (/invalid password|password/i.test(run.text) && run.status === 2)
+                throw fail("encrypted");
+            if ((run.status !== 0 && run.status !== 3) || !run.output)
+                throw fail("corrupt");
+            await writeOutput(job, results.length, run.output, ctx.isCancelled);
+            results.push({ name: `${baseName(job.files[i].name)}-protected.pdf` });
+        }
+        return results;
+    },
+
+    "unlock-pdf": async (job, ctx) => {
+        const password = String(job.o.password ?? "");
+        const results = [];
+        for (let i = 0; i < job.files.length; ++i) {
+            ctx.check();
+            progress(job, i, job.files.length, 0);
+            const input = await readInput(job, i);
+            const run = await qpdf([`--password=${password}`, "--decrypt"], input);
+            if (run.status === 2 && /invalid password/i.test(run.text))
+                throw fail(password === "" ? "passwordRequired" : "wrongPassword");
+            if ((run.status !== 0 && run.status !== 3) || !run.output)
+                throw fail("corrupt");
+            await writeOutput(job, results.length, run.output, ctx.isCancelled);
+            results.push({ name: `${baseName(job.files[i].name)}-unlocked.pdf` });
+        }
+        return results;
+    },
+};

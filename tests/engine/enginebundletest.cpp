@@ -1,0 +1,419 @@
+#include "enginetestapp.h"
+
+#include "apierror.h"
+#include "appconfig.h"
+#include "awaitcoro.h"
+#include "engineio.h"
+#include "enginepage.h"
+#include "testenv.h"
+#include "userdefaults.h"
+
+#include <QBuffer>
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QPainter>
+#include <QPdfDocument>
+#include <QPdfSelection>
+#include <QPdfWriter>
+#include <QRandomGenerator>
+#include <QTcpServer>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QUuid>
+
+#include <memory>
+
+using namespace Qt::StringLiterals;
+
+using Values = QMap<QString, QString>;
+
+namespace {
+
+struct Outcome {
+    QList<QUrl> outputs;
+    std::optional<APIError> apiError;
+    bool cancelled = false;
+    std::optional<QString> fileError;
+};
+
+QByteArray readAll(const QUrl &url)
+{
+    QFile file(url.toLocalFile());
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+QStringList names(const QList<QUrl> &urls)
+{
+    QStringList list;
+    for (const QUrl &url : urls)
+        list.append(url.fileName());
+    return list;
+}
+
+// The text of each page of a PDF; empty when the file does not open.
+QStringList pageTexts(const QString &path, const QString &password = {})
+{
+    QPdfDocument doc;
+    doc.setPassword(password);
+    if (doc.load(path) != QPdfDocument::Error::None)
+        return {};
+    QStringList texts;
+    for (int i = 0; i < doc.pageCount(); ++i)
+        texts.append(doc.getAllText(i).text().simplified());
+    return texts;
+}
+
+}
+
+// The real engine bundle, on small files made here.
+class EngineBundleTest : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+    std::unique_ptr<UserDefaults> m_defaults;
+    std::unique_ptr<Engine> m_engine;
+    QList<EngineFailureReport> m_reports;
+    QStringList m_runFolders;
+
+    QUrl pdf(const QString &name, int pages, const QString &title = {})
+    {
+        const QString path = m_dir.filePath(name);
+        QPdfWriter writer(path);
+        writer.setTitle(title);
+        writer.setCreator(u"Lumaro fixture"_s);
+        writer.setPageSize(QPageSize(QPageSize::A4));
+        QPainter painter(&writer);
+        painter.setFont(QFont(u"DejaVu Sans"_s, 24));
+        for (int i = 1; i <= pages; ++i) {
+            if (i > 1)
+                writer.newPage();
+            painter.drawText(QPointF(100, 200), u"%1 page %2"_s.arg(QFileInfo(name).baseName()).arg(i));
+        }
+        painter.end();
+        return QUrl::fromLocalFile(path);
+    }
+
+    QUrl image(const QString &name, const char *format, QSize size = QSize(200, 100))
+    {
+        QImage img(size, QImage::Format_RGB32);
+        img.fill(QColor(30, 120, 200));
+        const QString path = m_dir.filePath(name);
+        if (!img.save(path, format))
+            qFatal("cannot write a test image");
+        return QUrl::fromLocalFile(path);
+    }
+
+    QUrl file(const QString &name, const QByteArray &content)
+    {
+        const QString path = m_dir.filePath(name);
+        QFile f(path);
+        if (!f.open(QIODevice::WriteOnly) || f.write(content) != content.size())
+            qFatal("cannot write a test file");
+        return QUrl::fromLocalFile(path);
+    }
+
+    static QByteArray randomBytes(qsizetype size)
+    {
+        QByteArray bytes(size, Qt::Uninitialized);
+        QRandomGenerator generator(42);
+        generator.fillRange(reinterpret_cast<quint32 *>(bytes.data()), size / 4);
+        return bytes;
+    }
+
+    Outcome run(const QString &slug, const QList<QUrl> &inputs, const Values &values = {},
+                const QList<ToolOption> &options = {})
+    {
+        Tool tool;
+        tool.slug = slug;
+        tool.mode = u"local"_s;
+        tool.options = options;
+        Outcome outcome;
+        try {
+            const QString id = QUuid::createUuid().toString(QUuid::WithoutBraces);
+            m_runFolders.append(QDir::tempPath() + u"/lm-out-"_s + id);
+            outcome.outputs
+                = TestCoro::await(m_engine->run(tool, inputs, values, id, std::nullopt, [](double) {}), 60000);
+        } catch (const APIError &error) {
+            outcome.apiError = error;
+        } catch (const EngineCancelled &) {
+            outcome.cancelled = true;
+        } catch (const EngineFileError &error) {
+            outcome.fileError = error.errorDescription();
+        }
+        return outcome;
+    }
+
+    static ToolOption option(const QString &key, const QString &type)
+    {
+        ToolOption o;
+        o.key = key;
+        o.type = type;
+        return o;
+    }
+
+#define EXPECT_RESULTS(outcome, count)                                                                                 \
+    do {                                                                                                               \
+        QVERIFY2(!(outcome).apiError,                                                                                  \
+                 (outcome).apiError ? qPrintable((outcome).apiError->code() + u": "_s + (outcome).apiError->message()) \
+                                    : "");                                                                             \
+        QVERIFY(!(outcome).cancelled);                                                                                 \
+        QVERIFY2(!(outcome).fileError, (outcome).fileError ? qPrintable(*(outcome).fileError) : "");                   \
+        QCOMPARE((outcome).outputs.size(), count);                                                                     \
+    } while (false)
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        AppConfig::setShared(AppConfig({}, QUrl(u"https://service.example"_s)));
+        m_defaults = std::make_unique<UserDefaults>(m_dir.filePath(u"defaults.json"_s));
+        UserDefaults::setShared(m_defaults.get());
+        m_engine = std::make_unique<Engine>(QStringLiteral(ENGINE_BUNDLE_DIR));
+        m_engine->setProcessorCount(4);
+        m_engine->setMessageFor([](const QString &code) { return u"message for "_s + code; });
+        m_engine->setReportFailure([this](const EngineFailureReport &report) { m_reports.append(report); });
+        m_engine->start();
+        TestCoro::await(m_engine->waitReady(), 30000);
+    }
+
+    void cleanupTestCase()
+    {
+        m_engine.reset();
+        for (const QString &folder : std::as_const(m_runFolders))
+            QDir(folder).removeRecursively();
+    }
+
+    void offersEveryTool()
+    {
+        const QStringList expected {
+            u"add-page-numbers"_s, u"checksum"_s,     u"compress-pdf"_s, u"convert-image"_s, u"jpg-to-pdf"_s,
+            u"merge-pdf"_s,        u"organize-pdf"_s, u"png-to-pdf"_s,   u"protect-pdf"_s,   u"remove-pdf-metadata"_s,
+            u"rotate-pdf"_s,       u"split-pdf"_s,    u"unlock-pdf"_s,   u"unzip-files"_s,   u"watermark-pdf"_s,
+            u"zip-files"_s
+        };
+        QCOMPARE(m_engine->toolList(), expected);
+        QVERIFY(!m_engine->version().isEmpty());
+    }
+
+    void mergePdf()
+    {
+        const Outcome outcome = run(u"merge-pdf"_s, { pdf(u"a.pdf"_s, 2), pdf(u"b.pdf"_s, 3) });
+        EXPECT_RESULTS(outcome, 1);
+        QCOMPARE(outcome.outputs[0].fileName(), u"a-merged.pdf"_s);
+        const QStringList texts = pageTexts(outcome.outputs[0].toLocalFile());
+        QCOMPARE(texts, (QStringList { u"a page 1"_s, u"a page 2"_s, u"b page 1"_s, u"b page 2"_s, u"b page 3"_s }));
+    }
+
+    void splitPdf()
+    {
+        const Outcome outcome = run(u"split-pdf"_s, { pdf(u"long.pdf"_s, 5) },
+                                    { { u"splitMode"_s, u"ranges"_s }, { u"ranges"_s, u"1-2, 4"_s } });
+        EXPECT_RESULTS(outcome, 2);
+        QCOMPARE(names(outcome.outputs), (QStringList { u"long-1-2.pdf"_s, u"long-4.pdf"_s }));
+        QCOMPARE(pageTexts(outcome.outputs[0].toLocalFile()), (QStringList { u"long page 1"_s, u"long page 2"_s }));
+        QCOMPARE(pageTexts(outcome.outputs[1].toLocalFile()), QStringList { u"long page 4"_s });
+    }
+
+    void splitPdfOutsideTheFile()
+    {
+        const Outcome outcome = run(u"split-pdf"_s, { pdf(u"short.pdf"_s, 2) },
+                                    { { u"splitMode"_s, u"ranges"_s }, { u"ranges"_s, u"1-9"_s } });
+        QVERIFY(outcome.apiError);
+        QCOMPARE(outcome.apiError->code(), u"badPages"_s);
+    }
+
+    void organizePdf()
+    {
+        const Outcome outcome = run(u"organize-pdf"_s, { pdf(u"org.pdf"_s, 3) }, { { u"order"_s, u"3, 1-2, 3"_s } });
+        EXPECT_RESULTS(outcome, 1);
+        QCOMPARE(pageTexts(outcome.outputs[0].toLocalFile()),
+                 (QStringList { u"org page 3"_s, u"org page 1"_s, u"org page 2"_s, u"org page 3"_s }));
+    }
+
+    void rotatePdf()
+    {
+        const Outcome outcome
+            = run(u"rotate-pdf"_s, { pdf(u"turn.pdf"_s, 3) }, { { u"angle"_s, u"90"_s }, { u"pages"_s, u"odd"_s } });
+        EXPECT_RESULTS(outcome, 1);
+        QPdfDocument doc;
+        QCOMPARE(doc.load(outcome.outputs[0].toLocalFile()), QPdfDocument::Error::None);
+        QCOMPARE(doc.pageCount(), 3);
+        // Odd pages lie on their side; the even one stays upright.
+        QVERIFY(doc.pagePointSize(0).width() > doc.pagePointSize(0).height());
+        QVERIFY(doc.pagePointSize(1).width() < doc.pagePointSize(1).height());
+        QVERIFY(doc.pagePointSize(2).width() > doc.pagePointSize(2).height());
+    }
+
+    void addPageNumbers()
+    {
+        const Outcome outcome
+            = run(u"add-page-numbers"_s, { pdf(u"num.pdf"_s, 2) },
+                  { { u"format"_s, u"page-n"_s }, { u"startAt"_s, u"7"_s }, { u"fontSize"_s, u"12"_s } },
+                  { option(u"startAt"_s, u"number"_s), option(u"fontSize"_s, u"range"_s) });
+        EXPECT_RESULTS(outcome, 1);
+        const QStringList texts = pageTexts(outcome.outputs[0].toLocalFile());
+        QCOMPARE(texts.size(), 2);
+        QVERIFY2(texts[0].contains(u"Page 7"_s), qPrintable(texts[0]));
+        QVERIFY2(texts[1].contains(u"Page 8"_s), qPrintable(texts[1]));
+    }
+
+    void watermarkPdf()
+    {
+        const Outcome outcome = run(u"watermark-pdf"_s, { pdf(u"mark.pdf"_s, 2) },
+                                    { { u"text"_s, u"SECRETMARK"_s }, { u"diagonal"_s, u"true"_s } },
+                                    { option(u"diagonal"_s, u"checkbox"_s) });
+        EXPECT_RESULTS(outcome, 1);
+        const QStringList texts = pageTexts(outcome.outputs[0].toLocalFile());
+        QCOMPARE(texts.size(), 2);
+        for (const QString &text : texts)
+            QVERIFY2(text.contains(u"SECRETMARK"_s), qPrintable(text));
+    }
+
+    void compressPdf()
+    {
+        const QUrl input = pdf(u"big.pdf"_s, 60);
+        const Outcome outcome = run(u"compress-pdf"_s, { input });
+        EXPECT_RESULTS(outcome, 1);
+        QVERIFY(QFileInfo(outcome.outputs[0].toLocalFile()).size() < QFileInfo(input.toLocalFile()).size());
+        QCOMPARE(pageTexts(outcome.outputs[0].toLocalFile()).size(), 60);
+    }
+
+    void protectThenUnlock()
+    {
+        const Outcome locked = run(u"protect-pdf"_s, { pdf(u"secret.pdf"_s, 2) }, { { u"password"_s, u"s3cret"_s } });
+        EXPECT_RESULTS(locked, 1);
+        const QString lockedPath = locked.outputs[0].toLocalFile();
+        QPdfDocument doc;
+        QCOMPARE(doc.load(lockedPath), QPdfDocument::Error::IncorrectPassword);
+        QCOMPARE(pageTexts(lockedPath, u"s3cret"_s).size(), 2);
+        const QUrl copy = file(u"locked.pdf"_s, readAll(locked.outputs[0]));
+
+        const Outcome wrong = run(u"unlock-pdf"_s, { copy }, { { u"password"_s, u"nope"_s } });
+        QVERIFY(wrong.apiError);
+        QCOMPARE(wrong.apiError->code(), u"wrongPassword"_s);
+        const Outcome missing = run(u"unlock-pdf"_s, { copy }, { { u"password"_s, QString() } });
+        QVERIFY(missing.apiError);
+        QCOMPARE(missing.apiError->code(), u"passwordRequired"_s);
+
+        const Outcome open = run(u"unlock-pdf"_s, { copy }, { { u"password"_s, u"s3cret"_s } });
+        EXPECT_RESULTS(open, 1);
+        QCOMPARE(pageTexts(open.outputs[0].toLocalFile()), (QStringList { u"secret page 1"_s, u"secret page 2"_s }));
+    }
+
+    void removePdfMetadata()
+    {
+        const auto field = [](const QString &path, QPdfDocument::MetaDataField which) {
+            QPdfDocument doc;
+            doc.load(path);
+            return doc.metaData(which).toString();
+        };
+        const QUrl input = pdf(u"meta.pdf"_s, 1, u"Confidential Title"_s);
+        QCOMPARE(field(input.toLocalFile(), QPdfDocument::MetaDataField::Title), u"Confidential Title"_s);
+        QCOMPARE(field(input.toLocalFile(), QPdfDocument::MetaDataField::Creator), u"Lumaro fixture"_s);
+        const Outcome outcome = run(u"remove-pdf-metadata"_s, { input });
+        EXPECT_RESULTS(outcome, 1);
+        const QString output = outcome.outputs[0].toLocalFile();
+        QCOMPARE(field(output, QPdfDocument::MetaDataField::Title), QString());
+        QCOMPARE(field(output, QPdfDocument::MetaDataField::Creator), QString());
+        QCOMPARE(field(output, QPdfDocument::MetaDataField::Producer), QString());
+        QCOMPARE(pageTexts(output), QStringList { u"meta page 1"_s });
+    }
+
+    void jpgToPdf()
+    {
+        const Outcome outcome = run(u"jpg-to-pdf"_s, { image(u"photo.jpg"_s, "JPEG"), image(u"pic.bmp"_s, "BMP") },
+                                    { { u"pageSize"_s, u"fit"_s }, { u"margin"_s, u"none"_s } });
+        EXPECT_RESULTS(outcome, 1);
+        QPdfDocument doc;
+        QCOMPARE(doc.load(outcome.outputs[0].toLocalFile()), QPdfDocument::Error::None);
+        QCOMPARE(doc.pageCount(), 2);
+        QCOMPARE(doc.pagePointSize(0), QSizeF(200, 100));
+    }
+
+    void pngToPdf()
+    {
+        const Outcome outcome = run(u"png-to-pdf"_s, { image(u"shot.png"_s, "PNG") }, { { u"pageSize"_s, u"a4"_s } });
+        EXPECT_RESULTS(outcome, 1);
+        QPdfDocument doc;
+        QCOMPARE(doc.load(outcome.outputs[0].toLocalFile()), QPdfDocument::Error::None);
+        QCOMPARE(doc.pageCount(), 1);
+        QCOMPARE(doc.pagePointSize(0).toSize(), QSize(595, 842));
+    }
+
+    void convertImage()
+    {
+        const Outcome outcome
+            = run(u"convert-image"_s, { image(u"tile.png"_s, "PNG", QSize(64, 48)) },
+                  { { u"to"_s, u"jpg"_s }, { u"quality"_s, u"80"_s } }, { option(u"quality"_s, u"range"_s) });
+        EXPECT_RESULTS(outcome, 1);
+        QCOMPARE(outcome.outputs[0].fileName(), u"tile.jpg"_s);
+        QImage converted;
+        QVERIFY(converted.load(outcome.outputs[0].toLocalFile(), "JPEG"));
+        QCOMPARE(converted.size(), QSize(64, 48));
+    }
+
+    void zipRoundTrip()
+    {
+        const QByteArray big = randomBytes(9 * 1024 * 1024 + 5);
+        const QList<QUrl> inputs { file(u"data.bin"_s, big), file(u"notes.txt"_s, "some notes\n"),
+                                   file(u"empty.txt"_s, QByteArray()) };
+        const Outcome zipped = run(u"zip-files"_s, inputs, { { u"level"_s, u"normal"_s } });
+        EXPECT_RESULTS(zipped, 1);
+        const QUrl archive = file(u"archive.zip"_s, readAll(zipped.outputs[0]));
+        const Outcome unzipped = run(u"unzip-files"_s, { archive });
+        EXPECT_RESULTS(unzipped, 3);
+        QCOMPARE(names(unzipped.outputs), (QStringList { u"data.bin"_s, u"notes.txt"_s, u"empty.txt"_s }));
+        QCOMPARE(readAll(unzipped.outputs[0]), big);
+        QCOMPARE(readAll(unzipped.outputs[1]), QByteArray("some notes\n"));
+        QCOMPARE(readAll(unzipped.outputs[2]), QByteArray());
+    }
+
+    void checksums_data()
+    {
+        QTest::addColumn<QString>("algorithm");
+        QTest::addColumn<QCryptographicHash::Algorithm>("hash");
+        QTest::newRow("sha256") << u"sha256"_s << QCryptographicHash::Sha256;
+        QTest::newRow("sha512") << u"sha512"_s << QCryptographicHash::Sha512;
+        QTest::newRow("sha1") << u"sha1"_s << QCryptographicHash::Sha1;
+    }
+    void checksums()
+    {
+        QFETCH(QString, algorithm);
+        QFETCH(QCryptographicHash::Algorithm, hash);
+        const QByteArray big = randomBytes(16 * 1024 * 1024);
+        const QList<QUrl> inputs { file(u"big.dat"_s, big), file(u"small.txt"_s, "abc"), file(u"none"_s, {}) };
+        const Outcome outcome = run(u"checksum"_s, inputs, { { u"algorithm"_s, algorithm } });
+        EXPECT_RESULTS(outcome, 1);
+        QCOMPARE(outcome.outputs[0].fileName(), u"checksums.txt"_s);
+        const QByteArray expected = QCryptographicHash::hash(big, hash).toHex() + "  big.dat\n"
+            + QCryptographicHash::hash("abc", hash).toHex() + "  small.txt\n"
+            + QCryptographicHash::hash(QByteArray(), hash).toHex() + "  none\n";
+        QCOMPARE(readAll(outcome.outputs[0]), expected);
+    }
+
+    void aDamagedPdfIsCorrupt()
+    {
+        const Outcome outcome = run(u"merge-pdf"_s, { file(u"bad.pdf"_s, "not a pdf at all"), pdf(u"fine.pdf"_s, 1) });
+        QVERIFY(outcome.apiError);
+        QCOMPARE(outcome.apiError->code(), u"corrupt"_s);
+    }
+
+    void thePageLoadsNothingFromElsewhere()
+    {
+        QTcpServer server;
+        QVERIFY(server.listen(QHostAddress::LocalHost));
+        const auto slot = m_engine->pool().first();
+        QTRY_VERIFY(slot->loaded);
+        const QString script = u"(function () { var x = new XMLHttpRequest(); x.open('GET', 'http://127.0.0.1:%1/'); "
+                               "x.send(); var i = new Image(); i.src = 'http://127.0.0.1:%1/i.png'; "
+                               "document.body.appendChild(i); return 1; })()"_s.arg(server.serverPort());
+        slot->web->runJavaScript(script, QWebEngineScript::MainWorld);
+        QTest::qWait(1500);
+        QVERIFY(!server.hasPendingConnections());
+    }
+};
+
+LUMARO_TEST_MAIN_ON(EngineTestApp, EngineBundleTest)
+#include "enginebundletest.moc"
