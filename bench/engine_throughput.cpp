@@ -87,7 +87,8 @@ int main(int argc, char *argv[])
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QGuiApplication app(argc, argv);
     QTemporaryDir dir;
-    AppConfig::setShared(AppConfig({}, QUrl(QStringLiteral("https://service.example"))));
+    const AppConfig config({}, QUrl(QStringLiteral("https://service.example")));
+    AppConfig::setShared(&config);
     UserDefaults defaults(dir.filePath(QStringLiteral("defaults.json")));
     UserDefaults::setShared(&defaults);
 

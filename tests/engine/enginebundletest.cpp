@@ -5,6 +5,7 @@
 #include "awaitcoro.h"
 #include "engineio.h"
 #include "enginepage.h"
+#include "testconfig.h"
 #include "testenv.h"
 #include "userdefaults.h"
 
@@ -167,7 +168,7 @@ class EngineBundleTest : public QObject {
 private Q_SLOTS:
     void initTestCase()
     {
-        AppConfig::setShared(AppConfig({}, QUrl(u"https://service.example"_s)));
+        TestEnv::useConfig(AppConfig({}, QUrl(u"https://service.example"_s)));
         m_defaults = std::make_unique<UserDefaults>(m_dir.filePath(u"defaults.json"_s));
         UserDefaults::setShared(m_defaults.get());
         m_engine = std::make_unique<Engine>(QStringLiteral(ENGINE_BUNDLE_DIR));

@@ -7,6 +7,7 @@
 #include "engineio.h"
 #include "enginepage.h"
 #include "tasks.h"
+#include "testconfig.h"
 #include "testenv.h"
 #include "userdefaults.h"
 
@@ -139,7 +140,7 @@ class EngineTest : public QObject {
 private Q_SLOTS:
     void initTestCase()
     {
-        AppConfig::setShared(AppConfig({}, QUrl(u"https://service.example"_s)));
+        TestEnv::useConfig(AppConfig({}, QUrl(u"https://service.example"_s)));
         m_defaults = std::make_unique<UserDefaults>(m_inputs.filePath(u"defaults.json"_s));
         UserDefaults::setShared(m_defaults.get());
         // One engine for the table-driven tests, so that each row does not wait for
