@@ -14,6 +14,7 @@
 #include <QTimer>
 #include <QUuid>
 
+#include <atomic>
 #include <memory>
 
 Q_LOGGING_CATEGORY(lcJobStore, "lumaro.devservice.jobs", QtWarningMsg)
@@ -230,6 +231,8 @@ JobStore::JobStore(QString folder, QJsonArray tools, QObject *parent)
 
 JobStore::~JobStore()
 {
+    // A long encode stops at its next frame instead of holding up the shutdown.
+    m_stopping->store(true);
     waitForWorkers();
 }
 
@@ -335,7 +338,12 @@ Answer JobStore::submit(const DevService::Request &request, const QString &owner
                     return refuse(badFiles(QStringLiteral("That file name can't be used.")));
                 if (!accepts(toolObject, *part.filename))
                     return refuse(badFiles(QStringLiteral("This tool doesn't take these files.")));
-                const QString path = QDir(inFolder).filePath(QString::number(inputs.size()));
+                // The media libraries take a file's ending as a hint to what it holds.
+                static const QRegularExpression plainSuffix(QStringLiteral("^[a-z0-9]{1,8}$"));
+                const QString suffix = QFileInfo(*part.filename).suffix().toLower();
+                const QString path = QDir(inFolder).filePath(
+                    QString::number(inputs.size())
+                    + (plainSuffix.match(suffix).hasMatch() ? QLatin1Char('.') + suffix : QString()));
                 QFile sink(path);
                 if (!sink.open(QIODevice::WriteOnly | QIODevice::NewOnly))
                     return refuse(Answer::error(500, QStringLiteral("storageFailed")));
@@ -365,7 +373,8 @@ Answer JobStore::submit(const DevService::Request &request, const QString &owner
     const std::optional<JobTools::Run> run = JobTools::find(job.tool);
     const QString outFolder = QDir(folder).filePath(QStringLiteral("out"));
     QPointer<JobStore> store(this);
-    m_pool.start([store, id, run, inputs, values, outFolder] {
+    const std::shared_ptr<std::atomic<bool>> stopping = m_stopping;
+    m_pool.start([store, id, run, inputs, values, outFolder, stopping] {
         QMetaObject::invokeMethod(
             store,
             [store, id] {
@@ -387,7 +396,10 @@ Answer JobStore::submit(const DevService::Request &request, const QString &owner
                     },
                     Qt::QueuedConnection);
             };
-            for (const JobTools::Output &output : (*run)(inputs, values, outFolder, progress))
+            const JobTools::Stopped stopped = [stopping] {
+                return stopping->load();
+            };
+            for (const JobTools::Output &output : (*run)(inputs, values, outFolder, progress, stopped))
                 results.append({ output.path, output.name, output.type, QFileInfo(output.path).size() });
         } catch (const JobTools::Failure &failure) {
             error = failure.code;

@@ -9,7 +9,9 @@
 #include <QString>
 #include <QThreadPool>
 
+#include <atomic>
 #include <functional>
+#include <memory>
 
 // The stand-in's server jobs: uploads are parsed strictly and streamed into a job
 // folder, each job runs on a worker thread while its polls are answered here, and its
@@ -62,5 +64,6 @@ private:
     QString m_folder;
     QJsonArray m_tools;
     QHash<QString, Job> m_jobs;
+    std::shared_ptr<std::atomic<bool>> m_stopping = std::make_shared<std::atomic<bool>>(false);
     QThreadPool m_pool;
 };

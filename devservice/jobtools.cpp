@@ -1,5 +1,7 @@
 #include "jobtools.h"
 
+#include "servertools.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -7,6 +9,7 @@
 #include <QImage>
 #include <QImageReader>
 #include <QImageWriter>
+#include <QLoggingCategory>
 #include <QPainter>
 #include <QPdfDocument>
 #include <QPdfSelection>
@@ -15,6 +18,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
+
+Q_LOGGING_CATEGORY(lcJobTools, "lumaro.devservice.tools", QtWarningMsg)
 
 namespace {
 
@@ -23,6 +29,7 @@ using JobTools::Input;
 using JobTools::Options;
 using JobTools::Output;
 using JobTools::Progress;
+using JobTools::Stopped;
 
 // An option as a number; unset (absent or empty) gives nothing, anything else that is
 // not a number fails the job.
@@ -100,7 +107,7 @@ void writeImage(const QImage &image, const QString &path, const QByteArray &form
 }
 
 QList<Output> compressImage(const QList<Input> &inputs, const Options &options, const QString &folder,
-                            const Progress &progress)
+                            const Progress &progress, const Stopped &)
 {
     const int quality = int(std::lround(qBound(1.0, number(options, QStringLiteral("quality")).value_or(72), 100.0)));
     const double maxSide = number(options, QStringLiteral("maxSide")).value_or(0);
@@ -179,7 +186,7 @@ QSize resizedSize(QSize original, const Options &options)
 }
 
 QList<Output> resizeImage(const QList<Input> &inputs, const Options &options, const QString &folder,
-                          const Progress &progress)
+                          const Progress &progress, const Stopped &)
 {
     QList<Output> outputs;
     for (int i = 0; i < inputs.size(); ++i) {
@@ -215,7 +222,7 @@ void openPdf(QPdfDocument &document, const QString &path, const Options &options
 }
 
 QList<Output> pdfToJpg(const QList<Input> &inputs, const Options &options, const QString &folder,
-                       const Progress &progress)
+                       const Progress &progress, const Stopped &)
 {
     const double dpi = qBound(36.0, number(options, QStringLiteral("dpi")).value_or(150), 300.0);
     const int quality = int(std::lround(qBound(1.0, number(options, QStringLiteral("quality")).value_or(85), 100.0)));
@@ -308,7 +315,7 @@ QStringList sentencesOf(const QString &text)
 }
 
 QList<Output> summarizePdf(const QList<Input> &inputs, const Options &options, const QString &folder,
-                           const Progress &progress)
+                           const Progress &progress, const Stopped &)
 {
     QList<Output> outputs;
     for (int i = 0; i < inputs.size(); ++i) {
@@ -328,7 +335,7 @@ QList<Output> summarizePdf(const QList<Input> &inputs, const Options &options, c
 }
 
 QList<Output> askManyFiles(const QList<Input> &inputs, const Options &options, const QString &folder,
-                           const Progress &progress)
+                           const Progress &progress, const Stopped &)
 {
     const QString question = options.value(QStringLiteral("question")).trimmed();
     const QStringList asked = wordsOf(question);
@@ -374,11 +381,40 @@ QList<Output> askManyFiles(const QList<Input> &inputs, const Options &options, c
     return { { path, name, QStringLiteral("text/plain") } };
 }
 
-// Tools whose media work lives in the shared media library; until it is wired in,
-// they fail with a code the app can explain.
-QList<Output> notAvailableYet(const QList<Input> &, const Options &, const QString &, const Progress &)
+// The audio and video tools, with the media library's encode code that the app's
+// native runs use too.
+QList<Output> mediaTool(const QString &slug, const QList<Input> &inputs, const Options &options, const QString &folder,
+                        const Progress &progress, const Stopped &stopped)
 {
-    throw Failure { QStringLiteral("unavailable") };
+    QList<QString> paths;
+    for (const Input &input : inputs)
+        paths.append(input.path);
+    // The encoders report every frame; the job's view needs whole percents only.
+    auto last = std::make_shared<int>(-1);
+    const auto fraction = [progress, last](double f) {
+        const int percent = int(100 * f);
+        if (percent == *last)
+            return;
+        *last = percent;
+        progress(percent);
+    };
+    const Media::ServerToolResult result = Media::runServerTool(slug, paths, options, folder, stopped, fraction);
+    if (!result.ok()) {
+        qCDebug(lcJobTools) << slug << "failed:" << result.message;
+        throw Failure { result.failureCode };
+    }
+    QList<Output> outputs;
+    for (qsizetype i = 0; i < result.outputs.size(); ++i) {
+        // The stored input is named after its index; the result is named after the
+        // file the client sent, with the tool's ending ("-compressed.mp3", ".mp4").
+        const QString path = result.outputs.at(i);
+        const QString stored = QFileInfo(inputs.at(i).path).completeBaseName();
+        const QString ending = QFileInfo(path).fileName().mid(stored.size());
+        const QString type
+            = suffixOf(path) == QLatin1String("mp3") ? QStringLiteral("audio/mpeg") : QStringLiteral("video/mp4");
+        outputs.append({ path, baseOf(inputs.at(i).name) + ending, type });
+    }
+    return outputs;
 }
 
 }
@@ -414,12 +450,23 @@ QString JobTools::summarize(const QString &text, int count)
 
 std::optional<JobTools::Run> JobTools::find(const QString &slug)
 {
-    static const QHash<QString, Run> tools {
-        { QStringLiteral("compress-image"), compressImage }, { QStringLiteral("resize-image"), resizeImage },
-        { QStringLiteral("pdf-to-jpg"), pdfToJpg },          { QStringLiteral("summarize-pdf"), summarizePdf },
-        { QStringLiteral("ask-many-files"), askManyFiles },  { QStringLiteral("compress-audio"), notAvailableYet },
-        { QStringLiteral("video-to-mp3"), notAvailableYet },
-    };
+    static const QHash<QString, Run> tools = [] {
+        QHash<QString, Run> table {
+            { QStringLiteral("compress-image"), compressImage }, { QStringLiteral("resize-image"), resizeImage },
+            { QStringLiteral("pdf-to-jpg"), pdfToJpg },          { QStringLiteral("summarize-pdf"), summarizePdf },
+            { QStringLiteral("ask-many-files"), askManyFiles },
+        };
+        for (const QString &media :
+             { QStringLiteral("compress-audio"), QStringLiteral("video-to-mp3"), QStringLiteral("compress-video"),
+               QStringLiteral("mov-to-mp4"), QStringLiteral("mute-video"), QStringLiteral("trim-video") }) {
+            table.insert(media,
+                         [media](const QList<Input> &inputs, const Options &options, const QString &folder,
+                                 const Progress &progress, const Stopped &stopped) {
+                             return mediaTool(media, inputs, options, folder, progress, stopped);
+                         });
+        }
+        return table;
+    }();
     const auto it = tools.constFind(slug);
     if (it == tools.cend())
         return std::nullopt;

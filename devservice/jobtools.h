@@ -30,8 +30,10 @@ struct Failure {
 using Options = QMap<QString, QString>;
 // Percent, 0 to 100.
 using Progress = std::function<void(double)>;
+// Whether the job is to stop (the stand-in is shutting down); long work polls it.
+using Stopped = std::function<bool()>;
 using Run = std::function<QList<Output>(const QList<Input> &inputs, const Options &options, const QString &folder,
-                                        const Progress &progress)>;
+                                        const Progress &progress, const Stopped &stopped)>;
 
 // The tool's function; nothing for a slug the stand-in does not run.
 std::optional<Run> find(const QString &slug);

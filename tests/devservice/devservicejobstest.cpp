@@ -1,15 +1,20 @@
 #include "devservice.h"
+#include "mediafixtures.h"
 #include "servicetesting.h"
 #include "testenv.h"
 
 #include <QBuffer>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QNetworkAccessManager>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <cmath>
 
 using namespace ServiceTesting;
 
@@ -71,6 +76,29 @@ private:
         QUrl url = m_service->baseUrl().resolved(QUrl(QStringLiteral("/api/app/jobs")));
         url.setQuery(query);
         return send(m_network, "POST", url, headers, body);
+    }
+
+    static QByteArray read(const QString &path)
+    {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+
+    static QJsonObject onlyFile(const QJsonObject &job)
+    {
+        const QJsonArray files = job.value(QStringLiteral("files")).toArray();
+        return files.size() == 1 ? files.first().toObject() : QJsonObject();
+    }
+
+    // The result's bytes, as its owner fetches them, in a file of the test's folder.
+    QString download(const QJsonObject &file, const QString &name)
+    {
+        const Reply reply = get(file.value(QStringLiteral("path")).toString(), tokenB);
+        const QString path = m_dir.filePath(name);
+        QFile out(path);
+        if (reply.status != 200 || !out.open(QIODevice::WriteOnly) || out.write(reply.body) != reply.body.size())
+            return QString();
+        return path;
     }
 
     Reply get(const QString &path, const QString &token)
@@ -204,6 +232,66 @@ private Q_SLOTS:
         QCOMPARE(last.value(QStringLiteral("progress")).toDouble(), 100.0);
     }
 
+    void compressAudio_data()
+    {
+        QTest::addColumn<QByteArray>("options");
+        QTest::addColumn<int>("kbps");
+        QTest::addColumn<int>("channels");
+        QTest::newRow("voice") << QByteArray(R"({"bitrate":"64","mono":"true"})") << 64 << 1;
+        QTest::newRow("music") << QByteArray(R"({"bitrate":"160","mono":"false"})") << 160 << 2;
+    }
+
+    void compressAudio()
+    {
+        QFETCH(QByteArray, options);
+        QFETCH(int, kbps);
+        QFETCH(int, channels);
+        const QString tone = m_dir.filePath(QStringLiteral("tone.wav"));
+        Fixtures::makeTone(tone, 3);
+        const QJsonObject job
+            = post(jobBody("compress-audio", { filePart("tone.wav", read(tone)) }, options), tokenB).json();
+        QCOMPARE(job.value(QStringLiteral("status")).toString(), QStringLiteral("done"));
+        const QJsonObject file = onlyFile(job);
+        QCOMPARE(file.value(QStringLiteral("name")).toString(), QStringLiteral("tone-compressed.mp3"));
+        QCOMPARE(file.value(QStringLiteral("type")).toString(), QStringLiteral("audio/mpeg"));
+        const QString result = download(file, QStringLiteral("compressed.mp3"));
+        const Fixtures::Probe probe = Fixtures::probe(result);
+        QCOMPARE(probe.audioCodec, QStringLiteral("mp3"));
+        QCOMPARE(probe.audioChannels, channels);
+        QVERIFY2(std::abs(probe.duration - 3) < 0.1, qPrintable(QString::number(probe.duration)));
+        const double rate = QFileInfo(result).size() * 8 / probe.duration / 1000;
+        QVERIFY2(std::abs(rate - kbps) < kbps * 0.1, qPrintable(QString::number(rate)));
+    }
+
+    void videoToMp3_data()
+    {
+        QTest::addColumn<bool>("sound");
+        QTest::newRow("with sound") << true;
+        QTest::newRow("silent") << false;
+    }
+
+    void videoToMp3()
+    {
+        QFETCH(bool, sound);
+        Fixtures::ClipSpec spec;
+        spec.audio = sound;
+        const QString clip = m_dir.filePath(QStringLiteral("clip.mp4"));
+        Fixtures::makeClip(clip, spec);
+        const QJsonObject job = post(jobBody("video-to-mp3", { filePart("clip.mp4", read(clip)) }), tokenB).json();
+        if (!sound) {
+            QCOMPARE(job.value(QStringLiteral("status")).toString(), QStringLiteral("failed"));
+            QCOMPARE(job.value(QStringLiteral("error")).toString(), QStringLiteral("noAudio"));
+            return;
+        }
+        QCOMPARE(job.value(QStringLiteral("status")).toString(), QStringLiteral("done"));
+        const QJsonObject file = onlyFile(job);
+        QCOMPARE(file.value(QStringLiteral("name")).toString(), QStringLiteral("clip.mp3"));
+        const Fixtures::Probe probe = Fixtures::probe(download(file, QStringLiteral("sound.mp3")));
+        QCOMPARE(probe.audioCodec, QStringLiteral("mp3"));
+        QCOMPARE(probe.videoStreams, 0);
+        QVERIFY2(std::abs(probe.duration - 3) < 0.1, qPrintable(QString::number(probe.duration)));
+    }
+
     void failureCodes_data()
     {
         QTest::addColumn<QByteArray>("tool");
@@ -216,10 +304,12 @@ private Q_SLOTS:
                                      << QByteArray("{}") << "corrupt";
         QTest::newRow("empty question") << QByteArray("ask-many-files") << filePart("a.txt", "Some text here.")
                                         << QByteArray("{\"question\":\" \"}") << "badOptions";
-        QTest::newRow("not wired yet") << QByteArray("compress-audio") << filePart("a.mp3", "x") << QByteArray("{}")
-                                       << "unavailable";
-        QTest::newRow("native tool") << QByteArray("mute-video") << filePart("a.mp4", "x") << QByteArray("{}")
-                                     << "unavailable";
+        QTest::newRow("not audio") << QByteArray("compress-audio") << filePart("a.mp3", "x") << QByteArray("{}")
+                                   << "unsupported";
+        QTest::newRow("not video") << QByteArray("mute-video") << filePart("a.mp4", "x") << QByteArray("{}")
+                                   << "unsupported";
+        QTest::newRow("local tool") << QByteArray("rotate-pdf") << filePart("a.pdf", "x") << QByteArray("{}")
+                                    << "unavailable";
     }
 
     void failureCodes()

@@ -1,5 +1,6 @@
 #include "api.h"
 #include "awaitcoro.h"
+#include "mediafixtures.h"
 #include "runner.h"
 #include "servicefixture.h"
 #include "systemlocale.h"
@@ -13,6 +14,8 @@
 #include <QPdfDocument>
 #include <QPdfWriter>
 #include <QTemporaryDir>
+
+#include <cmath>
 
 namespace {
 const QString token = QStringLiteral("tok-tools");
@@ -214,26 +217,39 @@ private Q_SLOTS:
         QVERIFY2(!text.contains(QLatin1String("Shipping")), qPrintable(text));
     }
 
-    void mediaToolsAreNotWiredYet_data()
+    void mediaTools_data()
     {
         QTest::addColumn<QString>("slug");
         QTest::addColumn<QString>("file");
+        QTest::addColumn<QString>("result");
         QTest::newRow("compress-audio") << "compress-audio"
-                                        << "a.mp3";
+                                        << "talk.wav"
+                                        << "talk-compressed.mp3";
         QTest::newRow("video-to-mp3") << "video-to-mp3"
-                                      << "v.mp4";
+                                      << "party.mp4"
+                                      << "party.mp3";
     }
 
-    void mediaToolsAreNotWiredYet()
+    void mediaTools()
     {
         QFETCH(QString, slug);
         QFETCH(QString, file);
-        QFile input(m_dir->filePath(file));
-        QVERIFY(input.open(QIODevice::WriteOnly));
-        input.write("not really media");
-        input.close();
-        const Runner::State state = run(slug, { QUrl::fromLocalFile(input.fileName()) }, {});
-        QCOMPARE(state, Runner::State::failed(m_tools.errors->value(QStringLiteral("unavailable"))));
+        QFETCH(QString, result);
+        const QString input = m_dir->filePath(file);
+        if (file.endsWith(QLatin1String(".wav")))
+            Fixtures::makeTone(input, 2);
+        else
+            Fixtures::makeClip(input, [] {
+                Fixtures::ClipSpec spec;
+                spec.seconds = 2;
+                return spec;
+            }());
+        const Runner::State state = run(slug, { QUrl::fromLocalFile(input) }, {});
+        QCOMPARE(state.kind, Runner::State::Case::done);
+        QCOMPARE(state.outputs, QList<QUrl> { QUrl::fromLocalFile(m_dir->filePath(result)) });
+        const Fixtures::Probe probe = Fixtures::probe(state.outputs.constFirst().toLocalFile());
+        QCOMPARE(probe.audioCodec, QStringLiteral("mp3"));
+        QVERIFY2(std::abs(probe.duration - 2) < 0.1, qPrintable(QString::number(probe.duration)));
     }
 };
 

@@ -9,16 +9,17 @@
 #include "api.h"
 #include "appconfig.h"
 #include "config.h"
+#include "nativevideotarget.h"
 #include "runner.h"
 #include "tasks.h"
 #include "translator.h"
 #include "userdefaults.h"
 
 #include <QCoreApplication>
-#include <QNetworkAccessManager>
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QNetworkAccessManager>
 #include <QTextStream>
 
 #include <cstdio>
@@ -148,6 +149,8 @@ int main(int argc, char *argv[])
     }
 
     Runner runner(defaults);
+    NativeVideoTarget native;
+    runner.setNative(&native);
     int exitCode = -1;
     QString last;
     QObject::connect(&runner, &QAbstractItemModel::dataChanged, &app, [&](const QModelIndex &index) {

@@ -1,4 +1,5 @@
 #include "devservice.h"
+#include "mediafixtures.h"
 #include "testenv.h"
 
 #include <QDir>
@@ -71,6 +72,26 @@ private Q_SLOTS:
             = runTool({ QStringLiteral("compress-audio"), QStringLiteral("{}"), QStringLiteral("a.mp3") });
         QCOMPARE(code, 1);
         QVERIFY2(lines.constLast().startsWith(QLatin1String("failed: ")), qPrintable(lines.join(QLatin1Char('|'))));
+    }
+
+    void nativeTrim()
+    {
+        Fixtures::makeClip(m_dir.filePath(QStringLiteral("clip.mp4")));
+        m_service->clearRequests();
+        // No token: the run stays on this machine.
+        const auto [code, lines]
+            = runTool({ QStringLiteral("trim-video"), QStringLiteral("{\"startSec\":\"1\",\"endSec\":\"2\"}"),
+                        QStringLiteral("clip.mp4") });
+        QCOMPARE(code, 0);
+        QVERIFY2(lines.contains(QStringLiteral("working 0.00")), qPrintable(lines.join(QLatin1Char('|'))));
+        QCOMPARE(lines.constLast(), m_dir.filePath(QStringLiteral("clip-trimmed.mp4")));
+        const Fixtures::Probe probe = Fixtures::probe(lines.constLast());
+        QCOMPARE(probe.videoCodec, QStringLiteral("h264"));
+        QVERIFY2(std::abs(probe.videoDuration - 1.0) <= 1.0 / 30 + 1e-6,
+                 qPrintable(QString::number(probe.videoDuration)));
+        // Only the server would have seen a job.
+        for (const DevService::Request &request : m_service->requests())
+            QVERIFY(!request.path.startsWith(QLatin1String("/api/app/jobs")));
     }
 
     void usageErrors()
