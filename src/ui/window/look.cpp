@@ -44,6 +44,7 @@ Look::Look(QObject *parent)
         { QStringLiteral("appIcon"), 32 },
         { QStringLiteral("titleBand"), 40 },
         { QStringLiteral("headerInitials"), 42 },
+        { QStringLiteral("deckCard"), 58 },
     };
     m_radius = {
         { QStringLiteral("thumb"), 4 },      { QStringLiteral("keyCap"), 4 },  { QStringLiteral("sidebarRow"), 6 },

@@ -23,7 +23,8 @@ class PageCounts : public QObject {
     Q_PROPERTY(int revision READ revision NOTIFY countArrived)
 
 public:
-    explicit PageCounts(QObject *parent = nullptr);
+    // No default: QML must take the one instance through create(), not make its own.
+    explicit PageCounts(QObject *parent);
     ~PageCounts() override;
 
     // none for a file whose extension is not "pdf" (any letter case) and while the

@@ -237,8 +237,9 @@ QString WindowRules::fileName(const QUrl &url) const
     return url.fileName();
 }
 
-QString WindowRules::subtitle(const QUrl &url) const
+QString WindowRules::subtitle(const QUrl &url, int pageCountRevision) const
 {
+    Q_UNUSED(pageCountRevision)
     return DeckCards::subtitle(DeckCards::sizeText(fileSize(url)), PageCounts::shared().pdfPageCount(url));
 }
 
@@ -323,7 +324,13 @@ QList<QUrl> WindowRules::localFiles(const QVariant &urls) const
         plain = plain.value<QJSValue>().toVariant();
     for (const QVariant &item : plain.toList())
         list.append(item.toUrl());
-    return Navigation::droppedURLs(list);
+    // Folders are told by the file system, not by a trailing slash.
+    QList<QUrl> files;
+    for (const QUrl &url : Navigation::droppedURLs(list)) {
+        if (!QFileInfo(url.toLocalFile()).isDir())
+            files.append(url);
+    }
+    return files;
 }
 
 void WindowRules::reveal(const QUrl &url) const
@@ -341,4 +348,13 @@ QString WindowRules::updateNotice(const QVariant &available) const
 QString WindowRules::signInTooltip() const
 {
     return Texts::tr("Opens %1 in your browser to sign in").arg(siteURL(QStringLiteral("/")).host());
+}
+
+QUrl WindowRules::supportAddress(const QVariant &link) const
+{
+    const QUrl url(link.toString(), QUrl::StrictMode);
+    const QString scheme = url.scheme().toLower();
+    if (url.isValid() && !url.host().isEmpty() && (scheme == QLatin1String("https") || scheme == QLatin1String("http")))
+        return url;
+    return siteURL(QStringLiteral("/support"));
 }

@@ -77,6 +77,12 @@ class WindowRules : public QObject {
 public:
     enum Route { AddFiles, AddToDeck };
     Q_ENUM(Route)
+    // The app model's sections, in its order; -1 stands for none.
+    enum Section { Home, Recent, Files, Account };
+    Q_ENUM(Section)
+    // The session's states, in its order.
+    enum SessionState { SignedOut, SigningIn, SignedIn };
+    Q_ENUM(SessionState)
 
     using QObject::QObject;
 
@@ -84,8 +90,9 @@ public:
 
     Q_INVOKABLE QString initials(const QVariant &name, const QVariant &email) const;
     Q_INVOKABLE QString fileName(const QUrl &url) const;
-    // Reads the page count cache; bind it to PageCounts.revision.
-    Q_INVOKABLE QString subtitle(const QUrl &url) const;
+    // Reads the page count cache; pass PageCounts.revision, so that the binding asks
+    // again when a count arrives.
+    Q_INVOKABLE QString subtitle(const QUrl &url, int pageCountRevision) const;
     Q_INVOKABLE QString badgeText(const QUrl &url) const;
     Q_INVOKABLE QColor badgeColor(const QUrl &url) const;
     Q_INVOKABLE QString deckHeader(const QVariant &deck) const;
@@ -106,6 +113,9 @@ public:
     Q_INVOKABLE void reveal(const QUrl &url) const;
     Q_INVOKABLE QString updateNotice(const QVariant &available) const;
     Q_INVOKABLE QString signInTooltip() const;
+    // The account's support link when it is an http or https address, else the site's
+    // support page.
+    Q_INVOKABLE QUrl supportAddress(const QVariant &link) const;
 
     static WindowRules *create(QQmlEngine *, QJSEngine *) { return new WindowRules; }
 };

@@ -152,7 +152,7 @@ private Q_SLOTS:
         damaged.close();
         const QUrl broken = QUrl::fromLocalFile(damagedPath);
 
-        PageCounts counts;
+        PageCounts counts(nullptr);
         QSignalSpy arrived(&counts, &PageCounts::countArrived);
         QCOMPARE(counts.pdfPageCount(QUrl::fromLocalFile(dir.filePath("photo.jpg"))), std::nullopt);
         QCOMPARE(counts.pdfPageCount(one), std::nullopt);

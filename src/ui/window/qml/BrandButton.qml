@@ -26,14 +26,6 @@ Button {
         elide: Text.ElideRight
     }
     background: Item {
-        Rectangle {
-            id: plate
-            anchors.fill: parent
-            radius: button.radius
-            color: button.down ? Color.brandDeep : button.color
-            border.width: button.visualFocus ? 2 : 0
-            border.color: Color.brandDeep
-        }
         DropShadow {
             anchors.fill: plate
             source: plate
@@ -42,6 +34,14 @@ Button {
             radius: 10
             samples: 21
             verticalOffset: 6
+        }
+        Rectangle {
+            id: plate
+            anchors.fill: parent
+            radius: button.radius
+            color: button.down ? Color.brandDeep : button.color
+            border.width: button.visualFocus ? 2 : 0
+            border.color: Color.brandDeep
         }
     }
 }

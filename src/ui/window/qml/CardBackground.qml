@@ -7,13 +7,6 @@ Item {
     id: card
     property real radius: Look.radius.card
 
-    Rectangle {
-        id: fill
-        anchors.fill: parent
-        radius: card.radius
-        color: Color.card
-        visible: false
-    }
     DropShadow {
         anchors.fill: fill
         source: fill
@@ -21,6 +14,12 @@ Item {
         radius: 12
         samples: 25
         verticalOffset: 8
+    }
+    Rectangle {
+        id: fill
+        anchors.fill: parent
+        radius: card.radius
+        color: Color.card
     }
     Rectangle {
         anchors.fill: parent

@@ -6,7 +6,8 @@ import Lumaro.Window
 AbstractButton {
     id: row
     property string label: ""
-    property string icon: ""
+    // The row's symbol name (AbstractButton keeps `icon` for itself).
+    property string symbol: ""
     property string hint: ""
     property color color: Color.ink
 
@@ -32,7 +33,7 @@ AbstractButton {
             Symbol {
                 width: 18
                 anchors.verticalCenter: parent.verticalCenter
-                name: row.icon
+                name: row.symbol
                 size: Look.size.body
                 color: row.color
             }

@@ -15,13 +15,6 @@ Item {
     Accessible.role: Accessible.Graphic
     Accessible.name: tool ? (tool.name ?? "") : ""
 
-    Rectangle {
-        id: plate
-        anchors.fill: parent
-        radius: 0.27 * tile.size
-        color: tile.toolColor
-        visible: !tile.glow
-    }
     DropShadow {
         anchors.fill: plate
         source: plate
@@ -31,6 +24,12 @@ Item {
         samples: 1 + 2 * Math.ceil(radius)
         horizontalOffset: 0
         verticalOffset: 0.08 * tile.size
+    }
+    Rectangle {
+        id: plate
+        anchors.fill: parent
+        radius: 0.27 * tile.size
+        color: tile.toolColor
     }
     Symbol {
         anchors.centerIn: parent
