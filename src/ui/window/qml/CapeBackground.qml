@@ -8,7 +8,7 @@ Item {
     clip: true
     // Screenshots and tests stop the sway.
     property bool animated: true
-    property real sway: 0
+    property real sway
 
     SequentialAnimation on sway {
         running: cape.animated
