@@ -3,6 +3,8 @@
 #include <QColor>
 #include <QObject>
 #include <QVariantList>
+
+#include "lookvalues.h"
 #include <QtQml/qqmlregistration.h>
 
 class QJSEngine;
@@ -20,11 +22,11 @@ class Look : public QObject {
     // Cubic curves for Easing.BezierSpline (control points, then the end point 1,1).
     Q_PROPERTY(QVariantList easeOut READ easeOut CONSTANT)
     Q_PROPERTY(QVariantList easeInOut READ easeInOut CONSTANT)
-    Q_PROPERTY(QVariantMap size READ size CONSTANT)
-    Q_PROPERTY(QVariantMap radius READ radius CONSTANT)
-    Q_PROPERTY(QVariantMap space READ space CONSTANT)
-    Q_PROPERTY(QVariantMap duration READ duration CONSTANT)
-    Q_PROPERTY(QVariantMap tint READ tint CONSTANT)
+    Q_PROPERTY(LookSize *size READ size CONSTANT)
+    Q_PROPERTY(LookRadius *radius READ radius CONSTANT)
+    Q_PROPERTY(LookSpace *space READ space CONSTANT)
+    Q_PROPERTY(LookDuration *duration READ duration CONSTANT)
+    Q_PROPERTY(LookTint *tint READ tint CONSTANT)
 
 public:
     explicit Look(QObject *parent = nullptr);
@@ -33,13 +35,13 @@ public:
     QString symbolFamily() const;
     QVariantList easeOut() const;
     QVariantList easeInOut() const;
-    QVariantMap size() const { return m_size; }
-    QVariantMap radius() const { return m_radius; }
-    QVariantMap space() const { return m_space; }
-    QVariantMap duration() const { return m_duration; }
+    LookSize *size() { return &m_size; }
+    LookRadius *radius() { return &m_radius; }
+    LookSpace *space() { return &m_space; }
+    LookDuration *duration() { return &m_duration; }
     // Fixed colours of the window's own chrome that are not palette roles (the cape,
     // white and black veils, the sign-out red).
-    QVariantMap tint() const { return m_tint; }
+    LookTint *tint() { return &m_tint; }
 
     // The symbol's glyph in the symbol face.
     Q_INVOKABLE QString glyph(const QString &symbol) const;
@@ -47,9 +49,9 @@ public:
     static Look *create(QQmlEngine *, QJSEngine *);
 
 private:
-    QVariantMap m_size;
-    QVariantMap m_radius;
-    QVariantMap m_space;
-    QVariantMap m_duration;
-    QVariantMap m_tint;
+    LookSize m_size;
+    LookRadius m_radius;
+    LookSpace m_space;
+    LookDuration m_duration;
+    LookTint m_tint;
 };

@@ -192,36 +192,6 @@ ToolStyle *ToolStyle::create(QQmlEngine *, QJSEngine *)
     return new ToolStyle;
 }
 
-QVariantMap WindowRules::texts() const
-{
-    return {
-        { QStringLiteral("allTools"), Texts::tr("All tools") },
-        { QStringLiteral("backToAllTools"), Texts::tr("Back to all tools (%1)") },
-        { QStringLiteral("recent"), Texts::tr("Recent") },
-        { QStringLiteral("myFiles"), Texts::tr("My files") },
-        { QStringLiteral("account"), Texts::tr("Account") },
-        { QStringLiteral("tools"), Texts::tr("Tools") },
-        { QStringLiteral("clear"), Texts::tr("Clear") },
-        { QStringLiteral("backToOriginals"), Texts::tr("Back to the originals") },
-        { QStringLiteral("mergeOrder"), Texts::tr("Drag to set the merge order") },
-        { QStringLiteral("dropHint"), Texts::tr("Drop files here, or click to choose them (%1)") },
-        { QStringLiteral("dropFiles"), Texts::tr("Drop files here") },
-        { QStringLiteral("orPress"), Texts::tr("or press") },
-        { QStringLiteral("toChoose"), Texts::tr("to choose") },
-        { QStringLiteral("addMore"), Texts::tr("Add more files") },
-        { QStringLiteral("remove"), Texts::tr("Remove") },
-        { QStringLiteral("showInFinder"), Texts::tr("Show in File Manager") },
-        { QStringLiteral("signIn"), Texts::tr("Sign in") },
-        { QStringLiteral("waitingForBrowser"), Texts::tr("Waiting for Browser…") },
-        { QStringLiteral("helpAndSupport"), Texts::tr("Help and support") },
-        { QStringLiteral("settings"), Texts::tr("Settings…") },
-        { QStringLiteral("signOut"), Texts::tr("Sign Out") },
-        { QStringLiteral("search"), Texts::tr("Search") },
-        { QStringLiteral("clearSearch"), Texts::tr("Clear the search") },
-        { QStringLiteral("profile"), Texts::tr("Account menu") },
-    };
-}
-
 QString WindowRules::initials(const QVariant &name, const QVariant &email) const
 {
     auto optionalText = [](const QVariant &value) -> std::optional<QString> {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "lookvalues.h"
 #include "records.h"
 
 #include <QColor>
@@ -71,8 +72,8 @@ class WindowRules : public QObject {
     Q_OBJECT
     QML_ELEMENT
     QML_SINGLETON
-    // The window's fixed sentences, translated, by a short name.
-    Q_PROPERTY(QVariantMap texts READ texts CONSTANT)
+    // The window's fixed sentences, translated.
+    Q_PROPERTY(WindowTexts *texts READ texts CONSTANT)
 
 public:
     enum Route { AddFiles, AddToDeck };
@@ -86,7 +87,7 @@ public:
 
     using QObject::QObject;
 
-    QVariantMap texts() const;
+    WindowTexts *texts() { return &m_texts; }
 
     Q_INVOKABLE QString initials(const QVariant &name, const QVariant &email) const;
     Q_INVOKABLE QString fileName(const QUrl &url) const;
@@ -118,4 +119,7 @@ public:
     Q_INVOKABLE QUrl supportAddress(const QVariant &link) const;
 
     static WindowRules *create(QQmlEngine *, QJSEngine *) { return new WindowRules; }
+
+private:
+    WindowTexts m_texts;
 };

@@ -22,7 +22,8 @@ Item {
         anchors.margins: 4
         visible: !picture.shown
         source: WindowRules.iconSource(thumb.url)
-        sourceSize: Qt.size(thumb.width * 2, thumb.height * 2)
+        sourceSize.width: thumb.width * 2
+        sourceSize.height: thumb.height * 2
         fillMode: Image.PreserveAspectFit
         asynchronous: true
         smooth: true
@@ -33,7 +34,8 @@ Item {
         anchors.fill: parent
         visible: shown
         source: WindowRules.thumbnailSource(thumb.url)
-        sourceSize: Qt.size(thumb.width * 2, thumb.height * 2)
+        sourceSize.width: thumb.width * 2
+        sourceSize.height: thumb.height * 2
         fillMode: Image.PreserveAspectCrop
         asynchronous: true
         cache: true

@@ -97,7 +97,8 @@ Item {
                 width: Look.size.appIcon
                 height: Look.size.appIcon
                 source: "qrc:/lumaro/icons/lumaro.svg"
-                sourceSize: Qt.size(Look.size.appIcon * 2, Look.size.appIcon * 2)
+                sourceSize.width: Look.size.appIcon * 2
+                sourceSize.height: Look.size.appIcon * 2
                 smooth: true
                 Accessible.ignored: true
             }

@@ -11,6 +11,21 @@ Rectangle {
     readonly property bool titleForm: WindowRules.barShowsTitle(AppModel.path.length, AppModel.section, AppModel.search)
     readonly property var openTool: AppModel.path.length > 0 ? AppModel.path[AppModel.path.length - 1] : null
 
+    component PathSlash: Text {
+        text: "/"
+        textFormat: Text.PlainText
+        color: Color.stroke
+        font.family: Look.fontFamily
+        font.pixelSize: Look.size.body
+    }
+    component PathText: Text {
+        textFormat: Text.PlainText
+        color: Color.ink
+        maximumLineCount: 1
+        font.family: Look.fontFamily
+        font.pixelSize: Look.size.body
+    }
+
     implicitHeight: Look.size.topBar
     height: Look.size.topBar
     color: Look.tint.white
@@ -245,20 +260,5 @@ Rectangle {
         anchors.bottom: parent.bottom
         height: 1
         color: Color.fill
-    }
-
-    component PathSlash: Text {
-        text: "/"
-        textFormat: Text.PlainText
-        color: Color.stroke
-        font.family: Look.fontFamily
-        font.pixelSize: Look.size.body
-    }
-    component PathText: Text {
-        textFormat: Text.PlainText
-        color: Color.ink
-        maximumLineCount: 1
-        font.family: Look.fontFamily
-        font.pixelSize: Look.size.body
     }
 }
