@@ -1,0 +1,261 @@
+#pragma once
+
+#include <QColor>
+#include <QObject>
+#include <QtQml/qqmlregistration.h>
+
+// The groups of the look table; `Look` holds one of each. Generated once from the
+// design values and kept by hand since.
+
+class LookSize : public QObject {
+    Q_OBJECT
+    QML_ANONYMOUS
+    Q_PROPERTY(qreal brandName MEMBER brandName CONSTANT)
+    Q_PROPERTY(qreal barTitle MEMBER barTitle CONSTANT)
+    Q_PROPERTY(qreal body MEMBER body CONSTANT)
+    Q_PROPERTY(qreal bodySmall MEMBER bodySmall CONSTANT)
+    Q_PROPERTY(qreal caption MEMBER caption CONSTANT)
+    Q_PROPERTY(qreal captionLarge MEMBER captionLarge CONSTANT)
+    Q_PROPERTY(qreal keyCap MEMBER keyCap CONSTANT)
+    Q_PROPERTY(qreal cardName MEMBER cardName CONSTANT)
+    Q_PROPERTY(qreal cardRemove MEMBER cardRemove CONSTANT)
+    Q_PROPERTY(qreal signIn MEMBER signIn CONSTANT)
+    Q_PROPERTY(qreal menuName MEMBER menuName CONSTANT)
+    Q_PROPERTY(qreal dropTitle MEMBER dropTitle CONSTANT)
+    Q_PROPERTY(qreal brandButton MEMBER brandButton CONSTANT)
+    Q_PROPERTY(qreal modeSymbol MEMBER modeSymbol CONSTANT)
+    Q_PROPERTY(qreal backChevron MEMBER backChevron CONSTANT)
+    Q_PROPERTY(qreal backArrow MEMBER backArrow CONSTANT)
+    Q_PROPERTY(qreal dropBadge MEMBER dropBadge CONSTANT)
+    Q_PROPERTY(qreal badgeSmall MEMBER badgeSmall CONSTANT)
+    Q_PROPERTY(qreal badgeLarge MEMBER badgeLarge CONSTANT)
+    Q_PROPERTY(qreal topBar MEMBER topBar CONSTANT)
+    Q_PROPERTY(qreal sidebar MEMBER sidebar CONSTANT)
+    Q_PROPERTY(qreal avatar MEMBER avatar CONSTANT)
+    Q_PROPERTY(qreal menuWidth MEMBER menuWidth CONSTANT)
+    Q_PROPERTY(qreal menuRow MEMBER menuRow CONSTANT)
+    Q_PROPERTY(qreal sidebarRow MEMBER sidebarRow CONSTANT)
+    Q_PROPERTY(qreal searchMin MEMBER searchMin CONSTANT)
+    Q_PROPERTY(qreal searchIdeal MEMBER searchIdeal CONSTANT)
+    Q_PROPERTY(qreal searchHeight MEMBER searchHeight CONSTANT)
+    Q_PROPERTY(qreal thumbWidth MEMBER thumbWidth CONSTANT)
+    Q_PROPERTY(qreal thumbHeight MEMBER thumbHeight CONSTANT)
+    Q_PROPERTY(qreal cardControl MEMBER cardControl CONSTANT)
+    Q_PROPERTY(qreal dropZone MEMBER dropZone CONSTANT)
+    Q_PROPERTY(qreal dropZoneCompact MEMBER dropZoneCompact CONSTANT)
+    Q_PROPERTY(qreal appIcon MEMBER appIcon CONSTANT)
+    Q_PROPERTY(qreal titleBand MEMBER titleBand CONSTANT)
+    Q_PROPERTY(qreal headerInitials MEMBER headerInitials CONSTANT)
+    Q_PROPERTY(qreal deckCard MEMBER deckCard CONSTANT)
+
+public:
+    using QObject::QObject;
+
+    qreal brandName = 17;
+    qreal barTitle = 15;
+    qreal body = 13;
+    qreal bodySmall = 12;
+    qreal caption = 11;
+    qreal captionLarge = 11.5;
+    qreal keyCap = 10.5;
+    qreal cardName = 12.5;
+    qreal cardRemove = 9.5;
+    qreal signIn = 12.5;
+    qreal menuName = 14.5;
+    qreal dropTitle = 13.5;
+    qreal brandButton = 15.5;
+    qreal modeSymbol = 9.5;
+    qreal backChevron = 11;
+    qreal backArrow = 10;
+    qreal dropBadge = 16;
+    qreal badgeSmall = 7;
+    qreal badgeLarge = 8;
+    qreal topBar = 52;
+    qreal sidebar = 272;
+    qreal avatar = 30;
+    qreal menuWidth = 304;
+    qreal menuRow = 32;
+    qreal sidebarRow = 28;
+    qreal searchMin = 200;
+    qreal searchIdeal = 290;
+    qreal searchHeight = 28;
+    qreal thumbWidth = 34;
+    qreal thumbHeight = 44;
+    qreal cardControl = 20;
+    qreal dropZone = 136;
+    qreal dropZoneCompact = 44;
+    qreal appIcon = 32;
+    qreal titleBand = 40;
+    qreal headerInitials = 42;
+    qreal deckCard = 58;
+};
+
+class LookRadius : public QObject {
+    Q_OBJECT
+    QML_ANONYMOUS
+    Q_PROPERTY(qreal thumb MEMBER thumb CONSTANT)
+    Q_PROPERTY(qreal keyCap MEMBER keyCap CONSTANT)
+    Q_PROPERTY(qreal sidebarRow MEMBER sidebarRow CONSTANT)
+    Q_PROPERTY(qreal field MEMBER field CONSTANT)
+    Q_PROPERTY(qreal menuRow MEMBER menuRow CONSTANT)
+    Q_PROPERTY(qreal softButton MEMBER softButton CONSTANT)
+    Q_PROPERTY(qreal bottomBox MEMBER bottomBox CONSTANT)
+    Q_PROPERTY(qreal card MEMBER card CONSTANT)
+    Q_PROPERTY(qreal dropZone MEMBER dropZone CONSTANT)
+    Q_PROPERTY(qreal menu MEMBER menu CONSTANT)
+    Q_PROPERTY(qreal badge MEMBER badge CONSTANT)
+    Q_PROPERTY(qreal highlight MEMBER highlight CONSTANT)
+
+public:
+    using QObject::QObject;
+
+    qreal thumb = 4;
+    qreal keyCap = 4;
+    qreal sidebarRow = 6;
+    qreal field = 7;
+    qreal menuRow = 7;
+    qreal softButton = 9;
+    qreal bottomBox = 11;
+    qreal card = 12;
+    qreal dropZone = 16;
+    qreal menu = 16;
+    qreal badge = 2;
+    qreal highlight = 12;
+};
+
+class LookSpace : public QObject {
+    Q_OBJECT
+    QML_ANONYMOUS
+    Q_PROPERTY(qreal xs MEMBER xs CONSTANT)
+    Q_PROPERTY(qreal s MEMBER s CONSTANT)
+    Q_PROPERTY(qreal m MEMBER m CONSTANT)
+    Q_PROPERTY(qreal row MEMBER row CONSTANT)
+    Q_PROPERTY(qreal l MEMBER l CONSTANT)
+    Q_PROPERTY(qreal xl MEMBER xl CONSTANT)
+    Q_PROPERTY(qreal barLeading MEMBER barLeading CONSTANT)
+    Q_PROPERTY(qreal menuTop MEMBER menuTop CONSTANT)
+    Q_PROPERTY(qreal toolsTop MEMBER toolsTop CONSTANT)
+
+public:
+    using QObject::QObject;
+
+    qreal xs = 2;
+    qreal s = 4;
+    qreal m = 8;
+    qreal row = 10;
+    qreal l = 12;
+    qreal xl = 16;
+    qreal barLeading = 28;
+    qreal menuTop = 46;
+    qreal toolsTop = 18;
+};
+
+class LookDuration : public QObject {
+    Q_OBJECT
+    QML_ANONYMOUS
+    Q_PROPERTY(int profile MEMBER profile CONSTANT)
+    Q_PROPERTY(int drop MEMBER drop CONSTANT)
+    Q_PROPERTY(int reorder MEMBER reorder CONSTANT)
+    Q_PROPERTY(int deck MEMBER deck CONSTANT)
+    Q_PROPERTY(int group MEMBER group CONSTANT)
+    Q_PROPERTY(int sway MEMBER sway CONSTANT)
+
+public:
+    using QObject::QObject;
+
+    int profile = 160;
+    int drop = 160;
+    int reorder = 160;
+    int deck = 200;
+    int group = 120;
+    int sway = 5000;
+};
+
+class LookTint : public QObject {
+    Q_OBJECT
+    QML_ANONYMOUS
+    Q_PROPERTY(QColor capeTop MEMBER capeTop CONSTANT)
+    Q_PROPERTY(QColor capeMiddle MEMBER capeMiddle CONSTANT)
+    Q_PROPERTY(QColor capeBottom MEMBER capeBottom CONSTANT)
+    Q_PROPERTY(QColor redTop MEMBER redTop CONSTANT)
+    Q_PROPERTY(QColor redMiddle MEMBER redMiddle CONSTANT)
+    Q_PROPERTY(QColor redBottom MEMBER redBottom CONSTANT)
+    Q_PROPERTY(QColor signOut MEMBER signOut CONSTANT)
+    Q_PROPERTY(QColor cardShadow MEMBER cardShadow CONSTANT)
+    Q_PROPERTY(QColor menuShadow MEMBER menuShadow CONSTANT)
+    Q_PROPERTY(QColor white MEMBER white CONSTANT)
+    Q_PROPERTY(QColor black MEMBER black CONSTANT)
+
+public:
+    using QObject::QObject;
+
+    QColor capeTop = QColor(0x22, 0x66, 0xFF);
+    QColor capeMiddle = QColor(0x1A, 0x5C, 0xFF);
+    QColor capeBottom = QColor(0x16, 0x50, 0xE6);
+    QColor redTop = QColor(0xFF, 0x5A, 0x4F);
+    QColor redMiddle = QColor(0xE5, 0x32, 0x2D);
+    QColor redBottom = QColor(0xA3, 0x17, 0x1C);
+    QColor signOut = QColor(0xC0, 0x26, 0x2D);
+    QColor cardShadow = QColor(10, 30, 90, 56);
+    QColor menuShadow = QColor(15, 23, 42, 56);
+    QColor white = QColor(Qt::white);
+    QColor black = QColor(Qt::black);
+};
+
+// The window's fixed sentences, translated when the view reads them.
+class WindowTexts : public QObject {
+    Q_OBJECT
+    QML_ANONYMOUS
+    Q_PROPERTY(QString allTools READ allTools CONSTANT)
+    Q_PROPERTY(QString backToAllTools READ backToAllTools CONSTANT)
+    Q_PROPERTY(QString recent READ recent CONSTANT)
+    Q_PROPERTY(QString myFiles READ myFiles CONSTANT)
+    Q_PROPERTY(QString account READ account CONSTANT)
+    Q_PROPERTY(QString tools READ tools CONSTANT)
+    Q_PROPERTY(QString clear READ clear CONSTANT)
+    Q_PROPERTY(QString backToOriginals READ backToOriginals CONSTANT)
+    Q_PROPERTY(QString mergeOrder READ mergeOrder CONSTANT)
+    Q_PROPERTY(QString dropHint READ dropHint CONSTANT)
+    Q_PROPERTY(QString dropFiles READ dropFiles CONSTANT)
+    Q_PROPERTY(QString orPress READ orPress CONSTANT)
+    Q_PROPERTY(QString toChoose READ toChoose CONSTANT)
+    Q_PROPERTY(QString addMore READ addMore CONSTANT)
+    Q_PROPERTY(QString remove READ remove CONSTANT)
+    Q_PROPERTY(QString showInFinder READ showInFinder CONSTANT)
+    Q_PROPERTY(QString signIn READ signIn CONSTANT)
+    Q_PROPERTY(QString waitingForBrowser READ waitingForBrowser CONSTANT)
+    Q_PROPERTY(QString helpAndSupport READ helpAndSupport CONSTANT)
+    Q_PROPERTY(QString settings READ settings CONSTANT)
+    Q_PROPERTY(QString signOut READ signOut CONSTANT)
+    Q_PROPERTY(QString search READ search CONSTANT)
+    Q_PROPERTY(QString clearSearch READ clearSearch CONSTANT)
+    Q_PROPERTY(QString profile READ profile CONSTANT)
+
+public:
+    using QObject::QObject;
+
+    QString allTools() const;
+    QString backToAllTools() const;
+    QString recent() const;
+    QString myFiles() const;
+    QString account() const;
+    QString tools() const;
+    QString clear() const;
+    QString backToOriginals() const;
+    QString mergeOrder() const;
+    QString dropHint() const;
+    QString dropFiles() const;
+    QString orPress() const;
+    QString toChoose() const;
+    QString addMore() const;
+    QString remove() const;
+    QString showInFinder() const;
+    QString signIn() const;
+    QString waitingForBrowser() const;
+    QString helpAndSupport() const;
+    QString settings() const;
+    QString signOut() const;
+    QString search() const;
+    QString clearSearch() const;
+    QString profile() const;
+};

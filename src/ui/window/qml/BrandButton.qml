@@ -1,0 +1,47 @@
+import QtQuick
+import QtQuick.Controls.Basic
+import Qt5Compat.GraphicalEffects
+import Lumaro.Window
+
+// The primary button: a full-width filled rectangle with a white label.
+Button {
+    id: button
+    property real radius: 12
+    property color color: Color.brand
+
+    implicitHeight: 44
+    opacity: enabled ? 1 : 0.45
+    hoverEnabled: true
+    Accessible.name: text
+
+    contentItem: Text {
+        text: button.text
+        textFormat: Text.PlainText
+        color: Look.tint.white
+        font.family: Look.fontFamily
+        font.pixelSize: Look.size.brandButton
+        font.weight: Font.DemiBold
+        horizontalAlignment: Text.AlignHCenter
+        verticalAlignment: Text.AlignVCenter
+        elide: Text.ElideRight
+    }
+    background: Item {
+        DropShadow {
+            anchors.fill: plate
+            source: plate
+            visible: button.enabled
+            color: Qt.rgba(button.color.r, button.color.g, button.color.b, 0.3)
+            radius: 10
+            samples: 21
+            verticalOffset: 6
+        }
+        Rectangle {
+            id: plate
+            anchors.fill: parent
+            radius: button.radius
+            color: button.down ? Color.brandDeep : button.color
+            border.width: button.visualFocus ? 2 : 0
+            border.color: Color.brandDeep
+        }
+    }
+}

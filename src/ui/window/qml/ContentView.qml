@@ -1,0 +1,112 @@
+import QtQuick
+import Lumaro.App
+import Lumaro.Window
+
+// The main window's content: the sidebar, and the page column with the top bar, the
+// page that the navigation state selects and the profile menu. The whole window takes
+// file drops; the sidebar's own target wins over its area.
+Item {
+    id: root
+
+    // Asks the shell to open its Settings window and its file dialog for a tool.
+    signal openSettings
+    signal chooseForTool(var tool)
+
+    readonly property bool dropping: windowDrop.containsDrag
+
+    WindowReactions {
+        model: AppModel
+    }
+
+    DropArea {
+        id: windowDrop
+        anchors.fill: parent
+        keys: ["text/uri-list"]
+        onDropped: drop => {
+            const files = WindowRules.localFiles(drop.urls);
+            drop.accept(Qt.CopyAction);
+            if (WindowRules.dropRoute(AppModel.path.length, AppModel.section) === WindowRules.AddFiles)
+                AppModel.addFiles(files);
+            else
+                AppModel.addToDeck(files);
+        }
+    }
+
+    Sidebar {
+        id: sidebar
+        anchors.top: parent.top
+        anchors.bottom: parent.bottom
+        anchors.left: parent.left
+        onChooseForTool: tool => root.chooseForTool(tool)
+    }
+
+    Item {
+        id: column
+        anchors.top: parent.top
+        anchors.bottom: parent.bottom
+        anchors.left: sidebar.right
+        anchors.right: parent.right
+
+        Rectangle {
+            anchors.fill: parent
+            color: Look.tint.white
+        }
+
+        TopBar {
+            id: topBar
+            anchors.top: parent.top
+            anchors.left: parent.left
+            anchors.right: parent.right
+        }
+
+        Loader {
+            id: page
+            anchors.top: topBar.bottom
+            anchors.left: parent.left
+            anchors.right: parent.right
+            anchors.bottom: parent.bottom
+            // The pages come with their own modules; until then a placeholder names them.
+            sourceComponent: placeholder
+        }
+
+        Component {
+            id: placeholder
+            PagePlaceholder {}
+        }
+
+        Item {
+            id: profileLayer
+            anchors.fill: parent
+            visible: opacity > 0
+            opacity: AppModel.profileOpen ? 1 : 0
+            Behavior on opacity {
+                NumberAnimation {
+                    duration: Look.duration.profile
+                    easing.type: Easing.BezierSpline
+                    easing.bezierCurve: Look.easeOut
+                }
+            }
+
+            MouseArea {
+                anchors.fill: parent
+                enabled: AppModel.profileOpen
+                onClicked: AppModel.profileOpen = false
+            }
+
+            ProfileMenu {
+                id: profileMenu
+                objectName: "profileMenu"
+                anchors.top: parent.top
+                anchors.topMargin: Look.space.menuTop
+                anchors.right: parent.right
+                anchors.rightMargin: Look.space.l
+                onOpenSettings: root.openSettings()
+            }
+        }
+    }
+
+    DropHighlight {
+        anchors.fill: parent
+        visible: root.dropping
+    }
+}

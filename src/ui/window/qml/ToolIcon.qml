@@ -1,0 +1,6 @@
+import QtQuick
+
+// A tool tile without glow.
+ToolTile {
+    glow: false
+}

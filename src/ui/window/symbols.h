@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+// The symbols the interface names, drawn from the bundled Material Icons font. Each
+// name maps to the glyph that stands for it there.
+namespace Symbols {
+// 0 for a name the table does not hold.
+char32_t codepoint(const QString &name);
+// The glyph as text; a name the table does not hold gives the "doc" glyph, so a view
+// never shows an empty box.
+QString glyph(const QString &name);
+QStringList names();
+}
+
+// Loads the bundled faces (Inter, regular to heavy, and the symbol font) once; returns
+// false when one of them cannot be read.
+namespace Fonts {
+bool install();
+QString textFamily();
+QString symbolFamily();
+}

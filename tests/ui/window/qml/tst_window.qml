@@ -1,0 +1,217 @@
+import QtQuick
+import QtTest
+import Lumaro.App
+import Lumaro.Window
+
+Item {
+    id: host
+    width: 1100
+    height: 720
+
+    ContentView {
+        id: view
+        anchors.fill: parent
+    }
+
+    function tool(slug, name, maxFiles) {
+        return { slug: slug, name: name, nameFr: name, desc: "", descFr: "", family: "pdf", mode: "server",
+                 accept: [".pdf"], minFiles: 1, maxFiles: maxFiles, output: "pdf", editor: false };
+    }
+
+    TestCase {
+        id: test
+        name: "Window"
+        when: windowShown
+
+        function init() {
+            AppModel.reset();
+            view.children[1].capeAnimated = false;
+            // Cards of the last test leave with a transition; let them go.
+            wait(Look.duration.deck + 60);
+        }
+
+        function find(name) {
+            const item = findChild(view, name);
+            verify(item !== null, "no item " + name);
+            return item;
+        }
+
+        function lastCall() {
+            return AppModel.calls[AppModel.calls.length - 1];
+        }
+
+        function test_windowDropOnHomeStartsADeck() {
+            const pdf = testDrops.makeFile("drop-a.pdf", 1);
+            const folder = testDrops.makeFile("drop-folder/");
+            verify(testDrops.drop(view, 700, 400, [pdf, "https://example.com/remote.pdf", folder]));
+            compare(lastCall().name, "addFiles");
+            compare(lastCall().value.length, 1);
+            compare(String(lastCall().value[0]), String(pdf));
+        }
+
+        function test_windowDropElsewhereAddsToTheDeck() {
+            AppModel.section = WindowRules.Recent;
+            const pdf = testDrops.makeFile("drop-b.pdf", 1);
+            verify(testDrops.drop(view, 700, 400, [pdf]));
+            compare(lastCall().name, "addToDeck");
+            compare(AppModel.section, WindowRules.Recent);
+        }
+
+        function test_sidebarDropAlwaysAddsToTheDeck() {
+            const pdf = testDrops.makeFile("drop-c.pdf", 1);
+            verify(testDrops.drop(view, 100, 300, [pdf, "https://example.com/x.pdf"]));
+            compare(lastCall().name, "addToDeck");
+            compare(lastCall().value.length, 1);
+        }
+
+        function test_foreignTextDropMovesNothing() {
+            AppModel.selected = host.tool("merge-pdf", "Merge PDF", 20);
+            AppModel.staged = [testDrops.makeFile("t1.pdf", 1), testDrops.makeFile("t2.pdf", 1)];
+            waitForRendering(view);
+            const card = find("deckCard1");
+            const p = card.mapToItem(view, card.width / 2, card.height / 2);
+            testDrops.drop(view, p.x, p.y, [], "some text");
+            compare(AppModel.calls.filter(c => c.name === "moveInDeck").length, 0);
+            tryCompare(find("deckCard0"), "opacity", 1);
+        }
+
+        function dragCard(fromName, toName, release) {
+            const from = find(fromName);
+            const to = find(toName);
+            const start = from.mapToItem(view, 60, from.height / 2);
+            const end = to.mapToItem(view, 60, to.height / 2 + (to.y > from.y ? 4 : -4));
+            mousePress(view, start.x, start.y);
+            const steps = 12;
+            for (let i = 1; i <= steps; ++i) {
+                mouseMove(view, start.x + 2, start.y + (end.y - start.y) * i / steps);
+                wait(16);
+            }
+            if (release)
+                mouseRelease(view, end.x, end.y);
+            return end;
+        }
+
+        function test_reorderByDraggingRenumbersBadges() {
+            AppModel.selected = host.tool("merge-pdf", "Merge PDF", 20);
+            const a = testDrops.makeFile("ra.pdf", 1);
+            const b = testDrops.makeFile("rb.pdf", 2);
+            const c = testDrops.makeFile("rc.pdf", 3);
+            AppModel.staged = [a, b, c];
+            waitForRendering(view);
+            compare(find("deckCard0").order, 1);
+            compare(find("deckCard2").order, 3);
+            dragCard("deckCard0", "deckCard2", false);
+            tryCompare(AppModel.staged, "length", 3);
+            tryVerify(() => String(AppModel.staged[2]) === String(a));
+            compare(String(AppModel.staged[0]), String(b));
+            const dimmed = find("deckCard2");
+            compare(dimmed.opacity, 0.5);
+            mouseRelease(view, 60, dimmed.mapToItem(view, 0, dimmed.height / 2).y);
+            wait(300);
+            tryVerify(() => find("deckCard2").opacity === 1);
+            compare(find("deckCard2").url, a);
+            compare(find("deckCard2").order, 3);
+            compare(find("deckCard0").order, 1);
+        }
+
+        function test_dragEndingOutsideLeavesNoCardDimmed() {
+            AppModel.selected = host.tool("merge-pdf", "Merge PDF", 20);
+            AppModel.staged = [testDrops.makeFile("oa.pdf", 1), testDrops.makeFile("ob.pdf", 1)];
+            waitForRendering(view);
+            const card = find("deckCard0");
+            const start = card.mapToItem(view, 60, card.height / 2);
+            mousePress(view, start.x, start.y);
+            for (let i = 1; i <= 10; ++i) {
+                mouseMove(view, start.x + 60 * i, start.y + 3 * i);
+                wait(16);
+            }
+            mouseRelease(view, start.x + 600, start.y + 30);
+            tryVerify(() => find("deckCard0").opacity === 1 && find("deckCard1").opacity === 1);
+            compare(AppModel.calls.filter(c => c.name === "moveInDeck").length, 0);
+        }
+
+        function test_profileMenuRowsBySessionState() {
+            compare(find("signInButton").visible, true);
+            compare(find("avatarButton").visible, false);
+            AppModel.session.state = WindowRules.SignedIn;
+            compare(find("signInButton").visible, true, "signed in without an account record");
+            AppModel.session.me = { user: { name: "Maple Stone", email: "maple@example.com" }, links: { support: "javascript:alert(1)" } };
+            compare(find("avatarButton").visible, true);
+            mouseClick(find("avatarButton"));
+            verify(AppModel.profileOpen);
+            const menu = find("profileMenu");
+            tryCompare(menu.parent, "opacity", 1);
+            compare(find("updateNotice").text, "Lumaro is up to date");
+            AppModel.updater.available = "2.1";
+            compare(find("updateNotice").text, "Lumaro 2.1 is available");
+            mouseClick(find("recentRow"));
+            verify(!AppModel.profileOpen);
+            compare(AppModel.section, WindowRules.Recent);
+        }
+
+        function test_signingInShowsWaiting() {
+            AppModel.session.state = WindowRules.SigningIn;
+            compare(find("signInButton").text, "Waiting for Browser…");
+            mouseClick(find("signInButton"));
+            compare(AppModel.session.signIns, 1);
+        }
+
+        function test_escapeAndAClickOutsideCloseTheMenu() {
+            AppModel.session.state = WindowRules.SignedIn;
+            AppModel.session.me = { user: { name: "", email: "solo@example.com" }, links: { support: "" } };
+            AppModel.profileOpen = true;
+            const menu = find("profileMenu");
+            tryVerify(() => menu.activeFocus);
+            keyClick(Qt.Key_Escape);
+            verify(!AppModel.profileOpen);
+            AppModel.profileOpen = true;
+            tryCompare(menu.parent, "opacity", 1);
+            mouseClick(view, 600, 600);
+            verify(!AppModel.profileOpen);
+            AppModel.profileOpen = true;
+            mouseClick(view, 100, 600);
+            verify(AppModel.profileOpen, "a click on the sidebar leaves the menu open");
+        }
+
+        function test_firstKeystrokeOnRecentIsKept() {
+            AppModel.section = WindowRules.Recent;
+            const field = find("searchField");
+            field.forceActiveFocus();
+            keyClick(Qt.Key_R);
+            compare(AppModel.search, "r");
+            compare(AppModel.section, WindowRules.Home);
+            verify(field.activeFocus);
+        }
+
+        function test_returnOpensTheFirstMatch() {
+            AppModel.tools = [host.tool("merge-pdf", "Merge PDF", 20), host.tool("split-pdf", "Split PDF", 1)];
+            const field = find("searchField");
+            field.forceActiveFocus();
+            keyClick(Qt.Key_S);
+            keyClick(Qt.Key_P);
+            keyClick(Qt.Key_Return);
+            compare(AppModel.path.length, 1);
+            compare(AppModel.path[0].slug, "split-pdf");
+            compare(lastCall().name, "fillInputsFromDeck");
+            compare(AppModel.search, "sp");
+        }
+
+        function test_pageCountsArriveInTheSubtitle() {
+            AppModel.staged = [testDrops.makeFile("count-twelve.pdf", 12), testDrops.makeFile("count-one.pdf", 1)];
+            waitForRendering(view);
+            const twelve = findChild(find("deckCard0"), "subtitle");
+            const one = findChild(find("deckCard1"), "subtitle");
+            tryVerify(() => twelve.text.endsWith(" · 12 pages"), 5000, twelve.text);
+            tryVerify(() => one.text.endsWith(" · 1 page"), 5000, one.text);
+        }
+
+        function test_sectionChangeClosesEverything() {
+            AppModel.path = [host.tool("merge-pdf", "Merge PDF", 20)];
+            AppModel.search = "";
+            AppModel.profileOpen = true;
+            AppModel.section = WindowRules.Files;
+            compare(AppModel.path.length, 0);
+            verify(!AppModel.profileOpen);
+        }
+    }
+}
