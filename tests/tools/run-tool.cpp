@@ -9,14 +9,17 @@
 #include "api.h"
 #include "appconfig.h"
 #include "config.h"
+#include "engine.h"
+#include "enginetarget.h"
 #include "nativevideotarget.h"
+#include "reporter.h"
 #include "runner.h"
 #include "tasks.h"
 #include "translator.h"
 #include "userdefaults.h"
 
-#include <QCoreApplication>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QNetworkAccessManager>
@@ -100,7 +103,13 @@ QCoro::Task<> run(Runner *runner, Invocation invocation, int *exitCode)
 
 int main(int argc, char *argv[])
 {
-    QCoreApplication app(argc, argv);
+    // The local web engine's pages need a GUI application and their schemes before
+    // it exists; a shell driver has no display of its own.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    Engine::registerSchemes();
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    QGuiApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("run-tool"));
     const AppConfig config = AppConfig::compiled(QStringLiteral("lumaro"));
     AppConfig::setShared(&config);
@@ -151,6 +160,12 @@ int main(int argc, char *argv[])
     Runner runner(defaults);
     NativeVideoTarget native;
     runner.setNative(&native);
+    Engine engine(Engine::defaultFolder());
+    Reporter reporter(network, defaults);
+    connectEngine(engine, runner, reporter);
+    EngineRunTarget engineTarget(engine);
+    runner.setEngine(&engineTarget);
+    engine.start();
     int exitCode = -1;
     QString last;
     QObject::connect(&runner, &QAbstractItemModel::dataChanged, &app, [&](const QModelIndex &index) {

@@ -4,7 +4,11 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
+#include <QPainter>
+#include <QPdfDocument>
+#include <QPdfWriter>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -90,6 +94,32 @@ private Q_SLOTS:
         QVERIFY2(std::abs(probe.videoDuration - 1.0) <= 1.0 / 30 + 1e-6,
                  qPrintable(QString::number(probe.videoDuration)));
         // Only the server would have seen a job.
+        for (const DevService::Request &request : m_service->requests())
+            QVERIFY(!request.path.startsWith(QLatin1String("/api/app/jobs")));
+    }
+
+    // A local tool runs in the engine's hidden pages and lands next to the first input.
+    void engineMerge()
+    {
+        for (const auto &[name, pages] :
+             { std::pair { QStringLiteral("a.pdf"), 2 }, std::pair { QStringLiteral("b.pdf"), 3 } }) {
+            QPdfWriter writer(m_dir.filePath(name));
+            QPainter painter(&writer);
+            for (int page = 1; page <= pages; ++page) {
+                if (page > 1)
+                    writer.newPage();
+                painter.drawText(QPointF(100, 200), QStringLiteral("%1 %2").arg(name).arg(page));
+            }
+        }
+        m_service->clearRequests();
+        const auto [code, lines] = runTool(
+            { QStringLiteral("merge-pdf"), QStringLiteral("{}"), QStringLiteral("a.pdf"), QStringLiteral("b.pdf") });
+        QVERIFY2(code == 0, qPrintable(lines.join(QLatin1Char('|'))));
+        const QString merged = lines.constLast();
+        QCOMPARE(QFileInfo(merged).absolutePath(), QFileInfo(m_dir.filePath(QStringLiteral("a.pdf"))).absolutePath());
+        QPdfDocument document;
+        QCOMPARE(document.load(merged), QPdfDocument::Error::None);
+        QCOMPARE(document.pageCount(), 5);
         for (const DevService::Request &request : m_service->requests())
             QVERIFY(!request.path.startsWith(QLatin1String("/api/app/jobs")));
     }
