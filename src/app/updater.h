@@ -1,5 +1,7 @@
 #pragma once
 
+#include "updatestate.h"
+
 #include <QObject>
 #include <QString>
 #include <QUrl>
@@ -7,7 +9,9 @@
 
 // What is known about newer versions of the application: a newer release, whether the
 // service refuses this build, and where the application can be downloaded.
-class Updater : public QObject {
+class Updater
+    : public QObject
+    , public UpdateState {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("The application makes the one updater")
@@ -19,12 +23,12 @@ class Updater : public QObject {
 public:
     explicit Updater(QObject *parent = nullptr);
 
-    QString available() const { return m_available; }
-    void setAvailable(const QString &version);
-    bool required() const { return m_required; }
-    void setRequired(bool required);
-    QUrl downloadURL() const { return m_downloadURL; }
-    void setDownloadURL(const QUrl &url);
+    QString available() const override { return m_available; }
+    void setAvailable(const QString &version) override;
+    bool required() const override { return m_required; }
+    void setRequired(bool required) override;
+    QUrl downloadURL() const override { return m_downloadURL; }
+    void setDownloadURL(const QUrl &url) override;
 
 signals:
     void availableChanged();
