@@ -1,5 +1,7 @@
 #include "appmodel.h"
 
+#include "appshell.h"
+
 #include "config.h"
 #include "runner.h"
 #include "session.h"
@@ -125,8 +127,10 @@ void AppModel::runService(ServiceKind kind, const QList<QUrl> &given)
         if (file.isLocalFile() && !QFileInfo(file.toLocalFile()).isDir())
             files.append(file);
     }
-    if (files.isEmpty())
+    if (files.isEmpty()) {
+        qCInfo(lcShell, "service: nothing to do");
         return;
+    }
 
     std::optional<Tool> chosen;
     for (const QString &slug : kind == ServiceKind::compress ? serviceCompressSlugs() : serviceToPDFSlugs()) {
@@ -137,6 +141,7 @@ void AppModel::runService(ServiceKind kind, const QList<QUrl> &given)
         }
     }
     if (!chosen) {
+        qCInfo(lcShell, "service: %d files to the deck", int(files.size()));
         showMainWindow();
         addFiles(files);
         return;
@@ -152,7 +157,10 @@ void AppModel::runService(ServiceKind kind, const QList<QUrl> &given)
     QList<QUrl> inputs = m_runner.inputs().value(chosen->slug);
     if (inputs.isEmpty())
         inputs = files;
-    m_runner.start(*chosen, inputs, {}, m_session.bearer(), std::nullopt);
+    const OptionValues noValues;
+    m_runner.start(*chosen, inputs, noValues, m_session.bearer(), std::nullopt);
+    qCInfo(lcShell, "service: %s runs %d files with %d option values", qPrintable(chosen->slug),
+           int(m_runner.jobs().constFirst().inputs.size()), int(noValues.size()));
 }
 
 void AppModel::startBarJob(const ConvertTarget &target, const Tool &tool)

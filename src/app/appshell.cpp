@@ -10,6 +10,8 @@
 #include <QFileInfo>
 #include <QTimer>
 
+Q_LOGGING_CATEGORY(lcShell, "lumaro.shell", QtWarningMsg)
+
 AppShell::AppShell(AppModel &model, Attention *attention, QObject *parent)
     : QObject(parent)
     , m_model(model)
@@ -26,6 +28,7 @@ QCoro::Task<> AppShell::startUp()
     co_await m_model.loadTools();
     if (!self)
         co_return;
+    qCInfo(lcShell, "catalogue: %d tools", int(m_model.tools().size()));
     co_await m_model.pullPrefs();
 }
 
@@ -128,6 +131,7 @@ void AppShell::open(const QStringList &arguments, const QString &workingFolder)
     const Request request = parse(arguments, workingFolder);
     if (request.bare()) {
         // A launch with nothing to open asks for the window again.
+        qCInfo(lcShell, "reopen");
         m_model.showMainWindow();
         return;
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QLoggingCategory>
 #include <QObject>
 #include <QPointer>
 #include <QStringList>
@@ -11,6 +12,10 @@
 #include <optional>
 
 class AppModel;
+
+// What the shell did with each request, at info level: launch tests and the start-up
+// benchmark read it from a real process. Never a token, only names and counts.
+Q_DECLARE_LOGGING_CATEGORY(lcShell)
 class Attention;
 
 // What the application does around its model without drawing anything: the main

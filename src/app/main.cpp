@@ -26,7 +26,6 @@
 #include <QCursor>
 #include <QDesktopServices>
 #include <QDir>
-#include <QLoggingCategory>
 #include <QMenu>
 #include <QMessageBox>
 #include <QNetworkAccessManager>
@@ -45,8 +44,6 @@
 Q_IMPORT_QML_PLUGIN(Lumaro_AppPlugin)
 Q_IMPORT_QML_PLUGIN(Lumaro_ShellPlugin)
 Q_IMPORT_QML_PLUGIN(Lumaro_MainPlugin)
-
-Q_LOGGING_CATEGORY(lcMain, "lumaro.main", QtWarningMsg)
 
 namespace {
 
@@ -172,6 +169,14 @@ int main(int argc, char *argv[])
     LumaroApp::setShared(&lumaro);
     AppShell shell(model, &attention);
     ShellWindows windows(engine, shell);
+    // The first frame of each main window, for the launch tests and the benchmark.
+    QObject::connect(&windows, &ShellWindows::mainWindowMade, &windows, [](QQuickWindow *window) {
+        auto connection = std::make_shared<QMetaObject::Connection>();
+        *connection = QObject::connect(window, &QQuickWindow::frameSwapped, window, [connection] {
+            qCInfo(lcShell, "first frame");
+            QObject::disconnect(*connection);
+        });
+    });
     attention.window = [&windows] {
         return windows.mainWindow();
     };
