@@ -276,7 +276,10 @@ int main(int argc, char *argv[])
     QObject::connect(&handoff, &Handoff::received, &shell,
                      [&shell](const QStringList &handed, const QString &folder) { shell.open(handed, folder); });
 
-    // The first launch: its window shortly after start, and its own open request.
+    // The first launch: the main window opens as soon as the event loop runs, and is
+    // brought forward again shortly after (the desktop may have raised another window
+    // meanwhile); then the launch's own open request.
+    QTimer::singleShot(0, &windows, [&windows] { windows.showMain(); });
     QTimer::singleShot(launchShowDelayMs, &model, [&model] { model.showMainWindow(); });
     if (!AppShell::parse(arguments, QDir::currentPath()).bare())
         shell.open(arguments, QDir::currentPath());
