@@ -227,9 +227,9 @@ QString LumaroApp::version() const
     return QCoreApplication::applicationVersion();
 }
 
-QVariantMap LumaroApp::texts() const
+QString LumaroApp::text(const QString &name) const
 {
-    return {
+    const QVariantMap texts {
         { QStringLiteral("dropFiles"), Texts::tr("Drop files here") },
         { QStringLiteral("chooseFiles"), Texts::tr("Choose Files…") },
         { QStringLiteral("openLumaro"), Texts::tr("Open Lumaro") },
@@ -239,6 +239,7 @@ QVariantMap LumaroApp::texts() const
         { QStringLiteral("showInTray"), Texts::tr("Show Lumaro in the tray") },
         { QStringLiteral("version"), Texts::tr("Version %1").arg(version()) },
     };
+    return texts.value(name).toString();
 }
 
 bool LumaroApp::trigger(const QString &name)

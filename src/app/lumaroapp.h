@@ -46,8 +46,6 @@ class LumaroApp : public QObject {
     // The names of the commands that can be chosen now.
     Q_PROPERTY(QStringList enabledCommands READ enabledCommands NOTIFY enabledCommandsChanged)
     Q_PROPERTY(QString version READ version CONSTANT)
-    // The shell windows' sentences, translated: {name: text}.
-    Q_PROPERTY(QVariantMap texts READ texts CONSTANT)
     // The tray panel's list: "Recent" or "Popular" and at most 6 tools [{slug, title}];
     // empty before the catalogue has loaded.
     Q_PROPERTY(QString panelHeader READ panelHeader NOTIFY panelToolsChanged)
@@ -70,7 +68,8 @@ public:
     QStringList enabledCommands() const;
     Q_INVOKABLE bool isEnabled(const QString &name) const;
     QString version() const;
-    QVariantMap texts() const;
+    // The shell windows' sentences, translated, by name; empty for an unknown name.
+    Q_INVOKABLE QString text(const QString &name) const;
 
     // Runs a command of the menu bar; false for an unknown or disabled one.
     Q_INVOKABLE bool trigger(const QString &name);

@@ -4,7 +4,7 @@ import Lumaro.App
 
 // The name and version of the application.
 ApplicationWindow {
-    title: LumaroApp.texts.about
+    title: LumaroApp.text("about")
     width: 320
     height: 180
     flags: Qt.Dialog
@@ -22,7 +22,7 @@ ApplicationWindow {
 
         Label {
             anchors.horizontalCenter: parent.horizontalCenter
-            text: LumaroApp.texts.version
+            text: LumaroApp.text("version")
         }
     }
 }

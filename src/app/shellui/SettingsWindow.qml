@@ -4,7 +4,7 @@ import Lumaro.App
 
 // The Settings window.
 ApplicationWindow {
-    title: LumaroApp.texts.settings
+    title: LumaroApp.text("settings")
     width: 560
     height: 420
 

@@ -36,7 +36,7 @@ Window {
             border.width: 1.5
             border.color: panel.dropping ? palette.highlight : Qt.rgba(0.5, 0.5, 0.5, 0.5)
             Accessible.role: Accessible.Grouping
-            Accessible.name: LumaroApp.texts.dropFiles
+            Accessible.name: LumaroApp.text("dropFiles")
 
             DropArea {
                 id: drop
@@ -66,13 +66,13 @@ Window {
 
                 Label {
                     Layout.alignment: Qt.AlignHCenter
-                    text: LumaroApp.texts.dropFiles
+                    text: LumaroApp.text("dropFiles")
                     font.bold: true
                 }
 
                 Button {
                     Layout.alignment: Qt.AlignHCenter
-                    text: LumaroApp.texts.chooseFiles
+                    text: LumaroApp.text("chooseFiles")
                     flat: true
                     Accessible.name: text
                     onClicked: LumaroApp.panelChooseFiles()
@@ -128,7 +128,7 @@ Window {
             Layout.fillWidth: true
 
             Button {
-                text: LumaroApp.texts.openLumaro
+                text: LumaroApp.text("openLumaro")
                 flat: true
                 Accessible.name: text
                 onClicked: LumaroApp.panelOpenWindow()
@@ -139,7 +139,7 @@ Window {
             }
 
             Button {
-                text: LumaroApp.texts.quit
+                text: LumaroApp.text("quit")
                 flat: true
                 Accessible.name: text
                 onClicked: LumaroApp.quitApp()
