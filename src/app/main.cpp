@@ -26,6 +26,8 @@
 #include <QCursor>
 #include <QDesktopServices>
 #include <QDir>
+#include <QDirIterator>
+#include <QFile>
 #include <QMenu>
 #include <QMessageBox>
 #include <QNetworkAccessManager>
@@ -46,6 +48,32 @@ Q_IMPORT_QML_PLUGIN(Lumaro_ShellPlugin)
 Q_IMPORT_QML_PLUGIN(Lumaro_MainPlugin)
 
 namespace {
+
+// For the whole-app smoke test only (LUMARO_CHECK_QML set): every QML file of the
+// application's modules is compiled, and made when it needs nothing from a caller, so
+// that a warning in any of them shows in the process's output.
+void checkAllQml(QQmlEngine &engine)
+{
+    int checked = 0;
+    QDirIterator it(QStringLiteral(":/qt/qml/Lumaro"), { QStringLiteral("*.qml") }, QDir::Files,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString file = it.next();
+        QQmlComponent component(&engine, QUrl(QStringLiteral("qrc") + file));
+        if (!component.isReady()) {
+            qWarning("%s: %s", qPrintable(file), qPrintable(component.errorString()));
+            continue;
+        }
+        QFile source(file);
+        if (source.open(QIODevice::ReadOnly) && !source.readAll().contains("required property")) {
+            std::unique_ptr<QObject> made(component.create());
+            if (!made)
+                qWarning("%s: %s", qPrintable(file), qPrintable(component.errorString()));
+        }
+        ++checked;
+    }
+    qCInfo(lcShell, "qml checked: %d files", checked);
+}
 
 // How long after launch the main window comes up.
 constexpr int launchShowDelayMs = 600;
@@ -284,6 +312,9 @@ int main(int argc, char *argv[])
     if (!AppShell::parse(arguments, QDir::currentPath()).bare())
         shell.open(arguments, QDir::currentPath());
     updateChecker.start();
+
+    if (qEnvironmentVariableIsSet("LUMARO_CHECK_QML"))
+        QTimer::singleShot(0, &engine, [&engine] { checkAllQml(engine); });
 
     const int status = app.exec();
     AppModel::setShared(nullptr);

@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -58,7 +59,7 @@ private:
     {
         QStringList found;
         for (const QString &line : text.split(QLatin1Char('\n'))) {
-            if (line.contains(QLatin1String(".qml:")) || line.contains(QLatin1String("QQmlComponent")))
+            if (line.contains(QLatin1String(".qml")) || line.contains(QLatin1String("QQmlComponent")))
                 found.append(line);
         }
         return found;
@@ -96,9 +97,16 @@ private slots:
     {
         QFETCH(QString, program);
         const QString base = m_fixture.service().baseUrl().toString();
+        // Every QML file the edition carries is loaded too, later views' included.
+        const QProcessEnvironment plain = m_env;
+        m_env.insert("LUMARO_CHECK_QML", "1");
         auto app = start(program, { "-LMBaseURL", base }, m_dir.path());
+        m_env = plain;
         QString seen;
         QTRY_VERIFY_WITH_TIMEOUT(output(*app, seen).contains(QLatin1String("first frame")), 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(output(*app, seen).contains(QLatin1String("qml checked: ")), 30000);
+        static const QRegularExpression count(QStringLiteral("qml checked: (\\d+) files"));
+        QVERIFY(count.match(seen).captured(1).toInt() >= 7);
         QTRY_VERIFY_WITH_TIMEOUT(output(*app, seen).contains(QLatin1String("catalogue: ")), 30000);
         QVERIFY2(!seen.contains(QLatin1String("catalogue: 0 tools")), qPrintable(seen));
         QVERIFY2(qmlWarnings(seen).isEmpty(), qPrintable(qmlWarnings(seen).join('\n')));
