@@ -16,8 +16,7 @@
 #include "tasks.h"
 #include "texts.h"
 #include "translator.h"
-#include "updatechecker.h"
-#include "updatefeedreader.h"
+#include "updateprompt.h"
 #include "updater.h"
 #include "userdefaults.h"
 #include "workspace.h"
@@ -181,8 +180,6 @@ int main(int argc, char *argv[])
     ShellAttention attention;
     Runner runner(defaults, &attention);
     Updater updater;
-    UpdateFeedReader feedReader;
-    UpdateChecker updateChecker(updater, feedReader);
     AppModel model(session, runner, updater, defaults);
     AppModel::setShared(&model);
 
@@ -256,13 +253,13 @@ int main(int argc, char *argv[])
             model.addFiles(files);
     };
     std::unique_ptr<QQuickWindow> updateDialog;
-    lumaro.checkForUpdates = [&updateChecker, &feedReader, &engine, &updateDialog] {
+    lumaro.checkForUpdates = [&updater, &engine, &updateDialog] {
         if (!updateDialog) {
             QQmlComponent component(&engine, QUrl(QStringLiteral("qrc:/qt/qml/Lumaro/Shell/UpdateDialog.qml")));
             updateDialog.reset(qobject_cast<QQuickWindow *>(component.createWithInitialProperties(
-                { { QStringLiteral("prompt"), QVariant::fromValue(feedReader.prompt()) } })));
+                { { QStringLiteral("prompt"), QVariant::fromValue(updater.prompt()) } })));
         }
-        updateChecker.checkForUpdates();
+        updater.checkForUpdates();
     };
     lumaro.showSettings = [&windows] {
         windows.showSettings();
@@ -311,7 +308,7 @@ int main(int argc, char *argv[])
     QTimer::singleShot(launchShowDelayMs, &model, [&model] { model.showMainWindow(); });
     if (!AppShell::parse(arguments, QDir::currentPath()).bare())
         shell.open(arguments, QDir::currentPath());
-    updateChecker.start();
+    updater.startChecks();
 
     if (qEnvironmentVariableIsSet("LUMARO_CHECK_QML"))
         QTimer::singleShot(0, &engine, [&engine] { checkAllQml(engine); });

@@ -5,10 +5,18 @@
 #include <QObject>
 #include <QString>
 #include <QUrl>
+
+#include <QCoroTask>
+
 #include <QtQml/qqmlregistration.h>
+#include <memory>
 
 // What is known about newer versions of the application: a newer release, whether the
 // service refuses this build, and where the application can be downloaded.
+class UpdateChecker;
+class UpdateFeedReader;
+class UpdatePrompt;
+
 class Updater
     : public QObject
     , public UpdateState {
@@ -22,6 +30,18 @@ class Updater
 
 public:
     explicit Updater(QObject *parent = nullptr);
+    ~Updater() override;
+
+    // The application's update checks: the feed reader and the version check, made and
+    // started here once (main() calls it; tests of the state alone never do).
+    void startChecks();
+    // What a user check shows; null before startChecks().
+    UpdatePrompt *prompt() const;
+    // The menu's "Check for Updates…", the beta choice and the service's answer about
+    // this build; each does nothing before startChecks().
+    Q_INVOKABLE void checkForUpdates();
+    void setBeta(bool on);
+    QCoro::Task<> checkVersion();
 
     QString available() const override { return m_available; }
     void setAvailable(const QString &version) override;
@@ -39,4 +59,7 @@ private:
     QString m_available;
     bool m_required = false;
     QUrl m_downloadURL;
+    // The reader is declared before the checker, which holds on to it.
+    std::unique_ptr<UpdateFeedReader> m_reader;
+    std::unique_ptr<UpdateChecker> m_checker;
 };
