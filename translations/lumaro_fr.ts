@@ -515,5 +515,69 @@
         <source>Opens %1 in your browser to sign in</source>
         <translation>Ouvre %1 dans votre navigateur pour vous connecter</translation>
     </message>
+    <message>
+        <source>File</source>
+        <translation>Fichier</translation>
+    </message>
+    <message>
+        <source>Go</source>
+        <translation>Aller</translation>
+    </message>
+    <message>
+        <source>Help</source>
+        <translation>Aide</translation>
+    </message>
+    <message>
+        <source>Back to the Originals</source>
+        <translation>Revenir aux originaux</translation>
+    </message>
+    <message>
+        <source>Clear Files on Deck</source>
+        <translation>Retirer les fichiers en cours</translation>
+    </message>
+    <message>
+        <source>Lumaro Help</source>
+        <translation>Aide de Lumaro</translation>
+    </message>
+    <message>
+        <source>Contact Support</source>
+        <translation>Contacter l’assistance</translation>
+    </message>
+    <message>
+        <source>Popular</source>
+        <translation>Populaires</translation>
+    </message>
+    <message>
+        <source>Choose Files…</source>
+        <translation>Choisir des fichiers…</translation>
+    </message>
+    <message>
+        <source>Open Lumaro</source>
+        <translation>Ouvrir Lumaro</translation>
+    </message>
+    <message>
+        <source>Settings</source>
+        <translation>Réglages</translation>
+    </message>
+    <message>
+        <source>Show Lumaro in the tray</source>
+        <translation>Afficher Lumaro dans la zone de notification</translation>
+    </message>
+    <message>
+        <source>Version %1</source>
+        <translation>Version %1</translation>
+    </message>
+    <message>
+        <source>Add a file from a link?</source>
+        <translation>Ajouter un fichier depuis un lien ?</translation>
+    </message>
+    <message>
+        <source>Add %1 files from a link?</source>
+        <translation>Ajouter %1 fichiers depuis un lien ?</translation>
+    </message>
+    <message>
+        <source>To %1</source>
+        <translation>En %1</translation>
+    </message>
 </context>
 </TS>

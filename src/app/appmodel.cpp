@@ -6,6 +6,7 @@
 #include "jsonread.h"
 #include "runner.h"
 #include "session.h"
+#include "sharedinstance.h"
 #include "tasks.h"
 #include "updater.h"
 #include "userdefaults.h"
@@ -134,7 +135,10 @@ AppModel::AppModel(Session &session, Runner &runner, Updater &updater, UserDefau
 }
 
 // The runner's callbacks hold the model weakly and do nothing once it is gone.
-AppModel::~AppModel() = default;
+AppModel::~AppModel()
+{
+    SharedInstance<AppModel>::forget(this);
+}
 
 std::chrono::steady_clock::time_point AppModel::now() const
 {

@@ -8,10 +8,14 @@
 #include <QList>
 #include <QMap>
 #include <QObject>
+#include <QSet>
 #include <QStringList>
 #include <QUrl>
 #include <QUuid>
 #include <QtQml/qqmlregistration.h>
+
+class QJSEngine;
+class QQmlEngine;
 
 #include <QCoroTask>
 
@@ -33,7 +37,7 @@ class UserDefaults;
 class AppModel : public QObject {
     Q_OBJECT
     QML_ELEMENT
-    QML_UNCREATABLE("The application makes the one model")
+    QML_SINGLETON
     Q_PROPERTY(QString loadError READ loadErrorText NOTIFY loadErrorChanged)
     Q_PROPERTY(int section READ sectionValue WRITE setSectionValue NOTIFY sectionChanged)
     Q_PROPERTY(QString search READ search WRITE setSearch NOTIFY searchChanged)
@@ -59,6 +63,12 @@ public:
     AppModel(Session &session, Runner &runner, Updater &updater, UserDefaults &defaults, QObject *parent = nullptr);
     ~AppModel() override;
 
+    // The one model of the process, registered by main() (and by tests); views reach it
+    // as the singleton `AppModel` of the module Lumaro.App, which never owns it.
+    static AppModel &shared();
+    static void setShared(AppModel *model);
+    static AppModel *create(QQmlEngine *, QJSEngine *);
+
     Session &session() const { return m_session; }
     Runner &runner() const { return m_runner; }
     Updater &updater() const { return m_updater; }
@@ -70,6 +80,28 @@ public:
     std::function<void()> beep;
     // Opens the main window; installed by the window's start-up.
     std::function<void()> showWindow;
+    // Asks the user whether the files a link names may be added; calls `accepted` only
+    // when the user agrees. Without one, such files are never added.
+    std::function<void(const QList<QUrl> &files, std::function<void()> accepted)> confirmLinkFiles;
+    // The slugs this machine runs without the service (the engine's tools and the
+    // native ones); none until the engine is there.
+    std::function<QSet<QString>()> localSlugs;
+
+    // -- ways in
+    enum class ServiceKind { compress, toPDF };
+    static const QStringList &serviceCompressSlugs();
+    static const QStringList &serviceToPDFSlugs();
+    // Routes an address of this edition's own scheme; false when it is not one of ours.
+    bool handleURL(const QUrl &url);
+    // The files that the "path" items of a link may name: absolute paths of existing
+    // regular files, in order; anything else is dropped.
+    static QList<QUrl> linkFiles(const QUrl &url);
+    Q_INVOKABLE void showMainWindow();
+    // The Services: the first candidate tool that takes every file runs them at once;
+    // otherwise the files go to the deck.
+    void runService(ServiceKind kind, const QList<QUrl> &files);
+    // A quick conversion of the staged files from a chip of the home page.
+    void startBarJob(const ConvertTarget &target, const Tool &tool);
 
     // -- observed fields
     const QList<Tool> &tools() const { return m_tools; }

@@ -12,6 +12,12 @@ const QList<KeyTable::Entry> &KeyTable::entries()
         { "allTools", QT_TRANSLATE_NOOP("Lumaro", "All Tools"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_H) },
         { "recent", QT_TRANSLATE_NOOP("Lumaro", "Recent"), QKeySequence(Qt::CTRL | Qt::Key_Y) },
         { "myFiles", QT_TRANSLATE_NOOP("Lumaro", "My Files"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_F) },
+        { "account", QT_TRANSLATE_NOOP("Lumaro", "Account"), {} },
+        { "backToOriginals", QT_TRANSLATE_NOOP("Lumaro", "Back to the Originals"), {} },
+        { "clearDeck", QT_TRANSLATE_NOOP("Lumaro", "Clear Files on Deck"), {} },
+        // The Help menu.
+        { "help", QT_TRANSLATE_NOOP("Lumaro", "Lumaro Help"), {} },
+        { "contactSupport", QT_TRANSLATE_NOOP("Lumaro", "Contact Support"), {} },
         // The application menu.
         { "about", QT_TRANSLATE_NOOP("Lumaro", "About Lumaro"), {} },
         { "checkForUpdates", QT_TRANSLATE_NOOP("Lumaro", "Check for Updates…"), {} },

@@ -1,105 +1,154 @@
 #include "api.h"
 #include "appconfig.h"
+#include "appmodel.h"
+#include "appshell.h"
+#include "attention.h"
 #include "config.h"
+#include "editorwindows.h"
+#include "externalopener.h"
+#include "filedialog.h"
 #include "handoff.h"
+#include "lumaroapp.h"
+#include "runner.h"
 #include "secretstore.h"
 #include "session.h"
+#include "shellwindows.h"
 #include "tasks.h"
+#include "texts.h"
 #include "translator.h"
+#include "updateprompt.h"
+#include "updater.h"
 #include "userdefaults.h"
 #include "workspace.h"
 
+#include <QApplication>
+#include <QCursor>
 #include <QDesktopServices>
 #include <QDir>
-#include <QGuiApplication>
-#include <QLoggingCategory>
+#include <QDirIterator>
+#include <QFile>
+#include <QMenu>
+#include <QMessageBox>
 #include <QNetworkAccessManager>
-#include <QQmlApplicationEngine>
+#include <QPainter>
+#include <QPointer>
+#include <QQmlComponent>
+#include <QQmlEngine>
 #include <QQuickWindow>
+#include <QSystemTrayIcon>
+#include <QTimer>
+#include <QtQml/qqmlextensionplugin.h>
+#include <QtWebEngineQuick/qtwebenginequickglobal.h>
 
-#include <QCoroTask>
+#include <memory>
+
+Q_IMPORT_QML_PLUGIN(Lumaro_AppPlugin)
+Q_IMPORT_QML_PLUGIN(Lumaro_ShellPlugin)
+Q_IMPORT_QML_PLUGIN(Lumaro_MainPlugin)
 
 namespace {
 
-// The browser and the window as this desktop offers them.
-class DesktopWorkspace final : public Workspace {
+// For the whole-app smoke test only (LUMARO_CHECK_QML set): every QML file of the
+// application's modules is compiled, and made when it needs nothing from a caller, so
+// that a warning in any of them shows in the process's output.
+void checkAllQml(QQmlEngine &engine)
+{
+    int checked = 0;
+    QDirIterator it(QStringLiteral(":/qt/qml/Lumaro"), { QStringLiteral("*.qml") }, QDir::Files,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString file = it.next();
+        QQmlComponent component(&engine, QUrl(QStringLiteral("qrc") + file));
+        if (!component.isReady()) {
+            qWarning("%s: %s", qPrintable(file), qPrintable(component.errorString()));
+            continue;
+        }
+        QFile source(file);
+        if (source.open(QIODevice::ReadOnly) && !source.readAll().contains("required property")) {
+            std::unique_ptr<QObject> made(component.create());
+            if (!made)
+                qWarning("%s: %s", qPrintable(file), qPrintable(component.errorString()));
+        }
+        ++checked;
+    }
+    qCInfo(lcShell, "qml checked: %d files", checked);
+}
+
+// How long after launch the main window comes up.
+constexpr int launchShowDelayMs = 600;
+
+// The browser and the main window as this desktop offers them.
+class ShellWorkspace final : public Workspace {
 public:
-    QPointer<QQuickWindow> window;
+    std::function<void()> raise;
 
     void openURL(const QUrl &url) override { QDesktopServices::openUrl(url); }
     void activateApp() override
     {
-        if (!window)
-            return;
-        window->show();
-        window->raise();
-        window->requestActivate();
+        if (raise)
+            raise();
     }
 };
 
-// The arguments of this launch or of a later one that were for the session.
-void routeToSession(Session &session, const QStringList &arguments)
+// A finished run seen from elsewhere: the main window asks for attention once and the
+// tray icon's tooltip carries the marker.
+class ShellAttention final : public Attention {
+public:
+    std::function<QQuickWindow *()> window;
+    QPointer<QSystemTrayIcon> tray;
+
+    bool isApplicationActive() const override { return QGuiApplication::applicationState() == Qt::ApplicationActive; }
+    void requestAttention() override
+    {
+        if (QQuickWindow *main = window ? window() : nullptr)
+            main->alert(0);
+    }
+    void setBadge(const QString &label) override
+    {
+        if (tray)
+            tray->setToolTip(label.isEmpty() ? QStringLiteral("Lumaro") : QStringLiteral("Lumaro (%1)").arg(label));
+    }
+};
+
+// The icon of the tray: the theme's, or a drawn sheet when the theme has none.
+QIcon trayIcon()
 {
-    for (const QString &url : Session::callbacksIn(arguments))
-        Tasks::start(session.handleCallback(url), "finish the sign-in");
+    QIcon icon = QIcon::fromTheme(QStringLiteral("lumaro"), QIcon::fromTheme(QStringLiteral("edit-copy")));
+    if (!icon.isNull())
+        return icon;
+    QPixmap pixmap(32, 32);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(Qt::darkGray, 2));
+    painter.setBrush(Qt::white);
+    painter.drawRoundedRect(QRectF(9, 3, 18, 22), 3, 3);
+    painter.drawRoundedRect(QRectF(5, 7, 18, 22), 3, 3);
+    return QIcon(pixmap);
 }
 
-// Until the account screens exist, the window shows the session as one line.
-void showAccount(QQuickWindow *window, const Session &session)
-{
-    QString text;
-    switch (session.state()) {
-    case Session::State::signedOut:
-        text = QStringLiteral("Signed out");
-        break;
-    case Session::State::signingIn:
-        text = QStringLiteral("Signing in through the browser…");
-        break;
-    case Session::State::signedIn:
-        text = session.me()
-            ? QStringLiteral("Signed in as %1").arg(session.me()->user.email.value_or(session.me()->user.id))
-            : QStringLiteral("Signed in");
-        break;
-    }
-    if (session.lastError())
-        text += QStringLiteral(" — ") + *session.lastError();
-    window->setProperty("account", text);
-}
+class DesktopTray final : public TrayHost {
+public:
+    QSystemTrayIcon icon;
 
-// Until the main window exists, the app shows what it loaded from the service.
-QCoro::Task<> loadCatalogue(QPointer<QQuickWindow> window)
-{
-    QStringList titles;
-    QString status;
-    try {
-        const ToolList list = co_await API::tools();
-        for (const Tool &tool : list.tools)
-            titles.append(tool.title());
-        titles.sort(Qt::CaseInsensitive);
-        status = QStringLiteral("%1 tools from %2").arg(list.tools.size()).arg(baseURL().toString());
-    } catch (const APIError &error) {
-        status = error.errorDescription();
-    } catch (const DecodeError &error) {
-        status = error.message();
-    }
-    if (!window)
-        co_return;
-    window->setProperty("titles", titles);
-    window->setProperty("status", status);
-}
+    void setShown(bool shown) override { icon.setVisible(shown); }
+};
 
 }
 
 int main(int argc, char *argv[])
 {
-    QGuiApplication app(argc, argv);
-    QGuiApplication::setApplicationName(QStringLiteral("Lumaro"));
-    QGuiApplication::setQuitOnLastWindowClosed(true);
+    // The web engine must be set up before the application object.
+    QtWebEngineQuick::initialize();
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Lumaro"));
+    // The tray keeps the application running without windows.
+    QApplication::setQuitOnLastWindowClosed(false);
 
     // The shared instances live on this stack for the life of the process.
     const AppConfig config = AppConfig::compiled(QStringLiteral(LUMARO_URL_SCHEME));
     AppConfig::setShared(&config);
-    QGuiApplication::setApplicationVersion(appVersion());
+    QApplication::setApplicationVersion(appVersion());
 
     // A later launch of the same edition hands its arguments to the running app.
     const QStringList arguments = QCoreApplication::arguments().mid(1);
@@ -116,31 +165,156 @@ int main(int argc, char *argv[])
 
     UserDefaults defaults(UserDefaults::standardFileName(appURLScheme()), QCoreApplication::arguments());
     UserDefaults::setShared(&defaults);
+    defaults.registerDefaults({ { QStringLiteral("ApplePersistenceIgnoreState"), true } });
     SystemSecretStore secrets;
     SecretStore::setShared(&secrets);
     QNetworkAccessManager network;
     API::setNetwork(&network);
     installTranslations(interfaceLanguage());
-    DesktopWorkspace workspace;
+    ShellWorkspace workspace;
     Workspace::setShared(&workspace);
-    Session session;
+    DesktopOpener opener;
+    ExternalOpener::setShared(&opener);
 
-    QQmlApplicationEngine engine;
-    engine.load(QUrl(QStringLiteral("qrc:/app/Startup.qml")));
-    if (engine.rootObjects().isEmpty())
-        return 1;
-    auto *window = qobject_cast<QQuickWindow *>(engine.rootObjects().constFirst());
-    Tasks::start(loadCatalogue(window), "load the tool list");
-    workspace.window = window;
-    const auto show = [window, &session] {
-        showAccount(window, session);
+    Session session;
+    ShellAttention attention;
+    Runner runner(defaults, &attention);
+    Updater updater;
+    AppModel model(session, runner, updater, defaults);
+    AppModel::setShared(&model);
+
+    QQmlEngine engine;
+    QQuickWebEngineProfile *profile = EditorWindows::makeProfile(&engine);
+    EditorWindows editors(engine, *profile);
+    EditorWindows::setShared(&editors);
+    SystemFileChooser chooser;
+    FileChooser::setShared(&chooser);
+
+    LumaroApp lumaro(model, defaults);
+    LumaroApp::setShared(&lumaro);
+    AppShell shell(model, &attention);
+    ShellWindows windows(engine, shell);
+    // The first frame of each main window, for the launch tests and the benchmark.
+    QObject::connect(&windows, &ShellWindows::mainWindowMade, &windows, [](QQuickWindow *window) {
+        auto connection = std::make_shared<QMetaObject::Connection>();
+        *connection = QObject::connect(window, &QQuickWindow::frameSwapped, window, [connection] {
+            qCInfo(lcShell, "first frame");
+            QObject::disconnect(*connection);
+        });
+    });
+    attention.window = [&windows] {
+        return windows.mainWindow();
     };
-    for (const auto changed : { &Session::stateChanged, &Session::meChanged, &Session::lastErrorChanged })
-        QObject::connect(&session, changed, window, show);
-    show();
-    QObject::connect(window, SIGNAL(signInRequested()), &session, SLOT(signIn()));
-    QObject::connect(&handoff, &Handoff::received, &session,
-                     [&session](const QStringList &handed) { routeToSession(session, handed); });
-    routeToSession(session, arguments);
-    return app.exec();
+
+    model.activate = [&windows] {
+        if (QQuickWindow *main = windows.mainWindow()) {
+            main->raise();
+            main->requestActivate();
+        }
+    };
+    model.beep = [] {
+        QApplication::beep();
+    };
+    workspace.raise = model.activate;
+    // Until a main window's start-up stores it again, the opener is the same.
+    model.showWindow = [&windows] {
+        windows.showMain();
+    };
+    model.confirmLinkFiles = [&windows](const QList<QUrl> &files, std::function<void()> accepted) {
+        QStringList names;
+        for (const QUrl &file : files)
+            names.append(file.toLocalFile());
+        auto *box = new QMessageBox(QMessageBox::Question, QStringLiteral("Lumaro"),
+                                    files.size() == 1 ? Texts::tr("Add a file from a link?")
+                                                      : Texts::tr("Add %1 files from a link?").arg(files.size()),
+                                    QMessageBox::Ok | QMessageBox::Cancel);
+        box->setInformativeText(names.join(QLatin1Char('\n')));
+        box->setAttribute(Qt::WA_DeleteOnClose);
+        QObject::connect(box, &QMessageBox::accepted, box, [accepted] { accepted(); });
+        box->open();
+    };
+
+    // The main window's start-up: its opener, the editors' token, the engine.
+    shell.beforeLoad = [&model, &windows, &editors, &session] {
+        model.showWindow = [&windows] {
+            windows.showMain();
+        };
+        editors.token = [&session] {
+            return session.bearer();
+        };
+        // ENGINE: Engine::shared().start() goes here; it returns at once and does
+        // nothing when the engine already runs.
+    };
+
+    lumaro.openPanel = [&model] {
+        FileChooser::Request request;
+        const QList<QUrl> files = FileChooser::shared().choose(request);
+        if (!files.isEmpty())
+            model.addFiles(files);
+    };
+    std::unique_ptr<QQuickWindow> updateDialog;
+    lumaro.checkForUpdates = [&updater, &engine, &updateDialog] {
+        if (!updateDialog) {
+            QQmlComponent component(&engine, QUrl(QStringLiteral("qrc:/qt/qml/Lumaro/Shell/UpdateDialog.qml")));
+            updateDialog.reset(qobject_cast<QQuickWindow *>(component.createWithInitialProperties(
+                { { QStringLiteral("prompt"), QVariant::fromValue(updater.prompt()) } })));
+        }
+        updater.checkForUpdates();
+    };
+    lumaro.showSettings = [&windows] {
+        windows.showSettings();
+    };
+    lumaro.showAbout = [&windows] {
+        windows.showAbout();
+    };
+    lumaro.quit = [] {
+        QCoreApplication::quit();
+    };
+
+    // The tray, where the desktop has one.
+    std::unique_ptr<DesktopTray> tray;
+    std::unique_ptr<QMenu> trayMenu;
+    if (QSystemTrayIcon::isSystemTrayAvailable()) {
+        tray = std::make_unique<DesktopTray>();
+        tray->icon.setIcon(trayIcon());
+        tray->icon.setToolTip(QStringLiteral("Lumaro"));
+        attention.tray = &tray->icon;
+        trayMenu = std::make_unique<QMenu>();
+        trayMenu->addAction(Texts::tr("Open Lumaro"), &lumaro, &LumaroApp::panelOpenWindow);
+        trayMenu->addAction(Texts::tr("Quit"), &lumaro, &LumaroApp::quitApp);
+        tray->icon.setContextMenu(trayMenu.get());
+        QObject::connect(&tray->icon, &QSystemTrayIcon::activated, &windows,
+                         [&windows, &tray](QSystemTrayIcon::ActivationReason reason) {
+                             if (reason == QSystemTrayIcon::Trigger || reason == QSystemTrayIcon::DoubleClick)
+                                 windows.showPanel(tray->icon.geometry(), QCursor::pos());
+                         });
+        lumaro.dismissPanel = [&windows] {
+            windows.hidePanel();
+        };
+        lumaro.setTray(tray.get());
+    }
+
+    QObject::connect(&app, &QGuiApplication::applicationStateChanged, &shell, [&shell](Qt::ApplicationState state) {
+        if (state == Qt::ApplicationActive)
+            shell.activated();
+    });
+    QObject::connect(&handoff, &Handoff::received, &shell,
+                     [&shell](const QStringList &handed, const QString &folder) { shell.open(handed, folder); });
+
+    // The first launch: the main window opens as soon as the event loop runs, and is
+    // brought forward again shortly after (the desktop may have raised another window
+    // meanwhile); then the launch's own open request.
+    QTimer::singleShot(0, &windows, [&windows] { windows.showMain(); });
+    QTimer::singleShot(launchShowDelayMs, &model, [&model] { model.showMainWindow(); });
+    if (!AppShell::parse(arguments, QDir::currentPath()).bare())
+        shell.open(arguments, QDir::currentPath());
+    updater.startChecks();
+
+    if (qEnvironmentVariableIsSet("LUMARO_CHECK_QML"))
+        QTimer::singleShot(0, &engine, [&engine] { checkAllQml(engine); });
+
+    const int status = app.exec();
+    AppModel::setShared(nullptr);
+    LumaroApp::setShared(nullptr);
+    return status;
 }

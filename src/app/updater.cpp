@@ -1,6 +1,8 @@
 #include "updater.h"
 
 #include "config.h"
+#include "updatechecker.h"
+#include "updatefeedreader.h"
 
 Updater::Updater(QObject *parent)
     : QObject(parent)
@@ -30,4 +32,44 @@ void Updater::setDownloadURL(const QUrl &url)
         return;
     m_downloadURL = url;
     emit downloadURLChanged();
+}
+
+Updater::~Updater()
+{
+    // The checker goes before the reader it uses.
+    m_checker.reset();
+    m_reader.reset();
+}
+
+void Updater::startChecks()
+{
+    if (m_checker)
+        return;
+    m_reader = std::make_unique<UpdateFeedReader>();
+    m_checker = std::make_unique<UpdateChecker>(*this, *m_reader);
+    m_checker->start();
+}
+
+UpdatePrompt *Updater::prompt() const
+{
+    return m_reader ? m_reader->prompt() : nullptr;
+}
+
+void Updater::checkForUpdates()
+{
+    if (m_checker)
+        m_checker->checkForUpdates();
+}
+
+void Updater::setBeta(bool on)
+{
+    if (m_checker)
+        m_checker->setBeta(on);
+}
+
+QCoro::Task<> Updater::checkVersion()
+{
+    if (!m_checker)
+        co_return;
+    co_await m_checker->checkVersion();
 }

@@ -72,7 +72,7 @@ private Q_SLOTS:
             QVERIFY2(!seen.contains(text), qPrintable(text));
             seen.insert(text);
         }
-        QCOMPARE(names.size(), 15);
+        QCOMPARE(names.size(), 20);
     }
 
     void menuTitles_data()

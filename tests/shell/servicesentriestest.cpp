@@ -15,8 +15,10 @@ private Q_SLOTS:
         QTest::addColumn<QString>("file");
         QTest::addColumn<QString>("program");
 
-        QTest::newRow("desktop entry actions") << "services-actions.desktop-part"
-                                               << "lumaro";
+        QTest::newRow("lumaro.desktop") << "@lumaro.desktop"
+                                        << "lumaro";
+        QTest::newRow("lumaro-pdf.desktop") << "@lumaro-pdf.desktop"
+                                            << "lumaro-pdf";
         QTest::newRow("KDE service menu") << "filemanagers/lumaro-services.desktop"
                                           << "lumaro";
         QTest::newRow("Nemo open") << "filemanagers/lumaro-open.nemo_action"
@@ -31,7 +33,10 @@ private Q_SLOTS:
     {
         QFETCH(QString, file);
         QFETCH(QString, program);
-        QFile entry(QDir(QStringLiteral(LUMARO_DATA_FOLDER)).filePath(file));
+        // "@name": a desktop entry as the build configured it.
+        QFile entry(file.startsWith(QLatin1Char('@'))
+                        ? QDir(QStringLiteral(LUMARO_DESKTOP_FOLDER)).filePath(file.mid(1))
+                        : QDir(QStringLiteral(LUMARO_DATA_FOLDER)).filePath(file));
         QVERIFY2(entry.open(QIODevice::ReadOnly | QIODevice::Text), qPrintable(entry.fileName()));
 
         static const QRegularExpression exec(QStringLiteral("^Exec=(\\S+) --service=(open|compress|topdf) -- %F$"));
@@ -41,10 +46,18 @@ private Q_SLOTS:
             const QString line = QString::fromUtf8(entry.readLine()).trimmed();
             if (!line.startsWith(QLatin1String("Exec=")))
                 continue;
+            // The entry's own launch keeps its files and addresses after "--" too.
+            static const QRegularExpression launch(QStringLiteral("^Exec=(\\S+) -- %U$"));
+            if (const QRegularExpressionMatch main = launch.match(line); main.hasMatch()) {
+                QVERIFY(file.startsWith(QLatin1Char('@')));
+                QVERIFY(main.captured(1).endsWith(QLatin1Char('/') + program));
+                continue;
+            }
             ++execLines;
             const QRegularExpressionMatch match = exec.match(line);
             QVERIFY2(match.hasMatch(), qPrintable(line));
-            QCOMPARE(match.captured(1), program);
+            QVERIFY2(match.captured(1) == program || match.captured(1).endsWith(QLatin1Char('/') + program),
+                     qPrintable(line));
             kinds.append(match.captured(2));
         }
         QVERIFY(execLines > 0);

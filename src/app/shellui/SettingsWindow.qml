@@ -1,0 +1,14 @@
+import QtQuick
+import QtQuick.Controls
+import Lumaro.App
+
+// The Settings window.
+ApplicationWindow {
+    title: LumaroApp.text("settings")
+    width: 560
+    height: 420
+
+    SettingsView {
+        anchors.fill: parent
+    }
+}

@@ -1,0 +1,119 @@
+#include "shellwindows.h"
+
+#include "appshell.h"
+#include "tasks.h"
+
+#include <QGuiApplication>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickWindow>
+#include <QScreen>
+
+ShellWindows::ShellWindows(QQmlEngine &engine, AppShell &shell, QObject *parent)
+    : QObject(parent)
+    , m_engine(engine)
+    , m_shell(shell)
+{
+}
+
+ShellWindows::~ShellWindows()
+{
+    for (QQuickWindow *window : { m_main.data(), m_settings.data(), m_about.data(), m_panel.data() })
+        delete window;
+}
+
+QQuickWindow *ShellWindows::make(const QString &name)
+{
+    QQmlComponent component(&m_engine, QUrl(QStringLiteral("qrc:/qt/qml/Lumaro/Main/%1.qml").arg(name)));
+    QObject *made = component.create();
+    auto *window = qobject_cast<QQuickWindow *>(made);
+    if (!window) {
+        m_lastError = component.errorString();
+        qWarning("The %s window could not be made: %s", qPrintable(name), qPrintable(component.errorString()));
+        delete made;
+        return nullptr;
+    }
+    QQmlEngine::setObjectOwnership(window, QQmlEngine::CppOwnership);
+    return window;
+}
+
+void ShellWindows::showMain()
+{
+    if (m_main) {
+        if (m_main->windowState() & Qt::WindowMinimized)
+            m_main->showNormal();
+        else
+            m_main->show();
+        m_main->raise();
+        m_main->requestActivate();
+        return;
+    }
+    m_main = make(QStringLiteral("MainWindow"));
+    if (!m_main)
+        return;
+    // A closed main window is gone; the next request makes a new one.
+    QQuickWindow *window = m_main;
+    connect(window, SIGNAL(closing(QQuickCloseEvent *)), window, SLOT(deleteLater()));
+    window->show();
+    window->requestActivate();
+    emit mainWindowMade(window);
+    Tasks::start(m_shell.startUp(), "start up the main window");
+}
+
+void ShellWindows::showSettings()
+{
+    if (!m_settings)
+        m_settings = make(QStringLiteral("SettingsWindow"));
+    if (!m_settings)
+        return;
+    m_settings->show();
+    m_settings->raise();
+    m_settings->requestActivate();
+}
+
+void ShellWindows::showAbout()
+{
+    if (!m_about)
+        m_about = make(QStringLiteral("AboutWindow"));
+    if (!m_about)
+        return;
+    m_about->show();
+    m_about->raise();
+    m_about->requestActivate();
+}
+
+void ShellWindows::showPanel(const QRect &icon, const QPoint &pointer)
+{
+    // The panel is made anew each time it opens, so that its drop state starts clear.
+    delete m_panel;
+    m_panel = make(QStringLiteral("TrayPanel"));
+    if (!m_panel)
+        return;
+    QQuickWindow *panel = m_panel;
+    const QSize size = panel->size();
+    const QPoint anchor = icon.isValid() ? QPoint(icon.center().x(), icon.bottom()) : pointer;
+    QRect frame(QPoint(anchor.x() - size.width() / 2, anchor.y()), size);
+    if (const QScreen *screen = QGuiApplication::screenAt(anchor)) {
+        const QRect area = screen->availableGeometry();
+        // Under a bottom panel the window opens above the icon instead.
+        if (frame.bottom() > area.bottom())
+            frame.moveBottom((icon.isValid() ? icon.top() : anchor.y()) - 1);
+        frame.moveLeft(std::clamp(frame.left(), area.left(), std::max(area.left(), area.right() - size.width())));
+        frame.moveTop(std::clamp(frame.top(), area.top(), std::max(area.top(), area.bottom() - size.height())));
+    }
+    panel->setPosition(frame.topLeft());
+    connect(panel, &QWindow::activeChanged, this, [this, panel] {
+        if (!panel->isActive() && m_panel == panel)
+            hidePanel();
+    });
+    panel->show();
+    panel->requestActivate();
+}
+
+void ShellWindows::hidePanel()
+{
+    if (m_panel) {
+        m_panel->hide();
+        m_panel->deleteLater();
+    }
+}

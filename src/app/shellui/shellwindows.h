@@ -1,0 +1,51 @@
+#pragma once
+
+#include <QObject>
+#include <QPoint>
+#include <QPointer>
+#include <QRect>
+#include <QString>
+
+class AppShell;
+class QQmlEngine;
+#include <QQuickWindow>
+
+// The shell's windows, each made from its component in the Lumaro.Main module: the
+// main window (closing destroys it; asking for it again makes it anew and runs its
+// start-up task again), the Settings and About windows and the tray panel.
+class ShellWindows : public QObject {
+    Q_OBJECT
+
+public:
+    ShellWindows(QQmlEngine &engine, AppShell &shell, QObject *parent = nullptr);
+    ~ShellWindows() override;
+
+    QQuickWindow *mainWindow() const { return m_main; }
+    // Brings the main window forward, or makes it anew.
+    void showMain();
+    void showSettings();
+    void showAbout();
+
+    QQuickWindow *panel() const { return m_panel; }
+    // The panel under a tray icon's rectangle, or near `pointer` when the host gives
+    // no rectangle; made anew each time, hidden when it loses the focus.
+    void showPanel(const QRect &icon, const QPoint &pointer);
+    void hidePanel();
+
+    // The first error of a component that would not load, for the smoke test.
+    QString lastError() const { return m_lastError; }
+
+signals:
+    void mainWindowMade(QQuickWindow *window);
+
+private:
+    QQuickWindow *make(const QString &name);
+
+    QQmlEngine &m_engine;
+    AppShell &m_shell;
+    QPointer<QQuickWindow> m_main;
+    QPointer<QQuickWindow> m_settings;
+    QPointer<QQuickWindow> m_about;
+    QPointer<QQuickWindow> m_panel;
+    QString m_lastError;
+};

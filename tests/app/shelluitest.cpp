@@ -1,0 +1,228 @@
+#include "alarm.h"
+#include "appmodel.h"
+#include "appshell.h"
+#include "awaitcoro.h"
+#include "lumaroapp.h"
+#include "runner.h"
+#include "secretstore.h"
+#include "servicefixture.h"
+#include "session.h"
+#include "shellwindows.h"
+#include "testenv.h"
+#include "updater.h"
+#include "workspace.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickWindow>
+#include <QTest>
+#include <QtQml/qqmlextensionplugin.h>
+
+#include <memory>
+
+Q_IMPORT_QML_PLUGIN(Lumaro_AppPlugin)
+Q_IMPORT_QML_PLUGIN(Lumaro_ShellPlugin)
+Q_IMPORT_QML_PLUGIN(Lumaro_MainPlugin)
+
+namespace {
+
+class IdleAlarm final : public Alarm {
+public:
+    void arm(std::chrono::milliseconds) override { }
+};
+
+class RecordingTray final : public TrayHost {
+public:
+    QList<bool> shown;
+    void setShown(bool on) override { shown.append(on); }
+};
+
+class QuietWorkspace final : public Workspace {
+public:
+    void openURL(const QUrl &) override { }
+    void activateApp() override { }
+};
+
+}
+
+// The shell's windows in Qt Quick: every QML file of the application loads without a
+// warning, the main window is made anew after closing, and the tray panel shows the
+// catalogue's tools and takes drops. Pictures of the panel go to the build folder.
+class ShellUiTest : public QObject {
+    Q_OBJECT
+
+private:
+    ServiceFixture m_fixture;
+    MemorySecretStore m_secrets;
+    QuietWorkspace m_workspace;
+    std::unique_ptr<Session> m_session;
+    std::unique_ptr<Runner> m_runner;
+    std::unique_ptr<Updater> m_updater;
+    std::unique_ptr<AppModel> m_model;
+    std::unique_ptr<LumaroApp> m_app;
+    std::unique_ptr<AppShell> m_shell;
+    std::unique_ptr<QQmlEngine> m_engine;
+    std::unique_ptr<ShellWindows> m_windows;
+    QStringList m_warnings;
+
+    void save(QQuickWindow &window, const QString &name)
+    {
+        QDir().mkpath(QStringLiteral(LUMARO_SCREENSHOT_FOLDER));
+        QTest::qWait(50);
+        const QImage image = window.grabWindow();
+        QVERIFY(!image.isNull());
+        QVERIFY(image.save(QStringLiteral(LUMARO_SCREENSHOT_FOLDER "/") + name));
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QString error;
+        QVERIFY2(m_fixture.start(&error), qPrintable(error));
+        SecretStore::setShared(&m_secrets);
+        Workspace::setShared(&m_workspace);
+        m_session = std::make_unique<Session>(new IdleAlarm);
+        m_runner = std::make_unique<Runner>(m_fixture.defaults());
+        m_updater = std::make_unique<Updater>();
+        m_model = std::make_unique<AppModel>(*m_session, *m_runner, *m_updater, m_fixture.defaults());
+        AppModel::setShared(m_model.get());
+        m_app = std::make_unique<LumaroApp>(*m_model, m_fixture.defaults());
+        LumaroApp::setShared(m_app.get());
+        m_shell = std::make_unique<AppShell>(*m_model, nullptr);
+        m_engine = std::make_unique<QQmlEngine>();
+        m_engine->addImportPath(QStringLiteral("qrc:/qt/qml"));
+        connect(m_engine.get(), &QQmlEngine::warnings, this, [this](const QList<QQmlError> &warnings) {
+            for (const QQmlError &warning : warnings)
+                m_warnings.append(warning.toString());
+        });
+        m_windows = std::make_unique<ShellWindows>(*m_engine, *m_shell);
+        m_model->showWindow = [this] {
+            m_windows->showMain();
+        };
+    }
+
+    void cleanupTestCase()
+    {
+        m_windows.reset();
+        m_engine.reset();
+        LumaroApp::setShared(nullptr);
+        AppModel::setShared(nullptr);
+    }
+
+    void init() { m_warnings.clear(); }
+
+    void cleanup() { QVERIFY2(m_warnings.isEmpty(), qPrintable(m_warnings.join(QLatin1Char('\n')))); }
+
+    // Every QML file of the application's own modules, found by looking, so that the
+    // files of later views are covered without a change here.
+    void everyQmlFileLoads()
+    {
+        QStringList files;
+        QDirIterator it(QStringLiteral(":/qt/qml/Lumaro"), { QStringLiteral("*.qml") }, QDir::Files,
+                        QDirIterator::Subdirectories);
+        while (it.hasNext())
+            files.append(it.next());
+        QVERIFY(files.size() >= 6);
+        for (const QString &file : files) {
+            QQmlComponent component(m_engine.get(), QUrl(QStringLiteral("qrc") + file));
+            QVERIFY2(component.isReady(), qPrintable(file + QLatin1Char(' ') + component.errorString()));
+            // A file that needs properties from its caller is compiled, not made: its
+            // callers' tests make it with them.
+            QFile source(file);
+            QVERIFY(source.open(QIODevice::ReadOnly));
+            if (source.readAll().contains("required property"))
+                continue;
+            std::unique_ptr<QObject> made(component.create());
+            QVERIFY2(made, qPrintable(file + QLatin1Char(' ') + component.errorString()));
+            QCoreApplication::processEvents();
+        }
+    }
+
+    void mainWindowIsMadeAnewAfterClosing()
+    {
+        int startUps = 0;
+        m_shell->beforeLoad = [&startUps] {
+            ++startUps;
+        };
+        m_model->showMainWindow();
+        QPointer<QQuickWindow> first = m_windows->mainWindow();
+        QVERIFY(first);
+        QCOMPARE(first->title(), QStringLiteral("Lumaro"));
+        QCOMPARE(startUps, 1);
+        m_model->showMainWindow();
+        QCOMPARE(m_windows->mainWindow(), first.data());
+        QCOMPARE(startUps, 1);
+
+        first->close();
+        QTRY_VERIFY(!first);
+        QVERIFY(!m_windows->mainWindow());
+        m_model->showMainWindow();
+        QVERIFY(m_windows->mainWindow());
+        QCOMPARE(startUps, 2);
+        m_shell->beforeLoad = nullptr;
+        QTRY_VERIFY(!m_model->tools().isEmpty());
+    }
+
+    void panel()
+    {
+        // Before the catalogue: the drop zone and the two links only.
+        const QList<Tool> tools = m_model->tools();
+        QVERIFY(!tools.isEmpty());
+        m_model->setTools({});
+        m_windows->showPanel(QRect(), QPoint(400, 10));
+        QPointer<QQuickWindow> panel = m_windows->panel();
+        QVERIFY(panel);
+        QCOMPARE(panel->width(), 280);
+        QVERIFY(m_app->panelTools().isEmpty());
+        save(*panel, QStringLiteral("panel-empty.png"));
+        const int emptyHeight = panel->height();
+
+        m_model->setTools(tools);
+        QCOMPARE(m_app->panelHeader(), QStringLiteral("Popular"));
+        QVERIFY(!m_app->panelTools().isEmpty());
+        QVERIFY(m_app->panelTools().size() <= LumaroApp::panelRows);
+
+        QStringList nine;
+        for (const Tool &tool : tools.mid(0, 9))
+            nine.append(tool.slug);
+        m_model->setRecentSlugs(nine);
+        QCOMPARE(m_app->panelHeader(), QStringLiteral("Recent"));
+        QCOMPARE(m_app->panelTools().size(), 6);
+        QCOMPARE(m_app->panelTools().first().toMap().value("slug").toString(), nine.first());
+        QTRY_VERIFY(panel->height() > emptyHeight);
+        save(*panel, QStringLiteral("panel-recent.png"));
+
+        panel->setProperty("dropping", true);
+        save(*panel, QStringLiteral("panel-dropping.png"));
+
+        // A drop closes the panel, brings the main window up and stages the files.
+        m_windows->mainWindow()->close();
+        QTRY_VERIFY(!m_windows->mainWindow());
+        const QList<QUrl> files { QUrl::fromLocalFile("/home/ann/a.pdf"), QUrl::fromLocalFile("/home/ann/b.jpg") };
+        m_app->dismissPanel = [this] {
+            m_windows->hidePanel();
+        };
+        m_app->panelDrop(QVariantList { files.at(0), files.at(1).toString(), QStringLiteral("https://x.example/") });
+        QTRY_VERIFY(!panel);
+        QVERIFY(m_windows->mainWindow());
+        QCOMPARE(m_model->staged(), files);
+    }
+
+    void trayFollowsTheSetting()
+    {
+        RecordingTray tray;
+        m_app->setMenuBarIcon(true);
+        m_app->setTray(&tray);
+        m_app->setMenuBarIcon(false);
+        QCOMPARE(m_fixture.defaults().value("menuBarIcon").toBool(), false);
+        m_app->setMenuBarIcon(true);
+        QCOMPARE(tray.shown, (QList<bool> { true, false, true }));
+        m_app->setTray(nullptr);
+    }
+};
+
+LUMARO_GUI_TEST_MAIN(ShellUiTest)
+#include "shelluitest.moc"
