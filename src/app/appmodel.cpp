@@ -6,12 +6,14 @@
 #include "jsonread.h"
 #include "runner.h"
 #include "session.h"
+#include "sessionview.h"
 #include "sharedinstance.h"
 #include "tasks.h"
 #include "updater.h"
 #include "userdefaults.h"
 
 #include <QFileInfo>
+#include <QJSValue>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QPointer>
@@ -102,6 +104,7 @@ AppModel::AppModel(Session &session, Runner &runner, Updater &updater, UserDefau
     , m_runner(runner)
     , m_updater(updater)
     , m_defaults(defaults)
+    , m_sessionView(new SessionView(session, this))
 {
     m_toolPrefs = ToolPrefs::read(defaults.value(toolPrefsKey).toString());
     m_recentSlugs = textList(defaults.value(recentToolsKey)).value_or(QStringList());
@@ -584,4 +587,138 @@ QCoro::Task<> AppModel::pullPrefs()
         co_return;
     self->setToolPrefs(*merged);
     self->writeToolPrefs();
+}
+
+// ---- for the views
+
+QVariantMap AppModel::toolForViews(const Tool &tool)
+{
+    QVariantMap map {{QStringLiteral("slug"), tool.slug},
+                     {QStringLiteral("name"), tool.name},
+                     {QStringLiteral("nameFr"), tool.nameFr},
+                     {QStringLiteral("desc"), tool.desc},
+                     {QStringLiteral("descFr"), tool.descFr},
+                     {QStringLiteral("title"), tool.title()},
+                     {QStringLiteral("about"), tool.about()},
+                     {QStringLiteral("family"), tool.family},
+                     {QStringLiteral("categories"), tool.categories},
+                     {QStringLiteral("mode"), tool.mode},
+                     {QStringLiteral("accept"), tool.accept},
+                     {QStringLiteral("minFiles"), tool.minFiles},
+                     {QStringLiteral("maxFiles"), tool.maxFiles},
+                     {QStringLiteral("output"), tool.output}};
+    map.insert(QStringLiteral("editor"), tool.editor ? QVariant(*tool.editor) : QVariant::fromValue(nullptr));
+    return map;
+}
+
+namespace {
+
+QVariantList toolsForViews(const QList<Tool> &tools)
+{
+    QVariantList list;
+    list.reserve(tools.size());
+    for (const Tool &tool : tools)
+        list.append(AppModel::toolForViews(tool));
+    return list;
+}
+
+QString slugOf(const QVariant &value)
+{
+    QVariant plain = value;
+    if (plain.metaType() == QMetaType::fromType<QJSValue>())
+        plain = plain.value<QJSValue>().toVariant();
+    return plain.toMap().value(QStringLiteral("slug")).toString();
+}
+
+}
+
+QVariantList AppModel::toolsForViews() const
+{
+    return ::toolsForViews(m_tools);
+}
+
+QVariantList AppModel::pathForViews() const
+{
+    return ::toolsForViews(m_path);
+}
+
+std::optional<Tool> AppModel::toolFromViews(const QVariant &tool) const
+{
+    const QString slug = slugOf(tool);
+    if (slug.isEmpty())
+        return std::nullopt;
+    if (auto known = this->tool(slug))
+        return known;
+    // A tool page may stay open after a catalogue reload dropped its tool.
+    for (const Tool &open : m_path) {
+        if (open.slug == slug)
+            return open;
+    }
+    return std::nullopt;
+}
+
+void AppModel::setPathFromViews(const QVariantList &path)
+{
+    QList<Tool> tools;
+    for (const QVariant &entry : path) {
+        if (auto tool = toolFromViews(entry))
+            tools.append(*tool);
+    }
+    setPath(tools);
+}
+
+QVariant AppModel::selectedForViews() const
+{
+    return m_selected ? QVariant(toolForViews(*m_selected)) : QVariant::fromValue(nullptr);
+}
+
+void AppModel::setSelectedFromViews(const QVariant &tool)
+{
+    setSelected(toolFromViews(tool));
+}
+
+QVariant AppModel::previousDeckForViews() const
+{
+    return m_previousDeck ? QVariant::fromValue(*m_previousDeck) : QVariant::fromValue(nullptr);
+}
+
+QVariantList AppModel::deckToolsForViews() const
+{
+    return ::toolsForViews(deckTools());
+}
+
+bool AppModel::orderMatters(const QVariant &tool) const
+{
+    return Suggestions::orderMatters(toolFromViews(tool));
+}
+
+void AppModel::fillInputsFromDeck(const QVariant &tool)
+{
+    if (auto known = toolFromViews(tool))
+        fillInputsFromDeck(*known);
+}
+
+QVariantList AppModel::searchTools(const QString &query, const QVariant &tools) const
+{
+    const QString needle = query.trimmed();
+    if (needle.isEmpty())
+        return {};
+    QVariant plain = tools;
+    if (plain.metaType() == QMetaType::fromType<QJSValue>())
+        plain = plain.value<QJSValue>().toVariant();
+    QVariantList found;
+    for (const QVariant &entry : plain.toList()) {
+        if (auto tool = toolFromViews(entry); tool && tool->title().contains(needle, Qt::CaseInsensitive))
+            found.append(toolForViews(*tool));
+    }
+    return found;
+}
+
+void AppModel::openPanel()
+{
+    if (!chooseFiles)
+        return;
+    const QList<QUrl> chosen = chooseFiles();
+    if (!chosen.isEmpty())
+        addFiles(chosen);
 }

@@ -1,8 +1,10 @@
 #pragma once
 
 #include "records.h"
+#include "sessionview.h"
 #include "suggestions.h"
 #include "toolprefs.h"
+#include "updater.h"
 
 #include <QHash>
 #include <QList>
@@ -11,6 +13,7 @@
 #include <QSet>
 #include <QStringList>
 #include <QUrl>
+#include <QVariant>
 #include <QUuid>
 #include <QtQml/qqmlregistration.h>
 
@@ -25,7 +28,6 @@ class QQmlEngine;
 
 class Runner;
 class Session;
-class Updater;
 class UserDefaults;
 
 // The one observable state of the application: the catalogue, the page the main
@@ -50,6 +52,16 @@ class AppModel : public QObject {
     Q_PROPERTY(bool hasPreviousDeck READ hasPreviousDeck NOTIFY previousDeckChanged)
     Q_PROPERTY(bool showAllTools READ showAllTools WRITE setShowAllTools NOTIFY showAllToolsChanged)
     Q_PROPERTY(QList<QUrl> deck READ deck NOTIFY deckChanged)
+    // The same state for the views, with tools as plain objects (slug, name, title,
+    // family, mode, accept, minFiles, maxFiles, editor...).
+    Q_PROPERTY(QVariantList tools READ toolsForViews NOTIFY toolsChanged)
+    Q_PROPERTY(QVariantList path READ pathForViews WRITE setPathFromViews NOTIFY pathChanged)
+    Q_PROPERTY(QVariant selected READ selectedForViews WRITE setSelectedFromViews NOTIFY selectedChanged)
+    Q_PROPERTY(QVariant previousDeck READ previousDeckForViews NOTIFY previousDeckChanged)
+    Q_PROPERTY(QVariantList deckTools READ deckToolsForViews NOTIFY deckQueriesChanged)
+    Q_PROPERTY(bool deckIsMixed READ deckIsMixed NOTIFY deckQueriesChanged)
+    Q_PROPERTY(SessionView *session READ sessionView CONSTANT)
+    Q_PROPERTY(Updater *updater READ updaterObject CONSTANT)
 
 public:
     enum class Section { home, recent, files, account };
@@ -179,6 +191,27 @@ public:
     QList<Suggestions::DeckGroup> deckGroups() const { return query().deckGroups(); }
     bool orderMatters(const std::optional<Tool> &tool) const { return Suggestions::orderMatters(tool); }
 
+    // -- for the views
+    QVariantList toolsForViews() const;
+    QVariantList pathForViews() const;
+    void setPathFromViews(const QVariantList &path);
+    QVariant selectedForViews() const;
+    void setSelectedFromViews(const QVariant &tool);
+    QVariant previousDeckForViews() const;
+    QVariantList deckToolsForViews() const;
+    SessionView *sessionView() const { return m_sessionView; }
+    Updater *updaterObject() const { return &m_updater; }
+    static QVariantMap toolForViews(const Tool &tool);
+    // The catalogue's tool that a plain object from a view names by its slug.
+    std::optional<Tool> toolFromViews(const QVariant &tool) const;
+    Q_INVOKABLE bool orderMatters(const QVariant &tool) const;
+    Q_INVOKABLE void fillInputsFromDeck(const QVariant &tool);
+    // Until the home page's own search exists: the tools whose title holds the text.
+    Q_INVOKABLE QVariantList searchTools(const QString &query, const QVariant &tools) const;
+    // The open panel: files the user chooses join the deck like any files from outside.
+    std::function<QList<QUrl>()> chooseFiles;
+    Q_INVOKABLE void openPanel();
+
     // -- stored option values
     Values prefs(const Tool &tool) const;
     void setPrefs(const Tool &tool, const Values &values);
@@ -239,6 +272,7 @@ private:
     bool m_guideDone = false;
     std::optional<QList<QUrl>> m_previousDeck;
     bool m_showAllTools = false;
+    SessionView *m_sessionView = nullptr;
     // Only the newest catalogue load may apply its answer.
     quint64 m_loadGeneration = 0;
 };

@@ -5,21 +5,31 @@
 #include "attention.h"
 #include "config.h"
 #include "editorwindows.h"
+#include "engine.h"
+#include "enginetarget.h"
 #include "externalopener.h"
 #include "filedialog.h"
 #include "handoff.h"
 #include "lumaroapp.h"
+#include "nativevideo.h"
+#include "nativevideotarget.h"
+#include "pagecounts.h"
+#include "palette.h"
+#include "reporter.h"
 #include "runner.h"
 #include "secretstore.h"
 #include "session.h"
 #include "shellwindows.h"
 #include "tasks.h"
 #include "texts.h"
+#include "toolstyle.h"
 #include "translator.h"
 #include "updateprompt.h"
 #include "updater.h"
 #include "userdefaults.h"
 #include "workspace.h"
+#include "deckmodel.h"
+#include "desktopappearance.h"
 
 #include <QApplication>
 #include <QCursor>
@@ -45,6 +55,7 @@
 Q_IMPORT_QML_PLUGIN(Lumaro_AppPlugin)
 Q_IMPORT_QML_PLUGIN(Lumaro_ShellPlugin)
 Q_IMPORT_QML_PLUGIN(Lumaro_MainPlugin)
+Q_IMPORT_QML_PLUGIN(Lumaro_WindowPlugin)
 
 namespace {
 
@@ -138,7 +149,9 @@ public:
 
 int main(int argc, char *argv[])
 {
-    // The web engine must be set up before the application object.
+    // The web engine must be set up before the application object: the local engine's
+    // schemes first, then the views'.
+    Engine::registerSchemes();
     QtWebEngineQuick::initialize();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Lumaro"));
@@ -179,11 +192,36 @@ int main(int argc, char *argv[])
     Session session;
     ShellAttention attention;
     Runner runner(defaults, &attention);
+    NativeVideoTarget native;
+    runner.setNative(&native);
+    Engine localEngine(Engine::defaultFolder());
+    Engine::setShared(&localEngine);
+    Reporter reporter(network, defaults);
+    connectEngine(localEngine, runner, reporter);
+    EngineRunTarget engineTarget(localEngine);
+    runner.setEngine(&engineTarget);
     Updater updater;
     AppModel model(session, runner, updater, defaults);
     AppModel::setShared(&model);
+    model.localSlugs = [&localEngine] {
+        return localEngine.tools() + NativeVideo::slugs();
+    };
+
+    // The look: the palette (following the desktop's appearance where the edition
+    // does), page counts read off the main thread, and where each tool runs.
+    DesktopAppearance appearance;
+    Color color(&appearance);
+    Color::setShared(&color);
+    PageCounts pageCounts(&app);
+    PageCounts::setShared(&pageCounts);
+    ToolStyle toolStyle;
+    ToolStyle::setShared(&toolStyle);
+    toolStyle.setNativeSlugs(NativeVideo::slugs().values());
+    QObject::connect(&localEngine, &Engine::toolsChanged, &toolStyle,
+                     [&toolStyle, &localEngine] { toolStyle.setEngineTools(localEngine.toolList()); });
 
     QQmlEngine engine;
+    WindowModule::install(&engine);
     QQuickWebEngineProfile *profile = EditorWindows::makeProfile(&engine);
     EditorWindows editors(engine, *profile);
     EditorWindows::setShared(&editors);
@@ -242,10 +280,13 @@ int main(int argc, char *argv[])
         editors.token = [&session] {
             return session.bearer();
         };
-        // ENGINE: Engine::shared().start() goes here; it returns at once and does
-        // nothing when the engine already runs.
+        // Returns at once, and does nothing when the engine already runs.
+        Engine::shared()->start();
     };
 
+    model.chooseFiles = [] {
+        return FileChooser::shared().choose(FileChooser::Request());
+    };
     lumaro.openPanel = [&model] {
         FileChooser::Request request;
         const QList<QUrl> files = FileChooser::shared().choose(request);

@@ -78,7 +78,12 @@ void resumeLater(QObject *context, std::coroutine_handle<> handle)
 QCoro::Task<> forceCancelAfterGrace(QPointer<Engine> engine, QString jobId,
                                     std::function<void(Engine *, const QString &)> forceCancel)
 {
-    co_await QCoro::sleepFor(cancelGrace);
+    // A coarse timer may end up to 5 % early; the page is owed its full grace.
+    QTimer grace;
+    grace.setTimerType(Qt::PreciseTimer);
+    grace.setSingleShot(true);
+    grace.start(cancelGrace);
+    co_await grace;
     if (engine)
         forceCancel(engine, jobId);
 }

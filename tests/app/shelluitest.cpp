@@ -2,7 +2,11 @@
 #include "appmodel.h"
 #include "appshell.h"
 #include "awaitcoro.h"
+#include "deckmodel.h"
+#include "desktopappearance.h"
 #include "lumaroapp.h"
+#include "pagecounts.h"
+#include "palette.h"
 #include "runner.h"
 #include "secretstore.h"
 #include "servicefixture.h"
@@ -26,6 +30,7 @@
 Q_IMPORT_QML_PLUGIN(Lumaro_AppPlugin)
 Q_IMPORT_QML_PLUGIN(Lumaro_ShellPlugin)
 Q_IMPORT_QML_PLUGIN(Lumaro_MainPlugin)
+Q_IMPORT_QML_PLUGIN(Lumaro_WindowPlugin)
 
 namespace {
 
@@ -64,6 +69,9 @@ private:
     std::unique_ptr<AppModel> m_model;
     std::unique_ptr<LumaroApp> m_app;
     std::unique_ptr<AppShell> m_shell;
+    std::unique_ptr<DesktopAppearance> m_appearance;
+    std::unique_ptr<Color> m_color;
+    std::unique_ptr<PageCounts> m_pageCounts;
     std::unique_ptr<QQmlEngine> m_engine;
     std::unique_ptr<ShellWindows> m_windows;
     QStringList m_warnings;
@@ -92,8 +100,14 @@ private slots:
         m_app = std::make_unique<LumaroApp>(*m_model, m_fixture.defaults());
         LumaroApp::setShared(m_app.get());
         m_shell = std::make_unique<AppShell>(*m_model, nullptr);
+        m_appearance = std::make_unique<DesktopAppearance>();
+        m_color = std::make_unique<Color>(m_appearance.get());
+        Color::setShared(m_color.get());
+        m_pageCounts = std::make_unique<PageCounts>(nullptr);
+        PageCounts::setShared(m_pageCounts.get());
         m_engine = std::make_unique<QQmlEngine>();
         m_engine->addImportPath(QStringLiteral("qrc:/qt/qml"));
+        WindowModule::install(m_engine.get());
         connect(m_engine.get(), &QQmlEngine::warnings, this, [this](const QList<QQmlError> &warnings) {
             for (const QQmlError &warning : warnings)
                 m_warnings.append(warning.toString());

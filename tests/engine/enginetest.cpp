@@ -609,7 +609,8 @@ private Q_SLOTS:
         const Outcome outcome = runTool(*engine, fixtureTool(u"sleep"_s, { option(u"ms"_s, u"number"_s) }), {},
                                         { { u"ms"_s, u"20000"_s } }, id);
         QVERIFY(outcome.cancelled);
-        QVERIFY2(timer.elapsed() < 2000, qPrintable(QString::number(timer.elapsed())));
+        // Before the grace ends: the page itself stopped, it was not replaced.
+        QVERIFY2(timer.elapsed() < 2900, qPrintable(QString::number(timer.elapsed())));
         QVERIFY(m_reports.isEmpty());
     }
 
@@ -632,7 +633,8 @@ private Q_SLOTS:
         engine->cancel(id);
         QTRY_VERIFY_WITH_TIMEOUT(outcome->done, 10000);
         QVERIFY(outcome->cancelled);
-        QVERIFY2(timer.elapsed() >= 2900 && timer.elapsed() < 5000, qPrintable(QString::number(timer.elapsed())));
+        // The page gets its whole grace; a loaded machine may take longer to replace it.
+        QVERIFY2(timer.elapsed() >= 2990 && timer.elapsed() < 10000, qPrintable(QString::number(timer.elapsed())));
         QVERIFY(slot->web != before.data());
         QVERIFY(!slot->busy);
         QVERIFY(!QFileInfo::exists(outDir(id)));

@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import Lumaro.App
+import Lumaro.Window
 
 // The one main window: its menu bar, built from the application's command table, and
 // the content view.
@@ -62,5 +63,7 @@ ApplicationWindow {
 
     ContentView {
         anchors.fill: parent
+        onOpenSettings: LumaroApp.trigger("settings")
+        onChooseForTool: tool => AppModel.openPanel()
     }
 }

@@ -1,5 +1,8 @@
 #include "toolstyle.h"
 
+#include <QJSEngine>
+#include <QPointer>
+
 #include "config.h"
 #include "deckcards.h"
 #include "files.h"
@@ -187,8 +190,22 @@ QColor ToolStyle::modeBackground(int mode) const
     return Palette::fromRgb(ModeStyles::colors(ModeStyle(qBound(0, mode, 2))).bgLight);
 }
 
+namespace {
+QPointer<ToolStyle> sharedToolStyle;
+}
+
+void ToolStyle::setShared(ToolStyle *style)
+{
+    sharedToolStyle = style;
+}
+
 ToolStyle *ToolStyle::create(QQmlEngine *, QJSEngine *)
 {
+    if (sharedToolStyle) {
+        // The application owns it, not the QML engine.
+        QJSEngine::setObjectOwnership(sharedToolStyle, QJSEngine::CppOwnership);
+        return sharedToolStyle;
+    }
     return new ToolStyle;
 }
 

@@ -57,6 +57,8 @@ public:
     Q_INVOKABLE QColor modeForeground(int mode) const;
     Q_INVOKABLE QColor modeBackground(int mode) const;
 
+    // The application registers the one it keeps current; tests let QML make its own.
+    static void setShared(ToolStyle *style);
     static ToolStyle *create(QQmlEngine *, QJSEngine *);
 
 signals:
