@@ -593,20 +593,20 @@ QCoro::Task<> AppModel::pullPrefs()
 
 QVariantMap AppModel::toolForViews(const Tool &tool)
 {
-    QVariantMap map {{QStringLiteral("slug"), tool.slug},
-                     {QStringLiteral("name"), tool.name},
-                     {QStringLiteral("nameFr"), tool.nameFr},
-                     {QStringLiteral("desc"), tool.desc},
-                     {QStringLiteral("descFr"), tool.descFr},
-                     {QStringLiteral("title"), tool.title()},
-                     {QStringLiteral("about"), tool.about()},
-                     {QStringLiteral("family"), tool.family},
-                     {QStringLiteral("categories"), tool.categories},
-                     {QStringLiteral("mode"), tool.mode},
-                     {QStringLiteral("accept"), tool.accept},
-                     {QStringLiteral("minFiles"), tool.minFiles},
-                     {QStringLiteral("maxFiles"), tool.maxFiles},
-                     {QStringLiteral("output"), tool.output}};
+    QVariantMap map { { QStringLiteral("slug"), tool.slug },
+                      { QStringLiteral("name"), tool.name },
+                      { QStringLiteral("nameFr"), tool.nameFr },
+                      { QStringLiteral("desc"), tool.desc },
+                      { QStringLiteral("descFr"), tool.descFr },
+                      { QStringLiteral("title"), tool.title() },
+                      { QStringLiteral("about"), tool.about() },
+                      { QStringLiteral("family"), tool.family },
+                      { QStringLiteral("categories"), tool.categories },
+                      { QStringLiteral("mode"), tool.mode },
+                      { QStringLiteral("accept"), tool.accept },
+                      { QStringLiteral("minFiles"), tool.minFiles },
+                      { QStringLiteral("maxFiles"), tool.maxFiles },
+                      { QStringLiteral("output"), tool.output } };
     map.insert(QStringLiteral("editor"), tool.editor ? QVariant(*tool.editor) : QVariant::fromValue(nullptr));
     return map;
 }

@@ -13,8 +13,8 @@
 #include <QSet>
 #include <QStringList>
 #include <QUrl>
-#include <QVariant>
 #include <QUuid>
+#include <QVariant>
 #include <QtQml/qqmlregistration.h>
 
 class QJSEngine;

@@ -4,6 +4,8 @@
 #include "appshell.h"
 #include "attention.h"
 #include "config.h"
+#include "deckmodel.h"
+#include "desktopappearance.h"
 #include "editorwindows.h"
 #include "engine.h"
 #include "enginetarget.h"
@@ -28,8 +30,6 @@
 #include "updater.h"
 #include "userdefaults.h"
 #include "workspace.h"
-#include "deckmodel.h"
-#include "desktopappearance.h"
 
 #include <QApplication>
 #include <QCursor>

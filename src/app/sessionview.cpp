@@ -26,14 +26,14 @@ QVariant SessionView::me() const
     const auto text = [](const std::optional<QString> &value) {
         return value ? QVariant(*value) : QVariant::fromValue(nullptr);
     };
-    const QVariantMap user {{QStringLiteral("id"), me->user.id},
-                            {QStringLiteral("name"), text(me->user.name)},
-                            {QStringLiteral("email"), text(me->user.email)},
-                            {QStringLiteral("image"), text(me->user.image)},
-                            {QStringLiteral("plan"), me->user.plan}};
-    const QVariantMap links {{QStringLiteral("account"), me->links.account},
-                             {QStringLiteral("support"), me->links.support}};
-    return QVariantMap {{QStringLiteral("user"), user}, {QStringLiteral("links"), links}};
+    const QVariantMap user { { QStringLiteral("id"), me->user.id },
+                             { QStringLiteral("name"), text(me->user.name) },
+                             { QStringLiteral("email"), text(me->user.email) },
+                             { QStringLiteral("image"), text(me->user.image) },
+                             { QStringLiteral("plan"), me->user.plan } };
+    const QVariantMap links { { QStringLiteral("account"), me->links.account },
+                              { QStringLiteral("support"), me->links.support } };
+    return QVariantMap { { QStringLiteral("user"), user }, { QStringLiteral("links"), links } };
 }
 
 void SessionView::signIn()

@@ -1,6 +1,7 @@
 #include "videotools.h"
 
 #include "avwrap.h"
+#include "presets.h"
 
 #include <QDir>
 #include <QFile>
@@ -110,20 +111,7 @@ const QSet<QString> &videoToolSlugs()
 
 std::optional<qint64> wholeNumber(const QString &text)
 {
-    qsizetype start = 0;
-    if (!text.isEmpty() && (text.front() == QLatin1Char('+') || text.front() == QLatin1Char('-')))
-        start = 1;
-    if (start == text.size())
-        return std::nullopt;
-    for (qsizetype i = start; i < text.size(); ++i) {
-        if (text.at(i) < QLatin1Char('0') || text.at(i) > QLatin1Char('9'))
-            return std::nullopt;
-    }
-    bool ok = false;
-    const qint64 number = text.toLongLong(&ok);
-    if (!ok)
-        return std::nullopt;
-    return number;
+    return wholeNumberText(text);
 }
 
 std::optional<double> decimalNumber(const QString &text)

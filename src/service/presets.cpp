@@ -9,26 +9,6 @@
 namespace {
 const QString kCustom = QStringLiteral("custom");
 
-// A whole decimal number as the catalogue writes sizes: an optional sign, then ASCII
-// digits only, within 64 bits. Anything else ("auto", "720.5", " 720") is not one.
-std::optional<qint64> wholeNumber(const QString &text)
-{
-    qsizetype start = 0;
-    if (!text.isEmpty() && (text.front() == QLatin1Char('+') || text.front() == QLatin1Char('-')))
-        start = 1;
-    if (start == text.size())
-        return std::nullopt;
-    for (qsizetype i = start; i < text.size(); ++i) {
-        if (text.at(i) < QLatin1Char('0') || text.at(i) > QLatin1Char('9'))
-            return std::nullopt;
-    }
-    bool ok = false;
-    const qint64 number = text.toLongLong(&ok);
-    if (!ok)
-        return std::nullopt;
-    return number;
-}
-
 std::optional<QString> valueText(const ToolPresets::Item &item, const QString &key)
 {
     const auto it = item.values.constFind(key);
@@ -143,14 +123,14 @@ QString ToolPresets::selectedId(const OptionValues &values) const
 std::optional<QString> ToolPresets::Item::summary() const
 {
     if (const auto maxHeight = valueText(*this, QStringLiteral("maxHeight"))) {
-        if (const auto height = wholeNumber(*maxHeight)) {
+        if (const auto height = wholeNumberText(*maxHeight)) {
             if (*height <= 0)
                 return Texts::tr("original size");
             return QString::number(*height) + QLatin1Char('p');
         }
     }
     if (const auto maxSide = valueText(*this, QStringLiteral("maxSide"))) {
-        if (const auto side = wholeNumber(*maxSide); side && *side > 0)
+        if (const auto side = wholeNumberText(*maxSide); side && *side > 0)
             return QString::number(*side) + QStringLiteral(" px");
     }
     if (const auto bitrate = valueText(*this, QStringLiteral("bitrate"))) {
@@ -173,4 +153,22 @@ OptionValues ToolPresets::apply(OptionValues values) const
     for (auto it = found->values.cbegin(), end = found->values.cend(); it != end; ++it)
         values.insert(it.key(), it->text());
     return values;
+}
+
+std::optional<qint64> wholeNumberText(const QString &text)
+{
+    qsizetype start = 0;
+    if (!text.isEmpty() && (text.front() == QLatin1Char('+') || text.front() == QLatin1Char('-')))
+        start = 1;
+    if (start == text.size())
+        return std::nullopt;
+    for (qsizetype i = start; i < text.size(); ++i) {
+        if (text.at(i) < QLatin1Char('0') || text.at(i) > QLatin1Char('9'))
+            return std::nullopt;
+    }
+    bool ok = false;
+    const qint64 number = text.toLongLong(&ok);
+    if (!ok)
+        return std::nullopt;
+    return number;
 }

@@ -9,6 +9,10 @@
 #include <optional>
 #include <variant>
 
+// A whole decimal number as the catalogue writes sizes: an optional sign, then ASCII
+// digits only, within 64 bits. Anything else ("auto", "720.5", " 720") is not one.
+std::optional<qint64> wholeNumberText(const QString &text);
+
 // Tool presets and option values: the named sets of option values that a tool offers,
 // the scalar values they hold, and the rules that pick and apply one. The tool itself
 // (`Tool::applyPreset`) and the other records are in records.h; like them, these are
