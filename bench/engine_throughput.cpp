@@ -1,6 +1,6 @@
-// Per-job overhead of the engine (an echo tool on a small file) and the throughput
-// of reading and writing 100 MB through it, each beside a plain file copy of the same
-// data in the same run. Run by hand:
+// Per-job overhead of the engine (an echo tool on a small file), the throughput of
+// reading and writing 100 MB through it, and of writing alone 100 MB made in the
+// page, each beside a plain file copy of the same data in the same run. Run by hand:
 //   QT_QPA_PLATFORM=offscreen QTWEBENGINE_DISABLE_SANDBOX=1 build/bench/bench_engine_throughput
 #include "appconfig.h"
 #include "engine.h"
@@ -11,6 +11,7 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QGuiApplication>
+#include <QMap>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -23,10 +24,11 @@
 
 namespace {
 
-QCoro::Task<> runOnce(Engine *engine, Tool tool, QList<QUrl> inputs, bool *ok, QList<QUrl> *outputs, QEventLoop *loop)
+QCoro::Task<> runOnce(Engine *engine, Tool tool, QList<QUrl> inputs, QMap<QString, QString> values, bool *ok,
+                      QList<QUrl> *outputs, QEventLoop *loop)
 {
     try {
-        *outputs = co_await engine->run(tool, inputs, {}, QUuid::createUuid().toString(QUuid::WithoutBraces),
+        *outputs = co_await engine->run(tool, inputs, values, QUuid::createUuid().toString(QUuid::WithoutBraces),
                                         std::nullopt, [](double) {});
         *ok = true;
     } catch (...) {
@@ -35,23 +37,28 @@ QCoro::Task<> runOnce(Engine *engine, Tool tool, QList<QUrl> inputs, bool *ok, Q
     loop->quit();
 }
 
-// Runs the echo tool on `input`; the seconds it took, or -1 when it failed.
-double echo(Engine &engine, const QUrl &input)
+// Runs the fixture's tool `slug`; the seconds it took, or -1 when it failed.
+double timeRun(Engine &engine, const QString &slug, const QList<QUrl> &inputs, const QMap<QString, QString> &values)
 {
     Tool tool;
-    tool.slug = QStringLiteral("echo");
+    tool.slug = slug;
     QEventLoop loop;
     bool ok = false;
     QList<QUrl> outputs;
     QElapsedTimer timer;
     timer.start();
-    runOnce(&engine, tool, { input }, &ok, &outputs, &loop);
+    runOnce(&engine, tool, inputs, values, &ok, &outputs, &loop);
     if (outputs.isEmpty() && ok == false)
         loop.exec();
     const double seconds = timer.nsecsElapsed() / 1e9;
     if (!outputs.isEmpty())
         QDir(QFileInfo(outputs.first().toLocalFile()).path()).removeRecursively();
     return ok ? seconds : -1;
+}
+
+double echo(Engine &engine, const QUrl &input)
+{
+    return timeRun(engine, QStringLiteral("echo"), { input }, {});
 }
 
 double copy(const QString &from, const QString &to)
@@ -125,5 +132,11 @@ int main(int argc, char *argv[])
     std::printf("100 MB read and written by the engine: %.2f s, %.0f MB/s; file copy: %.2f s, %.0f MB/s; "
                 "engine/copy = %.2f (goal: at least 0.25)\n",
                 engineSeconds, mb / engineSeconds, copySeconds, mb / copySeconds, copySeconds / engineSeconds);
-    return engineSeconds > 0 ? 0 : 1;
+
+    const double fillSeconds
+        = timeRun(engine, QStringLiteral("fill"), {}, { { QStringLiteral("size"), QString::number(size) } });
+    std::printf("100 MB made in the page and written by the engine: %.2f s, %.0f MB/s; file copy: %.2f s, %.0f MB/s; "
+                "engine/copy = %.2f (goal: at least 0.25)\n",
+                fillSeconds, mb / fillSeconds, copySeconds, mb / copySeconds, copySeconds / fillSeconds);
+    return engineSeconds > 0 && fillSeconds > 0 ? 0 : 1;
 }

@@ -60,9 +60,8 @@ private:
 
 void replyWithFile(QWebEngineUrlRequestJob *request, const QString &path, const QByteArray &contentType)
 {
-    auto *device = new FileDevice(path);
-    if (!device->openFile()) {
-        delete device;
+    QIODevice *device = EngineIO::openFile(path).release();
+    if (!device) {
         request->fail(QWebEngineUrlRequestJob::UrlNotFound);
         return;
     }
@@ -90,6 +89,14 @@ bool fromEnginePage(const QWebEngineUrlRequestJob *request)
     return request->initiator().scheme() == QLatin1String("lmengine");
 }
 
+}
+
+std::unique_ptr<QIODevice> EngineIO::openFile(const QString &path)
+{
+    auto device = std::make_unique<FileDevice>(path);
+    if (!device->openFile())
+        return nullptr;
+    return device;
 }
 
 struct EngineIO::Writer {

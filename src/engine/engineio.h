@@ -44,6 +44,11 @@ public:
     // false after any failed write or for an output that was never closed.
     bool outputsComplete(const QString &id) const;
 
+    // The file at `path` opened the way the web engine reads it: a file that ends
+    // before the size it had when opened, or cannot be read, gives a read error
+    // rather than a short end. Null when it cannot be opened.
+    static std::unique_ptr<QIODevice> openFile(const QString &path);
+
     static QByteArray mimeType(const QString &extension);
 
     // The file at `path` (decoded, relative to the folder) when it lies inside the

@@ -80,6 +80,63 @@ private Q_SLOTS:
         QCOMPARE(EngineIO::mimeType(extension), expected);
     }
 
+    // An input that gets shorter while it is being read gives a read error; the bytes
+    // that came before it must not pass for the whole input.
+    void anInputThatShrinksWhileReadIsAnError_data()
+    {
+        QTest::addColumn<qint64>("readFirst");
+        QTest::addColumn<qint64>("shortenTo");
+        QTest::newRow("emptied before the first piece") << qint64(0) << qint64(0);
+        QTest::newRow("cut after the first piece") << qint64(1 << 16) << qint64(1 << 16);
+        QTest::newRow("cut inside the second piece") << qint64(1 << 16) << qint64(3 << 15);
+    }
+    void anInputThatShrinksWhileReadIsAnError()
+    {
+        QFETCH(qint64, readFirst);
+        QFETCH(qint64, shortenTo);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(u"input.bin"_s);
+        const qint64 size = 1 << 18;
+        {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            QCOMPARE(file.write(QByteArray(size, 'x')), size);
+        }
+        const auto device = EngineIO::openFile(path);
+        QVERIFY(device);
+        QCOMPARE(device->size(), size);
+        QByteArray buffer(1 << 16, Qt::Uninitialized);
+        qint64 total = 0;
+        while (total < readFirst) {
+            const qint64 got = device->read(buffer.data(), qMin<qint64>(buffer.size(), readFirst - total));
+            QVERIFY(got > 0);
+            total += got;
+        }
+        QVERIFY(QFile::resize(path, shortenTo));
+        qint64 got = 0;
+        while ((got = device->read(buffer.data(), buffer.size())) > 0)
+            total += got;
+        QCOMPARE(got, qint64(-1));
+        QCOMPARE(total, shortenTo);
+        QVERIFY(!device->errorString().isEmpty());
+    }
+
+    void aWholeInputReadsToItsEnd()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(u"input.bin"_s);
+        {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            QCOMPARE(file.write(QByteArray(100000, 'y')), 100000);
+        }
+        const auto device = EngineIO::openFile(path);
+        QVERIFY(device);
+        QCOMPARE(device->readAll(), QByteArray(100000, 'y'));
+        QVERIFY(device->atEnd());
+        QVERIFY(!EngineIO::openFile(dir.filePath(u"missing.bin"_s)));
+    }
+
     void piecesMakeOneFile()
     {
         EngineIO io(QString {});

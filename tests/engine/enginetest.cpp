@@ -332,6 +332,25 @@ private Q_SLOTS:
         QVERIFY(!QFileInfo::exists(outDir(id)));
     }
 
+    // A kernel attribute file claims a whole page but holds a few bytes: it ends in
+    // the middle of what its size promised, as a file cut short while it is read.
+    // The page must see a failed read, not a short input that looks complete.
+    void anInputThatEndsEarlyFailsItsRead()
+    {
+        const QString path = u"/sys/devices/system/cpu/online"_s;
+        QFile probe(path);
+        if (!probe.open(QIODevice::ReadOnly) || probe.size() <= probe.readAll().size())
+            QSKIP("no file here that ends before its size");
+        probe.close();
+        auto &engine = m_shared;
+        const QString id = newJobId();
+        const Outcome outcome
+            = runTool(*engine, fixtureTool(u"read"_s), { QUrl::fromLocalFile(path) }, { { u"index"_s, u"0"_s } }, id);
+        QVERIFY(outcome.apiError);
+        QCOMPARE(outcome.apiError->code(), u"readFailed"_s);
+        QVERIFY(!QFileInfo::exists(outDir(id)));
+    }
+
     void outputNames_data()
     {
         QTest::addColumn<QString>("names");
