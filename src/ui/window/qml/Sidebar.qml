@@ -399,7 +399,7 @@ Item {
         focusPolicy: Qt.StrongFocus
         hoverEnabled: true
         implicitHeight: compact ? Look.size.dropZoneCompact : Look.size.dropZone
-        scale: !compact && dropping ? 1.015 : 1
+        scale: !compact && dropping ? Look.size.dropZoneHoverScale : 1
         Accessible.role: Accessible.Button
         Accessible.name: compact ? WindowRules.texts.addMore : WindowRules.texts.dropFiles
         ToolTip.visible: hovered
