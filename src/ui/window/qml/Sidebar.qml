@@ -235,7 +235,7 @@ Item {
                     id: deckCard
                     required property int index
                     objectName: "deckCard" + index
-                    width: deckList.width
+                    width: ListView.view.width
                     height: Look.size.deckCard
                     order: sidebar.showsOrder ? index + 1 : -1
                     opacity: sidebar.dragging === index ? 0.5 : 1
