@@ -58,10 +58,13 @@ void quietLibraries()
     std::call_once(once, [] { av_log_set_level(lcMedia().isDebugEnabled() ? AV_LOG_INFO : AV_LOG_QUIET); });
 }
 
-FormatInputPtr openInput(const QString &path)
+FormatInputPtr openInput(const QString &path, AVIOInterruptCB interrupt)
 {
     quietLibraries();
-    AVFormatContext *context = nullptr;
+    AVFormatContext *context = avformat_alloc_context();
+    if (!context)
+        throw AvError("open", AVERROR(ENOMEM));
+    context->interrupt_callback = interrupt;
     const QByteArray name = QFile::encodeName(path);
     // A file is read as itself only: playlists and concat lists, which would make the
     // libraries open other files or network addresses named inside a user's file, are
@@ -72,6 +75,7 @@ FormatInputPtr openInput(const QString &path)
                 "mov,matroska,avi,mpegts,mpeg,flv,asf,mxf,nut,ivf,dv,rm,wav,w64,aiff,caf,mp3,aac,flac,ogg,"
                 "amr,ac3,eac3,dts,truehd,wv,ape,tta,au,voc,gif,h264,hevc,m4v,mpegvideo",
                 0);
+    // On failure this frees the context allocated above.
     const int opened = avformat_open_input(&context, name.constData(), nullptr, &options);
     av_dict_free(&options);
     check(opened, "open");
@@ -134,7 +138,7 @@ int firstStream(AVFormatContext *input, AVMediaType type)
     return -1;
 }
 
-CodecContextPtr openDecoder(AVStream *stream)
+CodecContextPtr openDecoder(AVStream *stream, int threads)
 {
     const AVCodec *codec = avcodec_find_decoder(stream->codecpar->codec_id);
     if (!codec)
@@ -145,7 +149,7 @@ CodecContextPtr openDecoder(AVStream *stream)
     if (avcodec_parameters_to_context(context.get(), stream->codecpar) < 0)
         return nullptr;
     context->pkt_timebase = stream->time_base;
-    context->thread_count = 0;
+    context->thread_count = threads;
     if (avcodec_open2(context.get(), codec, nullptr) < 0)
         return nullptr;
     return context;

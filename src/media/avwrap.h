@@ -77,8 +77,10 @@ PacketPtr makePacket();
 // debug output is on. Called by openInput; writers that open no input call it too.
 void quietLibraries();
 
-// An input file opened and its streams read; throws AvError.
-FormatInputPtr openInput(const QString &path);
+// An input file opened and its streams read; throws AvError. `interrupt`, when it has
+// a callback, is polled through every blocking read, so a caller can give up on a file
+// that is slow or never ends (the libraries then fail with AVERROR_EXIT).
+FormatInputPtr openInput(const QString &path, AVIOInterruptCB interrupt = {});
 
 // An output file being written: the muxer context and its file. The destructor closes
 // the file and frees the context whether or not the trailer was written.
@@ -107,7 +109,9 @@ private:
 int firstStream(AVFormatContext *input, AVMediaType type);
 
 // A decoder opened for the stream; null when FFmpeg has none or it does not open.
-CodecContextPtr openDecoder(AVStream *stream);
+// `threads` 0 lets the decoder choose; work that already runs on a pool of its own
+// asks for 1.
+CodecContextPtr openDecoder(AVStream *stream, int threads = 0);
 
 // The facts of a video stream: its coded size, the display matrix it carries, the
 // nominal frame rate and the data rate (the stream's own, else what the container's

@@ -1,10 +1,7 @@
 #include "externalopener.h"
+#include "reveal.h"
 
-#include <QDBusConnection>
-#include <QDBusMessage>
-#include <QDBusPendingCallWatcher>
 #include <QDesktopServices>
-#include <QFileInfo>
 #include <QLoggingCategory>
 
 Q_LOGGING_CATEGORY(lcOpener, "lumaro.opener", QtWarningMsg)
@@ -19,11 +16,6 @@ public:
 
 NoOpener g_none;
 ExternalOpener *g_shared = nullptr;
-
-void openFolderOf(const QString &path)
-{
-    QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(path).absolutePath()));
-}
 
 }
 
@@ -45,16 +37,5 @@ void DesktopOpener::openURL(const QUrl &url)
 
 void DesktopOpener::revealFile(const QString &path)
 {
-    // File managers that implement the freedesktop interface select the file; without
-    // one, the folder that holds it opens.
-    QDBusMessage call = QDBusMessage::createMethodCall(
-        QStringLiteral("org.freedesktop.FileManager1"), QStringLiteral("/org/freedesktop/FileManager1"),
-        QStringLiteral("org.freedesktop.FileManager1"), QStringLiteral("ShowItems"));
-    call << QStringList { QUrl::fromLocalFile(path).toString() } << QString();
-    auto *watcher = new QDBusPendingCallWatcher(QDBusConnection::sessionBus().asyncCall(call, 3000));
-    QObject::connect(watcher, &QDBusPendingCallWatcher::finished, watcher, [path](QDBusPendingCallWatcher *done) {
-        if (done->isError())
-            openFolderOf(path);
-        done->deleteLater();
-    });
+    revealInFileManager(QUrl::fromLocalFile(path));
 }

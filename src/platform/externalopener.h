@@ -19,7 +19,8 @@ public:
     static void setShared(ExternalOpener *opener);
 };
 
-// The desktop's own handlers (QDesktopServices, the file manager's D-Bus interface).
+// The desktop's own handlers: QDesktopServices for addresses, revealInFileManager for
+// saved files.
 // Needs a QGuiApplication.
 class DesktopOpener : public ExternalOpener {
 public:

@@ -1,4 +1,5 @@
 #include "reveal.h"
+#include "externalopener.h"
 #include "testenv.h"
 
 #include <QDBusConnection>
@@ -37,6 +38,31 @@ public slots:
     void open(const QUrl &url) { urls.append(url); }
 };
 
+// Both ways in: the helper itself, and the desktop opener that the editor windows use
+// for saved downloads. The opener reports nothing back, so its row has no result.
+enum class Way { helper, opener };
+
+void reveal(Way way, const QString &path, std::optional<bool> &result)
+{
+    if (way == Way::helper)
+        revealInFileManager(QUrl::fromLocalFile(path), [&result](bool shown) { result = shown; });
+    else
+        DesktopOpener().revealFile(path);
+}
+
+}
+
+Q_DECLARE_METATYPE(Way)
+
+namespace {
+
+void addWays()
+{
+    QTest::addColumn<Way>("way");
+    QTest::newRow("revealInFileManager") << Way::helper;
+    QTest::newRow("DesktopOpener") << Way::opener;
+}
+
 }
 
 class RevealTest : public QObject {
@@ -55,8 +81,10 @@ private Q_SLOTS:
 
     void cleanup() { QDesktopServices::unsetUrlHandler(QStringLiteral("file")); }
 
+    void fileManagerShowsTheFile_data() { addWays(); }
     void fileManagerShowsTheFile()
     {
+        QFETCH(Way, way);
         QDBusConnection bus
             = QDBusConnection::connectToBus(QDBusConnection::SessionBus, QStringLiteral("file-manager"));
         QVERIFY2(bus.isConnected(), "the tests need a session bus (dbus-run-session)");
@@ -66,10 +94,12 @@ private Q_SLOTS:
         QVERIFY(bus.registerService(QStringLiteral("org.freedesktop.FileManager1")));
 
         std::optional<bool> result;
-        revealInFileManager(QUrl::fromLocalFile(m_file), [&result](bool shown) { result = shown; });
-        QTRY_VERIFY(result.has_value());
-        QVERIFY(*result);
-        QCOMPARE(manager.shown, QStringList { QUrl::fromLocalFile(m_file).toString(QUrl::FullyEncoded) });
+        reveal(way, m_file, result);
+        QTRY_COMPARE(manager.shown, QStringList { QUrl::fromLocalFile(m_file).toString(QUrl::FullyEncoded) });
+        if (way == Way::helper) {
+            QTRY_VERIFY(result.has_value());
+            QVERIFY(*result);
+        }
         QVERIFY(manager.shown.constFirst().contains(QLatin1String("%23")));
         QVERIFY(m_opened.urls.isEmpty());
 
@@ -77,13 +107,17 @@ private Q_SLOTS:
         QDBusConnection::disconnectFromBus(QStringLiteral("file-manager"));
     }
 
+    void withoutFileManagerTheFolderOpens_data() { addWays(); }
     void withoutFileManagerTheFolderOpens()
     {
+        QFETCH(Way, way);
         std::optional<bool> result;
-        revealInFileManager(QUrl::fromLocalFile(m_file), [&result](bool shown) { result = shown; });
-        QTRY_VERIFY(result.has_value());
-        QVERIFY(!*result);
-        QCOMPARE(m_opened.urls, QList<QUrl> { QUrl::fromLocalFile(QDir(m_dir.path()).absolutePath()) });
+        reveal(way, m_file, result);
+        QTRY_COMPARE(m_opened.urls, QList<QUrl> { QUrl::fromLocalFile(QDir(m_dir.path()).absolutePath()) });
+        if (way == Way::helper) {
+            QTRY_VERIFY(result.has_value());
+            QVERIFY(!*result);
+        }
     }
 
     void withoutABusTheFolderOpens()

@@ -18,12 +18,6 @@ QString subtitle(const QString &sizeText, std::optional<int> pages)
     return Texts::tr("%1 · %2 pages").arg(sizeText, QLocale().toString(*pages));
 }
 
-QString sizeText(qint64 bytes)
-{
-    // File managers count in powers of 1000.
-    return QLocale().formattedDataSize(bytes, 1, QLocale::DataSizeSIFormat);
-}
-
 QString badgeText(const QUrl &url)
 {
     return QFileInfo(url.path()).suffix().left(4).toUpper();

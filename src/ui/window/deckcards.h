@@ -15,9 +15,6 @@ namespace DeckCards {
 // ("%1 · 1 page", "%1 · %2 pages"); a count below 1 shows the size alone.
 QString subtitle(const QString &sizeText, std::optional<int> pages);
 
-// The size of a file as the deck writes it.
-QString sizeText(qint64 bytes);
-
 // The extension badge of a thumbnail: the first four characters of the extension,
 // upper-cased; empty for a file without an extension.
 QString badgeText(const QUrl &url);

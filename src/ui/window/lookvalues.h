@@ -43,6 +43,8 @@ class LookSize : public QObject {
     Q_PROPERTY(qreal cardControl MEMBER cardControl CONSTANT)
     Q_PROPERTY(qreal dropZone MEMBER dropZone CONSTANT)
     Q_PROPERTY(qreal dropZoneCompact MEMBER dropZoneCompact CONSTANT)
+    // The large drop zone grows by this factor while files hover over the sidebar.
+    Q_PROPERTY(qreal dropZoneHoverScale MEMBER dropZoneHoverScale CONSTANT)
     Q_PROPERTY(qreal appIcon MEMBER appIcon CONSTANT)
     Q_PROPERTY(qreal titleBand MEMBER titleBand CONSTANT)
     Q_PROPERTY(qreal headerInitials MEMBER headerInitials CONSTANT)
@@ -84,6 +86,7 @@ public:
     qreal cardControl = 20;
     qreal dropZone = 136;
     qreal dropZoneCompact = 44;
+    qreal dropZoneHoverScale = 1.015;
     qreal appIcon = 32;
     qreal titleBand = 40;
     qreal headerInitials = 42;

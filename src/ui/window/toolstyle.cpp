@@ -227,7 +227,7 @@ QString WindowRules::fileName(const QUrl &url) const
 QString WindowRules::subtitle(const QUrl &url, int pageCountRevision) const
 {
     Q_UNUSED(pageCountRevision)
-    return DeckCards::subtitle(DeckCards::sizeText(fileSize(url)), PageCounts::shared().pdfPageCount(url));
+    return DeckCards::subtitle(byteCountText(fileSize(url)), PageCounts::shared().pdfPageCount(url));
 }
 
 QString WindowRules::badgeText(const QUrl &url) const
@@ -245,10 +245,7 @@ QString WindowRules::deckHeader(const QVariant &deck) const
     QList<QUrl> urls;
     for (const QVariant &item : deck.toList())
         urls.append(item.toUrl());
-    return Texts::tr("On deck · %1 · %2")
-        .arg(urls.size())
-        .arg(DeckCards::sizeText(DeckCards::deckBytes(urls)))
-        .toUpper();
+    return Texts::tr("On deck · %1 · %2").arg(urls.size()).arg(byteCountText(DeckCards::deckBytes(urls))).toUpper();
 }
 
 bool WindowRules::showsOrder(int deckCount, bool orderMatters) const

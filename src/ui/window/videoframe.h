@@ -5,8 +5,6 @@
 #include <QString>
 
 // One frame near the start of a video file, scaled to cover `size` (aspect kept).
-// A null image when the file has no decodable video or takes longer than `timeoutMs`.
-//
-// A small, self-contained use of libavformat/libavcodec/libswscale kept to this one
-// file, so that it can move onto the media library's own wrappers in one step.
+// A null image when the file has no decodable video, is not a local file of an
+// ordinary container, or takes longer than `timeoutMs`. Never throws.
 QImage grabVideoFrame(const QString &path, QSize size, int timeoutMs = 4000);

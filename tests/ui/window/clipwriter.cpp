@@ -9,11 +9,11 @@ extern "C" {
 #include <cstring>
 
 // A one-second MPEG-1 clip of 64 x 48 frames, written with the codec libraries.
-bool writeClip(const QString &path)
+bool writeClip(const QString &path, const char *container)
 {
     const QByteArray file = path.toUtf8();
     AVFormatContext *format = nullptr;
-    if (avformat_alloc_output_context2(&format, nullptr, "mpeg", file.constData()) < 0)
+    if (avformat_alloc_output_context2(&format, nullptr, container, file.constData()) < 0)
         return false;
     const AVCodec *codec = avcodec_find_encoder(AV_CODEC_ID_MPEG1VIDEO);
     AVStream *stream = avformat_new_stream(format, nullptr);

@@ -2,11 +2,13 @@
 #include "initials.h"
 #include "pagecounts.h"
 #include "testenv.h"
+#include "toolstyle.h"
 
 #include <QDir>
 #include <QFile>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
@@ -137,6 +139,49 @@ private Q_SLOTS:
                                  QUrl::fromLocalFile(dir.path()) };
         QCOMPARE(DeckCards::deckBytes(deck), 1500);
         QCOMPARE(DeckCards::deckBytes({}), 0);
+    }
+
+    // The deck writes sizes as every other view does: powers of 1000, "Zero KB" for
+    // nothing, whole kilobytes, one decimal for megabytes.
+    void sizesAreWrittenAsFileManagersDo_data()
+    {
+        QTest::addColumn<QList<qint64>>("sizes");
+        QTest::addColumn<QString>("subtitle");
+        QTest::addColumn<QString>("header");
+        QTest::newRow("empty file") << QList<qint64> { 0 } << "Zero KB"
+                                    << "ON DECK · 1 · ZERO KB";
+        QTest::newRow("one byte") << QList<qint64> { 1 } << "1 byte"
+                                  << "ON DECK · 1 · 1 BYTE";
+        QTest::newRow("kilobytes are whole") << QList<qint64> { 1499, 1 } << "1 KB"
+                                             << "ON DECK · 2 · 2 KB";
+        QTest::newRow("megabytes keep a decimal") << QList<qint64> { 2594095, 1000000 } << "2.6 MB"
+                                                  << "ON DECK · 2 · 3.6 MB";
+        QTest::newRow("missing file counts nothing") << QList<qint64> { -1 } << "Zero KB"
+                                                     << "ON DECK · 1 · ZERO KB";
+    }
+
+    void sizesAreWrittenAsFileManagersDo()
+    {
+        QFETCH(QList<qint64>, sizes);
+        QFETCH(QString, subtitle);
+        QFETCH(QString, header);
+        QTemporaryDir dir;
+        QVariantList deck;
+        for (qsizetype i = 0; i < sizes.size(); ++i) {
+            const QString path = dir.filePath(QStringLiteral("file%1.bin").arg(i));
+            if (sizes[i] >= 0) {
+                QFile file(path);
+                QVERIFY(file.open(QIODevice::WriteOnly));
+                QVERIFY(file.resize(sizes[i]));
+            }
+            deck.append(QUrl::fromLocalFile(path));
+        }
+        PageCounts counts(nullptr);
+        PageCounts::setShared(&counts);
+        const auto unset = qScopeGuard([] { PageCounts::setShared(nullptr); });
+        WindowRules rules;
+        QCOMPARE(rules.subtitle(deck.constFirst().toUrl(), 0), subtitle);
+        QCOMPARE(rules.deckHeader(deck), header);
     }
 
     // Counts are read on a worker and then kept, even when the file changes.

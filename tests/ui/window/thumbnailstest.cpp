@@ -1,6 +1,7 @@
 #include "thumbnails.h"
 #include "clipwriter.h"
 #include "testenv.h"
+#include "videoframe.h"
 
 #include <QBuffer>
 #include <QDeadlineTimer>
@@ -101,6 +102,14 @@ private Q_SLOTS:
         painter.fillRect(QRect(0, 0, 2000, 2000), Qt::blue);
         painter.end();
         QVERIFY(writeClip(m_dir.filePath("clip.mpg")));
+        // A playlist named like a video, whose one entry is a real clip: read as a
+        // playlist, it would give that clip's picture.
+        QVERIFY(writeClip(m_dir.filePath("segment.ts"), "mpegts"));
+        QFile playlist(m_dir.filePath("playlist.mpg"));
+        QVERIFY(playlist.open(QIODevice::WriteOnly));
+        playlist.write("#EXTM3U\n#EXT-X-TARGETDURATION:10\n#EXTINF:1,\n" + m_dir.filePath("segment.ts").toUtf8()
+                       + "\n#EXT-X-ENDLIST\n");
+        playlist.close();
         writeHugePng(m_dir.filePath("huge.png"));
         QFile pdf(m_dir.filePath("doc.pdf"));
         QVERIFY(pdf.open(QIODevice::ReadOnly));
@@ -150,6 +159,7 @@ private Q_SLOTS:
         QTest::newRow("above the cap") << "photo.jpg" << qint64(1000);
         QTest::newRow("missing file") << "gone.jpg" << Thumbnails::defaultSizeCap;
         QTest::newRow("other kind") << "notes.txt" << Thumbnails::defaultSizeCap;
+        QTest::newRow("playlist named like a video") << "playlist.mpg" << Thumbnails::defaultSizeCap;
     }
 
     void hostileFilesGiveTheIcon()
@@ -165,6 +175,14 @@ private Q_SLOTS:
         const Answer answer = ask(provider, m_dir.filePath(name));
         QVERIFY(isPlaceholder(answer.image));
         QVERIFY2(answer.longestGapMs < 200, qPrintable(QString::number(answer.longestGapMs)));
+    }
+
+    // A clip that decodes in time gives its picture; past the deadline, nothing.
+    void videoFramesKeepTheirDeadline()
+    {
+        const QString clip = m_dir.filePath("clip.mpg");
+        QVERIFY(!grabVideoFrame(clip, QSize(68, 88), 4000).isNull());
+        QVERIFY(grabVideoFrame(clip, QSize(68, 88), 0).isNull());
     }
 
     void sourcesRoundTrip()

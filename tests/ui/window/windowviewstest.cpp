@@ -12,6 +12,7 @@
 #include <QMimeData>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QPointer>
 #include <QQmlContext>
 #include <QQmlEngine>
 #include <QQuickItem>
@@ -53,6 +54,35 @@ public:
         return accepted;
     }
 
+    // Holds a drag of `urls` over the item's point without dropping it, until `leave`.
+    Q_INVOKABLE void hover(QQuickItem *item, qreal x, qreal y, const QVariantList &urls)
+    {
+        if (!item || !item->window())
+            return;
+        m_hovering = std::make_unique<QMimeData>();
+        QList<QUrl> list;
+        for (const QVariant &url : urls)
+            list.append(url.toUrl());
+        m_hovering->setUrls(list);
+        m_hoverWindow = item->window();
+        const QPoint point = item->mapToScene(QPointF(x, y)).toPoint();
+        QDragEnterEvent enter(point, Qt::CopyAction, m_hovering.get(), Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(m_hoverWindow, &enter);
+        QDragMoveEvent move(point, Qt::CopyAction, m_hovering.get(), Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(m_hoverWindow, &move);
+    }
+
+    // The held drag leaves the window.
+    Q_INVOKABLE void leave()
+    {
+        if (m_hoverWindow) {
+            QDragLeaveEvent left;
+            QCoreApplication::sendEvent(m_hoverWindow, &left);
+        }
+        m_hoverWindow = nullptr;
+        m_hovering.reset();
+    }
+
     // A file made for the test in the test's own folder; "" for a folder.
     Q_INVOKABLE QUrl makeFile(const QString &name, int pdfPages = 0)
     {
@@ -92,6 +122,10 @@ public:
         QDir().mkpath(QStringLiteral(LUMARO_SCREENSHOT_DIR));
         return QDir(QStringLiteral(LUMARO_SCREENSHOT_DIR)).filePath(name);
     }
+
+private:
+    std::unique_ptr<QMimeData> m_hovering;
+    QPointer<QQuickWindow> m_hoverWindow;
 };
 
 class Setup : public QObject {

@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls.Basic
+import QtQuick.Layouts
 import Lumaro.Window
 
 // One row of the profile menu: symbol, label and an optional shortcut hint.
@@ -12,7 +13,7 @@ AbstractButton {
     property color color: Color.ink
 
     implicitHeight: Look.size.menuRow
-    implicitWidth: content.implicitWidth + 16
+    implicitWidth: contentItem.implicitWidth
     hoverEnabled: true
     focusPolicy: Qt.StrongFocus
     text: label
@@ -23,33 +24,31 @@ AbstractButton {
         radius: Look.radius.menuRow
         color: row.hovered || row.visualFocus ? Color.fillLight : "transparent"
     }
-    contentItem: Item {
-        Row {
-            id: content
-            anchors.left: parent.left
-            anchors.leftMargin: 8
-            anchors.verticalCenter: parent.verticalCenter
-            spacing: 10
-            Symbol {
-                width: 18
-                anchors.verticalCenter: parent.verticalCenter
-                name: row.symbol
-                size: Look.size.body
-                color: row.color
-            }
-            Text {
-                anchors.verticalCenter: parent.verticalCenter
-                text: row.label
-                textFormat: Text.PlainText
-                color: row.color
-                font.family: Look.fontFamily
-                font.pixelSize: Look.size.body
-            }
+    // Laid out without ids: ids inside a control's content would stop Qt Quick from
+    // deferring it.
+    contentItem: RowLayout {
+        spacing: 0
+        Symbol {
+            Layout.leftMargin: 8
+            Layout.preferredWidth: 18
+            Layout.alignment: Qt.AlignVCenter
+            name: row.symbol
+            size: Look.size.body
+            color: row.color
         }
         Text {
-            anchors.right: parent.right
-            anchors.rightMargin: 8
-            anchors.verticalCenter: parent.verticalCenter
+            Layout.leftMargin: 10
+            Layout.fillWidth: true
+            Layout.alignment: Qt.AlignVCenter
+            text: row.label
+            textFormat: Text.PlainText
+            color: row.color
+            font.family: Look.fontFamily
+            font.pixelSize: Look.size.body
+        }
+        Text {
+            Layout.rightMargin: 8
+            Layout.alignment: Qt.AlignVCenter
             visible: row.hint.length > 0
             text: row.hint
             textFormat: Text.PlainText

@@ -235,7 +235,7 @@ Item {
                     id: deckCard
                     required property int index
                     objectName: "deckCard" + index
-                    width: deckList.width
+                    width: ListView.view.width
                     height: Look.size.deckCard
                     order: sidebar.showsOrder ? index + 1 : -1
                     opacity: sidebar.dragging === index ? 0.5 : 1
@@ -399,7 +399,7 @@ Item {
         focusPolicy: Qt.StrongFocus
         hoverEnabled: true
         implicitHeight: compact ? Look.size.dropZoneCompact : Look.size.dropZone
-        scale: !compact && dropping ? 1.015 : 1
+        scale: !compact && dropping ? Look.size.dropZoneHoverScale : 1
         Accessible.role: Accessible.Button
         Accessible.name: compact ? WindowRules.texts.addMore : WindowRules.texts.dropFiles
         ToolTip.visible: hovered

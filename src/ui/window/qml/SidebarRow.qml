@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls.Basic
+import QtQuick.Layouts
 import Lumaro.Window
 
 // One navigation row of the sidebar: symbol, title and an optional count.
@@ -19,22 +20,22 @@ AbstractButton {
         radius: Look.radius.sidebarRow
         color: row.active ? Qt.rgba(1, 1, 1, 0.2) : row.visualFocus ? Qt.rgba(1, 1, 1, 0.12) : "transparent"
     }
-    contentItem: Item {
+    // Laid out without ids: ids inside a control's content would stop Qt Quick from
+    // deferring it.
+    contentItem: RowLayout {
+        spacing: 0
         Symbol {
-            id: glyph
-            x: 8
-            width: 18
-            anchors.verticalCenter: parent.verticalCenter
+            Layout.leftMargin: 8
+            Layout.preferredWidth: 18
+            Layout.alignment: Qt.AlignVCenter
             name: row.symbol
             size: Look.size.body
             color: Look.tint.white
         }
         Text {
-            anchors.left: glyph.right
-            anchors.leftMargin: 8
-            anchors.right: countText.left
-            anchors.rightMargin: 4
-            anchors.verticalCenter: parent.verticalCenter
+            Layout.leftMargin: 8
+            Layout.fillWidth: true
+            Layout.alignment: Qt.AlignVCenter
             text: row.text
             textFormat: Text.PlainText
             color: Look.tint.white
@@ -44,10 +45,9 @@ AbstractButton {
             font.weight: row.active ? Font.DemiBold : Font.Normal
         }
         Text {
-            id: countText
-            anchors.right: parent.right
-            anchors.rightMargin: 8
-            anchors.verticalCenter: parent.verticalCenter
+            Layout.leftMargin: 4
+            Layout.rightMargin: 8
+            Layout.alignment: Qt.AlignVCenter
             visible: row.count >= 0
             text: row.count >= 0 ? String(row.count) : ""
             textFormat: Text.PlainText

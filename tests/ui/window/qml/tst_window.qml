@@ -64,6 +64,30 @@ Item {
             compare(lastCall().value.length, 1);
         }
 
+        // Files held over the sidebar grow the large drop zone; leaving shrinks it back.
+        function test_dropZoneGrowsWhileFilesHover() {
+            const zone = find("dropZone");
+            compare(zone.scale, 1);
+            testDrops.hover(view, 100, 600, [testDrops.makeFile("hover-a.pdf", 1)]);
+            verify(find("sidebarDrop").containsDrag);
+            tryCompare(zone, "scale", Look.size.dropZoneHoverScale, Look.duration.drop + 1000);
+            verify(Look.size.dropZoneHoverScale > 1);
+            testDrops.leave();
+            tryCompare(zone, "scale", 1, Look.duration.drop + 1000);
+        }
+
+        // The compact zone over a deck keeps its size while files hover.
+        function test_compactDropZoneKeepsItsSize() {
+            AppModel.staged = [testDrops.makeFile("hover-b.pdf", 1)];
+            const zone = find("dropZone");
+            tryCompare(zone, "compact", true);
+            testDrops.hover(view, 100, 600, [testDrops.makeFile("hover-c.pdf", 1)]);
+            verify(find("sidebarDrop").containsDrag);
+            wait(Look.duration.drop + 100);
+            compare(zone.scale, 1);
+            testDrops.leave();
+        }
+
         function test_foreignTextDropMovesNothing() {
             AppModel.selected = host.tool("merge-pdf", "Merge PDF", 20);
             AppModel.staged = [testDrops.makeFile("t1.pdf", 1), testDrops.makeFile("t2.pdf", 1)];
