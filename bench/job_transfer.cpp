@@ -13,10 +13,10 @@
 #include "userdefaults.h"
 
 #include <QCoreApplication>
-#include <QNetworkAccessManager>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QNetworkAccessManager>
 #include <QRandomGenerator>
 #include <QTcpServer>
 #include <QTcpSocket>

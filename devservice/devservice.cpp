@@ -3,8 +3,8 @@
 #include "cloudstore.h"
 #include "httpconnection.h"
 #include "jobs.h"
-#include "signin.h"
 #include "pages.h"
+#include "signin.h"
 #include "updates.h"
 
 #include <QBuffer>
@@ -16,8 +16,8 @@
 #include <QJsonDocument>
 #include <QLoggingCategory>
 #include <QMimeDatabase>
-#include <QTcpServer>
 #include <QPointer>
+#include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
 

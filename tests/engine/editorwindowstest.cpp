@@ -483,7 +483,7 @@ private Q_SLOTS:
             .replace(QLatin1String("%ELSEWHERE%"), elsewhere->baseUrl().toString());
         opened.replaceInStrings(QStringLiteral("%BASE%"), base);
         TestEnv::useConfig(AppConfig({ { QStringLiteral("LMURLScheme"), QStringLiteral("lumaropdf") } },
-                                       QUrl(QStringLiteral("https://service.example"))));
+                                     QUrl(QStringLiteral("https://service.example"))));
         EditorWeb *web = openLoaded(QStringLiteral("edit-pdf"));
         QVERIFY(web);
         const QString kind = action.section(QLatin1Char(':'), 0, 0);
@@ -569,7 +569,7 @@ private Q_SLOTS:
     void editsAPdfInTheEditorPage()
     {
         TestEnv::useConfig(AppConfig({ { QStringLiteral("LMURLScheme"), QStringLiteral("lumaropdf") } },
-                                       QUrl(QStringLiteral("https://service.example"))));
+                                     QUrl(QStringLiteral("https://service.example"))));
         const QString downloads = QStandardPaths::writableLocation(QStandardPaths::DownloadLocation);
         const QString pdf = writeFile(QStringLiteral("contract.pdf"), samplePdf(2));
         EditorWeb *web = openLoaded(QStringLiteral("edit-pdf"), { QUrl::fromLocalFile(pdf) });

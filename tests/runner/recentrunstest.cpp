@@ -1,7 +1,7 @@
 #include "recentruns.h"
+#include "api.h"
 #include "runner.h"
 #include "testconfig.h"
-#include "api.h"
 #include "testenv.h"
 #include "userdefaults.h"
 

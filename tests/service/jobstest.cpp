@@ -9,10 +9,10 @@
 #include "testenv.h"
 
 #include <QDir>
-#include <QNetworkAccessManager>
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QNetworkAccessManager>
 #include <QRegularExpression>
 #include <QTcpServer>
 #include <QTcpSocket>
