@@ -278,25 +278,32 @@ private:
     // frame decodes fails in finish().
     static bool tolerable(int error) { return error == AVERROR_INVALIDDATA || error == AVERROR(EAGAIN); }
 
-    void decodeVideo(const AVPacket *packet)
+    // Feeds one packet (none: the end) to a decoder and hands on every frame it gives,
+    // until the track has all it needs.
+    template<typename Take> void decode(AVCodecContext *decoder, const AVPacket *packet, Take take, const bool &done)
     {
-        const int sent = avcodec_send_packet(m_videoDecoder.get(), packet);
+        const int sent = avcodec_send_packet(decoder, packet);
         if (sent < 0 && !tolerable(sent) && sent != AVERROR_EOF)
             throw videoCodec();
         FramePtr frame = makeFrame();
         for (;;) {
-            const int got = avcodec_receive_frame(m_videoDecoder.get(), frame.get());
+            const int got = avcodec_receive_frame(decoder, frame.get());
             if (got == AVERROR(EAGAIN) || got == AVERROR_EOF)
                 return;
             if (got == AVERROR_INVALIDDATA)
                 continue;
             if (got < 0)
                 throw videoCodec();
-            takeVideoFrame(frame.get());
+            (this->*take)(frame.get());
             av_frame_unref(frame.get());
-            if (m_videoDone)
+            if (done)
                 return;
         }
+    }
+
+    void decodeVideo(const AVPacket *packet)
+    {
+        decode(m_videoDecoder.get(), packet, &Transcoder::takeVideoFrame, m_videoDone);
     }
 
     void takeVideoFrame(AVFrame *frame)
@@ -362,23 +369,7 @@ private:
 
     void decodeAudio(const AVPacket *packet)
     {
-        const int sent = avcodec_send_packet(m_audioDecoder.get(), packet);
-        if (sent < 0 && !tolerable(sent) && sent != AVERROR_EOF)
-            throw videoCodec();
-        FramePtr frame = makeFrame();
-        for (;;) {
-            const int got = avcodec_receive_frame(m_audioDecoder.get(), frame.get());
-            if (got == AVERROR(EAGAIN) || got == AVERROR_EOF)
-                return;
-            if (got == AVERROR_INVALIDDATA)
-                continue;
-            if (got < 0)
-                throw videoCodec();
-            takeAudioFrame(frame.get());
-            av_frame_unref(frame.get());
-            if (m_audioDone)
-                return;
-        }
+        decode(m_audioDecoder.get(), packet, &Transcoder::takeAudioFrame, m_audioDone);
     }
 
     void takeAudioFrame(const AVFrame *frame)

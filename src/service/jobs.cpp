@@ -72,21 +72,6 @@ QString newUuidText()
     return QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
 }
 
-std::optional<int> httpStatus(const QNetworkReply &reply)
-{
-    const QVariant status = reply.attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    if (!status.isValid())
-        return std::nullopt;
-    return status.toInt();
-}
-
-// Whether the body that arrived is the whole body the answer announced.
-bool arrivedWhole(const QNetworkReply &reply, qint64 received)
-{
-    const QVariant length = reply.header(QNetworkRequest::ContentLengthHeader);
-    return !length.isValid() || length.toLongLong() == received;
-}
-
 void writeAll(QFile &body, const QByteArray &bytes)
 {
     if (body.write(bytes) != bytes.size())
@@ -221,15 +206,9 @@ QCoro::Task<JobView> API::submitJob(QString slug, QList<QUrl> files, OptionValue
     QObject::connect(reply.get(), &QNetworkReply::uploadProgress, &watcher, &UploadProgress::report);
     co_await qCoro(reply.get()).waitForFinished();
 
-    const std::optional<int> status = httpStatus(*reply);
+    const int status = finishedStatus(*reply);
     const QByteArray answer = reply->readAll();
-    if (!status) {
-        qCDebug(lcJobs) << "job upload failed:" << reply->errorString();
-        throw APIError::offline();
-    }
     check(answer, status);
-    if (reply->error() != QNetworkReply::NoError || !arrivedWhole(*reply, answer.size()))
-        throw APIError::offline();
     try {
         co_return decodeJson<JobView>(answer);
     } catch (const DecodeError &error) {
@@ -272,18 +251,16 @@ QCoro::Task<QUrl> API::downloadResult(JobFile file, std::optional<QString> token
 
     ReplyPtr reply(network().get(req.request));
     reply->setReadBufferSize(downloadBuffer);
-    qint64 received = 0;
     bool writeFailed = false;
     QFile *target = sink.get();
     QNetworkReply *source = reply.get();
     // One buffer for the whole transfer: no allocation per chunk.
     QByteArray buffer(drainChunk, Qt::Uninitialized);
-    const auto drain = [&received, &writeFailed, &buffer, target, source] {
+    const auto drain = [&writeFailed, &buffer, target, source] {
         for (;;) {
             const qint64 n = source->read(buffer.data(), buffer.size());
             if (n <= 0)
                 break;
-            received += n;
             if (!writeFailed && target->write(buffer.constData(), n) != n)
                 writeFailed = true;
         }
@@ -292,13 +269,9 @@ QCoro::Task<QUrl> API::downloadResult(JobFile file, std::optional<QString> token
     co_await qCoro(source).waitForFinished();
     drain();
 
-    const std::optional<int> status = httpStatus(*reply);
-    if (status && (*status < 200 || *status > 299))
-        throw APIError::server(Texts::tr("The result couldn't be downloaded (%1).").arg(*status));
-    if (!status || reply->error() != QNetworkReply::NoError || !arrivedWhole(*reply, received)) {
-        qCDebug(lcJobs) << "result download failed:" << reply->errorString();
-        throw APIError::offline();
-    }
+    const int status = finishedStatus(*reply);
+    if (status < 200 || status > 299)
+        throw APIError::server(Texts::tr("The result couldn't be downloaded (%1).").arg(status));
     if (writeFailed || !sink->flush())
         throw FileError::cannotWrite(partial.path());
     sink->close();
