@@ -1,7 +1,6 @@
 pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls.Basic
-import QtQuick.Shapes
 import Lumaro.App
 import Lumaro.Window
 
@@ -395,10 +394,6 @@ Item {
         id: zone
         property bool compact: false
         property bool dropping: false
-        // The dashed outline's corner and far edges, half a stroke inside the zone.
-        readonly property real dashRadius: compact ? Look.radius.card : Look.radius.dropZone
-        readonly property real dashRight: width - 0.75
-        readonly property real dashBottom: height - 0.75
         objectName: "dropZone"
         focusPolicy: Qt.StrongFocus
         hoverEnabled: true
@@ -423,26 +418,11 @@ Item {
                     ColorAnimation { duration: Look.duration.drop }
                 }
             }
-            Shape {
+            DashedOutline {
                 anchors.fill: parent
                 visible: !zone.dropping && !zone.visualFocus
-                ShapePath {
-                    strokeColor: Qt.rgba(1, 1, 1, 0.6)
-                    strokeWidth: 1.5
-                    fillColor: "transparent"
-                    strokeStyle: ShapePath.DashLine
-                    // Dashes of 5 and gaps of 4, in stroke widths.
-                    dashPattern: [5 / 1.5, 4 / 1.5]
-                    startX: zone.dashRadius; startY: 0.75
-                    PathLine { x: zone.dashRight - zone.dashRadius; y: 0.75 }
-                    PathArc { x: zone.dashRight; y: zone.dashRadius; radiusX: zone.dashRadius; radiusY: zone.dashRadius }
-                    PathLine { x: zone.dashRight; y: zone.dashBottom - zone.dashRadius }
-                    PathArc { x: zone.dashRight - zone.dashRadius; y: zone.dashBottom; radiusX: zone.dashRadius; radiusY: zone.dashRadius }
-                    PathLine { x: zone.dashRadius; y: zone.dashBottom }
-                    PathArc { x: 0.75; y: zone.dashBottom - zone.dashRadius; radiusX: zone.dashRadius; radiusY: zone.dashRadius }
-                    PathLine { x: 0.75; y: zone.dashRadius }
-                    PathArc { x: zone.dashRadius; y: 0.75; radiusX: zone.dashRadius; radiusY: zone.dashRadius }
-                }
+                radius: zone.compact ? Look.radius.card : Look.radius.dropZone
+                color: Qt.rgba(1, 1, 1, 0.6)
             }
         }
 
