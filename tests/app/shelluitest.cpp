@@ -13,14 +13,17 @@
 #include "session.h"
 #include "shellwindows.h"
 #include "testenv.h"
+#include "toolgroups.h"
 #include "updater.h"
 #include "workspace.h"
 
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QGuiApplication>
 #include <QQmlComponent>
 #include <QQmlEngine>
+#include <QQuickItem>
 #include <QQuickWindow>
 #include <QTest>
 #include <QtQml/qqmlextensionplugin.h>
@@ -75,6 +78,19 @@ private:
     std::unique_ptr<QQmlEngine> m_engine;
     std::unique_ptr<ShellWindows> m_windows;
     QStringList m_warnings;
+
+    // Items made by a Repeater have no object parent, so the search goes by the
+    // visual tree.
+    static QQuickItem *findItem(QQuickItem *item, const QString &name)
+    {
+        if (item->objectName() == name)
+            return item;
+        for (QQuickItem *child : item->childItems()) {
+            if (QQuickItem *found = findItem(child, name))
+                return found;
+        }
+        return nullptr;
+    }
 
     void save(QQuickWindow &window, const QString &name)
     {
@@ -223,6 +239,59 @@ private slots:
         QTRY_VERIFY(!panel);
         QVERIFY(m_windows->mainWindow());
         QCOMPARE(m_model->staged(), files);
+    }
+
+    // Each row shows its own tool's icon, in that tool's family colour: the rows carry
+    // the whole tool, not only its name.
+    void panelRowsShowTheToolsIcons()
+    {
+        const QList<Tool> tools = m_model->tools();
+        QVERIFY(!tools.isEmpty());
+        QStringList slugs;
+        QSet<QString> families;
+        for (const Tool &tool : tools) {
+            if (families.contains(tool.family))
+                continue;
+            families.insert(tool.family);
+            slugs.append(tool.slug);
+        }
+        QVERIFY2(slugs.size() >= 2, "the catalogue needs tools of two families");
+        slugs = slugs.mid(0, LumaroApp::panelRows);
+        m_model->setRecentSlugs(slugs);
+        m_windows->showPanel(QRect(), QPoint(400, 10));
+        QPointer<QQuickWindow> panel = m_windows->panel();
+        QVERIFY(panel);
+        for (int i = 0; i < slugs.size(); ++i) {
+            QQuickItem *row = findItem(panel->contentItem(), QStringLiteral("panelRow%1").arg(i));
+            QVERIFY(row);
+            QQuickItem *icon = findItem(row, QStringLiteral("panelIcon"));
+            QVERIFY(icon);
+            const Tool tool = *m_model->tool(slugs.at(i));
+            QCOMPARE(icon->property("tool").toMap().value("slug").toString(), tool.slug);
+            QCOMPARE(icon->width(), 20.0);
+            QCOMPARE(icon->property("toolColor").value<QColor>(), ToolLooks::colors(tool));
+        }
+        m_windows->hidePanel();
+        QTRY_VERIFY(!panel);
+    }
+
+    // Like a menu, the panel goes away as soon as another window takes the focus.
+    void panelHidesWhenItLosesTheFocus()
+    {
+        m_windows->showPanel(QRect(), QPoint(400, 10));
+        QPointer<QQuickWindow> panel = m_windows->panel();
+        QVERIFY(panel);
+        QTRY_VERIFY(panel->isActive());
+        QCoreApplication::processEvents();
+        QVERIFY(panel && panel->isVisible());
+
+        QWindow other;
+        other.resize(100, 100);
+        other.show();
+        other.requestActivate();
+        QTRY_COMPARE(QGuiApplication::focusWindow(), &other);
+        QTRY_VERIFY(!panel);
+        QVERIFY(!m_windows->panel());
     }
 
     void trayFollowsTheSetting()

@@ -139,6 +139,7 @@ Window {
                         spacing: Look.space.m
 
                         ToolIcon {
+                            objectName: "panelIcon"
                             tool: row.modelData
                             size: Look.size.panelIcon
                         }
