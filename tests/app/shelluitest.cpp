@@ -21,6 +21,7 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QGuiApplication>
+#include <QMimeData>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
@@ -271,6 +272,45 @@ private slots:
             QCOMPARE(icon->width(), 20.0);
             QCOMPARE(icon->property("toolColor").value<QColor>(), ToolLooks::colors(tool));
         }
+        m_windows->hidePanel();
+        QTRY_VERIFY(!panel);
+    }
+
+    void panelZoneLightsUpWhileFilesHover_data()
+    {
+        QTest::addColumn<bool>("files");
+        QTest::newRow("files") << true;
+        QTest::newRow("text") << false;
+    }
+
+    void panelZoneLightsUpWhileFilesHover()
+    {
+        QFETCH(bool, files);
+        m_windows->showPanel(QRect(), QPoint(400, 10));
+        QPointer<QQuickWindow> panel = m_windows->panel();
+        QVERIFY(panel);
+        QQuickItem *zone = findItem(panel->contentItem(), QStringLiteral("dropZone"));
+        QVERIFY(zone);
+        QQuickItem *symbol = findItem(zone, QStringLiteral("dropSymbol"));
+        QVERIFY(symbol);
+        const QColor idle = m_color->desktop()->inkSecondary();
+        QCOMPARE(symbol->property("color").value<QColor>(), idle);
+
+        QMimeData mime;
+        if (files)
+            mime.setUrls({ QUrl::fromLocalFile(QStringLiteral("/home/ann/a.pdf")) });
+        else
+            mime.setText(QStringLiteral("a.pdf"));
+        const QPoint centre = zone->mapToScene(QPointF(zone->width() / 2, zone->height() / 2)).toPoint();
+        QDragEnterEvent enter(centre, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(panel, &enter);
+        QCOMPARE(panel->property("dropping").toBool(), files);
+        QCOMPARE(symbol->property("color").value<QColor>(), files ? m_color->desktop()->brand() : idle);
+
+        QDragLeaveEvent leave;
+        QCoreApplication::sendEvent(panel, &leave);
+        QVERIFY(!panel->property("dropping").toBool());
+        QCOMPARE(symbol->property("color").value<QColor>(), idle);
         m_windows->hidePanel();
         QTRY_VERIFY(!panel);
     }
