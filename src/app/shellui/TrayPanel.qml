@@ -142,6 +142,8 @@ Window {
                             objectName: "panelIcon"
                             tool: row.modelData
                             size: Look.size.panelIcon
+                            // The row already reads out the tool's name.
+                            Accessible.ignored: true
                         }
                         Text {
                             Layout.fillWidth: true
