@@ -87,6 +87,8 @@ void checkAllQml(QQmlEngine &engine)
 
 // How long after launch the main window comes up.
 constexpr int launchShowDelayMs = 600;
+// The longest a start waits for a window's first frame.
+constexpr int firstFrameWaitMs = 2000;
 
 // The browser and the main window as this desktop offers them.
 class ShellWorkspace final : public Workspace {
@@ -136,6 +138,23 @@ QIcon trayIcon()
     painter.drawRoundedRect(QRectF(9, 3, 18, 22), 3, 3);
     painter.drawRoundedRect(QRectF(5, 7, 18, 22), 3, 3);
     return QIcon(pixmap);
+}
+
+// Runs `start` once `window` has drawn its first frame, or at once when there is no
+// window; a window that never draws (hidden at once) lets it run a little later.
+void startAfterFirstFrame(QQuickWindow *window, std::function<void()> start)
+{
+    if (!window) {
+        start();
+        return;
+    }
+    auto once = std::make_shared<std::function<void()>>(std::move(start));
+    auto run = [once] {
+        if (*once)
+            std::exchange(*once, {})();
+    };
+    QObject::connect(window, &QQuickWindow::frameSwapped, QCoreApplication::instance(), run, Qt::QueuedConnection);
+    QTimer::singleShot(firstFrameWaitMs, QCoreApplication::instance(), run);
 }
 
 class DesktopTray final : public TrayHost {
@@ -222,8 +241,7 @@ int main(int argc, char *argv[])
 
     QQmlEngine engine;
     WindowModule::install(&engine);
-    QQuickWebEngineProfile *profile = EditorWindows::makeProfile(&engine);
-    EditorWindows editors(engine, *profile);
+    EditorWindows editors(engine, [&engine] { return EditorWindows::makeProfile(&engine); });
     EditorWindows::setShared(&editors);
     SystemFileChooser chooser;
     FileChooser::setShared(&chooser);
@@ -280,8 +298,9 @@ int main(int argc, char *argv[])
         editors.token = [&session] {
             return session.bearer();
         };
-        // Returns at once, and does nothing when the engine already runs.
-        Engine::shared()->start();
+        // Bringing up the browser holds the interface thread for a while: a window that
+        // is opening shows itself first. Does nothing when the engine already runs.
+        startAfterFirstFrame(windows.mainWindow(), [] { Engine::shared()->start(); });
     };
 
     model.chooseFiles = [] {
