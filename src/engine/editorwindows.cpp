@@ -39,8 +39,7 @@ EditorWindows::EditorWindows(QQmlEngine &engine, QQuickWebEngineProfile &profile
     m_engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
 }
 
-EditorWindows::EditorWindows(QQmlEngine &engine, std::function<QQuickWebEngineProfile *()> makeProfile,
-                             QObject *parent)
+EditorWindows::EditorWindows(QQmlEngine &engine, std::function<QQuickWebEngineProfile *()> makeProfile, QObject *parent)
     : QObject(parent)
     , findCompanion(EditorCompanion::find)
     , startCompanion(EditorCompanion::start)

@@ -31,8 +31,7 @@ public:
     EditorWindows(QQmlEngine &engine, QQuickWebEngineProfile &profile, QObject *parent = nullptr);
     // The same, with the profile made when the first window opens: the first profile
     // brings up the whole browser, which a starting application need not wait for.
-    EditorWindows(QQmlEngine &engine, std::function<QQuickWebEngineProfile *()> makeProfile,
-                  QObject *parent = nullptr);
+    EditorWindows(QQmlEngine &engine, std::function<QQuickWebEngineProfile *()> makeProfile, QObject *parent = nullptr);
     ~EditorWindows() override;
 
     // The editors' own profile, kept on disk (the service's sign-in cookies and the

@@ -164,7 +164,7 @@ Item {
             mouseClick(find("avatarButton"));
             verify(AppModel.profileOpen);
             const menu = find("profileMenu");
-            tryCompare(menu.parent, "opacity", 1);
+            tryCompare(find("profileLayer"), "opacity", 1);
             compare(find("updateNotice").text, "Lumaro is up to date");
             AppModel.updater.available = "2.1";
             compare(find("updateNotice").text, "Lumaro 2.1 is available");
@@ -189,7 +189,7 @@ Item {
             keyClick(Qt.Key_Escape);
             verify(!AppModel.profileOpen);
             AppModel.profileOpen = true;
-            tryCompare(menu.parent, "opacity", 1);
+            tryCompare(find("profileLayer"), "opacity", 1);
             mouseClick(view, 600, 600);
             verify(!AppModel.profileOpen);
             AppModel.profileOpen = true;
