@@ -236,6 +236,8 @@ int main(int argc, char *argv[])
     ToolStyle toolStyle;
     ToolStyle::setShared(&toolStyle);
     toolStyle.setNativeSlugs(NativeVideo::slugs().values());
+    QObject::connect(&localEngine, &Engine::readyChanged, &localEngine,
+                     [&localEngine] { qCInfo(lcShell, "engine: %d tools", int(localEngine.tools().size())); });
     QObject::connect(&localEngine, &Engine::toolsChanged, &toolStyle,
                      [&toolStyle, &localEngine] { toolStyle.setEngineTools(localEngine.toolList()); });
 
