@@ -22,6 +22,7 @@
 #include "secretstore.h"
 #include "session.h"
 #include "shellwindows.h"
+#include "symbols.h"
 #include "tasks.h"
 #include "texts.h"
 #include "toolstyle.h"
@@ -40,7 +41,6 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QNetworkAccessManager>
-#include <QPainter>
 #include <QPointer>
 #include <QQmlComponent>
 #include <QQmlEngine>
@@ -123,21 +123,10 @@ public:
     }
 };
 
-// The icon of the tray: the theme's, or a drawn sheet when the theme has none.
+// The tray's icon is the panel's symbol, in the desktop's text colour.
 QIcon trayIcon()
 {
-    QIcon icon = QIcon::fromTheme(QStringLiteral("lumaro"), QIcon::fromTheme(QStringLiteral("edit-copy")));
-    if (!icon.isNull())
-        return icon;
-    QPixmap pixmap(32, 32);
-    pixmap.fill(Qt::transparent);
-    QPainter painter(&pixmap);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(QPen(Qt::darkGray, 2));
-    painter.setBrush(Qt::white);
-    painter.drawRoundedRect(QRectF(9, 3, 18, 22), 3, 3);
-    painter.drawRoundedRect(QRectF(5, 7, 18, 22), 3, 3);
-    return QIcon(pixmap);
+    return Symbols::icon(QStringLiteral("doc.on.doc"), QGuiApplication::palette().color(QPalette::WindowText));
 }
 
 // Runs `start` once `window` has drawn its first frame, or at once when there is no
