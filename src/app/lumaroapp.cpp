@@ -128,7 +128,7 @@ QVariantList LumaroApp::panelTools() const
         tools = m_model.popularTools();
     QVariantList rows;
     for (const Tool &tool : tools.mid(0, panelRows))
-        rows.append(QVariantMap { { QStringLiteral("slug"), tool.slug }, { QStringLiteral("title"), tool.title() } });
+        rows.append(AppModel::toolForViews(tool));
     return rows;
 }
 

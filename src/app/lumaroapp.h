@@ -46,8 +46,8 @@ class LumaroApp : public QObject {
     // The names of the commands that can be chosen now.
     Q_PROPERTY(QStringList enabledCommands READ enabledCommands NOTIFY enabledCommandsChanged)
     Q_PROPERTY(QString version READ version CONSTANT)
-    // The tray panel's list: "Recent" or "Popular" and at most 6 tools [{slug, title}];
-    // empty before the catalogue has loaded.
+    // The tray panel's list: "Recent" or "Popular" and at most 6 tools, each as the
+    // views see a tool (slug, title, family ...); empty before the catalogue has loaded.
     Q_PROPERTY(QString panelHeader READ panelHeader NOTIFY panelToolsChanged)
     Q_PROPERTY(QVariantList panelTools READ panelTools NOTIFY panelToolsChanged)
 

@@ -61,24 +61,14 @@ Window {
                     window.web.loadFinished(info.url);
             }
 
-            function userScript(name, source) {
-                const script = WebEngine.script();
-                script.name = name;
-                script.sourceCode = source;
-                script.injectionPoint = WebEngineScript.DocumentCreation;
-                script.worldId = WebEngineScript.MainWorld;
-                script.runsOnSubFrames = false;
-                return script;
-            }
-
             function putRequestScript() {
                 for (const old of view.userScripts.find("request"))
                     view.userScripts.remove(old);
-                view.userScripts.insert(userScript("request", window.web.requestScript));
+                view.userScripts.insert(window.web.userScript("request", window.web.requestScript));
             }
 
             Component.onCompleted: {
-                view.userScripts.insert(userScript("tidy", window.web.tidyScript));
+                view.userScripts.insert(window.web.userScript("tidy", window.web.tidyScript));
                 putRequestScript();
                 view.url = window.web.page;
             }
@@ -113,8 +103,8 @@ Window {
         }
     }
 
+    // Its one button is the default OK.
     MessageDialog {
         id: alert
-        buttons: MessageDialog.Ok
     }
 }

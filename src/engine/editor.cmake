@@ -6,6 +6,9 @@ qt_add_qml_module(lumaro_editor
   URI Lumaro.Editor
   VERSION 1.0
   RESOURCE_PREFIX /qt/qml
+  DEPENDENCIES QtQuick QtWebEngine
+  OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/qml/Lumaro/Editor
+  IMPORT_PATH ${CMAKE_BINARY_DIR}/qml
   QML_FILES EditorWindow.qml
   SOURCES
     editorpolicy.cpp editorpolicy.h

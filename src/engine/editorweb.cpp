@@ -61,6 +61,17 @@ EditorWeb::EditorWeb(const QString &slug, const QString &title, const std::optio
 {
 }
 
+QWebEngineScript EditorWeb::userScript(const QString &name, const QString &source)
+{
+    QWebEngineScript script;
+    script.setName(name);
+    script.setSourceCode(source);
+    script.setInjectionPoint(QWebEngineScript::DocumentCreation);
+    script.setWorldId(QWebEngineScript::MainWorld);
+    script.setRunsOnSubFrames(false);
+    return script;
+}
+
 QString EditorWeb::dismissText() const
 {
     return Texts::tr("Hide this message");

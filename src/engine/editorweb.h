@@ -13,6 +13,7 @@
 #include <QWebEngineDownloadRequest>
 #include <QWebEngineNavigationRequest>
 #include <QWebEngineNewWindowRequest>
+#include <QWebEngineScript>
 
 #include <functional>
 #include <optional>
@@ -78,6 +79,9 @@ public:
     Q_INVOKABLE void loadFinished(const QUrl &url);
     Q_INVOKABLE void setCurrentUrl(const QUrl &url);
     Q_INVOKABLE void dismissNotice();
+    // One of the page's scripts as the view puts it in: before the document's own
+    // scripts, in the page's world (where the page reads the token), top frame only.
+    Q_INVOKABLE static QWebEngineScript userScript(const QString &name, const QString &source);
 
 Q_SIGNALS:
     void requestScriptChanged();

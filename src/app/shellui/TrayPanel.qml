@@ -1,42 +1,53 @@
+pragma ComponentBehavior: Bound
 import QtQuick
-import QtQuick.Controls
+import QtQuick.Controls.Basic
 import QtQuick.Layouts
 import Lumaro.App
+import Lumaro.Window
 
 // The panel of the tray icon: a drop zone, the recent or popular tools, and the ways to
-// the main window and out.
+// the main window and out. The desktop draws it, so it takes the desktop's colours
+// (which only the PDF edition follows).
 Window {
     id: panel
 
     property bool dropping: drop.containsDrag
+    readonly property Colors colors: Color.desktop
 
     flags: Qt.Tool | Qt.FramelessWindowHint
-    width: 280
-    height: column.implicitHeight + 24
-    color: palette.window
-
-    SystemPalette {
-        id: palette
-    }
+    width: Look.size.panelWidth
+    height: column.implicitHeight + 2 * Look.space.l
+    color: colors.card
 
     ColumnLayout {
         id: column
 
         anchors.fill: parent
-        anchors.margins: 12
-        spacing: 10
+        anchors.margins: Look.space.l
+        spacing: Look.space.row
 
-        Rectangle {
+        Item {
             id: zone
 
+            objectName: "dropZone"
             Layout.fillWidth: true
-            implicitHeight: zoneColumn.implicitHeight + 32
-            radius: 10
-            color: panel.dropping ? Qt.rgba(palette.highlight.r, palette.highlight.g, palette.highlight.b, 0.08) : "transparent"
-            border.width: 1.5
-            border.color: panel.dropping ? palette.highlight : Qt.rgba(0.5, 0.5, 0.5, 0.5)
+            implicitHeight: zoneColumn.implicitHeight + 2 * Look.space.xl
             Accessible.role: Accessible.Grouping
             Accessible.name: LumaroApp.text("dropFiles")
+
+            Rectangle {
+                anchors.fill: parent
+                radius: Look.radius.panelZone
+                color: panel.dropping ? Qt.rgba(panel.colors.brand.r, panel.colors.brand.g, panel.colors.brand.b, Look.opacity.dropFill)
+                                      : "transparent"
+            }
+            DashedOutline {
+                anchors.fill: parent
+                radius: Look.radius.panelZone
+                color: panel.dropping ? panel.colors.brand
+                                      : Qt.rgba(panel.colors.inkSecondary.r, panel.colors.inkSecondary.g,
+                                                panel.colors.inkSecondary.b, Look.opacity.idleOutline)
+            }
 
             DropArea {
                 id: drop
@@ -53,40 +64,45 @@ Window {
                 id: zoneColumn
 
                 anchors.centerIn: parent
-                spacing: 6
+                spacing: Look.space.panelZone
 
-                Label {
+                Symbol {
+                    objectName: "dropSymbol"
                     Layout.alignment: Qt.AlignHCenter
-                    text: "⤓"
-                    font.pixelSize: 26
+                    name: "arrow.down.doc"
+                    size: Look.size.panelSymbol
                     font.weight: Font.Light
-                    color: panel.dropping ? palette.highlight : palette.placeholderText
-                    Accessible.ignored: true
+                    color: panel.dropping ? panel.colors.brand : panel.colors.inkSecondary
                 }
 
-                Label {
+                Text {
                     Layout.alignment: Qt.AlignHCenter
                     text: LumaroApp.text("dropFiles")
-                    font.bold: true
+                    textFormat: Text.PlainText
+                    color: panel.colors.ink
+                    font.family: Look.fontFamily
+                    font.pixelSize: Look.size.body
+                    font.weight: Font.DemiBold
                 }
 
-                Button {
+                LinkButton {
                     Layout.alignment: Qt.AlignHCenter
                     text: LumaroApp.text("chooseFiles")
-                    flat: true
-                    Accessible.name: text
                     onClicked: LumaroApp.panelChooseFiles()
                 }
             }
         }
 
-        Label {
+        Text {
             objectName: "panelHeader"
             visible: LumaroApp.panelTools.length > 0
-            leftPadding: 4
-            rightPadding: 4
+            leftPadding: Look.space.s
+            rightPadding: Look.space.s
             text: LumaroApp.panelHeader
-            color: palette.placeholderText
+            textFormat: Text.PlainText
+            color: panel.colors.inkSecondary
+            font.family: Look.fontFamily
+            font.pixelSize: Look.size.caption
         }
 
         ColumnLayout {
@@ -97,23 +113,45 @@ Window {
             Repeater {
                 model: LumaroApp.panelTools
 
-                delegate: ItemDelegate {
+                delegate: AbstractButton {
                     id: row
 
                     required property var modelData
+                    required property int index
 
+                    objectName: "panelRow" + index
                     Layout.fillWidth: true
-                    topPadding: 4
-                    bottomPadding: 4
-                    leftPadding: 4
-                    rightPadding: 4
+                    padding: Look.space.s
+                    hoverEnabled: true
+                    focusPolicy: Qt.StrongFocus
                     text: row.modelData.title
-                    Accessible.name: row.modelData.title
-                    background: Rectangle {
-                        radius: 5
-                        color: row.hovered || row.pressed ? Qt.rgba(palette.highlight.r, palette.highlight.g, palette.highlight.b, 0.18) : "transparent"
-                    }
+                    Accessible.role: Accessible.Button
+                    Accessible.name: text
                     onClicked: LumaroApp.panelOpenTool(row.modelData.slug)
+
+                    background: Rectangle {
+                        radius: Look.radius.panelRow
+                        color: row.hovered || row.pressed || row.visualFocus
+                               ? Qt.rgba(panel.colors.brand.r, panel.colors.brand.g, panel.colors.brand.b, Look.opacity.rowHover)
+                               : "transparent"
+                    }
+                    contentItem: RowLayout {
+                        spacing: Look.space.m
+
+                        ToolIcon {
+                            tool: row.modelData
+                            size: Look.size.panelIcon
+                        }
+                        Text {
+                            Layout.fillWidth: true
+                            text: row.text
+                            textFormat: Text.PlainText
+                            elide: Text.ElideRight
+                            color: panel.colors.ink
+                            font.family: Look.fontFamily
+                            font.pixelSize: Look.size.body
+                        }
+                    }
                 }
             }
         }
@@ -121,16 +159,14 @@ Window {
         Rectangle {
             Layout.fillWidth: true
             implicitHeight: 1
-            color: palette.mid
+            color: panel.colors.stroke
         }
 
         RowLayout {
             Layout.fillWidth: true
 
-            Button {
+            LinkButton {
                 text: LumaroApp.text("openLumaro")
-                flat: true
-                Accessible.name: text
                 onClicked: LumaroApp.panelOpenWindow()
             }
 
@@ -138,12 +174,28 @@ Window {
                 Layout.fillWidth: true
             }
 
-            Button {
+            LinkButton {
                 text: LumaroApp.text("quit")
-                flat: true
-                Accessible.name: text
                 onClicked: LumaroApp.quitApp()
             }
+        }
+    }
+
+    // A button drawn as a link: the accent-coloured sentence alone.
+    component LinkButton: AbstractButton {
+        id: link
+
+        focusPolicy: Qt.StrongFocus
+        hoverEnabled: true
+        Accessible.role: Accessible.Button
+        Accessible.name: text
+        contentItem: Text {
+            text: link.text
+            textFormat: Text.PlainText
+            color: panel.colors.brand
+            font.family: Look.fontFamily
+            font.pixelSize: Look.size.bodySmall
+            font.underline: link.visualFocus
         }
     }
 }

@@ -27,6 +27,7 @@ class Look : public QObject {
     Q_PROPERTY(LookSpace *space READ space CONSTANT)
     Q_PROPERTY(LookDuration *duration READ duration CONSTANT)
     Q_PROPERTY(LookTint *tint READ tint CONSTANT)
+    Q_PROPERTY(LookOpacity *opacity READ opacity CONSTANT)
 
 public:
     explicit Look(QObject *parent = nullptr);
@@ -42,6 +43,7 @@ public:
     // Fixed colours of the window's own chrome that are not palette roles (the cape,
     // white and black veils, the sign-out red).
     LookTint *tint() { return &m_tint; }
+    LookOpacity *opacity() { return &m_opacity; }
 
     // The symbol's glyph in the symbol face.
     Q_INVOKABLE QString glyph(const QString &symbol) const;
@@ -54,4 +56,5 @@ private:
     LookSpace m_space;
     LookDuration m_duration;
     LookTint m_tint;
+    LookOpacity m_opacity;
 };

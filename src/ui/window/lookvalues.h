@@ -49,6 +49,14 @@ class LookSize : public QObject {
     Q_PROPERTY(qreal titleBand MEMBER titleBand CONSTANT)
     Q_PROPERTY(qreal headerInitials MEMBER headerInitials CONSTANT)
     Q_PROPERTY(qreal deckCard MEMBER deckCard CONSTANT)
+    // The tray panel: its width, the drop zone's symbol and the tools' icons.
+    Q_PROPERTY(qreal panelWidth MEMBER panelWidth CONSTANT)
+    Q_PROPERTY(qreal panelSymbol MEMBER panelSymbol CONSTANT)
+    Q_PROPERTY(qreal panelIcon MEMBER panelIcon CONSTANT)
+    // A dashed outline: its line width, then each dash and gap in points.
+    Q_PROPERTY(qreal dashLine MEMBER dashLine CONSTANT)
+    Q_PROPERTY(qreal dashOn MEMBER dashOn CONSTANT)
+    Q_PROPERTY(qreal dashOff MEMBER dashOff CONSTANT)
 
 public:
     using QObject::QObject;
@@ -91,6 +99,12 @@ public:
     qreal titleBand = 40;
     qreal headerInitials = 42;
     qreal deckCard = 58;
+    qreal panelWidth = 280;
+    qreal panelSymbol = 26;
+    qreal panelIcon = 20;
+    qreal dashLine = 1.5;
+    qreal dashOn = 5;
+    qreal dashOff = 4;
 };
 
 class LookRadius : public QObject {
@@ -108,6 +122,8 @@ class LookRadius : public QObject {
     Q_PROPERTY(qreal menu MEMBER menu CONSTANT)
     Q_PROPERTY(qreal badge MEMBER badge CONSTANT)
     Q_PROPERTY(qreal highlight MEMBER highlight CONSTANT)
+    Q_PROPERTY(qreal panelZone MEMBER panelZone CONSTANT)
+    Q_PROPERTY(qreal panelRow MEMBER panelRow CONSTANT)
 
 public:
     using QObject::QObject;
@@ -124,6 +140,8 @@ public:
     qreal menu = 16;
     qreal badge = 2;
     qreal highlight = 12;
+    qreal panelZone = 10;
+    qreal panelRow = 5;
 };
 
 class LookSpace : public QObject {
@@ -138,6 +156,8 @@ class LookSpace : public QObject {
     Q_PROPERTY(qreal barLeading MEMBER barLeading CONSTANT)
     Q_PROPERTY(qreal menuTop MEMBER menuTop CONSTANT)
     Q_PROPERTY(qreal toolsTop MEMBER toolsTop CONSTANT)
+    // Between the symbol, the sentence and the link of the tray panel's drop zone.
+    Q_PROPERTY(qreal panelZone MEMBER panelZone CONSTANT)
 
 public:
     using QObject::QObject;
@@ -151,6 +171,26 @@ public:
     qreal barLeading = 28;
     qreal menuTop = 46;
     qreal toolsTop = 18;
+    qreal panelZone = 6;
+};
+
+// Opacities that tint a palette colour for a state.
+class LookOpacity : public QObject {
+    Q_OBJECT
+    QML_ANONYMOUS
+    // The accent behind a drop zone while files hover over it.
+    Q_PROPERTY(qreal dropFill MEMBER dropFill CONSTANT)
+    // The accent behind a menu row under the pointer or pressed.
+    Q_PROPERTY(qreal rowHover MEMBER rowHover CONSTANT)
+    // The secondary colour of a drop zone's outline while nothing hovers.
+    Q_PROPERTY(qreal idleOutline MEMBER idleOutline CONSTANT)
+
+public:
+    using QObject::QObject;
+
+    qreal dropFill = 0.08;
+    qreal rowHover = 0.18;
+    qreal idleOutline = 0.5;
 };
 
 class LookDuration : public QObject {

@@ -1,6 +1,5 @@
 import QtQuick
 import QtQuick.Controls.Basic
-import Qt5Compat.GraphicalEffects
 import Lumaro.Window
 
 // The primary button: a full-width filled rectangle with a white label.
@@ -26,17 +25,15 @@ Button {
         elide: Text.ElideRight
     }
     background: Item {
-        DropShadow {
-            anchors.fill: plate
-            source: plate
+        SoftShadow {
+            anchors.fill: parent
             visible: button.enabled
+            radius: button.radius
             color: Qt.rgba(button.color.r, button.color.g, button.color.b, 0.3)
-            radius: 10
-            samples: 21
-            verticalOffset: 6
+            blur: 10
+            offsetY: 6
         }
         Rectangle {
-            id: plate
             anchors.fill: parent
             radius: button.radius
             color: button.down ? Color.brandDeep : button.color

@@ -1,5 +1,4 @@
 import QtQuick
-import Qt5Compat.GraphicalEffects
 import Lumaro.Window
 
 // The card fill with its 1 pt border and a soft shadow; put the content over it.
@@ -7,16 +6,14 @@ Item {
     id: card
     property real radius: Look.radius.card
 
-    DropShadow {
-        anchors.fill: fill
-        source: fill
+    SoftShadow {
+        anchors.fill: parent
+        radius: card.radius
         color: Qt.rgba(15 / 255, 23 / 255, 42 / 255, 0.05)
-        radius: 12
-        samples: 25
-        verticalOffset: 8
+        blur: 12
+        offsetY: 8
     }
     Rectangle {
-        id: fill
         anchors.fill: parent
         radius: card.radius
         color: Color.card

@@ -1,6 +1,5 @@
 import QtQuick
 import QtQuick.Controls.Basic
-import Qt5Compat.GraphicalEffects
 import Lumaro.Window
 
 // One file on deck: thumbnail, name, size (and pages), and its remove button or, when
@@ -26,18 +25,14 @@ Item {
     Keys.onDeletePressed: card.remove()
     Keys.onMenuPressed: contextMenu.popup()
 
-    // The shadow is drawn by the effect where the scene graph has shaders; the card
-    // itself is always drawn, so it stands on the software renderer too.
-    DropShadow {
-        anchors.fill: plate
-        source: plate
+    SoftShadow {
+        anchors.fill: parent
+        radius: Look.radius.card
         color: Look.tint.cardShadow
-        radius: 8
-        samples: 17
-        verticalOffset: 6
+        blur: 8
+        offsetY: 6
     }
     Rectangle {
-        id: plate
         anchors.fill: parent
         radius: Look.radius.card
         color: Look.tint.white

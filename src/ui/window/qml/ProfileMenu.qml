@@ -1,6 +1,4 @@
 import QtQuick
-import QtQuick.Controls.Basic
-import Qt5Compat.GraphicalEffects
 import Lumaro.App
 import Lumaro.Window
 
@@ -40,16 +38,14 @@ FocusScope {
             AppModel.section = section;
     }
 
-    DropShadow {
-        anchors.fill: plate
-        source: plate
+    SoftShadow {
+        anchors.fill: parent
+        radius: Look.radius.menu
         color: Look.tint.menuShadow
-        radius: 25
-        samples: 51
-        verticalOffset: 20
+        blur: 25
+        offsetY: 20
     }
     Rectangle {
-        id: plate
         anchors.fill: parent
         radius: Look.radius.menu
         color: Qt.rgba(1, 1, 1, 0.98)

@@ -1,6 +1,6 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls.Basic
-import QtQuick.Shapes
 import Lumaro.App
 import Lumaro.Window
 
@@ -146,11 +146,10 @@ Item {
                     text: WindowRules.texts.clear
                     Accessible.role: Accessible.Button
                     Accessible.name: text
-                    implicitWidth: clearLabel.implicitWidth
-                    implicitHeight: clearLabel.implicitHeight
+                    implicitWidth: implicitContentWidth
+                    implicitHeight: implicitContentHeight
                     onClicked: AppModel.clearDeck()
                     contentItem: Text {
-                        id: clearLabel
                         text: clearButton.text
                         textFormat: Text.PlainText
                         color: Qt.rgba(1, 1, 1, 0.85)
@@ -171,11 +170,10 @@ Item {
                 text: WindowRules.texts.backToOriginals
                 Accessible.role: Accessible.Button
                 Accessible.name: text
-                implicitWidth: backRow.implicitWidth
-                implicitHeight: backRow.implicitHeight + 2
+                implicitWidth: implicitContentWidth
+                implicitHeight: implicitContentHeight + 2
                 onClicked: AppModel.backToOriginals()
                 contentItem: Row {
-                    id: backRow
                     spacing: 5
                     Symbol {
                         anchors.verticalCenter: parent.verticalCenter
@@ -237,8 +235,8 @@ Item {
                     objectName: "deckCard" + index
                     width: ListView.view.width
                     height: Look.size.deckCard
-                    order: sidebar.showsOrder ? index + 1 : -1
-                    opacity: sidebar.dragging === index ? 0.5 : 1
+                    order: sidebar.showsOrder ? deckCard.index + 1 : -1
+                    opacity: sidebar.dragging === deckCard.index ? 0.5 : 1
                     onRemove: AppModel.removeFromDeck(deckCard.url)
 
                     DragHandler {
@@ -340,16 +338,17 @@ Item {
             Repeater {
                 model: ToolStyle.groups
                 delegate: SidebarRow {
+                    id: groupRow
                     required property var modelData
-                    objectName: "groupRow_" + modelData.key
+                    objectName: "groupRow_" + groupRow.modelData.key
                     width: parent.width
-                    visible: (sidebar.counts[modelData.key] ?? 0) > 0
+                    visible: (sidebar.counts[groupRow.modelData.key] ?? 0) > 0
                     height: visible ? implicitHeight : 0
-                    symbol: modelData.symbol
-                    text: modelData.tab
-                    count: sidebar.counts[modelData.key] ?? 0
-                    active: sidebar.onHome && AppModel.group === modelData.key
-                    onClicked: sidebar.selectGroup(modelData.key)
+                    symbol: groupRow.modelData.symbol
+                    text: groupRow.modelData.tab
+                    count: sidebar.counts[groupRow.modelData.key] ?? 0
+                    active: sidebar.onHome && AppModel.group === groupRow.modelData.key
+                    onClicked: sidebar.selectGroup(groupRow.modelData.key)
                 }
             }
         }
@@ -419,30 +418,11 @@ Item {
                     ColorAnimation { duration: Look.duration.drop }
                 }
             }
-            Shape {
+            DashedOutline {
                 anchors.fill: parent
                 visible: !zone.dropping && !zone.visualFocus
-                ShapePath {
-                    id: dash
-                    strokeColor: Qt.rgba(1, 1, 1, 0.6)
-                    strokeWidth: 1.5
-                    fillColor: "transparent"
-                    strokeStyle: ShapePath.DashLine
-                    // Dashes of 5 and gaps of 4, in stroke widths.
-                    dashPattern: [5 / 1.5, 4 / 1.5]
-                    readonly property real r: zone.compact ? Look.radius.card : Look.radius.dropZone
-                    readonly property real w: zone.width - 0.75
-                    readonly property real h: zone.height - 0.75
-                    startX: r; startY: 0.75
-                    PathLine { x: dash.w - dash.r; y: 0.75 }
-                    PathArc { x: dash.w; y: dash.r; radiusX: dash.r; radiusY: dash.r }
-                    PathLine { x: dash.w; y: dash.h - dash.r }
-                    PathArc { x: dash.w - dash.r; y: dash.h; radiusX: dash.r; radiusY: dash.r }
-                    PathLine { x: dash.r; y: dash.h }
-                    PathArc { x: 0.75; y: dash.h - dash.r; radiusX: dash.r; radiusY: dash.r }
-                    PathLine { x: 0.75; y: dash.r }
-                    PathArc { x: dash.r; y: 0.75; radiusX: dash.r; radiusY: dash.r }
-                }
+                radius: zone.compact ? Look.radius.card : Look.radius.dropZone
+                color: Qt.rgba(1, 1, 1, 0.6)
             }
         }
 

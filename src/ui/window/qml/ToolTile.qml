@@ -1,5 +1,4 @@
 import QtQuick
-import Qt5Compat.GraphicalEffects
 import Lumaro.Window
 
 // The tool's symbol in white on a rounded tile of its colour, with an optional glow.
@@ -15,18 +14,16 @@ Item {
     Accessible.role: Accessible.Graphic
     Accessible.name: tool ? (tool.name ?? "") : ""
 
-    DropShadow {
-        anchors.fill: plate
-        source: plate
+    SoftShadow {
+        objectName: "glow"
+        anchors.fill: parent
         visible: tile.glow
+        radius: 0.27 * tile.size
         color: Qt.rgba(tile.toolColor.r, tile.toolColor.g, tile.toolColor.b, 0.33)
-        radius: 0.16 * tile.size
-        samples: 1 + 2 * Math.ceil(radius)
-        horizontalOffset: 0
-        verticalOffset: 0.08 * tile.size
+        blur: 0.16 * tile.size
+        offsetY: 0.08 * tile.size
     }
     Rectangle {
-        id: plate
         anchors.fill: parent
         radius: 0.27 * tile.size
         color: tile.toolColor

@@ -97,10 +97,9 @@ Rectangle {
                 ToolTip.text: WindowRules.texts.backToAllTools.arg("Ctrl+[")
                 hoverEnabled: true
                 onClicked: bar.goBack()
-                implicitWidth: backLabel.implicitWidth
-                implicitHeight: backLabel.implicitHeight
+                implicitWidth: implicitContentWidth
+                implicitHeight: implicitContentHeight
                 contentItem: Row {
-                    id: backLabel
                     spacing: 5
                     Symbol {
                         anchors.verticalCenter: parent.verticalCenter
@@ -236,11 +235,10 @@ Rectangle {
                     focusPolicy: Qt.TabFocus
                     Accessible.role: Accessible.Button
                     Accessible.name: WindowRules.texts.clearSearch
-                    implicitWidth: clearGlyph.implicitWidth
-                    implicitHeight: clearGlyph.implicitHeight
+                    implicitWidth: implicitContentWidth
+                    implicitHeight: implicitContentHeight
                     onClicked: AppModel.search = ""
                     contentItem: Symbol {
-                        id: clearGlyph
                         name: "xmark.circle.fill"
                         size: Look.size.body
                         color: Color.inkFaint

@@ -1,0 +1,38 @@
+import QtQuick
+import QtQuick.Shapes
+import Lumaro.Window
+
+// A dashed rounded-rectangle border drawn inside this item's edge.
+Shape {
+    id: outline
+    property real radius: 0
+    property color color: "transparent"
+
+    // The stroke's middle runs half a line inside the edge, on a correspondingly
+    // smaller corner.
+    readonly property real inset: Look.size.dashLine / 2
+    readonly property real corner: Math.max(0, radius - inset)
+    readonly property real rightEdge: width - inset
+    readonly property real bottomEdge: height - inset
+
+    Accessible.ignored: true
+
+    ShapePath {
+        strokeColor: outline.color
+        strokeWidth: Look.size.dashLine
+        fillColor: "transparent"
+        strokeStyle: ShapePath.DashLine
+        // The pattern counts in line widths.
+        dashPattern: [Look.size.dashOn / Look.size.dashLine, Look.size.dashOff / Look.size.dashLine]
+        startX: outline.inset + outline.corner
+        startY: outline.inset
+        PathLine { x: outline.rightEdge - outline.corner; y: outline.inset }
+        PathArc { x: outline.rightEdge; y: outline.inset + outline.corner; radiusX: outline.corner; radiusY: outline.corner }
+        PathLine { x: outline.rightEdge; y: outline.bottomEdge - outline.corner }
+        PathArc { x: outline.rightEdge - outline.corner; y: outline.bottomEdge; radiusX: outline.corner; radiusY: outline.corner }
+        PathLine { x: outline.inset + outline.corner; y: outline.bottomEdge }
+        PathArc { x: outline.inset; y: outline.bottomEdge - outline.corner; radiusX: outline.corner; radiusY: outline.corner }
+        PathLine { x: outline.inset; y: outline.inset + outline.corner }
+        PathArc { x: outline.inset + outline.corner; y: outline.inset; radiusX: outline.corner; radiusY: outline.corner }
+    }
+}
