@@ -106,12 +106,17 @@ Item {
                 sourceComponent: ProfileMenu {
                     objectName: "profileMenu"
                     focus: true
-                    onOpenSettings: root.openSettings()
                 }
                 readonly property bool open: AppModel.profileOpen
                 onOpenChanged: {
                     if (open)
                         active = true;
+                }
+            }
+            Connections {
+                target: profileMenu.item
+                function onOpenSettings() {
+                    root.openSettings();
                 }
             }
         }

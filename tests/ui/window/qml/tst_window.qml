@@ -13,6 +13,12 @@ Item {
         anchors.fill: parent
     }
 
+    SignalSpy {
+        id: settingsAsked
+        target: view
+        signalName: "openSettings"
+    }
+
     function tool(slug, name, maxFiles) {
         return { slug: slug, name: name, nameFr: name, desc: "", descFr: "", family: "pdf", mode: "server",
                  accept: [".pdf"], minFiles: 1, maxFiles: maxFiles, output: "pdf", editor: false };
@@ -171,6 +177,15 @@ Item {
             mouseClick(find("recentRow"));
             verify(!AppModel.profileOpen);
             compare(AppModel.section, WindowRules.Recent);
+
+            // The menu is made once; opening it again reuses it, and its Settings row
+            // reaches the window's owner.
+            settingsAsked.clear();
+            AppModel.profileOpen = true;
+            compare(find("profileMenu"), menu);
+            tryCompare(find("profileLayer"), "opacity", 1);
+            mouseClick(find("settingsRow"));
+            compare(settingsAsked.count, 1);
         }
 
         function test_signingInShowsWaiting() {
