@@ -249,8 +249,8 @@ DevService::Answer DevService::Answer::empty(int status)
 DevService::DevService(const Options &options, QObject *parent)
     : QObject(parent)
     , m_options(options)
-    , m_signIn(std::make_unique<SignIn>())
     , m_updates(std::make_unique<DevUpdates>())
+    , m_signIn(std::make_unique<SignIn>())
 {
 }
 

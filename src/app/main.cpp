@@ -22,6 +22,7 @@
 #include "secretstore.h"
 #include "session.h"
 #include "shellwindows.h"
+#include "symbols.h"
 #include "tasks.h"
 #include "texts.h"
 #include "toolstyle.h"
@@ -40,7 +41,6 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QNetworkAccessManager>
-#include <QPainter>
 #include <QPointer>
 #include <QQmlComponent>
 #include <QQmlEngine>
@@ -87,6 +87,8 @@ void checkAllQml(QQmlEngine &engine)
 
 // How long after launch the main window comes up.
 constexpr int launchShowDelayMs = 600;
+// The longest a start waits for a window's first frame.
+constexpr int firstFrameWaitMs = 2000;
 
 // The browser and the main window as this desktop offers them.
 class ShellWorkspace final : public Workspace {
@@ -121,21 +123,27 @@ public:
     }
 };
 
-// The icon of the tray: the theme's, or a drawn sheet when the theme has none.
+// The tray's icon is the panel's symbol, in the desktop's text colour.
 QIcon trayIcon()
 {
-    QIcon icon = QIcon::fromTheme(QStringLiteral("lumaro"), QIcon::fromTheme(QStringLiteral("edit-copy")));
-    if (!icon.isNull())
-        return icon;
-    QPixmap pixmap(32, 32);
-    pixmap.fill(Qt::transparent);
-    QPainter painter(&pixmap);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(QPen(Qt::darkGray, 2));
-    painter.setBrush(Qt::white);
-    painter.drawRoundedRect(QRectF(9, 3, 18, 22), 3, 3);
-    painter.drawRoundedRect(QRectF(5, 7, 18, 22), 3, 3);
-    return QIcon(pixmap);
+    return Symbols::icon(QStringLiteral("doc.on.doc"), QGuiApplication::palette().color(QPalette::WindowText));
+}
+
+// Runs `start` once `window` has drawn its first frame, or at once when there is no
+// window; a window that never draws (hidden at once) lets it run a little later.
+void startAfterFirstFrame(QQuickWindow *window, std::function<void()> start)
+{
+    if (!window) {
+        start();
+        return;
+    }
+    auto once = std::make_shared<std::function<void()>>(std::move(start));
+    auto run = [once] {
+        if (*once)
+            std::exchange(*once, {})();
+    };
+    QObject::connect(window, &QQuickWindow::frameSwapped, QCoreApplication::instance(), run, Qt::QueuedConnection);
+    QTimer::singleShot(firstFrameWaitMs, QCoreApplication::instance(), run);
 }
 
 class DesktopTray final : public TrayHost {
@@ -217,13 +225,14 @@ int main(int argc, char *argv[])
     ToolStyle toolStyle;
     ToolStyle::setShared(&toolStyle);
     toolStyle.setNativeSlugs(NativeVideo::slugs().values());
+    QObject::connect(&localEngine, &Engine::readyChanged, &localEngine,
+                     [&localEngine] { qCInfo(lcShell, "engine: %d tools", int(localEngine.tools().size())); });
     QObject::connect(&localEngine, &Engine::toolsChanged, &toolStyle,
                      [&toolStyle, &localEngine] { toolStyle.setEngineTools(localEngine.toolList()); });
 
     QQmlEngine engine;
     WindowModule::install(&engine);
-    QQuickWebEngineProfile *profile = EditorWindows::makeProfile(&engine);
-    EditorWindows editors(engine, *profile);
+    EditorWindows editors(engine, [&engine] { return EditorWindows::makeProfile(&engine); });
     EditorWindows::setShared(&editors);
     SystemFileChooser chooser;
     FileChooser::setShared(&chooser);
@@ -280,8 +289,9 @@ int main(int argc, char *argv[])
         editors.token = [&session] {
             return session.bearer();
         };
-        // Returns at once, and does nothing when the engine already runs.
-        Engine::shared()->start();
+        // Bringing up the browser holds the interface thread for a while: a window that
+        // is opening shows itself first. Does nothing when the engine already runs.
+        startAfterFirstFrame(windows.mainWindow(), [] { Engine::shared()->start(); });
     };
 
     model.chooseFiles = [] {

@@ -34,9 +34,26 @@ EditorWindows::EditorWindows(QQmlEngine &engine, QQuickWebEngineProfile &profile
     , findCompanion(EditorCompanion::find)
     , startCompanion(EditorCompanion::start)
     , m_engine(engine)
-    , m_profile(profile)
+    , m_profile(&profile)
 {
     m_engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
+}
+
+EditorWindows::EditorWindows(QQmlEngine &engine, std::function<QQuickWebEngineProfile *()> makeProfile, QObject *parent)
+    : QObject(parent)
+    , findCompanion(EditorCompanion::find)
+    , startCompanion(EditorCompanion::start)
+    , m_engine(engine)
+    , m_makeProfile(std::move(makeProfile))
+{
+    m_engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
+}
+
+QQuickWebEngineProfile *EditorWindows::profile()
+{
+    if (!m_profile)
+        m_profile = m_makeProfile();
+    return m_profile;
 }
 
 EditorWindows::~EditorWindows()
@@ -97,7 +114,7 @@ void EditorWindows::open(const Tool &tool, const QList<QUrl> &files)
         window = existing->window;
     } else {
         // The page lives exactly as long as its window (see makeWindow).
-        auto *web = new EditorWeb(tool.slug, tool.title(), token(), &m_profile);
+        auto *web = new EditorWeb(tool.slug, tool.title(), token(), profile());
         web->setPending(files);
         if (!m_refresh) {
             m_refresh = new QTimer(this);

@@ -29,6 +29,9 @@ class EditorWindows : public QObject {
 public:
     // The windows are made in `engine` and show their pages on `profile`.
     EditorWindows(QQmlEngine &engine, QQuickWebEngineProfile &profile, QObject *parent = nullptr);
+    // The same, with the profile made when the first window opens: the first profile
+    // brings up the whole browser, which a starting application need not wait for.
+    EditorWindows(QQmlEngine &engine, std::function<QQuickWebEngineProfile *()> makeProfile, QObject *parent = nullptr);
     ~EditorWindows() override;
 
     // The editors' own profile, kept on disk (the service's sign-in cookies and the
@@ -78,7 +81,10 @@ private:
     void closed(const QString &slug);
 
     QQmlEngine &m_engine;
-    QQuickWebEngineProfile &m_profile;
+    QQuickWebEngineProfile *profile();
+
+    QQuickWebEngineProfile *m_profile = nullptr;
+    std::function<QQuickWebEngineProfile *()> m_makeProfile;
     QHash<QString, Entry> m_open;
     QTimer *m_refresh = nullptr;
 };

@@ -130,13 +130,6 @@ Engine::Engine(QString folder, QObject *parent)
     , m_folder(std::move(folder))
 {
     m_io = new EngineIO(m_folder, this);
-    // A profile without a storage name keeps everything in memory.
-    m_profile = new QWebEngineProfile(this);
-    m_profile->setHttpCacheType(QWebEngineProfile::NoCache);
-    m_profile->setPersistentCookiesPolicy(QWebEngineProfile::NoPersistentCookies);
-    for (const char *scheme : { "lmengine", "lmin", "lmout" })
-        m_profile->installUrlSchemeHandler(scheme, m_io);
-
     QString shim = readResource(QStringLiteral(":/engine/bridge.js"));
     shim.replace(QLatin1String("@BODY_WRITES@"),
                  QT_VERSION >= QT_VERSION_CHECK(6, 7, 0) ? QLatin1String("true") : QLatin1String("false"));
@@ -234,6 +227,16 @@ void Engine::start()
         return;
     if (m_folder.isEmpty() || !QFileInfo(m_folder).isDir())
         return;
+    // The first profile brings up the whole browser, which takes long enough to delay
+    // a window that is still opening: it is made here, not with the engine.
+    if (!m_profile) {
+        // A profile without a storage name keeps everything in memory.
+        m_profile = new QWebEngineProfile(this);
+        m_profile->setHttpCacheType(QWebEngineProfile::NoCache);
+        m_profile->setPersistentCookiesPolicy(QWebEngineProfile::NoPersistentCookies);
+        for (const char *scheme : { "lmengine", "lmin", "lmout" })
+            m_profile->installUrlSchemeHandler(scheme, m_io);
+    }
     const int count = poolSize(m_processors > 0 ? m_processors : QThread::idealThreadCount());
     for (int i = 0; i < count; ++i) {
         auto slot = std::make_shared<Slot>();

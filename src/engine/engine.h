@@ -84,6 +84,7 @@ public:
     bool ready() const { return m_ready; }
     const QList<std::shared_ptr<Slot>> &pool() const { return m_slots; }
     EngineIO *io() const { return m_io; }
+    // Made by the first start().
     QWebEngineProfile *profile() const { return m_profile; }
 
     void start();

@@ -15,7 +15,7 @@ namespace {
 std::string describe(const char *what, int code)
 {
     char text[AV_ERROR_MAX_STRING_SIZE] = {};
-    av_strerror(code, text, sizeof text);
+    Av::lib().av_strerror(code, text, sizeof text);
     return std::string(what) + ": " + text;
 }
 }
@@ -35,7 +35,7 @@ int check(int result, const char *what)
 
 FramePtr makeFrame()
 {
-    FramePtr frame(av_frame_alloc());
+    FramePtr frame(Av::lib().av_frame_alloc());
     if (!frame)
         throw AvError("av_frame_alloc", AVERROR(ENOMEM));
     return frame;
@@ -43,7 +43,7 @@ FramePtr makeFrame()
 
 PacketPtr makePacket()
 {
-    PacketPtr packet(av_packet_alloc());
+    PacketPtr packet(Av::lib().av_packet_alloc());
     if (!packet)
         throw AvError("av_packet_alloc", AVERROR(ENOMEM));
     return packet;
@@ -55,13 +55,13 @@ void quietLibraries()
 {
     // FFmpeg writes its own notes to stderr; they follow our logging category instead.
     static std::once_flag once;
-    std::call_once(once, [] { av_log_set_level(lcMedia().isDebugEnabled() ? AV_LOG_INFO : AV_LOG_QUIET); });
+    std::call_once(once, [] { Av::lib().av_log_set_level(lcMedia().isDebugEnabled() ? AV_LOG_INFO : AV_LOG_QUIET); });
 }
 
 FormatInputPtr openInput(const QString &path, AVIOInterruptCB interrupt)
 {
     quietLibraries();
-    AVFormatContext *context = avformat_alloc_context();
+    AVFormatContext *context = Av::lib().avformat_alloc_context();
     if (!context)
         throw AvError("open", AVERROR(ENOMEM));
     context->interrupt_callback = interrupt;
@@ -70,17 +70,17 @@ FormatInputPtr openInput(const QString &path, AVIOInterruptCB interrupt)
     // libraries open other files or network addresses named inside a user's file, are
     // not among the containers, and no protocol but plain files is allowed.
     AVDictionary *options = nullptr;
-    av_dict_set(&options, "protocol_whitelist", "file", 0);
-    av_dict_set(&options, "format_whitelist",
-                "mov,matroska,avi,mpegts,mpeg,flv,asf,mxf,nut,ivf,dv,rm,wav,w64,aiff,caf,mp3,aac,flac,ogg,"
-                "amr,ac3,eac3,dts,truehd,wv,ape,tta,au,voc,gif,h264,hevc,m4v,mpegvideo",
-                0);
+    Av::lib().av_dict_set(&options, "protocol_whitelist", "file", 0);
+    Av::lib().av_dict_set(&options, "format_whitelist",
+                          "mov,matroska,avi,mpegts,mpeg,flv,asf,mxf,nut,ivf,dv,rm,wav,w64,aiff,caf,mp3,aac,flac,ogg,"
+                          "amr,ac3,eac3,dts,truehd,wv,ape,tta,au,voc,gif,h264,hevc,m4v,mpegvideo",
+                          0);
     // On failure this frees the context allocated above.
-    const int opened = avformat_open_input(&context, name.constData(), nullptr, &options);
-    av_dict_free(&options);
+    const int opened = Av::lib().avformat_open_input(&context, name.constData(), nullptr, &options);
+    Av::lib().av_dict_free(&options);
     check(opened, "open");
     FormatInputPtr owned(context);
-    check(avformat_find_stream_info(context, nullptr), "stream info");
+    check(Av::lib().avformat_find_stream_info(context, nullptr), "stream info");
     return owned;
 }
 
@@ -89,19 +89,19 @@ FormatOutput::FormatOutput(const QString &path, const char *format)
 {
     quietLibraries();
     const QByteArray name = QFile::encodeName(path);
-    check(avformat_alloc_output_context2(&m_context, nullptr, format, name.constData()), "output");
+    check(Av::lib().avformat_alloc_output_context2(&m_context, nullptr, format, name.constData()), "output");
 }
 
 FormatOutput::~FormatOutput()
 {
     if (m_context && !(m_context->oformat->flags & AVFMT_NOFILE))
-        avio_closep(&m_context->pb);
-    avformat_free_context(m_context);
+        Av::lib().avio_closep(&m_context->pb);
+    Av::lib().avformat_free_context(m_context);
 }
 
 AVStream *FormatOutput::addStream()
 {
-    AVStream *stream = avformat_new_stream(m_context, nullptr);
+    AVStream *stream = Av::lib().avformat_new_stream(m_context, nullptr);
     if (!stream)
         throw AvError("new stream", AVERROR(ENOMEM));
     return stream;
@@ -111,18 +111,18 @@ void FormatOutput::begin(AVDictionary **options)
 {
     const QByteArray name = QFile::encodeName(m_path);
     if (!(m_context->oformat->flags & AVFMT_NOFILE))
-        check(avio_open(&m_context->pb, name.constData(), AVIO_FLAG_WRITE), "create output");
-    check(avformat_write_header(m_context, options), "write header");
+        check(Av::lib().avio_open(&m_context->pb, name.constData(), AVIO_FLAG_WRITE), "create output");
+    check(Av::lib().avformat_write_header(m_context, options), "write header");
 }
 
 void FormatOutput::write(AVPacket *packet)
 {
-    check(av_interleaved_write_frame(m_context, packet), "write");
+    check(Av::lib().av_interleaved_write_frame(m_context, packet), "write");
 }
 
 void FormatOutput::finish()
 {
-    check(av_write_trailer(m_context), "write trailer");
+    check(Av::lib().av_write_trailer(m_context), "write trailer");
 }
 
 int firstStream(AVFormatContext *input, AVMediaType type)
@@ -140,17 +140,17 @@ int firstStream(AVFormatContext *input, AVMediaType type)
 
 CodecContextPtr openDecoder(AVStream *stream, int threads)
 {
-    const AVCodec *codec = avcodec_find_decoder(stream->codecpar->codec_id);
+    const AVCodec *codec = Av::lib().avcodec_find_decoder(stream->codecpar->codec_id);
     if (!codec)
         return nullptr;
-    CodecContextPtr context(avcodec_alloc_context3(codec));
+    CodecContextPtr context(Av::lib().avcodec_alloc_context3(codec));
     if (!context)
         return nullptr;
-    if (avcodec_parameters_to_context(context.get(), stream->codecpar) < 0)
+    if (Av::lib().avcodec_parameters_to_context(context.get(), stream->codecpar) < 0)
         return nullptr;
     context->pkt_timebase = stream->time_base;
     context->thread_count = threads;
-    if (avcodec_open2(context.get(), codec, nullptr) < 0)
+    if (Av::lib().avcodec_open2(context.get(), codec, nullptr) < 0)
         return nullptr;
     return context;
 }
@@ -161,7 +161,7 @@ VideoFacts videoFacts(AVFormatContext *input, int index)
     VideoFacts facts;
     facts.natural = QSizeF(stream->codecpar->width, stream->codecpar->height);
     size_t size = 0;
-    const uint8_t *data = av_stream_get_side_data(stream, AV_PKT_DATA_DISPLAYMATRIX, &size);
+    const uint8_t *data = Av::lib().av_stream_get_side_data(stream, AV_PKT_DATA_DISPLAYMATRIX, &size);
     if (data && size >= 9 * sizeof(int32_t)) {
         int32_t matrix[9];
         memcpy(matrix, data, sizeof matrix);

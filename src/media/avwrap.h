@@ -3,14 +3,7 @@
 // Small owners of FFmpeg's objects, so that every way out of an encode (an error, a
 // cancel, the end) frees them exactly once.
 
-extern "C" {
-#include <libavcodec/avcodec.h>
-#include <libavformat/avformat.h>
-#include <libavutil/audio_fifo.h>
-#include <libavutil/avutil.h>
-#include <libswresample/swresample.h>
-#include <libswscale/swscale.h>
-}
+#include "avlib.h"
 
 #include "videoencode.h"
 
@@ -36,37 +29,37 @@ private:
 int check(int result, const char *what);
 
 struct FormatInputDeleter {
-    void operator()(AVFormatContext *context) const { avformat_close_input(&context); }
+    void operator()(AVFormatContext *context) const { Av::lib().avformat_close_input(&context); }
 };
 using FormatInputPtr = std::unique_ptr<AVFormatContext, FormatInputDeleter>;
 
 struct CodecContextDeleter {
-    void operator()(AVCodecContext *context) const { avcodec_free_context(&context); }
+    void operator()(AVCodecContext *context) const { Av::lib().avcodec_free_context(&context); }
 };
 using CodecContextPtr = std::unique_ptr<AVCodecContext, CodecContextDeleter>;
 
 struct FrameDeleter {
-    void operator()(AVFrame *frame) const { av_frame_free(&frame); }
+    void operator()(AVFrame *frame) const { Av::lib().av_frame_free(&frame); }
 };
 using FramePtr = std::unique_ptr<AVFrame, FrameDeleter>;
 
 struct PacketDeleter {
-    void operator()(AVPacket *packet) const { av_packet_free(&packet); }
+    void operator()(AVPacket *packet) const { Av::lib().av_packet_free(&packet); }
 };
 using PacketPtr = std::unique_ptr<AVPacket, PacketDeleter>;
 
 struct SwsDeleter {
-    void operator()(SwsContext *context) const { sws_freeContext(context); }
+    void operator()(SwsContext *context) const { Av::lib().sws_freeContext(context); }
 };
 using SwsPtr = std::unique_ptr<SwsContext, SwsDeleter>;
 
 struct SwrDeleter {
-    void operator()(SwrContext *context) const { swr_free(&context); }
+    void operator()(SwrContext *context) const { Av::lib().swr_free(&context); }
 };
 using SwrPtr = std::unique_ptr<SwrContext, SwrDeleter>;
 
 struct AudioFifoDeleter {
-    void operator()(AVAudioFifo *fifo) const { av_audio_fifo_free(fifo); }
+    void operator()(AVAudioFifo *fifo) const { Av::lib().av_audio_fifo_free(fifo); }
 };
 using AudioFifoPtr = std::unique_ptr<AVAudioFifo, AudioFifoDeleter>;
 

@@ -45,31 +45,33 @@ public:
         m_decoder = openDecoder(stream);
         if (!m_decoder)
             throw Failure(QStringLiteral("unsupported"));
-        const AVCodec *lame = avcodec_find_encoder_by_name("libmp3lame");
+        const AVCodec *lame = Av::lib().avcodec_find_encoder_by_name("libmp3lame");
         if (!lame)
             throw Failure(QStringLiteral("unsupported"));
-        m_encoder.reset(avcodec_alloc_context3(lame));
+        m_encoder.reset(Av::lib().avcodec_alloc_context3(lame));
         AVCodecContext *enc = m_encoder.get();
         enc->sample_rate = mp3Rate(m_decoder->sample_rate);
         enc->sample_fmt = AV_SAMPLE_FMT_FLTP;
         const int channels = m_mono ? 1 : std::clamp(m_decoder->ch_layout.nb_channels, 1, 2);
-        av_channel_layout_default(&enc->ch_layout, channels);
+        Av::lib().av_channel_layout_default(&enc->ch_layout, channels);
         enc->bit_rate = int64_t(m_kbps) * 1000;
         enc->time_base = AVRational { 1, enc->sample_rate };
-        check(avcodec_open2(enc, lame, nullptr), "open mp3 encoder");
+        check(Av::lib().avcodec_open2(enc, lame, nullptr), "open mp3 encoder");
 
         m_out = std::make_unique<FormatOutput>(m_output, "mp3");
         m_stream = m_out->addStream();
-        check(avcodec_parameters_from_context(m_stream->codecpar, enc), "mp3 parameters");
+        check(Av::lib().avcodec_parameters_from_context(m_stream->codecpar, enc), "mp3 parameters");
         m_stream->time_base = enc->time_base;
 
         SwrContext *swr = nullptr;
-        check(swr_alloc_set_opts2(&swr, &enc->ch_layout, enc->sample_fmt, enc->sample_rate, &m_decoder->ch_layout,
-                                  m_decoder->sample_fmt, m_decoder->sample_rate, 0, nullptr),
+        check(Av::lib().swr_alloc_set_opts2(&swr, &enc->ch_layout, enc->sample_fmt, enc->sample_rate,
+                                            &m_decoder->ch_layout, m_decoder->sample_fmt, m_decoder->sample_rate, 0,
+                                            nullptr),
               "resampler");
         m_swr.reset(swr);
-        check(swr_init(swr), "resampler init");
-        m_fifo.reset(av_audio_fifo_alloc(enc->sample_fmt, channels, enc->frame_size > 0 ? enc->frame_size : 1152));
+        check(Av::lib().swr_init(swr), "resampler init");
+        m_fifo.reset(
+            Av::lib().av_audio_fifo_alloc(enc->sample_fmt, channels, enc->frame_size > 0 ? enc->frame_size : 1152));
         if (!m_fifo)
             throw AvError("fifo", AVERROR(ENOMEM));
         m_out->begin();
@@ -78,13 +80,13 @@ public:
         PacketPtr packet = makePacket();
         for (;;) {
             m_control.checkCancelled();
-            const int read = av_read_frame(m_in.get(), packet.get());
+            const int read = Av::lib().av_read_frame(m_in.get(), packet.get());
             if (read == AVERROR_EOF)
                 break;
             check(read, "read");
             if (packet->stream_index == m_index)
                 decode(packet.get());
-            av_packet_unref(packet.get());
+            Av::lib().av_packet_unref(packet.get());
         }
         decode(nullptr);
         convert(nullptr, 0);
@@ -96,12 +98,12 @@ public:
 private:
     void decode(const AVPacket *packet)
     {
-        const int sent = avcodec_send_packet(m_decoder.get(), packet);
+        const int sent = Av::lib().avcodec_send_packet(m_decoder.get(), packet);
         if (sent < 0 && sent != AVERROR_INVALIDDATA && sent != AVERROR_EOF)
             check(sent, "decode");
         FramePtr frame = makeFrame();
         for (;;) {
-            const int got = avcodec_receive_frame(m_decoder.get(), frame.get());
+            const int got = Av::lib().avcodec_receive_frame(m_decoder.get(), frame.get());
             if (got == AVERROR(EAGAIN) || got == AVERROR_EOF)
                 return;
             if (got == AVERROR_INVALIDDATA)
@@ -110,25 +112,25 @@ private:
             convert(const_cast<const uint8_t **>(frame->extended_data), frame->nb_samples);
             if (m_duration > 0 && frame->best_effort_timestamp != AV_NOPTS_VALUE)
                 m_control.report(seconds(frame->best_effort_timestamp, m_in->streams[m_index]->time_base) / m_duration);
-            av_frame_unref(frame.get());
+            Av::lib().av_frame_unref(frame.get());
         }
     }
 
     void convert(const uint8_t **in, int count)
     {
         AVCodecContext *enc = m_encoder.get();
-        const int capacity = swr_get_out_samples(m_swr.get(), count);
+        const int capacity = Av::lib().swr_get_out_samples(m_swr.get(), count);
         if (capacity <= 0)
             return;
         uint8_t **buffer = nullptr;
-        check(av_samples_alloc_array_and_samples(&buffer, nullptr, enc->ch_layout.nb_channels, capacity,
-                                                 enc->sample_fmt, 0),
+        check(Av::lib().av_samples_alloc_array_and_samples(&buffer, nullptr, enc->ch_layout.nb_channels, capacity,
+                                                           enc->sample_fmt, 0),
               "samples");
-        const int made = swr_convert(m_swr.get(), buffer, capacity, in, count);
+        const int made = Av::lib().swr_convert(m_swr.get(), buffer, capacity, in, count);
         if (made > 0)
-            av_audio_fifo_write(m_fifo.get(), reinterpret_cast<void **>(buffer), made);
-        av_freep(&buffer[0]);
-        av_freep(&buffer);
+            Av::lib().av_audio_fifo_write(m_fifo.get(), reinterpret_cast<void **>(buffer), made);
+        Av::lib().av_freep(&buffer[0]);
+        Av::lib().av_freep(&buffer);
         check(made, "resample");
         drain(false);
     }
@@ -137,15 +139,16 @@ private:
     {
         AVCodecContext *enc = m_encoder.get();
         const int frameSize = enc->frame_size > 0 ? enc->frame_size : 1152;
-        while (av_audio_fifo_size(m_fifo.get()) >= frameSize || (all && av_audio_fifo_size(m_fifo.get()) > 0)) {
-            const int n = std::min(frameSize, av_audio_fifo_size(m_fifo.get()));
+        while (Av::lib().av_audio_fifo_size(m_fifo.get()) >= frameSize
+               || (all && Av::lib().av_audio_fifo_size(m_fifo.get()) > 0)) {
+            const int n = std::min(frameSize, Av::lib().av_audio_fifo_size(m_fifo.get()));
             FramePtr frame = makeFrame();
             frame->nb_samples = n;
             frame->format = enc->sample_fmt;
             frame->sample_rate = enc->sample_rate;
-            check(av_channel_layout_copy(&frame->ch_layout, &enc->ch_layout), "layout");
-            check(av_frame_get_buffer(frame.get(), 0), "audio buffer");
-            av_audio_fifo_read(m_fifo.get(), reinterpret_cast<void **>(frame->data), n);
+            check(Av::lib().av_channel_layout_copy(&frame->ch_layout, &enc->ch_layout), "layout");
+            check(Av::lib().av_frame_get_buffer(frame.get(), 0), "audio buffer");
+            Av::lib().av_audio_fifo_read(m_fifo.get(), reinterpret_cast<void **>(frame->data), n);
             frame->pts = m_pts;
             m_pts += n;
             encode(frame.get());
@@ -154,14 +157,14 @@ private:
 
     void encode(const AVFrame *frame)
     {
-        check(avcodec_send_frame(m_encoder.get(), frame), "encode");
+        check(Av::lib().avcodec_send_frame(m_encoder.get(), frame), "encode");
         PacketPtr packet = makePacket();
         for (;;) {
-            const int got = avcodec_receive_packet(m_encoder.get(), packet.get());
+            const int got = Av::lib().avcodec_receive_packet(m_encoder.get(), packet.get());
             if (got == AVERROR(EAGAIN) || got == AVERROR_EOF)
                 return;
             check(got, "encoded packet");
-            av_packet_rescale_ts(packet.get(), m_encoder->time_base, m_stream->time_base);
+            Av::lib().av_packet_rescale_ts(packet.get(), m_encoder->time_base, m_stream->time_base);
             packet->stream_index = m_stream->index;
             m_out->write(packet.get());
         }

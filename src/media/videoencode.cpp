@@ -80,7 +80,7 @@ void copySideData(const AVStream *from, AVStream *to)
 {
     for (int i = 0; i < from->nb_side_data; ++i) {
         const AVPacketSideData &side = from->side_data[i];
-        uint8_t *data = av_stream_new_side_data(to, side.type, side.size);
+        uint8_t *data = Av::lib().av_stream_new_side_data(to, side.type, side.size);
         if (data)
             memcpy(data, side.data, side.size);
     }
@@ -158,10 +158,10 @@ private:
 
         m_out = std::make_unique<FormatOutput>(m_outputPath, "mp4");
 
-        const AVCodec *h264 = avcodec_find_encoder_by_name("libx264");
+        const AVCodec *h264 = Av::lib().avcodec_find_encoder_by_name("libx264");
         if (!h264)
             throw videoCodec();
-        m_videoEncoder.reset(avcodec_alloc_context3(h264));
+        m_videoEncoder.reset(Av::lib().avcodec_alloc_context3(h264));
         AVCodecContext *enc = m_videoEncoder.get();
         enc->width = size.width();
         enc->height = size.height();
@@ -178,48 +178,49 @@ private:
         if (m_out->get()->oformat->flags & AVFMT_GLOBALHEADER)
             enc->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
         AVDictionary *options = nullptr;
-        av_dict_set(&options, "preset", "fast", 0);
-        av_dict_set(&options, "profile", "high", 0);
-        const int opened = avcodec_open2(enc, h264, &options);
-        av_dict_free(&options);
+        Av::lib().av_dict_set(&options, "preset", "fast", 0);
+        Av::lib().av_dict_set(&options, "profile", "high", 0);
+        const int opened = Av::lib().avcodec_open2(enc, h264, &options);
+        Av::lib().av_dict_free(&options);
         check(opened, "open video encoder");
         m_videoOut = m_out->addStream();
-        check(avcodec_parameters_from_context(m_videoOut->codecpar, enc), "video parameters");
+        check(Av::lib().avcodec_parameters_from_context(m_videoOut->codecpar, enc), "video parameters");
         m_videoOut->time_base = enc->time_base;
         copySideData(video, m_videoOut);
 
         if (m_audioDecoder) {
-            const AVCodec *aac = avcodec_find_encoder(AV_CODEC_ID_AAC);
+            const AVCodec *aac = Av::lib().avcodec_find_encoder(AV_CODEC_ID_AAC);
             if (!aac)
                 throw videoCodec();
-            m_audioEncoder.reset(avcodec_alloc_context3(aac));
+            m_audioEncoder.reset(Av::lib().avcodec_alloc_context3(aac));
             AVCodecContext *aenc = m_audioEncoder.get();
             aenc->sample_rate = 48000;
             aenc->sample_fmt = AV_SAMPLE_FMT_FLTP;
-            av_channel_layout_default(&aenc->ch_layout, 2);
+            Av::lib().av_channel_layout_default(&aenc->ch_layout, 2);
             aenc->bit_rate = 128000;
             aenc->time_base = kAudioBase;
             if (m_out->get()->oformat->flags & AVFMT_GLOBALHEADER)
                 aenc->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
-            check(avcodec_open2(aenc, aac, nullptr), "open audio encoder");
+            check(Av::lib().avcodec_open2(aenc, aac, nullptr), "open audio encoder");
             m_audioOut = m_out->addStream();
-            check(avcodec_parameters_from_context(m_audioOut->codecpar, aenc), "audio parameters");
+            check(Av::lib().avcodec_parameters_from_context(m_audioOut->codecpar, aenc), "audio parameters");
             m_audioOut->time_base = aenc->time_base;
 
             SwrContext *swr = nullptr;
-            check(swr_alloc_set_opts2(&swr, &aenc->ch_layout, aenc->sample_fmt, aenc->sample_rate,
-                                      &m_audioDecoder->ch_layout, m_audioDecoder->sample_fmt,
-                                      m_audioDecoder->sample_rate, 0, nullptr),
+            check(Av::lib().swr_alloc_set_opts2(&swr, &aenc->ch_layout, aenc->sample_fmt, aenc->sample_rate,
+                                                &m_audioDecoder->ch_layout, m_audioDecoder->sample_fmt,
+                                                m_audioDecoder->sample_rate, 0, nullptr),
                   "resampler");
             m_swr.reset(swr);
-            check(swr_init(swr), "resampler init");
-            m_fifo.reset(av_audio_fifo_alloc(aenc->sample_fmt, 2, aenc->frame_size > 0 ? aenc->frame_size : 1024));
+            check(Av::lib().swr_init(swr), "resampler init");
+            m_fifo.reset(
+                Av::lib().av_audio_fifo_alloc(aenc->sample_fmt, 2, aenc->frame_size > 0 ? aenc->frame_size : 1024));
             if (!m_fifo)
                 throw videoCodec();
         }
 
         AVDictionary *muxOptions = nullptr;
-        av_dict_set(&muxOptions, "movflags", "+faststart", 0);
+        Av::lib().av_dict_set(&muxOptions, "movflags", "+faststart", 0);
         const int began = [&] {
             try {
                 m_out->begin(&muxOptions);
@@ -228,7 +229,7 @@ private:
                 return error.code();
             }
         }();
-        av_dict_free(&muxOptions);
+        Av::lib().av_dict_free(&muxOptions);
         check(began, "begin output");
 
         m_origin = originOf(video);
@@ -237,7 +238,8 @@ private:
         m_end = m_range ? m_origin + m_range->end : std::numeric_limits<double>::infinity();
         m_total = m_range ? m_range->end - std::max(0.0, m_range->start) : duration;
         if (m_range && m_range->start > 0)
-            av_seek_frame(m_in.get(), m_videoIndex, toStreamTime(m_start, video->time_base), AVSEEK_FLAG_BACKWARD);
+            Av::lib().av_seek_frame(m_in.get(), m_videoIndex, toStreamTime(m_start, video->time_base),
+                                    AVSEEK_FLAG_BACKWARD);
     }
 
     void pump()
@@ -245,7 +247,7 @@ private:
         PacketPtr packet = makePacket();
         while (!(m_videoDone && (!m_audioDecoder || m_audioDone))) {
             m_control.checkCancelled();
-            const int read = av_read_frame(m_in.get(), packet.get());
+            const int read = Av::lib().av_read_frame(m_in.get(), packet.get());
             if (read == AVERROR_EOF)
                 break;
             if (read < 0)
@@ -254,7 +256,7 @@ private:
                 decodeVideo(packet.get());
             else if (packet->stream_index == m_audioIndex && !m_audioDone)
                 decodeAudio(packet.get());
-            av_packet_unref(packet.get());
+            Av::lib().av_packet_unref(packet.get());
         }
         if (!m_videoDone)
             decodeVideo(nullptr);
@@ -282,12 +284,12 @@ private:
     // until the track has all it needs.
     template<typename Take> void decode(AVCodecContext *decoder, const AVPacket *packet, Take take, const bool &done)
     {
-        const int sent = avcodec_send_packet(decoder, packet);
+        const int sent = Av::lib().avcodec_send_packet(decoder, packet);
         if (sent < 0 && !tolerable(sent) && sent != AVERROR_EOF)
             throw videoCodec();
         FramePtr frame = makeFrame();
         for (;;) {
-            const int got = avcodec_receive_frame(decoder, frame.get());
+            const int got = Av::lib().avcodec_receive_frame(decoder, frame.get());
             if (got == AVERROR(EAGAIN) || got == AVERROR_EOF)
                 return;
             if (got == AVERROR_INVALIDDATA)
@@ -295,7 +297,7 @@ private:
             if (got < 0)
                 throw videoCodec();
             (this->*take)(frame.get());
-            av_frame_unref(frame.get());
+            Av::lib().av_frame_unref(frame.get());
             if (done)
                 return;
         }
@@ -329,17 +331,18 @@ private:
         FramePtr scaled;
         AVFrame *toEncode = frame;
         if (frame->width != enc->width || frame->height != enc->height || frame->format != enc->pix_fmt) {
-            m_sws.reset(sws_getCachedContext(m_sws.release(), frame->width, frame->height, AVPixelFormat(frame->format),
-                                             enc->width, enc->height, enc->pix_fmt, SWS_BICUBIC, nullptr, nullptr,
-                                             nullptr));
+            m_sws.reset(Av::lib().sws_getCachedContext(m_sws.release(), frame->width, frame->height,
+                                                       AVPixelFormat(frame->format), enc->width, enc->height,
+                                                       enc->pix_fmt, SWS_BICUBIC, nullptr, nullptr, nullptr));
             if (!m_sws)
                 throw videoCodec();
             scaled = makeFrame();
             scaled->format = enc->pix_fmt;
             scaled->width = enc->width;
             scaled->height = enc->height;
-            check(av_frame_get_buffer(scaled.get(), 0), "frame buffer");
-            sws_scale(m_sws.get(), frame->data, frame->linesize, 0, frame->height, scaled->data, scaled->linesize);
+            check(Av::lib().av_frame_get_buffer(scaled.get(), 0), "frame buffer");
+            Av::lib().sws_scale(m_sws.get(), frame->data, frame->linesize, 0, frame->height, scaled->data,
+                                scaled->linesize);
             toEncode = scaled.get();
         }
         toEncode->pts = pts;
@@ -354,14 +357,14 @@ private:
 
     void encode(AVCodecContext *encoder, const AVFrame *frame, AVStream *stream)
     {
-        check(avcodec_send_frame(encoder, frame), "encode");
+        check(Av::lib().avcodec_send_frame(encoder, frame), "encode");
         PacketPtr packet = makePacket();
         for (;;) {
-            const int got = avcodec_receive_packet(encoder, packet.get());
+            const int got = Av::lib().avcodec_receive_packet(encoder, packet.get());
             if (got == AVERROR(EAGAIN) || got == AVERROR_EOF)
                 return;
             check(got, "encoded packet");
-            av_packet_rescale_ts(packet.get(), encoder->time_base, stream->time_base);
+            Av::lib().av_packet_rescale_ts(packet.get(), encoder->time_base, stream->time_base);
             packet->stream_index = stream->index;
             m_out->write(packet.get());
         }
@@ -400,8 +403,8 @@ private:
             m_audioStarted = true;
             m_audioPts = std::max<int64_t>(0, std::llround((std::max(at, m_start) - m_start) * 48000));
         }
-        const int bytes = av_get_bytes_per_sample(AVSampleFormat(frame->format));
-        const bool planar = av_sample_fmt_is_planar(AVSampleFormat(frame->format));
+        const int bytes = Av::lib().av_get_bytes_per_sample(AVSampleFormat(frame->format));
+        const bool planar = Av::lib().av_sample_fmt_is_planar(AVSampleFormat(frame->format));
         const int channels = frame->ch_layout.nb_channels;
         std::vector<const uint8_t *> planes(planar ? channels : 1);
         for (size_t i = 0; i < planes.size(); ++i)
@@ -412,15 +415,17 @@ private:
     void resample(const uint8_t **in, int count)
     {
         AVCodecContext *aenc = m_audioEncoder.get();
-        const int capacity = swr_get_out_samples(m_swr.get(), count);
+        const int capacity = Av::lib().swr_get_out_samples(m_swr.get(), count);
         if (capacity <= 0)
             return;
         uint8_t **buffer = nullptr;
-        check(av_samples_alloc_array_and_samples(&buffer, nullptr, 2, capacity, aenc->sample_fmt, 0), "samples");
-        const int made = swr_convert(m_swr.get(), buffer, capacity, in, count);
-        const int written = made > 0 ? av_audio_fifo_write(m_fifo.get(), reinterpret_cast<void **>(buffer), made) : 0;
-        av_freep(&buffer[0]);
-        av_freep(&buffer);
+        check(Av::lib().av_samples_alloc_array_and_samples(&buffer, nullptr, 2, capacity, aenc->sample_fmt, 0),
+              "samples");
+        const int made = Av::lib().swr_convert(m_swr.get(), buffer, capacity, in, count);
+        const int written
+            = made > 0 ? Av::lib().av_audio_fifo_write(m_fifo.get(), reinterpret_cast<void **>(buffer), made) : 0;
+        Av::lib().av_freep(&buffer[0]);
+        Av::lib().av_freep(&buffer);
         check(made, "resample");
         check(written, "fifo");
         drainFifo(false);
@@ -434,15 +439,16 @@ private:
             resampleTail();
         }
         const int frameSize = aenc->frame_size > 0 ? aenc->frame_size : 1024;
-        while (av_audio_fifo_size(m_fifo.get()) >= frameSize || (all && av_audio_fifo_size(m_fifo.get()) > 0)) {
-            const int n = std::min(frameSize, av_audio_fifo_size(m_fifo.get()));
+        while (Av::lib().av_audio_fifo_size(m_fifo.get()) >= frameSize
+               || (all && Av::lib().av_audio_fifo_size(m_fifo.get()) > 0)) {
+            const int n = std::min(frameSize, Av::lib().av_audio_fifo_size(m_fifo.get()));
             FramePtr frame = makeFrame();
             frame->nb_samples = n;
             frame->format = aenc->sample_fmt;
             frame->sample_rate = aenc->sample_rate;
-            check(av_channel_layout_copy(&frame->ch_layout, &aenc->ch_layout), "layout");
-            check(av_frame_get_buffer(frame.get(), 0), "audio buffer");
-            av_audio_fifo_read(m_fifo.get(), reinterpret_cast<void **>(frame->data), n);
+            check(Av::lib().av_channel_layout_copy(&frame->ch_layout, &aenc->ch_layout), "layout");
+            check(Av::lib().av_frame_get_buffer(frame.get(), 0), "audio buffer");
+            Av::lib().av_audio_fifo_read(m_fifo.get(), reinterpret_cast<void **>(frame->data), n);
             frame->pts = m_audioPts;
             m_audioPts += n;
             encodeAudio(frame.get());
@@ -452,16 +458,17 @@ private:
     void resampleTail()
     {
         AVCodecContext *aenc = m_audioEncoder.get();
-        const int capacity = swr_get_out_samples(m_swr.get(), 0);
+        const int capacity = Av::lib().swr_get_out_samples(m_swr.get(), 0);
         if (capacity <= 0)
             return;
         uint8_t **buffer = nullptr;
-        check(av_samples_alloc_array_and_samples(&buffer, nullptr, 2, capacity, aenc->sample_fmt, 0), "samples");
-        const int made = swr_convert(m_swr.get(), buffer, capacity, nullptr, 0);
+        check(Av::lib().av_samples_alloc_array_and_samples(&buffer, nullptr, 2, capacity, aenc->sample_fmt, 0),
+              "samples");
+        const int made = Av::lib().swr_convert(m_swr.get(), buffer, capacity, nullptr, 0);
         if (made > 0)
-            av_audio_fifo_write(m_fifo.get(), reinterpret_cast<void **>(buffer), made);
-        av_freep(&buffer[0]);
-        av_freep(&buffer);
+            Av::lib().av_audio_fifo_write(m_fifo.get(), reinterpret_cast<void **>(buffer), made);
+        Av::lib().av_freep(&buffer[0]);
+        Av::lib().av_freep(&buffer);
     }
 
     void encodeAudio(const AVFrame *frame) { encode(m_audioEncoder.get(), frame, m_audioOut); }
@@ -511,17 +518,17 @@ struct FirstPacket {
 std::optional<FirstPacket> firstPacketFrom(AVFormatContext *input, int stream, double at)
 {
     const AVStream *video = input->streams[stream];
-    if (av_seek_frame(input, stream, toStreamTime(at, video->time_base), AVSEEK_FLAG_BACKWARD) < 0)
+    if (Av::lib().av_seek_frame(input, stream, toStreamTime(at, video->time_base), AVSEEK_FLAG_BACKWARD) < 0)
         return std::nullopt;
     PacketPtr packet = makePacket();
-    while (av_read_frame(input, packet.get()) >= 0) {
+    while (Av::lib().av_read_frame(input, packet.get()) >= 0) {
         if (packet->stream_index == stream) {
             const int64_t ts = packet->pts != AV_NOPTS_VALUE ? packet->pts : packet->dts;
             FirstPacket first { seconds(ts, video->time_base), bool(packet->flags & AV_PKT_FLAG_KEY) };
-            av_packet_unref(packet.get());
+            Av::lib().av_packet_unref(packet.get());
             return first;
         }
-        av_packet_unref(packet.get());
+        Av::lib().av_packet_unref(packet.get());
     }
     return std::nullopt;
 }
@@ -544,7 +551,7 @@ bool copyToMp4(const QString &input, const QString &output, bool keepAudio, std:
     const int videoIndex = firstStream(in.get(), AVMEDIA_TYPE_VIDEO);
     if (videoIndex < 0)
         return false;
-    const AVOutputFormat *mp4 = av_guess_format("mp4", nullptr, nullptr);
+    const AVOutputFormat *mp4 = Av::lib().av_guess_format("mp4", nullptr, nullptr);
     if (!mp4)
         return false;
 
@@ -558,7 +565,7 @@ bool copyToMp4(const QString &input, const QString &output, bool keepAudio, std:
             continue;
         if (type != AVMEDIA_TYPE_VIDEO && !(keepAudio && type == AVMEDIA_TYPE_AUDIO))
             continue;
-        if (avformat_query_codec(mp4, stream->codecpar->codec_id, FF_COMPLIANCE_NORMAL) != 1)
+        if (Av::lib().avformat_query_codec(mp4, stream->codecpar->codec_id, FF_COMPLIANCE_NORMAL) != 1)
             return false;
         mapping[i] = next++;
     }
@@ -585,7 +592,9 @@ bool copyToMp4(const QString &input, const QString &output, bool keepAudio, std:
             if (exact && (!first->key || std::abs(first->at - start) > frame / 2))
                 return false;
             start = first->at;
-            if (av_seek_frame(in.get(), videoIndex, toStreamTime(start, video->time_base), AVSEEK_FLAG_BACKWARD) < 0)
+            if (Av::lib().av_seek_frame(in.get(), videoIndex, toStreamTime(start, video->time_base),
+                                        AVSEEK_FLAG_BACKWARD)
+                < 0)
                 return false;
         }
     }
@@ -597,18 +606,18 @@ bool copyToMp4(const QString &input, const QString &output, bool keepAudio, std:
                 continue;
             const AVStream *from = in->streams[i];
             AVStream *to = out.addStream();
-            check(avcodec_parameters_copy(to->codecpar, from->codecpar), "copy parameters");
+            check(Av::lib().avcodec_parameters_copy(to->codecpar, from->codecpar), "copy parameters");
             // Keep the source's tag when MPEG-4 knows it for this codec (hvc1 stays hvc1).
             const uint32_t tag = from->codecpar->codec_tag;
             to->codecpar->codec_tag = 0;
-            if (tag && av_codec_get_id(mp4->codec_tag, tag) == from->codecpar->codec_id)
+            if (tag && Av::lib().av_codec_get_id(mp4->codec_tag, tag) == from->codecpar->codec_id)
                 to->codecpar->codec_tag = tag;
             to->time_base = from->time_base;
             to->disposition = from->disposition;
             copySideData(from, to);
         }
         AVDictionary *options = nullptr;
-        av_dict_set(&options, "movflags", "+faststart", 0);
+        Av::lib().av_dict_set(&options, "movflags", "+faststart", 0);
         const int began = [&] {
             try {
                 out.begin(&options);
@@ -617,7 +626,7 @@ bool copyToMp4(const QString &input, const QString &output, bool keepAudio, std:
                 return error.code();
             }
         }();
-        av_dict_free(&options);
+        Av::lib().av_dict_free(&options);
         check(began, "begin output");
 
         std::vector<bool> done(in->nb_streams, false);
@@ -625,13 +634,13 @@ bool copyToMp4(const QString &input, const QString &output, bool keepAudio, std:
         qint64 videoPackets = 0;
         for (;;) {
             control.checkCancelled();
-            const int read = av_read_frame(in.get(), packet.get());
+            const int read = Av::lib().av_read_frame(in.get(), packet.get());
             if (read == AVERROR_EOF)
                 break;
             check(read, "read");
             const int index = packet->stream_index;
             if (mapping[index] < 0 || done[index]) {
-                av_packet_unref(packet.get());
+                Av::lib().av_packet_unref(packet.get());
                 continue;
             }
             const AVStream *from = in->streams[index];
@@ -639,11 +648,11 @@ bool copyToMp4(const QString &input, const QString &output, bool keepAudio, std:
             const double at = seconds(ts, from->time_base);
             if (range && at >= end - 1e-6) {
                 done[index] = true;
-                av_packet_unref(packet.get());
+                Av::lib().av_packet_unref(packet.get());
                 continue;
             }
             if (range && at < start - 1e-6) {
-                av_packet_unref(packet.get());
+                Av::lib().av_packet_unref(packet.get());
                 continue;
             }
             if (range) {
@@ -654,7 +663,7 @@ bool copyToMp4(const QString &input, const QString &output, bool keepAudio, std:
                     packet->dts -= offset;
             }
             AVStream *to = out->streams[mapping[index]];
-            av_packet_rescale_ts(packet.get(), from->time_base, to->time_base);
+            Av::lib().av_packet_rescale_ts(packet.get(), from->time_base, to->time_base);
             packet->stream_index = to->index;
             packet->pos = -1;
             if (index == videoIndex) {

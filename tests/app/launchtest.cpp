@@ -109,6 +109,11 @@ private slots:
         QVERIFY(count.match(seen).captured(1).toInt() >= 7);
         QTRY_VERIFY_WITH_TIMEOUT(output(*app, seen).contains(QLatin1String("catalogue: ")), 30000);
         QVERIFY2(!seen.contains(QLatin1String("catalogue: 0 tools")), qPrintable(seen));
+        // The local engine is brought up once the window shows, and comes up with its tools.
+        QTRY_VERIFY_WITH_TIMEOUT(output(*app, seen).contains(QLatin1String("engine: ")), 30000);
+        QVERIFY2(seen.indexOf(QLatin1String("engine: ")) > seen.indexOf(QLatin1String("first frame")),
+                 qPrintable(seen));
+        QVERIFY2(!seen.contains(QLatin1String("engine: 0 tools")), qPrintable(seen));
         QVERIFY2(qmlWarnings(seen).isEmpty(), qPrintable(qmlWarnings(seen).join('\n')));
         stop(*app);
     }

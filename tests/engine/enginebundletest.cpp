@@ -281,6 +281,106 @@ private Q_SLOTS:
         QCOMPARE(pageTexts(outcome.outputs[0].toLocalFile()).size(), 60);
     }
 
+    // A photograph-like picture: smooth colour with grain, which a careless encoder
+    // stores large and a good one shrinks.
+    static QImage photo(QSize size)
+    {
+        QImage img(size, QImage::Format_RGB32);
+        QRandomGenerator grain(7);
+        for (int y = 0; y < size.height(); ++y) {
+            auto *line = reinterpret_cast<QRgb *>(img.scanLine(y));
+            for (int x = 0; x < size.width(); ++x) {
+                const int noise = int(grain.bounded(40)) - 20;
+                line[x]
+                    = qRgb(std::clamp(60 + x * 150 / size.width() + noise, 0, 255),
+                           std::clamp(90 + y * 120 / size.height() + noise, 0, 255), std::clamp(170 + noise, 0, 255));
+            }
+        }
+        return img;
+    }
+
+    static QRgb averageColour(const QImage &image)
+    {
+        qint64 r = 0, g = 0, b = 0;
+        const QImage small = image.convertToFormat(QImage::Format_RGB32).scaled(32, 32);
+        for (int y = 0; y < small.height(); ++y)
+            for (int x = 0; x < small.width(); ++x) {
+                const QRgb p = small.pixel(x, y);
+                r += qRed(p), g += qGreen(p), b += qBlue(p);
+            }
+        const qint64 n = qint64(small.width()) * small.height();
+        return qRgb(int(r / n), int(g / n), int(b / n));
+    }
+
+    static QImage renderPage(const QString &path, int page)
+    {
+        QPdfDocument doc;
+        if (doc.load(path) != QPdfDocument::Error::None)
+            return {};
+        return doc.render(page, QSize(300, 400));
+    }
+
+    void compressPdfImages_data()
+    {
+        QTest::addColumn<QString>("how");
+        // The writer's own way of storing pictures, and JPEGs placed by jpg-to-pdf.
+        QTest::newRow("painted") << u"painted"_s;
+        QTest::newRow("jpeg") << u"jpeg"_s;
+    }
+
+    void compressPdfImages()
+    {
+        QFETCH(QString, how);
+        QUrl input;
+        if (how == u"painted"_s) {
+            const QString path = m_dir.filePath(u"photos.pdf"_s);
+            QPdfWriter writer(path);
+            writer.setResolution(300);
+            writer.setPageSize(QPageSize(QPageSize::A4));
+            QPainter painter(&writer);
+            for (int i = 0; i < 2; ++i) {
+                if (i > 0)
+                    writer.newPage();
+                painter.drawImage(QRect(100, 100, 2000, 1500), photo(QSize(2000, 1500)));
+                painter.setFont(QFont(u"DejaVu Sans"_s, 24));
+                painter.drawText(QPointF(100, 2000), u"caption %1"_s.arg(i + 1));
+            }
+            painter.end();
+            input = QUrl::fromLocalFile(path);
+        } else {
+            const QString jpeg = m_dir.filePath(u"grain.jpg"_s);
+            QVERIFY(photo(QSize(2400, 1800)).save(jpeg, "JPEG", 98));
+            const Outcome placed = run(u"jpg-to-pdf"_s, { QUrl::fromLocalFile(jpeg) });
+            EXPECT_RESULTS(placed, 1);
+            input = file(u"placed.pdf"_s, readAll(placed.outputs[0]));
+        }
+        const qint64 inputSize = QFileInfo(input.toLocalFile()).size();
+
+        QMap<QString, qint64> sizes;
+        for (const auto &[level, kbPerPage] :
+             { std::pair { u"extreme"_s, u"35"_s }, std::pair { u"light"_s, u"160"_s } }) {
+            const Outcome outcome = run(u"compress-pdf"_s, { input }, { { u"kbPerPage"_s, kbPerPage } });
+            EXPECT_RESULTS(outcome, 1);
+            const QString output = outcome.outputs[0].toLocalFile();
+            sizes[level] = QFileInfo(output).size();
+            QVERIFY2(sizes[level] < inputSize / 3, qPrintable(u"%1 of %2 bytes"_s.arg(sizes[level]).arg(inputSize)));
+            QCOMPARE(pageTexts(output), pageTexts(input.toLocalFile()));
+            // The pictures are still there: each page looks as it did.
+            QPdfDocument doc;
+            QCOMPARE(doc.load(output), QPdfDocument::Error::None);
+            for (int page = 0; page < doc.pageCount(); ++page) {
+                const QRgb before = averageColour(renderPage(input.toLocalFile(), page));
+                const QRgb after = averageColour(renderPage(output, page));
+                QVERIFY2(
+                    std::abs(qRed(before) - qRed(after)) < 12 && std::abs(qGreen(before) - qGreen(after)) < 12
+                        && std::abs(qBlue(before) - qBlue(after)) < 12,
+                    qPrintable(u"page %1: %2 became %3"_s.arg(page).arg(QColor(before).name(), QColor(after).name())));
+            }
+        }
+        QVERIFY2(sizes[u"extreme"_s] < sizes[u"light"_s],
+                 qPrintable(u"%1 against %2"_s.arg(sizes[u"extreme"_s]).arg(sizes[u"light"_s])));
+    }
+
     void protectThenUnlock()
     {
         const Outcome locked = run(u"protect-pdf"_s, { pdf(u"secret.pdf"_s, 2) }, { { u"password"_s, u"s3cret"_s } });

@@ -1,6 +1,10 @@
 // The PDF tools, on pdf-lib.
 import { PDFDocument, PDFName, StandardFonts, degrees, rgb, EncryptedPDFError } from "pdf-lib";
+import { compressImages } from "./compress.js";
 import { baseName, fail, progress, readInput, writeOutput } from "./io.js";
+
+// The recommended level's budget, for a job that names none.
+const defaultKbPerPage = 80;
 
 export async function loadPdf(bytes) {
     try {
@@ -181,6 +185,10 @@ export const pdfTools = {
             progress(job, i, job.files.length, 0);
             const input = await readInput(job, i);
             const doc = await loadPdf(input);
+            const kbPerPage = Number(job.o.kbPerPage);
+            await compressImages(doc, kbPerPage > 0 ? kbPerPage : defaultKbPerPage, ctx.isCancelled, (done, total) =>
+                progress(job, i, job.files.length, done / total));
+            ctx.check();
             const output = await save(doc);
             if (output.length >= input.length && job.files.length === 1)
                 throw fail("alreadySmall");

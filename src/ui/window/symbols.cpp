@@ -2,6 +2,8 @@
 
 #include <QFontDatabase>
 #include <QHash>
+#include <QPainter>
+#include <QPixmap>
 
 namespace {
 
@@ -125,6 +127,26 @@ QString glyph(const QString &name)
     if (!code)
         code = codepoint(QStringLiteral("doc"));
     return QString::fromUcs4(&code, 1);
+}
+
+QIcon icon(const QString &name, const QColor &colour)
+{
+    QIcon made;
+    for (const int size : { 16, 22, 24, 32, 48, 64 }) {
+        QPixmap pixmap(size, size);
+        pixmap.fill(Qt::transparent);
+        QPainter painter(&pixmap);
+        QFont font(Fonts::symbolFamily());
+        font.setPixelSize(size);
+        painter.setFont(font);
+        painter.setPen(colour);
+        painter.drawText(QRect(0, 0, size, size), Qt::AlignCenter, glyph(name));
+        painter.end();
+        made.addPixmap(pixmap);
+    }
+    // Desktops that tint monochrome icons may recolour it to suit their panel.
+    made.setIsMask(true);
+    return made;
 }
 
 QStringList names()

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QColor>
+#include <QIcon>
 #include <QString>
 #include <QStringList>
 
@@ -12,6 +14,9 @@ char32_t codepoint(const QString &name);
 // never shows an empty box.
 QString glyph(const QString &name);
 QStringList names();
+// The symbol as an icon for places outside the views (the tray), drawn in `colour`
+// at the sizes desktops ask for. Needs the bundled faces installed.
+QIcon icon(const QString &name, const QColor &colour);
 }
 
 // Loads the bundled faces (Inter, regular to heavy, and the symbol font) once; returns

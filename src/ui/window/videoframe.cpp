@@ -21,9 +21,9 @@ QImage toImage(const AVFrame *frame, QSize box)
     if (box.isValid())
         target.scale(box, Qt::KeepAspectRatioByExpanding);
     target = target.boundedTo(QSize(frame->width, frame->height)).expandedTo(QSize(1, 1));
-    const Media::SwsPtr scaler(sws_getContext(frame->width, frame->height, AVPixelFormat(frame->format), target.width(),
-                                              target.height(), AV_PIX_FMT_RGB32, SWS_BILINEAR, nullptr, nullptr,
-                                              nullptr));
+    const Media::SwsPtr scaler(Av::lib().sws_getContext(frame->width, frame->height, AVPixelFormat(frame->format),
+                                                        target.width(), target.height(), AV_PIX_FMT_RGB32, SWS_BILINEAR,
+                                                        nullptr, nullptr, nullptr));
     if (!scaler)
         return {};
     QImage image(target, QImage::Format_RGB32);
@@ -31,7 +31,7 @@ QImage toImage(const AVFrame *frame, QSize box)
         return {};
     uint8_t *planes[4] = { image.bits(), nullptr, nullptr, nullptr };
     int strides[4] = { int(image.bytesPerLine()), 0, 0, 0 };
-    sws_scale(scaler.get(), frame->data, frame->linesize, 0, frame->height, planes, strides);
+    Av::lib().sws_scale(scaler.get(), frame->data, frame->linesize, 0, frame->height, planes, strides);
     return image;
 }
 
@@ -51,17 +51,17 @@ QImage firstFrame(const QString &path, QSize size, QDeadlineTimer &deadline)
     const Media::FramePtr frame = Media::makeFrame();
     // A bounded number of packets: a stream that yields no picture gives up.
     for (int read = 0; read < 600 && !deadline.hasExpired(); ++read) {
-        const int status = av_read_frame(input.get(), packet.get());
+        const int status = Av::lib().av_read_frame(input.get(), packet.get());
         if (status < 0) {
-            avcodec_send_packet(codec.get(), nullptr); // drain what the decoder holds
+            Av::lib().avcodec_send_packet(codec.get(), nullptr); // drain what the decoder holds
         } else if (packet->stream_index != stream) {
-            av_packet_unref(packet.get());
+            Av::lib().av_packet_unref(packet.get());
             continue;
         } else {
-            avcodec_send_packet(codec.get(), packet.get());
-            av_packet_unref(packet.get());
+            Av::lib().avcodec_send_packet(codec.get(), packet.get());
+            Av::lib().av_packet_unref(packet.get());
         }
-        if (avcodec_receive_frame(codec.get(), frame.get()) == 0)
+        if (Av::lib().avcodec_receive_frame(codec.get(), frame.get()) == 0)
             return toImage(frame.get(), size);
         if (status < 0)
             break;

@@ -66,6 +66,27 @@ private Q_SLOTS:
         QCOMPARE(Symbols::glyph(QStringLiteral("no.such.symbol")), Symbols::glyph(QStringLiteral("doc")));
     }
 
+    // The tray draws its symbol from the bundled face: the glyph's ink is there, in
+    // the colour asked for, and another symbol draws something else.
+    void iconDrawsTheGlyph()
+    {
+        const QColor colour(QStringLiteral("#204080"));
+        const QImage copies = Symbols::icon(QStringLiteral("doc.on.doc"), colour).pixmap(32).toImage();
+        const QImage folder = Symbols::icon(QStringLiteral("folder"), colour).pixmap(32).toImage();
+        QCOMPARE(copies.size(), QSize(32, 32));
+        int inked = 0;
+        for (int y = 0; y < copies.height(); ++y)
+            for (int x = 0; x < copies.width(); ++x) {
+                const QColor pixel = copies.pixelColor(x, y);
+                if (pixel.alpha() == 255) {
+                    ++inked;
+                    QCOMPARE(pixel.rgb(), colour.rgb());
+                }
+            }
+        QVERIFY2(inked > 50, qPrintable(QString::number(inked)));
+        QVERIFY(copies != folder);
+    }
+
     // Every symbol of the tool table resolves.
     void toolSymbolsResolve()
     {

@@ -76,6 +76,7 @@ Item {
 
         Item {
             id: profileLayer
+            objectName: "profileLayer"
             anchors.fill: parent
             visible: opacity > 0
             opacity: AppModel.profileOpen ? 1 : 0
@@ -93,14 +94,30 @@ Item {
                 onClicked: AppModel.profileOpen = false
             }
 
-            ProfileMenu {
+            // Made when it first opens: many sessions never open it, and it need not
+            // hold up the window's first frame.
+            Loader {
                 id: profileMenu
-                objectName: "profileMenu"
                 anchors.top: parent.top
                 anchors.topMargin: Look.space.menuTop
                 anchors.right: parent.right
                 anchors.rightMargin: Look.space.l
-                onOpenSettings: root.openSettings()
+                active: false
+                sourceComponent: ProfileMenu {
+                    objectName: "profileMenu"
+                    focus: true
+                }
+                readonly property bool open: AppModel.profileOpen
+                onOpenChanged: {
+                    if (open)
+                        active = true;
+                }
+            }
+            Connections {
+                target: profileMenu.item
+                function onOpenSettings() {
+                    root.openSettings();
+                }
             }
         }
     }

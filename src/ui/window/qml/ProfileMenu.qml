@@ -24,6 +24,11 @@ FocusScope {
                 menu.forceActiveFocus();
         }
     }
+    // The menu is made by its first opening, after the change above was sent.
+    Component.onCompleted: {
+        if (AppModel.profileOpen)
+            menu.forceActiveFocus();
+    }
     Keys.onEscapePressed: AppModel.profileOpen = false
 
     function openSection(section) {

@@ -13,6 +13,12 @@ Item {
         anchors.fill: parent
     }
 
+    SignalSpy {
+        id: settingsAsked
+        target: view
+        signalName: "openSettings"
+    }
+
     function tool(slug, name, maxFiles) {
         return { slug: slug, name: name, nameFr: name, desc: "", descFr: "", family: "pdf", mode: "server",
                  accept: [".pdf"], minFiles: 1, maxFiles: maxFiles, output: "pdf", editor: false };
@@ -164,13 +170,22 @@ Item {
             mouseClick(find("avatarButton"));
             verify(AppModel.profileOpen);
             const menu = find("profileMenu");
-            tryCompare(menu.parent, "opacity", 1);
+            tryCompare(find("profileLayer"), "opacity", 1);
             compare(find("updateNotice").text, "Lumaro is up to date");
             AppModel.updater.available = "2.1";
             compare(find("updateNotice").text, "Lumaro 2.1 is available");
             mouseClick(find("recentRow"));
             verify(!AppModel.profileOpen);
             compare(AppModel.section, WindowRules.Recent);
+
+            // The menu is made once; opening it again reuses it, and its Settings row
+            // reaches the window's owner.
+            settingsAsked.clear();
+            AppModel.profileOpen = true;
+            compare(find("profileMenu"), menu);
+            tryCompare(find("profileLayer"), "opacity", 1);
+            mouseClick(find("settingsRow"));
+            compare(settingsAsked.count, 1);
         }
 
         function test_signingInShowsWaiting() {
@@ -189,7 +204,7 @@ Item {
             keyClick(Qt.Key_Escape);
             verify(!AppModel.profileOpen);
             AppModel.profileOpen = true;
-            tryCompare(menu.parent, "opacity", 1);
+            tryCompare(find("profileLayer"), "opacity", 1);
             mouseClick(view, 600, 600);
             verify(!AppModel.profileOpen);
             AppModel.profileOpen = true;

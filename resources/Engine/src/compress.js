@@ -1,0 +1,178 @@
+// Makes a PDF lighter by writing its photographs again as JPEG, at the quality and
+// scale that fit a budget of bytes per page. Text and vector drawings are left alone.
+import { PDFArray, PDFName, PDFNumber, PDFRawStream, decodePDFRawStream } from "pdf-lib";
+
+// Images this small are not worth a pass through the encoder.
+const smallestImage = 16 * 1024;
+// Below this many bytes per pixel a JPEG turns to blocks; the image is made smaller
+// instead of worse.
+const leanestBytesPerPixel = 0.07;
+const qualities = [0.8, 0.62, 0.45];
+const smallestScale = 0.3;
+
+function lookupName(dict, key) {
+    const value = dict.lookup(PDFName.of(key));
+    return value instanceof PDFName ? value.asString() : undefined;
+}
+
+function lookupNumber(dict, key) {
+    const value = dict.lookup(PDFName.of(key));
+    return value instanceof PDFNumber ? value.asNumber() : undefined;
+}
+
+// The single filter of a stream, "" for none, undefined for a chain.
+function onlyFilter(dict) {
+    const filter = dict.lookup(PDFName.of("Filter"));
+    if (filter === undefined)
+        return "";
+    if (filter instanceof PDFName)
+        return filter.asString();
+    if (filter instanceof PDFArray && filter.size() === 1) {
+        const only = filter.lookup(0);
+        return only instanceof PDFName ? only.asString() : undefined;
+    }
+    return undefined;
+}
+
+// How many colour channels the image's colour space has, when the canvas can stand
+// for it (grey or RGB); undefined otherwise.
+function channels(dict) {
+    const space = dict.lookup(PDFName.of("ColorSpace"));
+    if (space instanceof PDFName) {
+        const name = space.asString();
+        return name === "/DeviceRGB" ? 3 : name === "/DeviceGray" ? 1 : undefined;
+    }
+    if (space instanceof PDFArray && space.size() === 2 && lookupNameOf(space.lookup(0)) === "/ICCBased") {
+        const profile = space.lookup(1);
+        const n = profile instanceof PDFRawStream ? lookupNumber(profile.dict, "N") : undefined;
+        return n === 3 || n === 1 ? n : undefined;
+    }
+    return undefined;
+}
+
+function lookupNameOf(value) {
+    return value instanceof PDFName ? value.asString() : undefined;
+}
+
+// The images worth writing again, with what decoding them needs.
+export function findImages(doc) {
+    const found = [];
+    for (const [ref, object] of doc.context.enumerateIndirectObjects()) {
+        if (!(object instanceof PDFRawStream))
+            continue;
+        const dict = object.dict;
+        if (lookupName(dict, "Subtype") !== "/Image" || object.contents.length < smallestImage)
+            continue;
+        const width = lookupNumber(dict, "Width");
+        const height = lookupNumber(dict, "Height");
+        const bits = lookupNumber(dict, "BitsPerComponent");
+        const filter = onlyFilter(dict);
+        const n = channels(dict);
+        if (!(width > 0 && height > 0) || bits !== 8 || n === undefined)
+            continue;
+        // Masks, decode arrays and predictors change what the samples mean.
+        if (dict.has(PDFName.of("ImageMask")) || dict.has(PDFName.of("Decode")) || dict.has(PDFName.of("DecodeParms")))
+            continue;
+        if (filter !== "/DCTDecode" && filter !== "/FlateDecode")
+            continue;
+        found.push({ ref, stream: object, width, height, channels: n, jpeg: filter === "/DCTDecode" });
+    }
+    return found;
+}
+
+async function decode(image) {
+    if (image.jpeg)
+        return createImageBitmap(new Blob([image.stream.contents], { type: "image/jpeg" }));
+    const samples = decodePDFRawStream(image.stream).decode();
+    const pixels = image.width * image.height;
+    if (samples.length < pixels * image.channels)
+        throw new Error("short image");
+    const rgba = new Uint8ClampedArray(pixels * 4);
+    for (let i = 0, j = 0; i < pixels; ++i, j += image.channels) {
+        const o = i * 4;
+        if (image.channels === 1) {
+            rgba[o] = rgba[o + 1] = rgba[o + 2] = samples[j];
+        } else {
+            rgba[o] = samples[j];
+            rgba[o + 1] = samples[j + 1];
+            rgba[o + 2] = samples[j + 2];
+        }
+        rgba[o + 3] = 255;
+    }
+    return createImageBitmap(new ImageData(rgba, image.width, image.height));
+}
+
+async function encode(bitmap, width, height, quality) {
+    const canvas = new OffscreenCanvas(width, height);
+    const context = canvas.getContext("2d");
+    context.imageSmoothingQuality = "high";
+    context.drawImage(bitmap, 0, 0, width, height);
+    const blob = await canvas.convertToBlob({ type: "image/jpeg", quality });
+    return new Uint8Array(await blob.arrayBuffer());
+}
+
+// Writes `image` again within `target` bytes where it can; returns the new stream, or
+// undefined when nothing smaller came out.
+async function recompress(doc, image, target, isCancelled) {
+    let bitmap;
+    try {
+        bitmap = await decode(image);
+    } catch {
+        return undefined; // a picture the browser cannot read stays as it is
+    }
+    try {
+        const pixels = image.width * image.height;
+        const scale = Math.max(smallestScale, Math.min(1, Math.sqrt(target / (leanestBytesPerPixel * pixels))));
+        const width = Math.max(1, Math.round(image.width * scale));
+        const height = Math.max(1, Math.round(image.height * scale));
+        let best;
+        for (const quality of qualities) {
+            if (isCancelled())
+                return undefined;
+            const bytes = await encode(bitmap, width, height, quality);
+            if (!best || bytes.length < best.length)
+                best = bytes;
+            if (bytes.length <= target)
+                break;
+        }
+        if (!best || best.length >= image.stream.contents.length)
+            return undefined;
+        const dict = image.stream.dict.clone(doc.context);
+        dict.set(PDFName.of("Filter"), PDFName.of("DCTDecode"));
+        dict.set(PDFName.of("Width"), PDFNumber.of(width));
+        dict.set(PDFName.of("Height"), PDFNumber.of(height));
+        dict.set(PDFName.of("BitsPerComponent"), PDFNumber.of(8));
+        // The canvas writes colour JPEGs; an ICC profile for RGB still fits them.
+        if (image.channels === 1)
+            dict.set(PDFName.of("ColorSpace"), PDFName.of("DeviceRGB"));
+        dict.delete(PDFName.of("Length"));
+        return PDFRawStream.of(dict, best);
+    } finally {
+        bitmap.close();
+    }
+}
+
+// Writes the document's photographs again so that the whole aims at `kbPerPage` per
+// page. `onImage(done, total)` reports progress; `isCancelled` stops between images.
+export async function compressImages(doc, kbPerPage, isCancelled, onImage) {
+    const images = findImages(doc);
+    if (images.length === 0)
+        return 0;
+    const budget = Math.max(1, kbPerPage) * 1024 * Math.max(1, doc.getPageCount());
+    const totalPixels = images.reduce((sum, image) => sum + image.width * image.height, 0);
+    let replaced = 0;
+    for (let i = 0; i < images.length; ++i) {
+        if (isCancelled())
+            return replaced;
+        onImage(i, images.length);
+        const image = images[i];
+        // Each image gets the share of the budget its size asks for.
+        const target = (budget * image.width * image.height) / totalPixels;
+        const stream = await recompress(doc, image, target, isCancelled);
+        if (stream) {
+            doc.context.assign(image.ref, stream);
+            ++replaced;
+        }
+    }
+    return replaced;
+}
