@@ -298,14 +298,37 @@ void EngineIO::receiveOutput(QWebEngineUrlRequestJob *request, const QStringList
         request->fail(QWebEngineUrlRequestJob::RequestFailed);
         return;
     }
+    recordWritten(parts.value(0), index, target);
     auto *empty = new QBuffer;
     empty->open(QIODevice::ReadOnly);
     QObject::connect(request, &QObject::destroyed, [empty] { delete empty; });
     request->reply("text/plain", empty);
 #else
-    // This web engine cannot read a request's body: outputs come through the bridge.
+    // This web engine cannot read a request's body: outputs come as downloads.
     request->fail(QWebEngineUrlRequestJob::RequestFailed);
 #endif
+}
+
+void EngineIO::recordWritten(const QString &id, qint64 index, const QString &target)
+{
+    auto saving = std::make_shared<Saving>();
+    saving->id = id;
+    saving->index = index;
+    saving->target = target;
+    saving->done = [](bool) {
+    };
+    saving->state = Saving::State::written;
+    std::shared_ptr<Saving> superseded;
+    {
+        QMutexLocker locker(&m_lock);
+        const auto job = m_jobs.value(id);
+        if (!job)
+            return;
+        superseded = job->outputs.value(index);
+        job->outputs.insert(index, saving);
+    }
+    if (superseded)
+        cancelAll({ superseded });
 }
 
 std::optional<EngineIO::DownloadTarget> EngineIO::downloadTarget(const QUrl &url, const QString &name)

@@ -86,6 +86,8 @@ private:
     // Ends a download's output once: written, or failed with its parts removed.
     void settle(const std::shared_ptr<Saving> &saving, bool ok);
     void cancelAll(const QList<std::shared_ptr<Saving>> &savings);
+    // Output `index` of the job is on disk at `target`, written whole some other way.
+    void recordWritten(const QString &id, qint64 index, const QString &target);
     // Where downloads are written until they are whole; made on first use.
     QString stagingFolder();
 

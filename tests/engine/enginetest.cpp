@@ -406,6 +406,11 @@ private Q_SLOTS:
             << u"[\"..\\\\up\\u0001\\n.txt\"]"_s << QStringList { u"..-up.txt"_s };
         QTest::newRow("a number that is another output's") << u"[\"1\", \"x\"]"_s << QStringList { u"1 2"_s, u"x"_s };
         QTest::newRow("no outputs") << u"[]"_s << QStringList {};
+        // More outputs at once than the web engine lets one frame download in a second.
+        QStringList burst;
+        for (int i = 1; i <= 25; ++i)
+            burst.append(u"result-%1"_s.arg(i));
+        QTest::newRow("many at once") << u"[%1null]"_s.arg(u"null, "_s.repeated(24)) << burst;
     }
     void outputNames()
     {

@@ -45,7 +45,7 @@ export function readEngineFile(path) {
 
 // Bytes are handed to the browser in parts of about this size as they come, so a
 // streaming writer's small chunks are copied once and not kept in the page.
-const partSize = 4 << 20;
+const partSize = 16 << 20;
 
 async function save(job, index, blob) {
     if (window.lm.bodyWrites) {
