@@ -28,6 +28,8 @@ public:
     ~EngineIO() override;
 
     QString folder() const { return m_folder; }
+    // Where downloads wait until they are whole; empty before the first.
+    QString stagingPath() const { return m_staging; }
 
     // A job's inputs may be read and its outputs written from registration until
     // it is unregistered.

@@ -711,6 +711,9 @@ private Q_SLOTS:
         }
         QVERIFY(outcome.outputs.isEmpty());
         QVERIFY2(!QFileInfo::exists(outDir(id)), qPrintable(folderEntries(outDir(id)).join(u',')));
+        // Nor is any part of it left where downloads wait.
+        QVERIFY(!engine->io()->stagingPath().isEmpty());
+        QTRY_COMPARE(folderEntries(engine->io()->stagingPath()), QStringList());
     }
 
     void cancelDuringADownload()
@@ -732,6 +735,7 @@ private Q_SLOTS:
         // The page stopped on its own: its slot was not replaced.
         QVERIFY2(timer->elapsed() < 2900, qPrintable(QString::number(timer->elapsed())));
         QVERIFY(!QFileInfo::exists(outDir(id)));
+        QTRY_COMPARE(folderEntries(engine->io()->stagingPath()), QStringList());
         QVERIFY(m_reports.isEmpty());
     }
 
