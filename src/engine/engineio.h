@@ -39,8 +39,8 @@ public:
     void requestStarted(QWebEngineUrlRequestJob *request) override;
 
     // Accepts `download` as output `index` of job `id`. It is written under a name of
-    // its own inside the job's folder and, once it is there whole, replaces the file
-    // named after the index. `done` is called once, on the interface thread, with
+    // its own in a folder of this handler's and, once it is there whole, replaces the
+    // file named after the index in the job's folder. `done` is called once, on the interface thread, with
     // whether the output is on disk. A later download of the same output supersedes
     // an earlier one still under way. False, and the download cancelled, when the job
     // is not registered.
