@@ -42,7 +42,6 @@ export function readEngineFile(path) {
     });
 }
 
-
 // Bytes are handed to the browser in parts of about this size as they come, so a
 // streaming writer's small chunks are copied once and not kept in the page.
 const partSize = 16 << 20;
