@@ -675,14 +675,17 @@ private Q_SLOTS:
         QFETCH(QString, slug);
         auto &engine = m_shared;
         const QString id = newJobId();
+        // A download that the page started is held, so it cannot end before the page
+        // says it is done.
+        DownloadWatch watch(*engine, id + u"."_s, [](QWebEngineDownloadRequest *download) { download->pause(); });
         const Outcome outcome
-            = runTool(*engine, fixtureTool(slug), {}, { { u"size"_s, QString::number(64 << 20) } }, id);
+            = runTool(*engine, fixtureTool(slug), {}, { { u"size"_s, QString::number(1 << 20) } }, id);
         QVERIFY(outcome.fileError);
         QVERIFY(!QFileInfo::exists(outDir(id)));
     }
 
-    // The download is stopped from outside the page while it is under way, as the
-    // web engine does when the disk fails it.
+    // The download is held, then stopped from outside the page while it is under way,
+    // as the web engine does when the disk fails it.
     void aDownloadThatFailsMidWayFailsTheRun_data()
     {
         QTest::addColumn<QString>("slug");
@@ -697,10 +700,12 @@ private Q_SLOTS:
         auto &engine = m_shared;
         const QString id = newJobId();
         DownloadWatch watch(*engine, id + u"."_s, [](QWebEngineDownloadRequest *download) {
+            // Held where it is, so that it is still under way when it is stopped.
+            download->pause();
             QTimer::singleShot(0, download, [download] { download->cancel(); });
         });
         const Outcome outcome
-            = runTool(*engine, fixtureTool(slug), {}, { { u"size"_s, QString::number(64 << 20) } }, id);
+            = runTool(*engine, fixtureTool(slug), {}, { { u"size"_s, QString::number(1 << 20) } }, id);
         QCOMPARE(watch.seen_.size(), 1);
         QCOMPARE(watch.seen_[0]->state, QWebEngineDownloadRequest::DownloadCancelled);
         if (pageNotices) {
@@ -721,14 +726,15 @@ private Q_SLOTS:
         auto &engine = m_shared;
         const QString id = newJobId();
         auto timer = std::make_shared<QElapsedTimer>();
-        DownloadWatch watch(*engine, id + u"."_s, [&engine, id, timer](QWebEngineDownloadRequest *) {
+        DownloadWatch watch(*engine, id + u"."_s, [&engine, id, timer](QWebEngineDownloadRequest *download) {
+            download->pause();
             QTimer::singleShot(0, engine.get(), [&engine, id, timer] {
                 timer->start();
                 engine->cancel(id);
             });
         });
         const Outcome outcome
-            = runTool(*engine, fixtureTool(u"fill"_s), {}, { { u"size"_s, QString::number(64 << 20) } }, id);
+            = runTool(*engine, fixtureTool(u"fill"_s), {}, { { u"size"_s, QString::number(1 << 20) } }, id);
         QVERIFY(outcome.cancelled);
         QCOMPARE(watch.seen_.size(), 1);
         QCOMPARE(watch.seen_[0]->state, QWebEngineDownloadRequest::DownloadCancelled);
