@@ -20,6 +20,7 @@
 #include <QThread>
 #include <QTimer>
 #include <QWebChannel>
+#include <QWebEngineDownloadRequest>
 #include <QWebEngineProfile>
 #include <QWebEngineScript>
 #include <QWebEngineScriptCollection>
@@ -236,6 +237,7 @@ void Engine::start()
         m_profile->setPersistentCookiesPolicy(QWebEngineProfile::NoPersistentCookies);
         for (const char *scheme : { "lmengine", "lmin", "lmout" })
             m_profile->installUrlSchemeHandler(scheme, m_io);
+        connect(m_profile, &QWebEngineProfile::downloadRequested, this, &Engine::handleDownload);
     }
     const int count = poolSize(m_processors > 0 ? m_processors : QThread::idealThreadCount());
     for (int i = 0; i < count; ++i) {
@@ -257,7 +259,9 @@ EnginePage *Engine::makeWebView()
 {
     auto *page = new EnginePage(m_profile, this);
     auto *channel = new QWebChannel(page);
-    channel->registerObject(QStringLiteral("lm"), new EngineBridge(this, page));
+    auto *bridge = new EngineBridge(this, page);
+    channel->registerObject(QStringLiteral("lm"), bridge);
+    page->setBridge(bridge);
     page->setWebChannel(channel, QWebEngineScript::MainWorld);
     // On the page rather than the profile: a page whose process ended gets its
     // profile's scripts no more.
@@ -446,6 +450,27 @@ void Engine::handleOutcome(const QString &jobId, bool ok, const QJsonValue &valu
         return;
     pending->ok = ok;
     resumePending(jobId, nullptr, value);
+}
+
+void Engine::handleDownload(QWebEngineDownloadRequest *download)
+{
+    auto *page = qobject_cast<EnginePage *>(download->page());
+    const auto slot = slotOf(page);
+    const QPointer<EngineBridge> bridge = slot ? page->bridge() : nullptr;
+    const QString url = download->url().toString(QUrl::FullyEncoded);
+    const auto answer = [bridge, url](bool ok) {
+        if (bridge)
+            Q_EMIT bridge->saved(url, ok);
+    };
+    const auto target = EngineIO::downloadTarget(download->url(), download->suggestedFileName());
+    // Only the page that runs a job, while it runs it, writes that job's outputs.
+    const bool holdsJob = target && slot && m_running.value(target->id) == slot && m_pending.contains(target->id);
+    if (!bridge || !holdsJob || download->isSavePageDownload()
+        || !m_io->takeDownload(download, target->id, target->index, answer)) {
+        qCDebug(lcEngine) << "refused a download of an engine page";
+        download->cancel();
+        answer(false);
+    }
 }
 
 QJsonObject Engine::jobOptions(const QMap<QString, QString> &values, const QList<ToolOption> &options)
@@ -661,8 +686,9 @@ QList<QUrl> Engine::conclude(const std::shared_ptr<Pending> &pending, const Tool
     const auto slot = pending->slot;
     const QString outDir = outputFolder(jobId);
     const auto fail = [&] {
-        QDir(outDir).removeRecursively();
+        // Its downloads are stopped before the folder they write into goes.
         finishRun(jobId, slot);
+        QDir(outDir).removeRecursively();
     };
     if (pending->error) {
         fail();
@@ -693,9 +719,9 @@ QList<QUrl> Engine::conclude(const std::shared_ptr<Pending> &pending, const Tool
         fail();
         throw APIError::failed(message(QString()));
     }
-    // The page said it was done, but an output that did not reach the disk whole
-    // must not pass for a result.
-    if (!m_io->outputsComplete(jobId)) {
+    // The page said it was done, but an output that did not reach the disk whole, or
+    // never came at all, must not pass for a result.
+    if (!m_io->outputsComplete(jobId, results.size())) {
         fail();
         throw EngineFileError(Texts::tr("The results couldn't be written to disk."));
     }
@@ -735,6 +761,8 @@ void Engine::cancel(const QString &jobId)
     }
     if (slot->web)
         slot->web->runJavaScript(QStringLiteral("LMEngine.cancel()"), QWebEngineScript::MainWorld);
+    // Whatever the page does next, what it was saving is no result.
+    m_io->cancelDownloads(jobId);
     std::weak_ptr<Slot> weakSlot = slot;
     Tasks::start(forceCancelAfterGrace(
                      QPointer<Engine>(this), jobId,

@@ -27,6 +27,7 @@
 
 class EngineIO;
 class EnginePage;
+class QWebEngineDownloadRequest;
 class QWebEngineProfile;
 
 // Runs tools in a small pool of hidden web pages that load the engine's web
@@ -113,6 +114,8 @@ public:
     // Called by the bridge.
     void handleMessage(const QJsonValue &body, EnginePage *page);
     void handleOutcome(const QString &jobId, bool ok, const QJsonValue &value, EnginePage *page);
+    // A page saves each output as a download; only the page that runs the job may.
+    void handleDownload(QWebEngineDownloadRequest *download);
 
 Q_SIGNALS:
     void toolsChanged();

@@ -1,5 +1,7 @@
 #include "engineio.h"
 
+#include "enginepage.h"
+
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
@@ -7,10 +9,13 @@
 #include <QLoggingCategory>
 #include <QMimeDatabase>
 #include <QMutexLocker>
-#include <QPointer>
+#include <QRegularExpression>
 #include <QWebEngineUrlRequestJob>
 
-#include <deque>
+#include <QUuid>
+
+#include <cstdio>
+#include <sys/stat.h>
 
 Q_LOGGING_CATEGORY(lcEngineIO, "lumaro.engine.io", QtWarningMsg)
 
@@ -99,45 +104,42 @@ std::unique_ptr<QIODevice> EngineIO::openFile(const QString &path)
     return device;
 }
 
-struct EngineIO::Writer {
-    struct Piece {
-        qint64 seq;
-        QString base64;
-        bool last;
-        QPointer<QObject> context;
-        std::function<void(bool)> done;
-    };
+struct EngineIO::Saving {
+    enum class State { underWay, written, failed };
 
-    QString path;
-    QMutex mutex;
-    std::deque<Piece> queue;
-    bool running = false;
-    QFile file;
-    // Read on the interface thread, so they are atomics rather than guarded.
-    std::atomic<bool> failed { false };
-    std::atomic<bool> closed { false };
-    std::atomic<bool> abandoned { false };
-    std::atomic<bool> broken { false };
-    // Interface thread only.
-    qint64 nextSeq = 0;
+    QPointer<QWebEngineDownloadRequest> download;
+    QString id;
+    qint64 index = 0;
+    // Where the web engine writes it, and the output's own name.
+    QString partial;
+    QString target;
+    std::function<void(bool)> done;
+    // Changed on the interface thread, under the lock.
+    State state = State::underWay;
 };
 
 EngineIO::EngineIO(QString folder, QObject *parent)
     : QWebEngineUrlSchemeHandler(parent)
     , m_folder(std::move(folder))
 {
-    m_pool.setMaxThreadCount(4);
 }
 
 EngineIO::~EngineIO()
 {
-    {
-        QMutexLocker locker(&m_lock);
-        for (const auto &job : std::as_const(m_jobs))
-            for (const auto &writer : std::as_const(job->writers))
-                writer->abandoned = true;
+    if (!m_staging.isEmpty())
+        QDir(m_staging).removeRecursively();
+}
+
+QString EngineIO::stagingFolder()
+{
+    if (m_staging.isEmpty()) {
+        const QString folder
+            = QDir::tempPath() + QStringLiteral("/lm-saving-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
+        // This user's alone, like the runs' folders; made anew, never one found there.
+        if (::mkdir(QFile::encodeName(folder).constData(), 0700) == 0)
+            m_staging = folder;
     }
-    m_pool.waitForDone();
+    return m_staging;
 }
 
 void EngineIO::registerJob(const QString &id, const QList<QUrl> &inputs, const QString &outDir)
@@ -151,11 +153,17 @@ void EngineIO::registerJob(const QString &id, const QList<QUrl> &inputs, const Q
 
 void EngineIO::unregisterJob(const QString &id)
 {
-    QMutexLocker locker(&m_lock);
-    const auto job = m_jobs.take(id);
-    if (job)
-        for (const auto &writer : std::as_const(job->writers))
-            writer->abandoned = true;
+    QList<std::shared_ptr<Saving>> underWay;
+    {
+        QMutexLocker locker(&m_lock);
+        const auto job = m_jobs.take(id);
+        if (job)
+            for (const auto &saving : std::as_const(job->outputs))
+                if (saving->state == Saving::State::underWay)
+                    underWay.append(saving);
+    }
+    // A download that outlives its job would write into a folder nobody looks at.
+    cancelAll(underWay);
 }
 
 QByteArray EngineIO::mimeType(const QString &extension)
@@ -290,116 +298,181 @@ void EngineIO::receiveOutput(QWebEngineUrlRequestJob *request, const QStringList
         request->fail(QWebEngineUrlRequestJob::RequestFailed);
         return;
     }
+    recordWritten(parts.value(0), index, target);
     auto *empty = new QBuffer;
     empty->open(QIODevice::ReadOnly);
     QObject::connect(request, &QObject::destroyed, [empty] { delete empty; });
     request->reply("text/plain", empty);
 #else
-    // This web engine cannot read a request's body: outputs come through the bridge.
+    // This web engine cannot read a request's body: outputs come as downloads.
     request->fail(QWebEngineUrlRequestJob::RequestFailed);
 #endif
 }
 
-void EngineIO::writeChunk(const QString &id, qint64 index, qint64 seq, const QString &base64, bool last,
-                          QObject *context, std::function<void(bool)> done)
+void EngineIO::recordWritten(const QString &id, qint64 index, const QString &target)
 {
-    std::shared_ptr<Writer> writer;
+    auto saving = std::make_shared<Saving>();
+    saving->id = id;
+    saving->index = index;
+    saving->target = target;
+    saving->done = [](bool) {
+    };
+    saving->state = Saving::State::written;
+    std::shared_ptr<Saving> superseded;
     {
         QMutexLocker locker(&m_lock);
         const auto job = m_jobs.value(id);
-        if (job && index >= 0) {
-            if (seq == 0) {
-                if (const auto old = job->writers.value(index))
-                    old->abandoned = true;
-                writer = std::make_shared<Writer>();
-                writer->path = job->outDir + QLatin1Char('/') + QString::number(index);
-                job->writers.insert(index, writer);
-            } else {
-                writer = job->writers.value(index);
-            }
-        }
+        if (!job)
+            return;
+        superseded = job->outputs.value(index);
+        job->outputs.insert(index, saving);
     }
-    if (!writer || writer->nextSeq != seq || writer->closed) {
-        // The pieces already taken still answer for themselves; the output as a
-        // whole is broken.
-        if (writer)
-            writer->broken = true;
-        QMetaObject::invokeMethod(
-            this,
-            [context = QPointer<QObject>(context), done] {
-                if (context)
-                    done(false);
-            },
-            Qt::QueuedConnection);
-        return;
-    }
-    writer->nextSeq = seq + 1;
-    bool start = false;
-    {
-        QMutexLocker locker(&writer->mutex);
-        writer->queue.push_back({ seq, base64, last, context, std::move(done) });
-        if (!writer->running)
-            start = writer->running = true;
-    }
-    if (start)
-        m_pool.start([this, writer] { drain(writer); });
+    if (superseded)
+        cancelAll({ superseded });
 }
 
-void EngineIO::drain(const std::shared_ptr<Writer> &writer)
+std::optional<EngineIO::DownloadTarget> EngineIO::downloadTarget(const QUrl &url, const QString &name)
 {
-    for (;;) {
-        Writer::Piece piece;
-        {
-            QMutexLocker locker(&writer->mutex);
-            if (writer->queue.empty()) {
-                writer->running = false;
-                return;
-            }
-            piece = std::move(writer->queue.front());
-            writer->queue.pop_front();
-        }
-        bool ok = !writer->failed && !writer->abandoned;
-        if (ok && piece.seq == 0) {
-            writer->file.setFileName(writer->path);
-            ok = writer->file.open(QIODevice::WriteOnly | QIODevice::Truncate);
-        }
-        if (ok && !piece.base64.isEmpty()) {
-            const auto decoded
-                = QByteArray::fromBase64Encoding(piece.base64.toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
-            ok = decoded.decodingStatus == QByteArray::Base64DecodingStatus::Ok
-                && writer->file.write(decoded.decoded) == decoded.decoded.size();
-        }
-        if (ok && piece.last) {
-            ok = writer->file.flush();
-            writer->file.close();
-            ok = ok && writer->file.error() == QFileDevice::NoError;
-            writer->closed = ok;
-        }
-        if (!ok) {
-            qCDebug(lcEngineIO) << "an output could not be written:" << writer->file.errorString();
-            writer->failed = true;
-            writer->file.close();
-        }
-        // Answered through this handler, which outlives the pool; the context may be
-        // gone by the time the answer arrives.
-        QMetaObject::invokeMethod(
-            this,
-            [context = piece.context, done = std::move(piece.done), ok] {
-                if (context)
-                    done(ok);
-            },
-            Qt::QueuedConnection);
-    }
+    // Only what the engine's own page made: a blob of its origin, not a file or an
+    // address it could point the web engine at.
+    if (url.scheme() != QLatin1String("blob"))
+        return std::nullopt;
+    const QUrl origin(url.path(QUrl::FullyEncoded), QUrl::StrictMode);
+    if (!EnginePage::isEngineAddress(origin) || origin.port() != -1 || !origin.userInfo().isEmpty())
+        return std::nullopt;
+    static const QRegularExpression pattern(QStringLiteral("^([A-Za-z0-9_-]{1,100})\\.([0-9]{1,18})$"));
+    const auto match = pattern.match(name);
+    if (!match.hasMatch())
+        return std::nullopt;
+    return DownloadTarget { match.captured(1), match.captured(2).toLongLong() };
 }
 
-bool EngineIO::outputsComplete(const QString &id) const
+bool EngineIO::takeDownload(QWebEngineDownloadRequest *download, const QString &id, qint64 index,
+                            std::function<void(bool)> done)
+{
+    auto saving = std::make_shared<Saving>();
+    saving->download = download;
+    saving->id = id;
+    saving->index = index;
+    saving->done = std::move(done);
+    std::shared_ptr<Saving> superseded;
+    {
+        QMutexLocker locker(&m_lock);
+        const auto job = m_jobs.value(id);
+        const QFileInfo folder(job ? job->outDir : QString());
+        const QString staging = job ? stagingFolder() : QString();
+        if (!job || index < 0 || !folder.isDir() || folder.isSymLink() || staging.isEmpty()) {
+            locker.unlock();
+            download->cancel();
+            return false;
+        }
+        // A name of our own, new for each download, in a folder of ours beside the
+        // runs' (so a rename moves it): the web engine neither adds a number to it nor
+        // replaces anything, a run's folder only ever holds whole outputs, and a
+        // cancelled download that the web engine is still tidying up cannot bring a
+        // removed run folder back.
+        saving->partial = staging + QStringLiteral("/%1").arg(++m_downloads);
+        saving->target = job->outDir + QLatin1Char('/') + QString::number(index);
+        superseded = job->outputs.value(index);
+        job->outputs.insert(index, saving);
+    }
+    if (superseded)
+        cancelAll({ superseded });
+    const QFileInfo partial(saving->partial);
+    download->setDownloadDirectory(partial.path());
+    download->setDownloadFileName(partial.fileName());
+    connect(download, &QWebEngineDownloadRequest::stateChanged, this, [this, saving] { downloadEnded(saving); });
+    // The profile keeps every request it made; a finished one is of no more use.
+    connect(download, &QWebEngineDownloadRequest::isFinishedChanged, download, [download] {
+        if (download->isFinished())
+            download->deleteLater();
+    });
+    download->accept();
+    return true;
+}
+
+void EngineIO::downloadEnded(const std::shared_ptr<Saving> &saving)
+{
+    QWebEngineDownloadRequest *download = saving->download;
+    const auto state = download ? download->state() : QWebEngineDownloadRequest::DownloadCancelled;
+    if (state == QWebEngineDownloadRequest::DownloadRequested || state == QWebEngineDownloadRequest::DownloadInProgress)
+        return;
+    bool current = false;
+    {
+        QMutexLocker locker(&m_lock);
+        if (saving->state != Saving::State::underWay)
+            return;
+        const auto job = m_jobs.value(saving->id);
+        current = job && job->outputs.value(saving->index) == saving;
+    }
+    bool ok = current && state == QWebEngineDownloadRequest::DownloadCompleted;
+    if (ok) {
+        // A download that ended short of what the page made is no output.
+        const qint64 received = download->receivedBytes();
+        const qint64 total = download->totalBytes();
+        const QFileInfo partial(saving->partial);
+        ok = (total < 0 || received == total) && partial.isFile() && !partial.isSymLink() && partial.size() == received
+            && ::rename(QFile::encodeName(saving->partial).constData(), QFile::encodeName(saving->target).constData())
+                == 0;
+    }
+    if (!ok)
+        qCDebug(lcEngineIO) << "an output could not be saved:" << state
+                            << (download ? download->interruptReasonString() : QString());
+    settle(saving, ok);
+}
+
+void EngineIO::settle(const std::shared_ptr<Saving> &saving, bool ok)
+{
+    {
+        QMutexLocker locker(&m_lock);
+        if (saving->state != Saving::State::underWay)
+            return;
+        saving->state = ok ? Saving::State::written : Saving::State::failed;
+    }
+    QWebEngineDownloadRequest *download = saving->download;
+    if (download)
+        download->disconnect(this);
+    if (!ok) {
+        // An interrupted download could be resumed and keeps its part; this one
+        // never is.
+        if (download)
+            download->cancel();
+        QFile::remove(saving->partial);
+        QFile::remove(saving->partial + QStringLiteral(".download"));
+    }
+    saving->done(ok);
+}
+
+void EngineIO::cancelAll(const QList<std::shared_ptr<Saving>> &savings)
+{
+    for (const auto &saving : savings)
+        settle(saving, false);
+}
+
+void EngineIO::cancelDownloads(const QString &id)
+{
+    QList<std::shared_ptr<Saving>> underWay;
+    {
+        QMutexLocker locker(&m_lock);
+        if (const auto job = m_jobs.value(id))
+            for (const auto &saving : std::as_const(job->outputs))
+                if (saving->state == Saving::State::underWay)
+                    underWay.append(saving);
+    }
+    cancelAll(underWay);
+}
+
+bool EngineIO::outputsComplete(const QString &id, qsizetype count) const
 {
     QMutexLocker locker(&m_lock);
     const auto job = m_jobs.value(id);
     if (!job)
         return false;
-    for (const auto &writer : std::as_const(job->writers))
-        if (writer->failed || writer->broken || !writer->closed)
+    for (const auto &saving : std::as_const(job->outputs))
+        if (saving->state != Saving::State::written)
+            return false;
+    for (qsizetype index = 0; index < count; ++index)
+        if (!job->outputs.contains(index))
             return false;
     return true;
 }

@@ -3,21 +3,24 @@
 #include <QHash>
 #include <QList>
 #include <QMutex>
+#include <QPointer>
 #include <QString>
-#include <QThreadPool>
 #include <QUrl>
+#include <QWebEngineDownloadRequest>
 #include <QWebEngineUrlSchemeHandler>
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QWebEngineUrlRequestJob;
 
 // Serves the engine pages' three schemes: "lmengine" (the page's own files from
 // the engine folder), "lmin" (a running job's inputs) and "lmout" (a job's
 // outputs). Installed only on the engine's own profile, so no other web content can
-// reach a job's files. Files are read by the web engine's own I/O thread and written
-// on this handler's pool; the interface thread only looks things up.
+// reach a job's files. Files are read by the web engine's own I/O thread; outputs
+// arrive as downloads of the page, which the web engine writes on its own threads.
+// The interface thread only looks things up and moves finished files.
 class EngineIO : public QWebEngineUrlSchemeHandler {
     Q_OBJECT
 public:
@@ -25,6 +28,8 @@ public:
     ~EngineIO() override;
 
     QString folder() const { return m_folder; }
+    // Where downloads wait until they are whole; empty before the first.
+    QString stagingPath() const { return m_staging; }
 
     // A job's inputs may be read and its outputs written from registration until
     // it is unregistered.
@@ -33,16 +38,20 @@ public:
 
     void requestStarted(QWebEngineUrlRequestJob *request) override;
 
-    // Takes one piece of output `index` of job `id`, base64-encoded, in order from
-    // `seq` 0 (which creates or replaces the file); `last` closes the file. `done` is
-    // called on the interface thread, in `context`, once the piece is on disk (true)
-    // or could not be written (false). A job whose write failed stays failed.
-    void writeChunk(const QString &id, qint64 index, qint64 seq, const QString &base64, bool last, QObject *context,
-                    std::function<void(bool)> done);
+    // Accepts `download` as output `index` of job `id`. It is written under a name of
+    // its own in a folder of this handler's and, once it is there whole, replaces the
+    // file named after the index in the job's folder. `done` is called once, on the interface thread, with
+    // whether the output is on disk. A later download of the same output supersedes
+    // an earlier one still under way. False, and the download cancelled, when the job
+    // is not registered.
+    bool takeDownload(QWebEngineDownloadRequest *download, const QString &id, qint64 index,
+                      std::function<void(bool)> done);
+    // Cancels the job's downloads that are under way; each fails its output.
+    void cancelDownloads(const QString &id);
 
-    // Whether every output of the job that was begun was also written completely;
-    // false after any failed write or for an output that was never closed.
-    bool outputsComplete(const QString &id) const;
+    // Whether outputs 0 to `count` - 1 of the job are all on disk whole and nothing
+    // else it began failed or is still under way.
+    bool outputsComplete(const QString &id, qsizetype count) const;
 
     // The file at `path` opened the way the web engine reads it: a file that ends
     // before the size it had when opened, or cannot be read, gives a read error
@@ -51,25 +60,42 @@ public:
 
     static QByteArray mimeType(const QString &extension);
 
+    // Which output a download of an engine page is: the page names it
+    // "<job id>.<output index>". Empty unless the address is a blob of the engine's
+    // own origin and the name has that form, the index a whole number without sign.
+    struct DownloadTarget {
+        QString id;
+        qint64 index = 0;
+    };
+    static std::optional<DownloadTarget> downloadTarget(const QUrl &url, const QString &name);
+
     // The file at `path` (decoded, relative to the folder) when it lies inside the
     // folder and exists; empty otherwise.
     static QString resolveEngineFile(const QString &folder, const QString &path);
 
 private:
-    struct Writer;
+    struct Saving;
     struct Job {
         QList<QUrl> inputs;
         QString outDir;
-        QHash<qint64, std::shared_ptr<Writer>> writers;
+        QHash<qint64, std::shared_ptr<Saving>> outputs;
     };
 
     void serveEngineFile(QWebEngineUrlRequestJob *request, const QUrl &url);
     void serveInput(QWebEngineUrlRequestJob *request, const QStringList &parts);
     void receiveOutput(QWebEngineUrlRequestJob *request, const QStringList &parts);
-    void drain(const std::shared_ptr<Writer> &writer);
+    void downloadEnded(const std::shared_ptr<Saving> &saving);
+    // Ends a download's output once: written, or failed with its parts removed.
+    void settle(const std::shared_ptr<Saving> &saving, bool ok);
+    void cancelAll(const QList<std::shared_ptr<Saving>> &savings);
+    // Output `index` of the job is on disk at `target`, written whole some other way.
+    void recordWritten(const QString &id, qint64 index, const QString &target);
+    // Where downloads are written until they are whole; made on first use.
+    QString stagingFolder();
 
     QString m_folder;
     mutable QMutex m_lock;
     QHash<QString, std::shared_ptr<Job>> m_jobs;
-    QThreadPool m_pool;
+    QString m_staging;
+    quint64 m_downloads = 0;
 };

@@ -1,7 +1,6 @@
 #include "enginepage.h"
 
 #include "engine.h"
-#include "engineio.h"
 
 #include <QLoggingCategory>
 
@@ -24,18 +23,6 @@ void EngineBridge::finish(const QString &id, bool ok, const QJsonValue &value)
 {
     if (m_engine)
         m_engine->handleOutcome(id, ok, value, m_page);
-}
-
-void EngineBridge::write(const QString &id, double index, double seq, const QString &data, bool last)
-{
-    const bool whole = index >= 0 && seq >= 0 && index == qint64(index) && seq == qint64(seq);
-    if (!m_engine || !whole) {
-        QMetaObject::invokeMethod(
-            this, [this, id, index, seq] { Q_EMIT written(id, index, seq, false); }, Qt::QueuedConnection);
-        return;
-    }
-    m_engine->io()->writeChunk(id, qint64(index), qint64(seq), data, last, this,
-                               [this, id, index, seq](bool ok) { Q_EMIT written(id, index, seq, ok); });
 }
 
 EnginePage::EnginePage(QWebEngineProfile *profile, QObject *parent)

@@ -20,11 +20,11 @@ public:
     // The outcome of the job `id`: the value its run resolved to, or the text of
     // its rejection.
     Q_INVOKABLE void finish(const QString &id, bool ok, const QJsonValue &value);
-    // One base64 piece of an output; answered by `written` once it is on disk.
-    Q_INVOKABLE void write(const QString &id, double index, double seq, const QString &data, bool last);
 
 Q_SIGNALS:
-    void written(const QString &id, double index, double seq, bool ok);
+    // The page's download of `url` ended: saved as the output it named (true), or
+    // refused or failed (false).
+    void saved(const QString &url, bool ok);
 
 private:
     QPointer<Engine> m_engine;
@@ -40,6 +40,9 @@ public:
 
     static bool isEngineAddress(const QUrl &url);
 
+    EngineBridge *bridge() const { return m_bridge; }
+    void setBridge(EngineBridge *bridge) { m_bridge = bridge; }
+
 Q_SIGNALS:
     // The page is about to leave its document (a reload or a navigation it may make).
     void navigating();
@@ -49,4 +52,7 @@ protected:
     QWebEnginePage *createWindow(WebWindowType type) override;
     void javaScriptConsoleMessage(JavaScriptConsoleMessageLevel level, const QString &message, int lineNumber,
                                   const QString &sourceID) override;
+
+private:
+    QPointer<EngineBridge> m_bridge;
 };

@@ -16,18 +16,6 @@ class EngineIOTest : public QObject {
 
     QTemporaryDir m_root;
 
-    // Collects the answers to pieces of output.
-    struct Answers {
-        QList<bool> values;
-    };
-
-    void write(EngineIO &io, const QString &id, qint64 index, qint64 seq, const QByteArray &data, bool last,
-               Answers *answers)
-    {
-        io.writeChunk(id, index, seq, QString::fromLatin1(data.toBase64()), last, this,
-                      [answers](bool ok) { answers->values.append(ok); });
-    }
-
 private Q_SLOTS:
     void initTestCase()
     {
@@ -137,68 +125,62 @@ private Q_SLOTS:
         QVERIFY(!EngineIO::openFile(dir.filePath(u"missing.bin"_s)));
     }
 
-    void piecesMakeOneFile()
+    // Which downloads of a page may become outputs: a blob the engine's page made,
+    // named "<job id>.<output index>".
+    void downloadTargets_data()
     {
-        EngineIO io(QString {});
-        QTemporaryDir out;
-        io.registerJob(u"job"_s, {}, out.path());
-        Answers answers;
-        write(io, u"job"_s, 3, 0, "abc", false, &answers);
-        write(io, u"job"_s, 3, 1, "def", false, &answers);
-        QTRY_COMPARE(answers.values.size(), 2);
-        // Not complete until the last piece closed it.
-        QVERIFY(!io.outputsComplete(u"job"_s));
-        write(io, u"job"_s, 3, 2, "", true, &answers);
-        QTRY_COMPARE(answers.values, (QList<bool> { true, true, true }));
-        QVERIFY(io.outputsComplete(u"job"_s));
-        QFile file(out.filePath(u"3"_s));
-        QVERIFY(file.open(QIODevice::ReadOnly));
-        QCOMPARE(file.readAll(), QByteArray("abcdef"));
-        file.close();
-        // Writing the output again replaces it.
-        write(io, u"job"_s, 3, 0, "new", true, &answers);
-        QTRY_COMPARE(answers.values.size(), 4);
-        QVERIFY(answers.values.last());
-        QVERIFY(file.open(QIODevice::ReadOnly));
-        QCOMPARE(file.readAll(), QByteArray("new"));
+        QTest::addColumn<QString>("url");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("id");
+        QTest::addColumn<qint64>("index");
+        const QString blob = u"blob:lmengine://app/0f1e2d3c-4b5a-6978-8796-a5b4c3d2e1f0"_s;
+        QTest::newRow("an output") << blob << u"JOB-1_a.3"_s << u"JOB-1_a"_s << qint64(3);
+        QTest::newRow("index 0") << blob << u"job.0"_s << u"job"_s << qint64(0);
+        QTest::newRow("leading zeros") << blob << u"job.007"_s << u"job"_s << qint64(7);
+        QTest::newRow("a letter for the index") << blob << u"job.x"_s << QString() << qint64(-1);
+        QTest::newRow("a sign") << blob << u"job.-1"_s << QString() << qint64(-1);
+        QTest::newRow("a plus sign") << blob << u"job.+1"_s << QString() << qint64(-1);
+        QTest::newRow("a fraction") << blob << u"job.1.5"_s << QString() << qint64(-1);
+        QTest::newRow("spaces") << blob << u"job. 1"_s << QString() << qint64(-1);
+        QTest::newRow("no index") << blob << u"job"_s << QString() << qint64(-1);
+        QTest::newRow("no id") << blob << u".1"_s << QString() << qint64(-1);
+        QTest::newRow("a path for the id") << blob << u"../job.1"_s << QString() << qint64(-1);
+        QTest::newRow("an index too long") << blob << u"job.1234567890123456789"_s << QString() << qint64(-1);
+        QTest::newRow("another engine host")
+            << u"blob:lmengine://other/0f1e"_s << u"job.1"_s << QString() << qint64(-1);
+        QTest::newRow("a port") << u"blob:lmengine://app:81/0f1e"_s << u"job.1"_s << QString() << qint64(-1);
+        QTest::newRow("a blob of a web page")
+            << u"blob:https://example.com/0f1e"_s << u"job.1"_s << QString() << qint64(-1);
+        QTest::newRow("an engine file") << u"lmengine://app/index.html"_s << u"job.1"_s << QString() << qint64(-1);
+        QTest::newRow("a data address") << u"data:text/plain,x"_s << u"job.1"_s << QString() << qint64(-1);
+        QTest::newRow("an input") << u"lmin://job/job/0"_s << u"job.1"_s << QString() << qint64(-1);
+        QTest::newRow("a local file") << u"file:///etc/hostname"_s << u"job.1"_s << QString() << qint64(-1);
+    }
+    void downloadTargets()
+    {
+        QFETCH(QString, url);
+        QFETCH(QString, name);
+        QFETCH(QString, id);
+        QFETCH(qint64, index);
+        const auto target = EngineIO::downloadTarget(QUrl(url), name);
+        QCOMPARE(bool(target), !id.isEmpty());
+        if (target) {
+            QCOMPARE(target->id, id);
+            QCOMPARE(target->index, index);
+        }
     }
 
-    void piecesThatCannotBeWritten_data()
+    void outputsThatWereNeverSavedAreNotComplete()
     {
-        QTest::addColumn<QString>("why");
-        QTest::newRow("unknown job") << u"unknown"_s;
-        QTest::newRow("out of order") << u"order"_s;
-        QTest::newRow("missing folder") << u"folder"_s;
-        QTest::newRow("negative index") << u"index"_s;
-        QTest::newRow("after unregistering") << u"gone"_s;
-    }
-    void piecesThatCannotBeWritten()
-    {
-        QFETCH(QString, why);
         EngineIO io(QString {});
         QTemporaryDir out;
-        const QString folder = why == u"folder"_s ? out.filePath(u"missing"_s) : out.path();
-        io.registerJob(u"job"_s, {}, folder);
-        Answers answers;
-        const QString id = why == u"unknown"_s ? u"other"_s : u"job"_s;
-        const qint64 index = why == u"index"_s ? -1 : 0;
-        if (why == u"gone"_s)
-            io.unregisterJob(u"job"_s);
-        if (why == u"order"_s) {
-            write(io, id, index, 0, "early", false, &answers);
-            write(io, id, index, 2, "late", true, &answers);
-            QTRY_COMPARE(answers.values.size(), 2);
-            // Each piece answers for itself, in whatever order the answers come.
-            std::sort(answers.values.begin(), answers.values.end());
-            QCOMPARE(answers.values, (QList<bool> { false, true }));
-            QVERIFY(!io.outputsComplete(u"job"_s));
-            return;
-        }
-        write(io, id, index, 0, "data", true, &answers);
-        QTRY_COMPARE(answers.values, QList<bool> { false });
-        QVERIFY(!QFile::exists(out.filePath(u"0"_s)));
-        if (why == u"folder"_s)
-            QVERIFY(!io.outputsComplete(u"job"_s));
+        QVERIFY(!io.outputsComplete(u"job"_s, 0));
+        io.registerJob(u"job"_s, {}, out.path());
+        QVERIFY(io.outputsComplete(u"job"_s, 0));
+        // An output the page lists but never saved.
+        QVERIFY(!io.outputsComplete(u"job"_s, 1));
+        io.unregisterJob(u"job"_s);
+        QVERIFY(!io.outputsComplete(u"job"_s, 0));
     }
 };
 

@@ -23,6 +23,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUuid>
+#include <QWebEngineDownloadRequest>
+#include <QWebEngineProfile>
 
 #include <csignal>
 #include <memory>
@@ -69,6 +71,47 @@ struct Outcome {
     std::optional<QString> fileError;
     bool done = false;
 };
+
+// The downloads the engine's pages asked for, each with the state it last had.
+struct SeenDownload {
+    QString name;
+    QUrl url;
+    QWebEngineDownloadRequest::DownloadState state = QWebEngineDownloadRequest::DownloadRequested;
+};
+
+class DownloadWatch : public QObject {
+public:
+    // Watches the downloads named `name` (the name up to the output index when it ends
+    // in "."). Connected after the engine's own handler, so it sees each request once
+    // the engine has taken or refused it; `onRequest` may act on it then.
+    DownloadWatch(Engine &engine, const QString &name, std::function<void(QWebEngineDownloadRequest *)> onRequest = {})
+    {
+        // The profile is made by the engine's start; a watch made earlier would see nothing.
+        if (!engine.profile())
+            qFatal("start the engine before watching its downloads");
+        connect(engine.profile(), &QWebEngineProfile::downloadRequested, this,
+                [this, name, onRequest](QWebEngineDownloadRequest *download) {
+                    const QString seenName = download->suggestedFileName();
+                    if (name.endsWith(u'.') ? !seenName.startsWith(name) : seenName != name)
+                        return;
+                    auto seen = std::make_shared<SeenDownload>();
+                    seen->name = download->suggestedFileName();
+                    seen->url = download->url();
+                    seen->state = download->state();
+                    seen_.append(seen);
+                    connect(download, &QWebEngineDownloadRequest::stateChanged, this,
+                            [seen](QWebEngineDownloadRequest::DownloadState state) { seen->state = state; });
+                    if (onRequest)
+                        onRequest(download);
+                });
+    }
+    QList<std::shared_ptr<SeenDownload>> seen_;
+};
+
+QStringList folderEntries(const QString &folder)
+{
+    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+}
 
 QCoro::Task<> collect(QCoro::Task<QList<QUrl>> run, std::shared_ptr<Outcome> outcome)
 {
@@ -293,6 +336,8 @@ private Q_SLOTS:
         QCOMPARE(readAll(outcome.outputs[1]), QByteArray("hello"));
         QVERIFY(QFileInfo::exists(outcome.outputs[2].toLocalFile()));
         QCOMPARE(QFileInfo(outcome.outputs[2].toLocalFile()).size(), 0);
+        // Nothing else is left in the run's folder: no parts, no numbered copies.
+        QCOMPARE(folderEntries(outDir(id)), (QStringList { u"big.bin"_s, u"empty.dat"_s, u"small.txt"_s }));
         // The run's folder is this user's alone.
         QCOMPARE(QFileInfo(outDir(id)).permissions()
                      & (QFile::ReadGroup | QFile::ReadOther | QFile::WriteGroup | QFile::WriteOther | QFile::ExeGroup
@@ -300,7 +345,7 @@ private Q_SLOTS:
                  QFile::Permissions());
         QVERIFY(QDir(outDir(id)).removeRecursively());
         // The job is gone from the handler once the run ended.
-        QVERIFY(!engine->io()->outputsComplete(id));
+        QVERIFY(!engine->io()->outputsComplete(id, 0));
     }
 
     void aRangeOfAnInput()
@@ -364,6 +409,11 @@ private Q_SLOTS:
             << u"[\"..\\\\up\\u0001\\n.txt\"]"_s << QStringList { u"..-up.txt"_s };
         QTest::newRow("a number that is another output's") << u"[\"1\", \"x\"]"_s << QStringList { u"1 2"_s, u"x"_s };
         QTest::newRow("no outputs") << u"[]"_s << QStringList {};
+        // More outputs at once than the web engine lets one frame download in a second.
+        QStringList burst;
+        for (int i = 1; i <= 25; ++i)
+            burst.append(u"result-%1"_s.arg(i));
+        QTest::newRow("many at once") << u"[%1null]"_s.arg(u"null, "_s.repeated(24)) << burst;
     }
     void outputNames()
     {
@@ -535,20 +585,168 @@ private Q_SLOTS:
         QVERIFY(m_reports.isEmpty());
     }
 
+    void anOutputSavedTwiceKeepsTheLaterOne()
+    {
+        auto &engine = m_shared;
+        QByteArray big(5 * 1024 * 1024 + 3, Qt::Uninitialized);
+        for (auto &byte : big)
+            byte = char(QRandomGenerator::global()->bounded(256));
+        const QString id = newJobId();
+        const Outcome outcome
+            = runTool(*engine, fixtureTool(u"replace"_s), { makeInput(u"replacement.bin"_s, big) }, {}, id);
+        QVERIFY(!outcome.apiError && !outcome.fileError && !outcome.cancelled);
+        QCOMPARE(outcome.outputs, QList<QUrl> { QUrl::fromLocalFile(outDir(id) + u"/replaced.bin"_s) });
+        QCOMPARE(readAll(outcome.outputs[0]), big);
+        QCOMPARE(folderEntries(outDir(id)), QStringList { u"replaced.bin"_s });
+        QDir(outDir(id)).removeRecursively();
+    }
+
+    // A download is an output only when it is named after a job that the page runs
+    // and a whole output index; any other is cancelled, the page is told, and nothing
+    // is left behind. (Which addresses count is checked with the handler alone.)
+    void refusedDownloads_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("a letter for the index") << u"{id}.x"_s;
+        QTest::newRow("a sign") << u"{id}.-1"_s;
+        QTest::newRow("a fraction") << u"{id}.0.5"_s;
+        QTest::newRow("no index") << u"{id}"_s;
+        QTest::newRow("an unknown job") << u"0A0A0A0A-NO-SUCH-JOB.0"_s;
+    }
+    void refusedDownloads()
+    {
+        QFETCH(QString, name);
+        auto &engine = m_shared;
+        const QString id = newJobId();
+        DownloadWatch watch(*engine, QString(name).replace(u"{id}"_s, id));
+        const Outcome outcome = runTool(*engine, fixtureTool(u"save"_s), {}, { { u"name"_s, name } }, id);
+        QCOMPARE(watch.seen_.size(), 1);
+        QCOMPARE(watch.seen_[0]->state, QWebEngineDownloadRequest::DownloadCancelled);
+        QVERIFY(outcome.apiError);
+        QCOMPARE(outcome.apiError->code(), u"refused"_s);
+        QVERIFY(!QFileInfo::exists(outDir(id)));
+    }
+
+    void onlyThePageThatRunsAJobSavesItsOutputs()
+    {
+        auto engine = makeEngine();
+        engine->start();
+        TestCoro::await(engine->waitReady());
+        QTRY_VERIFY_WITH_TIMEOUT(
+            std::all_of(engine->pool().cbegin(), engine->pool().cend(), [](const auto &slot) { return slot->loaded; }),
+            20000);
+        const QString running = newJobId();
+        DownloadWatch watch(*engine, running + u".0"_s);
+        auto sleeper = std::make_shared<Outcome>();
+        Tasks::start(collect(engine->run(fixtureTool(u"sleep"_s, { option(u"ms"_s, u"number"_s) }), {},
+                                         { { u"ms"_s, u"20000"_s } }, running, std::nullopt, [](double) {}),
+                             sleeper),
+                     "run a fixture job");
+        QTRY_VERIFY(std::any_of(engine->pool().cbegin(), engine->pool().cend(), [](const auto &s) { return s->busy; }));
+
+        // Another job's page names the running job's output.
+        const Outcome other = runTool(*engine, fixtureTool(u"save"_s), {}, { { u"name"_s, running + u".0"_s } });
+        QVERIFY(other.apiError);
+        QCOMPARE(other.apiError->code(), u"refused"_s);
+
+        // A page that runs no job at all does the same.
+        std::shared_ptr<Engine::Slot> idle;
+        for (const auto &slot : engine->pool())
+            if (!slot->busy)
+                idle = slot;
+        QVERIFY(idle);
+        idle->web->runJavaScript(u"window.lm.save(%1, new Blob([\"x\"]))"_s.arg(u"\""_s + running + u".0\""_s));
+        QTRY_COMPARE(watch.seen_.size(), 2);
+        for (const auto &seen : std::as_const(watch.seen_)) {
+            QCOMPARE(seen->name, running + u".0"_s);
+            QTRY_COMPARE(seen->state, QWebEngineDownloadRequest::DownloadCancelled);
+        }
+        QCOMPARE(folderEntries(outDir(running)), QStringList());
+        engine->cancel(running);
+        QTRY_VERIFY(sleeper->done);
+        QVERIFY(sleeper->cancelled);
+        QVERIFY(!QFileInfo::exists(outDir(running)));
+    }
+
     void failedWritesFailTheRun_data()
     {
         QTest::addColumn<QString>("slug");
-        QTest::newRow("a piece that does not decode") << u"badwrite"_s;
-        QTest::newRow("an output never finished") << u"unfinished"_s;
+        QTest::newRow("an output never saved") << u"unsaved"_s;
+        QTest::newRow("an output still on its way") << u"unfinished"_s;
     }
     void failedWritesFailTheRun()
     {
         QFETCH(QString, slug);
         auto &engine = m_shared;
         const QString id = newJobId();
-        const Outcome outcome = runTool(*engine, fixtureTool(slug), {}, {}, id);
+        // A download that the page started is held, so it cannot end before the page
+        // says it is done.
+        DownloadWatch watch(*engine, id + u"."_s, [](QWebEngineDownloadRequest *download) { download->pause(); });
+        const Outcome outcome
+            = runTool(*engine, fixtureTool(slug), {}, { { u"size"_s, QString::number(1 << 20) } }, id);
         QVERIFY(outcome.fileError);
         QVERIFY(!QFileInfo::exists(outDir(id)));
+    }
+
+    // The download is held, then stopped from outside the page while it is under way,
+    // as the web engine does when the disk fails it.
+    void aDownloadThatFailsMidWayFailsTheRun_data()
+    {
+        QTest::addColumn<QString>("slug");
+        QTest::addColumn<bool>("pageNotices");
+        QTest::newRow("the page checks") << u"fill"_s << true;
+        QTest::newRow("the page claims success anyway") << u"unchecked"_s << false;
+    }
+    void aDownloadThatFailsMidWayFailsTheRun()
+    {
+        QFETCH(QString, slug);
+        QFETCH(bool, pageNotices);
+        auto &engine = m_shared;
+        const QString id = newJobId();
+        DownloadWatch watch(*engine, id + u"."_s, [](QWebEngineDownloadRequest *download) {
+            // Held where it is, so that it is still under way when it is stopped.
+            download->pause();
+            QTimer::singleShot(0, download, [download] { download->cancel(); });
+        });
+        const Outcome outcome
+            = runTool(*engine, fixtureTool(slug), {}, { { u"size"_s, QString::number(1 << 20) } }, id);
+        QCOMPARE(watch.seen_.size(), 1);
+        QCOMPARE(watch.seen_[0]->state, QWebEngineDownloadRequest::DownloadCancelled);
+        if (pageNotices) {
+            QVERIFY(outcome.apiError);
+            QCOMPARE(outcome.apiError->code(), u"writeFailed"_s);
+        } else {
+            QVERIFY(outcome.fileError);
+        }
+        QVERIFY(outcome.outputs.isEmpty());
+        QVERIFY2(!QFileInfo::exists(outDir(id)), qPrintable(folderEntries(outDir(id)).join(u',')));
+        // Nor is any part of it left where downloads wait.
+        QVERIFY(!engine->io()->stagingPath().isEmpty());
+        QTRY_COMPARE(folderEntries(engine->io()->stagingPath()), QStringList());
+    }
+
+    void cancelDuringADownload()
+    {
+        auto &engine = m_shared;
+        const QString id = newJobId();
+        auto timer = std::make_shared<QElapsedTimer>();
+        DownloadWatch watch(*engine, id + u"."_s, [&engine, id, timer](QWebEngineDownloadRequest *download) {
+            download->pause();
+            QTimer::singleShot(0, engine.get(), [&engine, id, timer] {
+                timer->start();
+                engine->cancel(id);
+            });
+        });
+        const Outcome outcome
+            = runTool(*engine, fixtureTool(u"fill"_s), {}, { { u"size"_s, QString::number(1 << 20) } }, id);
+        QVERIFY(outcome.cancelled);
+        QCOMPARE(watch.seen_.size(), 1);
+        QCOMPARE(watch.seen_[0]->state, QWebEngineDownloadRequest::DownloadCancelled);
+        // The page stopped on its own: its slot was not replaced.
+        QVERIFY2(timer->elapsed() < 2900, qPrintable(QString::number(timer->elapsed())));
+        QVERIFY(!QFileInfo::exists(outDir(id)));
+        QTRY_COMPARE(folderEntries(engine->io()->stagingPath()), QStringList());
+        QVERIFY(m_reports.isEmpty());
     }
 
     void aRunFolderThatExistsIsNotUsed()
