@@ -466,7 +466,7 @@ void Engine::handleDownload(QWebEngineDownloadRequest *download)
     // Only the page that runs a job, while it runs it, writes that job's outputs.
     const bool holdsJob = target && slot && m_running.value(target->id) == slot && m_pending.contains(target->id);
     if (!bridge || !holdsJob || download->isSavePageDownload()
-        || !m_io->takeDownload(download, target->id, target->index, answer)) {
+        || !m_io->takeDownload(download, target->id, target->index, target->piece, answer)) {
         qCDebug(lcEngine) << "refused a download of an engine page";
         download->cancel();
         answer(false);

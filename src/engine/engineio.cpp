@@ -12,10 +12,16 @@
 #include <QRegularExpression>
 #include <QWebEngineUrlRequestJob>
 
+#include <QFutureWatcher>
 #include <QUuid>
+#include <QtConcurrent/QtConcurrentRun>
 
+#include <atomic>
+#include <cerrno>
 #include <cstdio>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 Q_LOGGING_CATEGORY(lcEngineIO, "lumaro.engine.io", QtWarningMsg)
 
@@ -107,13 +113,24 @@ std::unique_ptr<QIODevice> EngineIO::openFile(const QString &path)
 struct EngineIO::Saving {
     enum class State { underWay, written, failed };
 
+    // The download under way for this output, if any.
     QPointer<QWebEngineDownloadRequest> download;
     QString id;
     qint64 index = 0;
-    // Where the web engine writes it, and the output's own name.
+    // Where the web engine writes the download under way, and the output's own name.
     QString partial;
     QString target;
+    // Answers the download under way; empty between pieces.
     std::function<void(bool)> done;
+    // A streamed output: the pieces on disk so far, in order, and the number the next
+    // one must have. `inPiece` when the download under way is a piece.
+    bool streamed = false;
+    bool inPiece = false;
+    qint64 nextPiece = 0;
+    QStringList pieces;
+    bool joining = false;
+    // Tells a join under way that its output is no longer wanted.
+    std::shared_ptr<std::atomic_bool> stop = std::make_shared<std::atomic_bool>(false);
     // Changed on the interface thread, under the lock.
     State state = State::underWay;
 };
@@ -340,31 +357,67 @@ std::optional<EngineIO::DownloadTarget> EngineIO::downloadTarget(const QUrl &url
     const QUrl origin(url.path(QUrl::FullyEncoded), QUrl::StrictMode);
     if (!EnginePage::isEngineAddress(origin) || origin.port() != -1 || !origin.userInfo().isEmpty())
         return std::nullopt;
-    static const QRegularExpression pattern(QStringLiteral("^([A-Za-z0-9_-]{1,100})\\.([0-9]{1,18})$"));
+    static const QRegularExpression pattern(
+        QStringLiteral("^([A-Za-z0-9_-]{1,100})\\.([0-9]{1,18})(?:\\.([0-9]{1,18}))?$"));
     const auto match = pattern.match(name);
     if (!match.hasMatch())
         return std::nullopt;
-    return DownloadTarget { match.captured(1), match.captured(2).toLongLong() };
+    DownloadTarget target { match.captured(1), match.captured(2).toLongLong(), std::nullopt };
+    if (match.hasCaptured(3))
+        target.piece = match.captured(3).toLongLong();
+    return target;
+}
+
+bool EngineIO::isCurrent(const std::shared_ptr<Saving> &saving) const
+{
+    QMutexLocker locker(&m_lock);
+    if (saving->state != Saving::State::underWay)
+        return false;
+    const auto job = m_jobs.value(saving->id);
+    return job && job->outputs.value(saving->index) == saving;
 }
 
 bool EngineIO::takeDownload(QWebEngineDownloadRequest *download, const QString &id, qint64 index,
-                            std::function<void(bool)> done)
+                            std::optional<qint64> piece, std::function<void(bool)> done)
 {
-    auto saving = std::make_shared<Saving>();
-    saving->download = download;
-    saving->id = id;
-    saving->index = index;
-    saving->done = std::move(done);
+    std::shared_ptr<Saving> saving;
     std::shared_ptr<Saving> superseded;
     {
         QMutexLocker locker(&m_lock);
         const auto job = m_jobs.value(id);
         const QFileInfo folder(job ? job->outDir : QString());
         const QString staging = job ? stagingFolder() : QString();
-        if (!job || index < 0 || !folder.isDir() || folder.isSymLink() || staging.isEmpty()) {
+        const auto refuse = [&](std::shared_ptr<Saving> broken) {
             locker.unlock();
             download->cancel();
+            // A stream with a piece out of turn can no longer be whole.
+            if (broken)
+                cancelAll({ broken });
             return false;
+        };
+        if (!job || index < 0 || !folder.isDir() || folder.isSymLink() || staging.isEmpty())
+            return refuse(nullptr);
+        const auto earlier = job->outputs.value(index);
+        const bool awaitsNext = earlier && earlier->state == Saving::State::underWay && earlier->streamed
+            && !earlier->download && !earlier->inPiece && !earlier->joining && !earlier->pieces.isEmpty();
+        if (piece && *piece != 0) {
+            if (!awaitsNext || earlier->nextPiece != *piece)
+                return refuse(earlier && earlier->state == Saving::State::underWay && earlier->streamed ? earlier
+                                                                                                        : nullptr);
+            // The next piece of the stream under way.
+            saving = earlier;
+        } else if (!piece && awaitsNext) {
+            // The end of the stream under way.
+            saving = earlier;
+        } else {
+            // A new write of the output: a whole one, or the first piece of a stream.
+            saving = std::make_shared<Saving>();
+            saving->id = id;
+            saving->index = index;
+            saving->target = job->outDir + QLatin1Char('/') + QString::number(index);
+            saving->streamed = piece.has_value();
+            superseded = earlier;
+            job->outputs.insert(index, saving);
         }
         // A name of our own, new for each download, in a folder of ours beside the
         // runs' (so a rename moves it): the web engine neither adds a number to it nor
@@ -372,16 +425,17 @@ bool EngineIO::takeDownload(QWebEngineDownloadRequest *download, const QString &
         // cancelled download that the web engine is still tidying up cannot bring a
         // removed run folder back.
         saving->partial = staging + QStringLiteral("/%1").arg(++m_downloads);
-        saving->target = job->outDir + QLatin1Char('/') + QString::number(index);
-        superseded = job->outputs.value(index);
-        job->outputs.insert(index, saving);
+        saving->download = download;
+        saving->inPiece = piece.has_value();
+        saving->done = std::move(done);
     }
     if (superseded)
         cancelAll({ superseded });
     const QFileInfo partial(saving->partial);
     download->setDownloadDirectory(partial.path());
     download->setDownloadFileName(partial.fileName());
-    connect(download, &QWebEngineDownloadRequest::stateChanged, this, [this, saving] { downloadEnded(saving); });
+    connect(download, &QWebEngineDownloadRequest::stateChanged, this,
+            [this, saving, download] { downloadEnded(saving, download); });
     // The profile keeps every request it made; a finished one is of no more use.
     connect(download, &QWebEngineDownloadRequest::isFinishedChanged, download, [download] {
         if (download->isFinished())
@@ -391,34 +445,179 @@ bool EngineIO::takeDownload(QWebEngineDownloadRequest *download, const QString &
     return true;
 }
 
-void EngineIO::downloadEnded(const std::shared_ptr<Saving> &saving)
+void EngineIO::downloadEnded(const std::shared_ptr<Saving> &saving, QWebEngineDownloadRequest *download)
 {
-    QWebEngineDownloadRequest *download = saving->download;
-    const auto state = download ? download->state() : QWebEngineDownloadRequest::DownloadCancelled;
+    const auto state = download->state();
     if (state == QWebEngineDownloadRequest::DownloadRequested || state == QWebEngineDownloadRequest::DownloadInProgress)
         return;
-    bool current = false;
-    {
-        QMutexLocker locker(&m_lock);
-        if (saving->state != Saving::State::underWay)
-            return;
-        const auto job = m_jobs.value(saving->id);
-        current = job && job->outputs.value(saving->index) == saving;
+    if (saving->download != download)
+        return;
+    if (!isCurrent(saving)) {
+        settle(saving, false);
+        return;
     }
-    bool ok = current && state == QWebEngineDownloadRequest::DownloadCompleted;
+    bool ok = state == QWebEngineDownloadRequest::DownloadCompleted;
     if (ok) {
         // A download that ended short of what the page made is no output.
         const qint64 received = download->receivedBytes();
         const qint64 total = download->totalBytes();
         const QFileInfo partial(saving->partial);
-        ok = (total < 0 || received == total) && partial.isFile() && !partial.isSymLink() && partial.size() == received
-            && ::rename(QFile::encodeName(saving->partial).constData(), QFile::encodeName(saving->target).constData())
-                == 0;
+        ok = (total < 0 || received == total) && partial.isFile() && !partial.isSymLink() && partial.size() == received;
     }
-    if (!ok)
-        qCDebug(lcEngineIO) << "an output could not be saved:" << state
-                            << (download ? download->interruptReasonString() : QString());
+    if (!ok) {
+        qCDebug(lcEngineIO) << "an output could not be saved:" << state << download->interruptReasonString();
+        settle(saving, false);
+        return;
+    }
+    download->disconnect(this);
+    saving->download = nullptr;
+    if (saving->inPiece) {
+        // The piece waits with the others; the page may send the next.
+        saving->inPiece = false;
+        saving->pieces.append(saving->partial);
+        saving->partial.clear();
+        ++saving->nextPiece;
+        const auto done = std::exchange(saving->done, {});
+        if (done)
+            done(true);
+        return;
+    }
+    if (saving->streamed) {
+        startJoin(saving);
+        return;
+    }
+    ok = ::rename(QFile::encodeName(saving->partial).constData(), QFile::encodeName(saving->target).constData()) == 0;
     settle(saving, ok);
+}
+
+namespace {
+
+// Copies `size` bytes of `in` from its start to `out` at `at`, in the kernel where it
+// can. False when either fails, the source ends early or `stop` is set.
+bool copyInto(int in, qint64 size, int out, qint64 at, const std::atomic_bool &stop)
+{
+    constexpr qint64 step = 64 << 20;
+    off_t inAt = 0;
+    off_t outAt = at;
+    bool kernel = true;
+    QByteArray buffer;
+    while (inAt < size) {
+        if (stop)
+            return false;
+        const qint64 wanted = qMin(step, size - inAt);
+        if (kernel) {
+            const ssize_t copied = ::copy_file_range(in, &inAt, out, &outAt, size_t(wanted), 0);
+            if (copied > 0)
+                continue;
+            if (copied == 0)
+                return false;
+            if (errno == EINTR)
+                continue;
+            if (errno != EXDEV && errno != ENOSYS && errno != EINVAL && errno != EOPNOTSUPP)
+                return false;
+            kernel = false;
+            buffer.resize(1 << 20);
+        }
+        const ssize_t got = ::pread(in, buffer.data(), size_t(qMin<qint64>(buffer.size(), wanted)), inAt);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+            return false;
+        for (ssize_t written = 0; written < got;) {
+            const ssize_t n = ::pwrite(out, buffer.constData() + written, size_t(got - written), outAt);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0)
+                return false;
+            written += n;
+            outAt += n;
+        }
+        inAt += got;
+    }
+    return true;
+}
+
+struct Part {
+    QString path;
+    qint64 size = 0;
+};
+
+// Appends `rest`, in order, to `first`, which must already hold `firstSize` bytes.
+// Runs off the interface thread: an output may be gigabytes.
+bool appendParts(const Part &first, const QList<Part> &rest, const std::shared_ptr<std::atomic_bool> &stop)
+{
+    // Never made anew: a join whose output was dropped finds its file gone.
+    const int out = ::open(QFile::encodeName(first.path).constData(), O_WRONLY | O_CLOEXEC | O_NOFOLLOW);
+    if (out < 0)
+        return false;
+    struct stat info { };
+    bool ok = ::fstat(out, &info) == 0 && S_ISREG(info.st_mode) && info.st_size == first.size;
+    qint64 at = first.size;
+    for (const Part &part : rest) {
+        if (!ok)
+            break;
+        const int in = ::open(QFile::encodeName(part.path).constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+        struct stat partInfo { };
+        ok = in >= 0 && ::fstat(in, &partInfo) == 0 && S_ISREG(partInfo.st_mode) && partInfo.st_size == part.size
+            && copyInto(in, part.size, out, at, *stop);
+        if (in >= 0)
+            ::close(in);
+        at += part.size;
+    }
+    ok = ::close(out) == 0 && ok && !*stop;
+    return ok;
+}
+
+}
+
+void EngineIO::startJoin(const std::shared_ptr<Saving> &saving)
+{
+    saving->joining = true;
+    // Each part was checked whole when its download ended.
+    const auto sizeOf = [](const QString &path) {
+        return Part { path, QFileInfo(path).size() };
+    };
+    const Part first = sizeOf(saving->pieces.first());
+    QList<Part> rest;
+    for (qsizetype i = 1; i < saving->pieces.size(); ++i)
+        rest.append(sizeOf(saving->pieces[i]));
+    rest.append(sizeOf(saving->partial));
+    const auto stop = saving->stop;
+    auto *watcher = new QFutureWatcher<bool>(this);
+    connect(watcher, &QFutureWatcher<bool>::finished, this, [this, saving, watcher] {
+        watcher->deleteLater();
+        joinEnded(saving, watcher->result());
+    });
+    watcher->setFuture(QtConcurrent::run([first, rest, stop] { return appendParts(first, rest, stop); }));
+}
+
+void EngineIO::joinEnded(const std::shared_ptr<Saving> &saving, bool ok)
+{
+    saving->joining = false;
+    // Checked here, on the interface thread, so nothing lands after a cancel.
+    if (!isCurrent(saving)) {
+        settle(saving, false);
+        removeParts(saving);
+        return;
+    }
+    ok = ok
+        && ::rename(QFile::encodeName(saving->pieces.first()).constData(),
+                    QFile::encodeName(saving->target).constData())
+            == 0;
+    if (!ok)
+        qCDebug(lcEngineIO) << "the pieces of an output could not be joined";
+    settle(saving, ok);
+}
+
+void EngineIO::removeParts(const std::shared_ptr<Saving> &saving)
+{
+    // Each name is new and ours, so one already moved into place is gone from here.
+    for (const QString &piece : std::as_const(saving->pieces))
+        QFile::remove(piece);
+    if (!saving->partial.isEmpty()) {
+        QFile::remove(saving->partial);
+        QFile::remove(saving->partial + QStringLiteral(".download"));
+    }
 }
 
 void EngineIO::settle(const std::shared_ptr<Saving> &saving, bool ok)
@@ -429,18 +628,17 @@ void EngineIO::settle(const std::shared_ptr<Saving> &saving, bool ok)
             return;
         saving->state = ok ? Saving::State::written : Saving::State::failed;
     }
+    *saving->stop = true;
     QWebEngineDownloadRequest *download = saving->download;
     if (download)
         download->disconnect(this);
-    if (!ok) {
-        // An interrupted download could be resumed and keeps its part; this one
-        // never is.
-        if (download)
-            download->cancel();
-        QFile::remove(saving->partial);
-        QFile::remove(saving->partial + QStringLiteral(".download"));
-    }
-    saving->done(ok);
+    // An interrupted download could be resumed and keeps its part; this one never is.
+    if (!ok && download)
+        download->cancel();
+    removeParts(saving);
+    const auto done = std::exchange(saving->done, {});
+    if (done)
+        done(ok);
 }
 
 void EngineIO::cancelAll(const QList<std::shared_ptr<Saving>> &savings)

@@ -40,11 +40,19 @@ public:
 
     // Accepts `download` as output `index` of job `id`. It is written under a name of
     // its own in a folder of this handler's and, once it is there whole, replaces the
-    // file named after the index in the job's folder. `done` is called once, on the interface thread, with
-    // whether the output is on disk. A later download of the same output supersedes
-    // an earlier one still under way. False, and the download cancelled, when the job
-    // is not registered.
-    bool takeDownload(QWebEngineDownloadRequest *download, const QString &id, qint64 index,
+    // file named after the index in the job's folder. `done` is called once, on the
+    // interface thread, with whether the download is on disk. A later download of the
+    // same output supersedes an earlier one still under way.
+    //
+    // A large output may come in pieces: `piece` 0 starts it anew, each next number
+    // adds one, and the download without a piece number ends it. The pieces wait in
+    // this handler's folder and, joined with the end, become the output; the end is
+    // answered once the output is in the job's folder. A piece out of turn fails the
+    // output.
+    //
+    // False, and the download cancelled, when the job is not registered or the piece
+    // is not the one expected.
+    bool takeDownload(QWebEngineDownloadRequest *download, const QString &id, qint64 index, std::optional<qint64> piece,
                       std::function<void(bool)> done);
     // Cancels the job's downloads that are under way; each fails its output.
     void cancelDownloads(const QString &id);
@@ -61,11 +69,13 @@ public:
     static QByteArray mimeType(const QString &extension);
 
     // Which output a download of an engine page is: the page names it
-    // "<job id>.<output index>". Empty unless the address is a blob of the engine's
-    // own origin and the name has that form, the index a whole number without sign.
+    // "<job id>.<output index>", or "<job id>.<output index>.<piece>" for a piece of
+    // one. Empty unless the address is a blob of the engine's own origin and the name
+    // has that form, the index and piece whole numbers without sign.
     struct DownloadTarget {
         QString id;
         qint64 index = 0;
+        std::optional<qint64> piece;
     };
     static std::optional<DownloadTarget> downloadTarget(const QUrl &url, const QString &name);
 
@@ -84,10 +94,17 @@ private:
     void serveEngineFile(QWebEngineUrlRequestJob *request, const QUrl &url);
     void serveInput(QWebEngineUrlRequestJob *request, const QStringList &parts);
     void receiveOutput(QWebEngineUrlRequestJob *request, const QStringList &parts);
-    void downloadEnded(const std::shared_ptr<Saving> &saving);
-    // Ends a download's output once: written, or failed with its parts removed.
+    void downloadEnded(const std::shared_ptr<Saving> &saving, QWebEngineDownloadRequest *download);
+    // The pieces of a streamed output and its end are joined off this thread.
+    void startJoin(const std::shared_ptr<Saving> &saving);
+    void joinEnded(const std::shared_ptr<Saving> &saving, bool ok);
+    // Whether the output is still the job's current write of its index and under way.
+    bool isCurrent(const std::shared_ptr<Saving> &saving) const;
+    // Ends an output once: written, or failed with its parts removed.
     void settle(const std::shared_ptr<Saving> &saving, bool ok);
     void cancelAll(const QList<std::shared_ptr<Saving>> &savings);
+    // Removes the output's files in the staging folder: its pieces and its download.
+    static void removeParts(const std::shared_ptr<Saving> &saving);
     // Output `index` of the job is on disk at `target`, written whole some other way.
     void recordWritten(const QString &id, qint64 index, const QString &target);
     // Where downloads are written until they are whole; made on first use.

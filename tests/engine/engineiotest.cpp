@@ -126,35 +126,53 @@ private Q_SLOTS:
     }
 
     // Which downloads of a page may become outputs: a blob the engine's page made,
-    // named "<job id>.<output index>".
+    // named "<job id>.<output index>" or, for a piece of one, "<job id>.<output
+    // index>.<piece>" (-1 for no piece).
     void downloadTargets_data()
     {
         QTest::addColumn<QString>("url");
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("id");
         QTest::addColumn<qint64>("index");
+        QTest::addColumn<qint64>("piece");
         const QString blob = u"blob:lmengine://app/0f1e2d3c-4b5a-6978-8796-a5b4c3d2e1f0"_s;
-        QTest::newRow("an output") << blob << u"JOB-1_a.3"_s << u"JOB-1_a"_s << qint64(3);
-        QTest::newRow("index 0") << blob << u"job.0"_s << u"job"_s << qint64(0);
-        QTest::newRow("leading zeros") << blob << u"job.007"_s << u"job"_s << qint64(7);
-        QTest::newRow("a letter for the index") << blob << u"job.x"_s << QString() << qint64(-1);
-        QTest::newRow("a sign") << blob << u"job.-1"_s << QString() << qint64(-1);
-        QTest::newRow("a plus sign") << blob << u"job.+1"_s << QString() << qint64(-1);
-        QTest::newRow("a fraction") << blob << u"job.1.5"_s << QString() << qint64(-1);
-        QTest::newRow("spaces") << blob << u"job. 1"_s << QString() << qint64(-1);
-        QTest::newRow("no index") << blob << u"job"_s << QString() << qint64(-1);
-        QTest::newRow("no id") << blob << u".1"_s << QString() << qint64(-1);
-        QTest::newRow("a path for the id") << blob << u"../job.1"_s << QString() << qint64(-1);
-        QTest::newRow("an index too long") << blob << u"job.1234567890123456789"_s << QString() << qint64(-1);
+        QTest::newRow("an output") << blob << u"JOB-1_a.3"_s << u"JOB-1_a"_s << qint64(3) << qint64(-1);
+        QTest::newRow("index 0") << blob << u"job.0"_s << u"job"_s << qint64(0) << qint64(-1);
+        QTest::newRow("leading zeros") << blob << u"job.007"_s << u"job"_s << qint64(7) << qint64(-1);
+        QTest::newRow("a letter for the index") << blob << u"job.x"_s << QString() << qint64(-1) << qint64(-1);
+        QTest::newRow("a sign") << blob << u"job.-1"_s << QString() << qint64(-1) << qint64(-1);
+        QTest::newRow("a plus sign") << blob << u"job.+1"_s << QString() << qint64(-1) << qint64(-1);
+        QTest::newRow("a piece") << blob << u"job.1.5"_s << u"job"_s << qint64(1) << qint64(5);
+        QTest::newRow("piece 0") << blob << u"job.0.0"_s << u"job"_s << qint64(0) << qint64(0);
+        QTest::newRow("a piece with leading zeros") << blob << u"job.2.010"_s << u"job"_s << qint64(2) << qint64(10);
+        QTest::newRow("a letter for the piece") << blob << u"job.1.x"_s << QString() << qint64(-1) << qint64(-1);
+        QTest::newRow("a sign on the piece") << blob << u"job.1.-1"_s << QString() << qint64(-1) << qint64(-1);
+        QTest::newRow("a plus sign on the piece") << blob << u"job.1.+1"_s << QString() << qint64(-1) << qint64(-1);
+        QTest::newRow("a piece of a piece") << blob << u"job.1.2.3"_s << QString() << qint64(-1) << qint64(-1);
+        QTest::newRow("an empty piece number") << blob << u"job.1."_s << QString() << qint64(-1) << qint64(-1);
+        QTest::newRow("a piece number too long")
+            << blob << u"job.1.1234567890123456789"_s << QString() << qint64(-1) << qint64(-1);
+        QTest::newRow("spaces") << blob << u"job. 1"_s << QString() << qint64(-1) << qint64(-1);
+        QTest::newRow("no index") << blob << u"job"_s << QString() << qint64(-1) << qint64(-1);
+        QTest::newRow("no id") << blob << u".1"_s << QString() << qint64(-1) << qint64(-1);
+        QTest::newRow("a path for the id") << blob << u"../job.1"_s << QString() << qint64(-1) << qint64(-1);
+        QTest::newRow("an index too long")
+            << blob << u"job.1234567890123456789"_s << QString() << qint64(-1) << qint64(-1);
         QTest::newRow("another engine host")
-            << u"blob:lmengine://other/0f1e"_s << u"job.1"_s << QString() << qint64(-1);
-        QTest::newRow("a port") << u"blob:lmengine://app:81/0f1e"_s << u"job.1"_s << QString() << qint64(-1);
+            << u"blob:lmengine://other/0f1e"_s << u"job.1"_s << QString() << qint64(-1) << qint64(-1);
+        QTest::newRow("a port") << u"blob:lmengine://app:81/0f1e"_s << u"job.1"_s << QString() << qint64(-1)
+                                << qint64(-1);
+        QTest::newRow("a piece from a web page")
+            << u"blob:https://example.com/0f1e"_s << u"job.1.0"_s << QString() << qint64(-1) << qint64(-1);
         QTest::newRow("a blob of a web page")
-            << u"blob:https://example.com/0f1e"_s << u"job.1"_s << QString() << qint64(-1);
-        QTest::newRow("an engine file") << u"lmengine://app/index.html"_s << u"job.1"_s << QString() << qint64(-1);
-        QTest::newRow("a data address") << u"data:text/plain,x"_s << u"job.1"_s << QString() << qint64(-1);
-        QTest::newRow("an input") << u"lmin://job/job/0"_s << u"job.1"_s << QString() << qint64(-1);
-        QTest::newRow("a local file") << u"file:///etc/hostname"_s << u"job.1"_s << QString() << qint64(-1);
+            << u"blob:https://example.com/0f1e"_s << u"job.1"_s << QString() << qint64(-1) << qint64(-1);
+        QTest::newRow("an engine file") << u"lmengine://app/index.html"_s << u"job.1"_s << QString() << qint64(-1)
+                                        << qint64(-1);
+        QTest::newRow("a data address") << u"data:text/plain,x"_s << u"job.1"_s << QString() << qint64(-1)
+                                        << qint64(-1);
+        QTest::newRow("an input") << u"lmin://job/job/0"_s << u"job.1"_s << QString() << qint64(-1) << qint64(-1);
+        QTest::newRow("a local file") << u"file:///etc/hostname"_s << u"job.1"_s << QString() << qint64(-1)
+                                      << qint64(-1);
     }
     void downloadTargets()
     {
@@ -162,11 +180,13 @@ private Q_SLOTS:
         QFETCH(QString, name);
         QFETCH(QString, id);
         QFETCH(qint64, index);
+        QFETCH(qint64, piece);
         const auto target = EngineIO::downloadTarget(QUrl(url), name);
         QCOMPARE(bool(target), !id.isEmpty());
         if (target) {
             QCOMPARE(target->id, id);
             QCOMPARE(target->index, index);
+            QCOMPARE(target->piece.value_or(-1), piece);
         }
     }
 

@@ -46,31 +46,51 @@ export function readEngineFile(path) {
 // streaming writer's small chunks are copied once and not kept in the page.
 const partSize = 16 << 20;
 
-async function save(job, index, blob) {
-    if (window.lm.bodyWrites) {
-        await new Promise((resolve, reject) => {
-            const xhr = new XMLHttpRequest();
-            xhr.open("POST", `lmout://job/${encodeURIComponent(job.id)}/${index}`);
-            xhr.onload = () => (xhr.status === 200 || xhr.status === 0 ? resolve() : reject(fail("writeFailed")));
-            xhr.onerror = () => reject(fail("writeFailed"));
-            xhr.send(blob);
-        });
-        return;
-    }
-    // The app takes the output as a download named after the job and the output.
-    if (!(await window.lm.save(`${job.id}.${index}`, blob)))
+// A streaming writer hands its output to the app in pieces of about this size, so an
+// output of any size never sits whole in memory. Tests make it small.
+export const limits = { pieceSize: 64 << 20 };
+
+async function post(job, index, blob) {
+    await new Promise((resolve, reject) => {
+        const xhr = new XMLHttpRequest();
+        xhr.open("POST", `lmout://job/${encodeURIComponent(job.id)}/${index}`);
+        xhr.onload = () => (xhr.status === 200 || xhr.status === 0 ? resolve() : reject(fail("writeFailed")));
+        xhr.onerror = () => reject(fail("writeFailed"));
+        xhr.send(blob);
+    });
+}
+
+// The app takes an output, or a piece of one, as a download named after the job, the
+// output and the piece; the promise settles once the app has it on disk.
+async function saveAs(name, blob) {
+    if (!(await window.lm.save(name, blob)))
         throw fail("writeFailed");
 }
 
-// One output, collected as its bytes come and saved whole when closed.
+async function save(job, index, blob) {
+    if (window.lm.bodyWrites)
+        await post(job, index, blob);
+    else
+        await saveAs(`${job.id}.${index}`, blob);
+}
+
+// One output, saved in pieces as its bytes come and ended when closed. Each piece is
+// saved before the next is started, so at most about one piece is held.
 export class Output {
     constructor(job, index, isCancelled) {
         this.job = job;
         this.index = index;
         this.isCancelled = isCancelled;
         this.parts = [];
+        this.partsSize = 0;
         this.pending = [];
         this.pendingSize = 0;
+        this.pieces = 0;
+    }
+
+    // Whether pieces go to the app as they come; a single POST takes an output whole.
+    get streams() {
+        return !window.lm.bodyWrites;
     }
 
     async write(bytes) {
@@ -78,20 +98,32 @@ export class Output {
             throw new Cancelled();
         this.pending.push(bytes);
         this.pendingSize += bytes.length;
-        if (this.pendingSize >= partSize)
+        if (this.pendingSize >= Math.min(partSize, limits.pieceSize))
             this.seal();
+        if (this.streams && this.partsSize >= limits.pieceSize) {
+            const piece = new Blob(this.parts);
+            this.parts = [];
+            this.partsSize = 0;
+            await saveAs(`${this.job.id}.${this.index}.${this.pieces}`, piece);
+            this.pieces += 1;
+        }
     }
 
     async close() {
         if (this.isCancelled())
             throw new Cancelled();
         this.seal();
-        await save(this.job, this.index, new Blob(this.parts));
+        const rest = new Blob(this.parts);
+        this.parts = [];
+        this.partsSize = 0;
+        await save(this.job, this.index, rest);
     }
 
     seal() {
-        if (this.pending.length)
+        if (this.pending.length) {
             this.parts.push(new Blob(this.pending));
+            this.partsSize += this.pendingSize;
+        }
         this.pending = [];
         this.pendingSize = 0;
     }

@@ -1,5 +1,5 @@
 // The engine page: offers LMEngine to the app and tells it when it is ready.
-import { Cancelled } from "./io.js";
+import { Cancelled, limits } from "./io.js";
 import { fileTools } from "./files.js";
 import { imagePdfTools, pdfTools } from "./pdf.js";
 import { qpdfTools } from "./qpdf.js";
@@ -41,6 +41,14 @@ window.LMEngine = {
     cancel: () => {
         if (current)
             current.cancelled = true;
+    },
+    // The size of the pieces a streamed output is saved in; set by the app's tests.
+    get pieceSize() {
+        return limits.pieceSize;
+    },
+    set pieceSize(bytes) {
+        if (Number.isSafeInteger(bytes) && bytes > 0)
+            limits.pieceSize = bytes;
     },
 };
 
