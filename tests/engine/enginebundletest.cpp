@@ -24,6 +24,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUuid>
+#include <QWebEngineDownloadRequest>
+#include <QWebEngineProfile>
 
 #include <memory>
 
@@ -455,13 +457,43 @@ private Q_SLOTS:
         QCOMPARE(converted.size(), QSize(64, 48));
     }
 
+    // Sets the size of the pieces the pages save a streamed output in.
+    void setPieceSize(qint64 bytes)
+    {
+        QTRY_VERIFY_WITH_TIMEOUT(std::all_of(m_engine->pool().cbegin(), m_engine->pool().cend(),
+                                             [](const auto &slot) { return slot->web && slot->loaded; }),
+                                 20000);
+        auto set = std::make_shared<int>(0);
+        for (const auto &slot : m_engine->pool())
+            slot->web->runJavaScript(u"LMEngine.pieceSize = %1; LMEngine.pieceSize"_s.arg(bytes),
+                                     QWebEngineScript::MainWorld, [set, bytes](const QVariant &value) {
+                                         if (value.toLongLong() == bytes)
+                                             ++*set;
+                                     });
+        QTRY_COMPARE(*set, int(m_engine->pool().size()));
+    }
+
+    // The archive comes to the app in pieces (made small here) as it is written.
     void zipRoundTrip()
     {
+        setPieceSize(1 << 20);
+        QStringList pieces;
+        const auto watch = connect(m_engine->profile(), &QWebEngineProfile::downloadRequested, this,
+                                   [&pieces](QWebEngineDownloadRequest *download) {
+                                       if (download->suggestedFileName().count(u'.') == 2)
+                                           pieces.append(download->suggestedFileName());
+                                   });
         const QByteArray big = randomBytes(9 * 1024 * 1024 + 5);
         const QList<QUrl> inputs { file(u"data.bin"_s, big), file(u"notes.txt"_s, "some notes\n"),
                                    file(u"empty.txt"_s, QByteArray()) };
         const Outcome zipped = run(u"zip-files"_s, inputs, { { u"level"_s, u"normal"_s } });
+        disconnect(watch);
+        setPieceSize(64 << 20);
         EXPECT_RESULTS(zipped, 1);
+        // The 8 MiB the tool reads at a time make a piece each.
+        QVERIFY2(pieces.size() >= 2, qPrintable(pieces.join(u' ')));
+        for (qsizetype n = 0; n < pieces.size(); ++n)
+            QVERIFY(pieces[n].endsWith(u".0."_s + QString::number(n)));
         const QUrl archive = file(u"archive.zip"_s, readAll(zipped.outputs[0]));
         const Outcome unzipped = run(u"unzip-files"_s, { archive });
         EXPECT_RESULTS(unzipped, 3);

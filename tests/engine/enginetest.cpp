@@ -108,6 +108,20 @@ public:
     QList<std::shared_ptr<SeenDownload>> seen_;
 };
 
+// The bytes the fixture's "stream" tool makes from `seed`.
+QByteArray pattern(qsizetype size, int seed)
+{
+    QByteArray bytes(size, Qt::Uninitialized);
+    auto x = quint32(quint64(seed) * 2654435761u + 1);
+    for (auto &byte : bytes) {
+        x ^= x << 13;
+        x ^= x >> 17;
+        x ^= x << 5;
+        byte = char(x & 255);
+    }
+    return bytes;
+}
+
 QStringList folderEntries(const QString &folder)
 {
     return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
@@ -601,6 +615,160 @@ private Q_SLOTS:
         QDir(outDir(id)).removeRecursively();
     }
 
+    // An output written as it streams comes in pieces, each answered before the next.
+    // It arrives whole and in order, a second stream of the same output replaces the
+    // first, and no piece is left where downloads wait.
+    void aStreamedOutputArrivesWhole_data()
+    {
+        QTest::addColumn<int>("size");
+        QTest::addColumn<int>("piece");
+        QTest::addColumn<int>("times");
+        QTest::addColumn<int>("pieces");
+        QTest::newRow("pieces and a rest") << 3 * 100003 + 17 << 100003 << 1 << 3;
+        QTest::newRow("pieces and an empty end") << 4 * 65536 << 65536 << 1 << 4;
+        QTest::newRow("too small for a piece") << 1000 << 4096 << 1 << 0;
+        QTest::newRow("streamed twice") << 5 * 70001 + 3 << 70001 << 2 << 5;
+    }
+    void aStreamedOutputArrivesWhole()
+    {
+        QFETCH(int, size);
+        QFETCH(int, piece);
+        QFETCH(int, times);
+        QFETCH(int, pieces);
+        auto &engine = m_shared;
+        engine->start();
+        const QString id = newJobId();
+        DownloadWatch watch(*engine, id + u"."_s);
+        const Outcome outcome = runTool(*engine, fixtureTool(u"stream"_s), {},
+                                        { { u"size"_s, QString::number(size) },
+                                          { u"piece"_s, QString::number(piece) },
+                                          { u"times"_s, QString::number(times) } },
+                                        id);
+        QVERIFY2(!outcome.apiError, outcome.apiError ? qPrintable(outcome.apiError->code()) : "");
+        QVERIFY(!outcome.fileError && !outcome.cancelled);
+        QCOMPARE(outcome.outputs, QList<QUrl> { QUrl::fromLocalFile(outDir(id) + u"/streamed.bin"_s) });
+        const QByteArray got = readAll(outcome.outputs[0]);
+        QCOMPARE(got.size(), size);
+        QVERIFY(got == pattern(size, times - 1));
+        QCOMPARE(folderEntries(outDir(id)), QStringList { u"streamed.bin"_s });
+        QCOMPARE(watch.seen_.size(), times * (pieces + 1));
+        for (int n = 0; n < pieces; ++n)
+            QCOMPARE(watch.seen_[n]->name, id + u".0."_s + QString::number(n));
+        QCOMPARE(watch.seen_[pieces]->name, id + u".0"_s);
+        for (const auto &seen : std::as_const(watch.seen_))
+            QCOMPARE(seen->state, QWebEngineDownloadRequest::DownloadCompleted);
+        QTRY_COMPARE(folderEntries(engine->io()->stagingPath()), QStringList());
+        QDir(outDir(id)).removeRecursively();
+    }
+
+    // A streamed output stopped part way: the run cancelled while a piece or the end
+    // is under way, between two pieces or while the pieces are being joined, or a
+    // piece or the end failing as the web engine fails a download. Nothing is left,
+    // neither in the run's folder nor where downloads wait.
+    void aStreamStoppedPartWayLeavesNothing_data()
+    {
+        QTest::addColumn<QString>("stopAt");
+        QTest::addColumn<bool>("cancelRun");
+        QTest::addColumn<bool>("whenWhole");
+        QTest::newRow("cancel during a later piece") << u".0.2"_s << true << false;
+        QTest::newRow("cancel between pieces") << u".0.1"_s << true << true;
+        QTest::newRow("cancel during the end") << u".0"_s << true << false;
+        QTest::newRow("cancel while joining") << u".0"_s << true << true;
+        QTest::newRow("the first piece fails") << u".0.0"_s << false << false;
+        QTest::newRow("a later piece fails") << u".0.2"_s << false << false;
+        QTest::newRow("the end fails") << u".0"_s << false << false;
+    }
+    void aStreamStoppedPartWayLeavesNothing()
+    {
+        QFETCH(QString, stopAt);
+        QFETCH(bool, cancelRun);
+        QFETCH(bool, whenWhole);
+        auto &engine = m_shared;
+        engine->start();
+        const QString id = newJobId();
+        auto stopped = std::make_shared<bool>(false);
+        DownloadWatch watch(
+            *engine, id + u"."_s,
+            [&engine, id, stopAt, cancelRun, whenWhole, stopped](QWebEngineDownloadRequest *download) {
+                if (download->suggestedFileName() != id + stopAt)
+                    return;
+                if (whenWhole) {
+                    // Connected after the engine's own handler: the engine has just taken
+                    // it whole, and started the join when it is the end.
+                    QObject::connect(download, &QWebEngineDownloadRequest::stateChanged, engine.get(),
+                                     [&engine, id, stopped](QWebEngineDownloadRequest::DownloadState state) {
+                                         if (state == QWebEngineDownloadRequest::DownloadCompleted) {
+                                             *stopped = true;
+                                             engine->cancel(id);
+                                         }
+                                     });
+                    return;
+                }
+                // Held where it is, so that it is still under way when it is stopped.
+                download->pause();
+                QTimer::singleShot(0, engine.get(), [&engine, id, cancelRun, stopped, download = QPointer(download)] {
+                    *stopped = true;
+                    if (cancelRun)
+                        engine->cancel(id);
+                    else if (download)
+                        download->cancel();
+                });
+            });
+        const Outcome outcome
+            = runTool(*engine, fixtureTool(u"stream"_s), {},
+                      { { u"size"_s, QString::number(4 * 100003 + 5) }, { u"piece"_s, QString::number(100003) } }, id);
+        QVERIFY(*stopped);
+        if (cancelRun) {
+            QVERIFY(outcome.cancelled);
+        } else {
+            QVERIFY(outcome.apiError);
+            QCOMPARE(outcome.apiError->code(), u"writeFailed"_s);
+        }
+        QVERIFY(outcome.outputs.isEmpty());
+        QVERIFY2(!QFileInfo::exists(outDir(id)), qPrintable(folderEntries(outDir(id)).join(u',')));
+        QTRY_COMPARE(folderEntries(engine->io()->stagingPath()), QStringList());
+        // A piece the page sent after the stop was refused.
+        qsizetype at = 0;
+        while (at < watch.seen_.size() && watch.seen_[at]->name != id + stopAt)
+            ++at;
+        QVERIFY(at < watch.seen_.size());
+        for (qsizetype later = at + 1; later < watch.seen_.size(); ++later)
+            QTRY_COMPARE(watch.seen_[later]->state, QWebEngineDownloadRequest::DownloadCancelled);
+        m_reports.clear();
+    }
+
+    // A stream whose next piece is not the one expected is refused from there on and
+    // fails, with the pieces it had removed.
+    void aPieceOutOfTurnFailsTheOutput_data()
+    {
+        QTest::addColumn<int>("skip");
+        QTest::newRow("the second left out") << 1;
+        QTest::newRow("the first left out") << 0;
+    }
+    void aPieceOutOfTurnFailsTheOutput()
+    {
+        QFETCH(int, skip);
+        auto &engine = m_shared;
+        engine->start();
+        const QString id = newJobId();
+        DownloadWatch watch(*engine, id + u"."_s);
+        const Outcome outcome = runTool(*engine, fixtureTool(u"stream"_s), {},
+                                        { { u"size"_s, QString::number(4 * 100003) },
+                                          { u"piece"_s, QString::number(100003) },
+                                          { u"skip"_s, QString::number(skip) } },
+                                        id);
+        QVERIFY(outcome.apiError);
+        QCOMPARE(outcome.apiError->code(), u"writeFailed"_s);
+        QVERIFY(!QFileInfo::exists(outDir(id)));
+        QTRY_COMPARE(folderEntries(engine->io()->stagingPath()), QStringList());
+        QCOMPARE(watch.seen_.size(), skip + 1);
+        for (int n = 0; n < skip; ++n)
+            QTRY_COMPARE(watch.seen_[n]->state, QWebEngineDownloadRequest::DownloadCompleted);
+        QCOMPARE(watch.seen_.last()->name, id + u".0."_s + QString::number(skip + 1));
+        QTRY_COMPARE(watch.seen_.last()->state, QWebEngineDownloadRequest::DownloadCancelled);
+        m_reports.clear();
+    }
+
     // A download is an output only when it is named after a job that the page runs
     // and a whole output index; any other is cancelled, the page is told, and nothing
     // is left behind. (Which addresses count is checked with the handler alone.)
@@ -612,6 +780,11 @@ private Q_SLOTS:
         QTest::newRow("a fraction") << u"{id}.0.5"_s;
         QTest::newRow("no index") << u"{id}"_s;
         QTest::newRow("an unknown job") << u"0A0A0A0A-NO-SUCH-JOB.0"_s;
+        QTest::newRow("a piece before the first") << u"{id}.0.1"_s;
+        QTest::newRow("a sign on the piece") << u"{id}.0.-1"_s;
+        QTest::newRow("a plus sign on the piece") << u"{id}.0.+0"_s;
+        QTest::newRow("letters in the piece") << u"{id}.0.0x"_s;
+        QTest::newRow("a piece of an unknown job") << u"0A0A0A0A-NO-SUCH-JOB.0.0"_s;
     }
     void refusedDownloads()
     {
@@ -627,8 +800,15 @@ private Q_SLOTS:
         QVERIFY(!QFileInfo::exists(outDir(id)));
     }
 
+    void onlyThePageThatRunsAJobSavesItsOutputs_data()
+    {
+        QTest::addColumn<QString>("output");
+        QTest::newRow("a whole output") << u".0"_s;
+        QTest::newRow("the first piece of one") << u".0.0"_s;
+    }
     void onlyThePageThatRunsAJobSavesItsOutputs()
     {
+        QFETCH(QString, output);
         auto engine = makeEngine();
         engine->start();
         TestCoro::await(engine->waitReady());
@@ -636,7 +816,7 @@ private Q_SLOTS:
             std::all_of(engine->pool().cbegin(), engine->pool().cend(), [](const auto &slot) { return slot->loaded; }),
             20000);
         const QString running = newJobId();
-        DownloadWatch watch(*engine, running + u".0"_s);
+        DownloadWatch watch(*engine, running + output);
         auto sleeper = std::make_shared<Outcome>();
         Tasks::start(collect(engine->run(fixtureTool(u"sleep"_s, { option(u"ms"_s, u"number"_s) }), {},
                                          { { u"ms"_s, u"20000"_s } }, running, std::nullopt, [](double) {}),
@@ -645,7 +825,7 @@ private Q_SLOTS:
         QTRY_VERIFY(std::any_of(engine->pool().cbegin(), engine->pool().cend(), [](const auto &s) { return s->busy; }));
 
         // Another job's page names the running job's output.
-        const Outcome other = runTool(*engine, fixtureTool(u"save"_s), {}, { { u"name"_s, running + u".0"_s } });
+        const Outcome other = runTool(*engine, fixtureTool(u"save"_s), {}, { { u"name"_s, running + output } });
         QVERIFY(other.apiError);
         QCOMPARE(other.apiError->code(), u"refused"_s);
 
@@ -655,10 +835,10 @@ private Q_SLOTS:
             if (!slot->busy)
                 idle = slot;
         QVERIFY(idle);
-        idle->web->runJavaScript(u"window.lm.save(%1, new Blob([\"x\"]))"_s.arg(u"\""_s + running + u".0\""_s));
+        idle->web->runJavaScript(u"window.lm.save(%1, new Blob([\"x\"]))"_s.arg(u"\""_s + running + output + u"\""_s));
         QTRY_COMPARE(watch.seen_.size(), 2);
         for (const auto &seen : std::as_const(watch.seen_)) {
-            QCOMPARE(seen->name, running + u".0"_s);
+            QCOMPARE(seen->name, running + output);
             QTRY_COMPARE(seen->state, QWebEngineDownloadRequest::DownloadCancelled);
         }
         QCOMPARE(folderEntries(outDir(running)), QStringList());
