@@ -1,6 +1,7 @@
 // Per-job overhead of the engine (an echo tool on a small file), the throughput of
 // reading and writing 100 MB through it, and of writing alone 100 MB made in the
-// page, each beside a plain file copy of the same data in the same run. Run by hand:
+// page, whole and streamed in pieces, each beside a plain file copy of the same data
+// in the same run. Run by hand:
 //   QT_QPA_PLATFORM=offscreen QTWEBENGINE_DISABLE_SANDBOX=1 build/bench/bench_engine_throughput
 #include "appconfig.h"
 #include "engine.h"
@@ -138,5 +139,17 @@ int main(int argc, char *argv[])
     std::printf("100 MB made in the page and written by the engine: %.2f s, %.0f MB/s; file copy: %.2f s, %.0f MB/s; "
                 "engine/copy = %.2f (goal: at least 0.25)\n",
                 fillSeconds, mb / fillSeconds, copySeconds, mb / copySeconds, copySeconds / fillSeconds);
-    return engineSeconds > 0 && fillSeconds > 0 ? 0 : 1;
+
+    // A streaming writer's output comes in pieces that the app joins once it ends.
+    bool streamedOk = true;
+    for (const qint64 piece : { qint64(64) << 20, qint64(16) << 20 }) {
+        const double seconds = timeRun(
+            engine, QStringLiteral("fill"), {},
+            { { QStringLiteral("size"), QString::number(size) }, { QStringLiteral("piece"), QString::number(piece) } });
+        streamedOk = streamedOk && seconds > 0;
+        std::printf("100 MB made in the page and streamed in %lld MiB pieces: %.2f s, %.0f MB/s; "
+                    "engine/copy = %.2f (goal: at least 0.25)\n",
+                    static_cast<long long>(piece >> 20), seconds, mb / seconds, copySeconds / seconds);
+    }
+    return engineSeconds > 0 && fillSeconds > 0 && streamedOk ? 0 : 1;
 }

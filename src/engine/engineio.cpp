@@ -143,6 +143,10 @@ EngineIO::EngineIO(QString folder, QObject *parent)
 
 EngineIO::~EngineIO()
 {
+    // A join still under way stops; its files go with the folder.
+    for (const auto &job : std::as_const(m_jobs))
+        for (const auto &saving : std::as_const(job->outputs))
+            *saving->stop = true;
     if (!m_staging.isEmpty())
         QDir(m_staging).removeRecursively();
 }
