@@ -546,7 +546,8 @@ struct Part {
     qint64 size = 0;
 };
 
-// Appends `rest`, in order, to `first`, which must already hold `firstSize` bytes.
+// Appends `rest`, in order, to `first`, each part of the size given, and removes each
+// part once it is in, so the join needs little more room on disk than the output.
 // Runs off the interface thread: an output may be gigabytes.
 bool appendParts(const Part &first, const QList<Part> &rest, const std::shared_ptr<std::atomic_bool> &stop)
 {
@@ -566,6 +567,9 @@ bool appendParts(const Part &first, const QList<Part> &rest, const std::shared_p
             && copyInto(in, part.size, out, at, *stop);
         if (in >= 0)
             ::close(in);
+        // The names are new for each download, so this one is no other file.
+        if (ok)
+            ::unlink(QFile::encodeName(part.path).constData());
         at += part.size;
     }
     ok = ::close(out) == 0 && ok && !*stop;
