@@ -30,13 +30,9 @@ constexpr QSize minimumSize(720, 520);
 }
 
 EditorWindows::EditorWindows(QQmlEngine &engine, QQuickWebEngineProfile &profile, QObject *parent)
-    : QObject(parent)
-    , findCompanion(EditorCompanion::find)
-    , startCompanion(EditorCompanion::start)
-    , m_engine(engine)
-    , m_profile(&profile)
+    : EditorWindows(
+        engine, [&profile] { return &profile; }, parent)
 {
-    m_engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
 }
 
 EditorWindows::EditorWindows(QQmlEngine &engine, std::function<QQuickWebEngineProfile *()> makeProfile, QObject *parent)

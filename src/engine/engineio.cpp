@@ -174,17 +174,10 @@ void EngineIO::registerJob(const QString &id, const QList<QUrl> &inputs, const Q
 
 void EngineIO::unregisterJob(const QString &id)
 {
-    QList<std::shared_ptr<Saving>> underWay;
-    {
-        QMutexLocker locker(&m_lock);
-        const auto job = m_jobs.take(id);
-        if (job)
-            for (const auto &saving : std::as_const(job->outputs))
-                if (saving->state == Saving::State::underWay)
-                    underWay.append(saving);
-    }
     // A download that outlives its job would write into a folder nobody looks at.
-    cancelAll(underWay);
+    cancelDownloads(id);
+    QMutexLocker locker(&m_lock);
+    m_jobs.remove(id);
 }
 
 QByteArray EngineIO::mimeType(const QString &extension)
@@ -605,7 +598,6 @@ void EngineIO::joinEnded(const std::shared_ptr<Saving> &saving, bool ok)
     // Checked here, on the interface thread, so nothing lands after a cancel.
     if (!isCurrent(saving)) {
         settle(saving, false);
-        removeParts(saving);
         return;
     }
     ok = ok

@@ -101,10 +101,7 @@ export class Output {
         if (this.pendingSize >= Math.min(partSize, limits.pieceSize))
             this.seal();
         if (this.streams && this.partsSize >= limits.pieceSize) {
-            const piece = new Blob(this.parts);
-            this.parts = [];
-            this.partsSize = 0;
-            await saveAs(`${this.job.id}.${this.index}.${this.pieces}`, piece);
+            await saveAs(`${this.job.id}.${this.index}.${this.pieces}`, this.takeParts());
             this.pieces += 1;
         }
     }
@@ -113,10 +110,15 @@ export class Output {
         if (this.isCancelled())
             throw new Cancelled();
         this.seal();
-        const rest = new Blob(this.parts);
+        await save(this.job, this.index, this.takeParts());
+    }
+
+    // The sealed parts as one blob; the output holds none of them after.
+    takeParts() {
+        const blob = new Blob(this.parts);
         this.parts = [];
         this.partsSize = 0;
-        await save(this.job, this.index, rest);
+        return blob;
     }
 
     seal() {
