@@ -21,6 +21,7 @@
 #include <QPainter>
 #include <QPdfDocument>
 #include <QPdfWriter>
+#include <QPointer>
 #include <QQmlEngine>
 #include <QQuickWebEngineProfile>
 #include <QQuickWindow>
@@ -79,19 +80,26 @@ bool becomes(EditorWeb *web, const QString &condition, int timeout = 10000)
 // Runs a script in the page and waits for its result.
 QVariant evaluate(EditorWeb *web, const QString &script)
 {
-    QVariant result;
-    bool done = false;
+    // An answer that comes after the wait has given up must find nothing of this frame.
+    struct Answer {
+        QVariant result;
+        bool done = false;
+        QPointer<QEventLoop> loop;
+    };
+    auto answer = std::make_shared<Answer>();
     QEventLoop loop;
-    web->evaluate(script, [&](const QVariant &value) {
-        result = value;
-        done = true;
-        loop.quit();
+    answer->loop = &loop;
+    web->evaluate(script, [answer](const QVariant &value) {
+        answer->result = value;
+        answer->done = true;
+        if (answer->loop)
+            answer->loop->quit();
     });
     // A document that goes away never answers.
     QTimer::singleShot(2000, &loop, &QEventLoop::quit);
-    if (!done)
+    if (!answer->done)
         loop.exec();
-    return result;
+    return answer->result;
 }
 
 QByteArray randomBytes(qsizetype size)
