@@ -9,6 +9,8 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
+#include <sys/stat.h>
+
 using Fixtures::ClipSpec;
 using Options = QMap<QString, QString>;
 
@@ -265,6 +267,23 @@ private Q_SLOTS:
         QDir(QFileInfo(out).absolutePath()).removeRecursively();
     }
 
+    // The shared temporary folder is open to every user; what a run writes is not.
+    void theRunFolderIsTheUsersOnly()
+    {
+        const mode_t before = ::umask(022);
+        const QList<QUrl> outputs = runTool(QStringLiteral("mute-video"), { m_clip });
+        ::umask(before);
+        QCOMPARE(outputs.size(), 1);
+        const QString out = outputs.first().toLocalFile();
+        struct stat folder { };
+        struct stat file { };
+        QCOMPARE(::stat(QFile::encodeName(QFileInfo(out).absolutePath()).constData(), &folder), 0);
+        QCOMPARE(::stat(QFile::encodeName(out).constData(), &file), 0);
+        QCOMPARE(folder.st_mode & 0777, mode_t(0700));
+        QCOMPARE(file.st_mode & 0777, mode_t(0600));
+        QDir(QFileInfo(out).absolutePath()).removeRecursively();
+    }
+
     void muteKeepsEveryPicture()
     {
         ClipSpec spec;
@@ -326,6 +345,34 @@ private Q_SLOTS:
         QCOMPARE(probe.audioRate, copied ? 44100 : 48000);
         QVERIFY2(std::abs(probe.videoDuration - duration) <= 1.0 / 30 + 1e-6,
                  qPrintable(QString::number(probe.videoDuration)));
+        QDir(QFileInfo(out).absolutePath()).removeRecursively();
+    }
+
+    // The encoder takes even sides only: an encoded cut loses the odd last row and
+    // column instead of stretching the picture over one more; a copied cut keeps them.
+    void trimKeepsOddSides_data()
+    {
+        QTest::addColumn<Options>("values");
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("encoded between key frames")
+            << Options { { "startSec", "0.5" }, { "endSec", "1.5" } } << QSize(160, 120);
+        QTest::newRow("copied from a key frame")
+            << Options { { "startSec", "1" }, { "endSec", "2" } } << QSize(161, 121);
+    }
+    void trimKeepsOddSides()
+    {
+        QFETCH(Options, values);
+        QFETCH(QSize, size);
+        const QString input = path(QStringLiteral("odd.mp4"));
+        if (!QFileInfo::exists(input)) {
+            ClipSpec spec;
+            spec.width = 161;
+            spec.height = 121;
+            Fixtures::makeClip(input, spec);
+        }
+        const QList<QUrl> outputs = runTool(QStringLiteral("trim-video"), { input }, values);
+        const QString out = outputs.first().toLocalFile();
+        QCOMPARE(Fixtures::probe(out).size, size);
         QDir(QFileInfo(out).absolutePath()).removeRecursively();
     }
 
@@ -439,6 +486,57 @@ private Q_SLOTS:
             QCOMPARE(error.code(), code);
         }
         // A failed run leaves no temporary folder behind.
+        QCOMPARE(nativeFolders(), before);
+    }
+
+    // A file cut short (a download or a copy that stopped) opens, but its last part
+    // is gone: no tool passes off what is left as its result.
+    void truncatedFileFailsAsDamaged_data()
+    {
+        QTest::addColumn<QString>("slug");
+        QTest::addColumn<Options>("values");
+        QTest::addColumn<qint64>("cut");
+        QTest::newRow("mute, cut inside a picture") << "mute-video" << Options() << qint64(0);
+        QTest::newRow("mute, cut between samples") << "mute-video" << Options() << qint64(1);
+        QTest::newRow("convert") << "mov-to-mp4" << Options() << qint64(0);
+        QTest::newRow("compress") << "compress-video" << Options() << qint64(0);
+        QTest::newRow("trim across the cut")
+            << "trim-video" << Options { { "startSec", "0.5" }, { "endSec", "3" } } << qint64(0);
+    }
+    void truncatedFileFailsAsDamaged()
+    {
+        QFETCH(QString, slug);
+        QFETCH(Options, values);
+        QFETCH(qint64, cut);
+        ClipSpec spec;
+        spec.fastStart = true;
+        spec.videoBitRate = 1500000;
+        const QString whole = path(QStringLiteral("faststart.mp4"));
+        if (!QFileInfo::exists(whole))
+            Fixtures::makeClip(whole, spec);
+        const QString input = path(QStringLiteral("cut-%1.mp4").arg(QTest::currentDataTag()).replace(u',', u'-'));
+        QFile::remove(input);
+        QVERIFY(QFile::copy(whole, input));
+        QFile file(input);
+        QVERIFY(file.open(QIODevice::ReadWrite));
+        // Two thirds in: within a packet of the picture, or (for "between samples")
+        // at the end of the last packet wholly before that point.
+        qint64 at = file.size() * 2 / 3;
+        if (cut == 1)
+            at = Fixtures::lastPacketEndBefore(whole, at);
+        QVERIFY(at > 0 && file.resize(at));
+        file.close();
+
+        const QStringList before = nativeFolders();
+        std::optional<APIError> error;
+        try {
+            runTool(slug, { input }, values);
+        } catch (const APIError &caught) {
+            error = caught;
+        }
+        QVERIFY(error);
+        QCOMPARE(error->kind(), APIError::Kind::tool);
+        QCOMPARE(error->code(), QStringLiteral("corrupt"));
         QCOMPARE(nativeFolders(), before);
     }
 
