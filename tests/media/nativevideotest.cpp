@@ -41,6 +41,15 @@ class NativeVideoTest : public QObject {
 
     QString path(const QString &name) const { return m_dir.filePath(name); }
 
+    // The clip of that name, made by the first test that asks for it.
+    QString clipOnce(const QString &name, const ClipSpec &spec)
+    {
+        const QString clip = path(name);
+        if (!QFileInfo::exists(clip))
+            Fixtures::makeClip(clip, spec);
+        return clip;
+    }
+
 private Q_SLOTS:
     void initTestCase()
     {
@@ -363,13 +372,10 @@ private Q_SLOTS:
     {
         QFETCH(Options, values);
         QFETCH(QSize, size);
-        const QString input = path(QStringLiteral("odd.mp4"));
-        if (!QFileInfo::exists(input)) {
-            ClipSpec spec;
-            spec.width = 161;
-            spec.height = 121;
-            Fixtures::makeClip(input, spec);
-        }
+        ClipSpec spec;
+        spec.width = 161;
+        spec.height = 121;
+        const QString input = clipOnce(QStringLiteral("odd.mp4"), spec);
         const QList<QUrl> outputs = runTool(QStringLiteral("trim-video"), { input }, values);
         const QString out = outputs.first().toLocalFile();
         QCOMPARE(Fixtures::probe(out).size, size);
@@ -421,12 +427,9 @@ private Q_SLOTS:
         // A camcorder's stream whose clock stood at 10 s when it began recording.
         QFETCH(QString, slug);
         QFETCH(bool, audio);
-        const QString input = path(QStringLiteral("late.ts"));
-        if (!QFileInfo::exists(input)) {
-            ClipSpec spec;
-            spec.startSeconds = 10;
-            Fixtures::makeClip(input, spec);
-        }
+        ClipSpec spec;
+        spec.startSeconds = 10;
+        const QString input = clipOnce(QStringLiteral("late.ts"), spec);
         const QList<QUrl> outputs = runTool(slug, { input });
         const Fixtures::Probe probe = Fixtures::probe(outputs.first().toLocalFile());
         QCOMPARE(probe.videoCodec, QStringLiteral("h264"));
@@ -511,9 +514,7 @@ private Q_SLOTS:
         ClipSpec spec;
         spec.fastStart = true;
         spec.videoBitRate = 1500000;
-        const QString whole = path(QStringLiteral("faststart.mp4"));
-        if (!QFileInfo::exists(whole))
-            Fixtures::makeClip(whole, spec);
+        const QString whole = clipOnce(QStringLiteral("faststart.mp4"), spec);
         const QString input = path(QStringLiteral("cut-%1.mp4").arg(QTest::currentDataTag()).replace(u',', u'-'));
         QFile::remove(input);
         QVERIFY(QFile::copy(whole, input));
