@@ -45,6 +45,7 @@
 #include <QQuickWindow>
 #include <QSGRendererInterface>
 #include <QSystemTrayIcon>
+#include <QThreadPool>
 #include <QTimer>
 #include <QtQml/qqmlextensionplugin.h>
 
@@ -212,6 +213,13 @@ int main(int argc, char *argv[])
     ToolStyle toolStyle;
     ToolStyle::setShared(&toolStyle);
     toolStyle.setNativeSlugs(NativeVideo::slugs().values());
+    // Loading FFmpeg takes longer than the window takes to open, so whether it is there
+    // is learnt off the main thread; without it the video tools are no tools of this
+    // machine.
+    QThreadPool::globalInstance()->start([&toolStyle] {
+        if (!NativeVideo::available())
+            QMetaObject::invokeMethod(&toolStyle, [&toolStyle] { toolStyle.setNativeSlugs({}); });
+    });
 
     QQmlEngine engine;
     WindowModule::install(&engine);
@@ -229,8 +237,8 @@ int main(int argc, char *argv[])
                         return DeferredWeb::loadModule(QCoreApplication::applicationDirPath(), setup);
                     });
     runner.setEngine(&web);
-    model.localSlugs = [&web] {
-        return web.tools() + NativeVideo::slugs();
+    model.localSlugs = [&web, &native] {
+        return web.tools() + native.slugs();
     };
     SystemFileChooser chooser;
     FileChooser::setShared(&chooser);

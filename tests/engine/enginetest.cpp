@@ -192,6 +192,20 @@ class EngineTest : public QObject {
         return outcome;
     }
 
+    // A copy of the fixture page that a test may change.
+    QString copyFixture(const QString &name)
+    {
+        const QString folder = m_inputs.filePath(name);
+        QDir().mkpath(folder);
+        for (const QString &file : QDir(QStringLiteral(ENGINE_FIXTURE_DIR)).entryList(QDir::Files)) {
+            QFile::remove(folder + u'/' + file);
+            if (!QFile::copy(QStringLiteral(ENGINE_FIXTURE_DIR "/") + file, folder + u'/' + file))
+                qFatal("cannot copy the fixture page");
+            QFile::setPermissions(folder + u'/' + file, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        }
+        return folder;
+    }
+
     static QString outDir(const QString &jobId) { return QDir::tempPath() + u"/lm-out-"_s + jobId; }
 
 private Q_SLOTS:
@@ -907,8 +921,16 @@ private Q_SLOTS:
         QTRY_COMPARE(folderEntries(engine->io()->stagingPath()), QStringList());
     }
 
+    void cancelDuringADownload_data()
+    {
+        QTest::addColumn<bool>("unaware");
+        QTest::newRow("a page that stops") << false;
+        // The failed write reaches the page before the cancel does: still no failure.
+        QTest::newRow("a page that fails its write first") << true;
+    }
     void cancelDuringADownload()
     {
+        QFETCH(bool, unaware);
         auto &engine = m_shared;
         const QString id = newJobId();
         auto timer = std::make_shared<QElapsedTimer>();
@@ -919,9 +941,11 @@ private Q_SLOTS:
                 engine->cancel(id);
             });
         });
-        const Outcome outcome
-            = runTool(*engine, fixtureTool(u"fill"_s), {}, { { u"size"_s, QString::number(1 << 20) } }, id);
-        QVERIFY(outcome.cancelled);
+        Values values { { u"size"_s, QString::number(1 << 20) } };
+        if (unaware)
+            values.insert(u"unaware"_s, u"yes"_s);
+        const Outcome outcome = runTool(*engine, fixtureTool(u"fill"_s), {}, values, id);
+        QVERIFY2(outcome.cancelled, outcome.apiError ? qPrintable(outcome.apiError->code()) : "");
         QCOMPARE(watch.seen_.size(), 1);
         QCOMPARE(watch.seen_[0]->state, QWebEngineDownloadRequest::DownloadCancelled);
         // The page stopped on its own: its slot was not replaced.
@@ -1082,6 +1106,100 @@ private Q_SLOTS:
             QCOMPARE(readAll(next.outputs.value(0)), QByteArray("back"));
             QDir(QFileInfo(next.outputs[0].toLocalFile()).path()).removeRecursively();
         }
+    }
+
+    // A page that has not set itself up when first asked answers no list: it is asked
+    // again, so the session keeps its local tools.
+    void anInvalidFirstToolListIsAskedAgain()
+    {
+        const QString folder = copyFixture(u"flaky-tools"_s);
+        QFile script(folder + u"/fixture.js"_s);
+        QVERIFY(script.open(QIODevice::Append));
+        script.write("(function () {\n"
+                     "  var real = LMEngine.tools, asked = 0;\n"
+                     "  LMEngine.tools = function () { return ++asked === 1 ? 'not yet' : real(); };\n"
+                     "})();\n");
+        script.close();
+        auto engine = makeEngine(folder);
+        engine->setLoadTimings(60000, 100, 1000);
+        engine->start();
+        TestCoro::await(engine->waitReady());
+        QTRY_VERIFY_WITH_TIMEOUT(engine->tools().contains(u"echo"_s), 10000);
+        const QUrl input = makeInput(u"asked-again.txt"_s, "tools");
+        const Outcome outcome = runTool(*engine, fixtureTool(u"echo"_s), { input }, {});
+        QCOMPARE(readAll(outcome.outputs.value(0)), QByteArray("tools"));
+        QDir(QFileInfo(outcome.outputs.value(0).toLocalFile()).path()).removeRecursively();
+    }
+
+    // Pages that crash and then never come back: each load waits longer than the one
+    // before, and a run that waits for a page fails instead of waiting for ever.
+    void pagesThatNeverComeBackFailWaitingRuns()
+    {
+        const QString folder = copyFixture(u"gone"_s);
+        auto engine = makeEngine(folder);
+        engine->start();
+        TestCoro::await(engine->waitReady());
+        QVERIFY(engine->tools().contains(u"echo"_s));
+        QTRY_VERIFY_WITH_TIMEOUT(
+            std::all_of(engine->pool().cbegin(), engine->pool().cend(), [](const auto &slot) { return slot->loaded; }),
+            20000);
+        // Short waits from now on, so that the test sees them all.
+        engine->setLoadTimings(400, 100, 400);
+
+        // From now on the page loads but never says it is ready.
+        const QByteArray page = readAll(QUrl::fromLocalFile(folder + u"/index.html"_s));
+        const auto writePage = [&](const QByteArray &bytes) {
+            QFile file(folder + u"/index.html"_s);
+            return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
+        };
+        QVERIFY(writePage("<!DOCTYPE html><title>broken</title>"));
+        // When the first slot's failed loads add up.
+        const std::shared_ptr<Engine::Slot> watched = engine->pool().first();
+        auto failures = std::make_shared<QList<qint64>>();
+        auto clock = std::make_shared<QElapsedTimer>();
+        clock->start();
+        QTimer poll;
+        poll.setInterval(5);
+        const auto look = [watched, failures, clock] {
+            while (watched->failedLoads > failures->size())
+                failures->append(clock->elapsed());
+        };
+        connect(&poll, &QTimer::timeout, this, look);
+        poll.start();
+        QSet<qint64> pids;
+        for (const auto &slot : engine->pool())
+            pids.insert(slot->web->renderProcessPid());
+        for (const qint64 pid : std::as_const(pids))
+            QCOMPARE(::kill(pid_t(pid), SIGKILL), 0);
+        QTRY_VERIFY(std::none_of(engine->pool().cbegin(), engine->pool().cend(),
+                                 [](const auto &slot) { return slot->loaded; }));
+
+        const QUrl input = makeInput(u"never.txt"_s, "never");
+        QElapsedTimer waited;
+        waited.start();
+        const Outcome outcome = runTool(*engine, fixtureTool(u"echo"_s), { input }, {});
+        poll.stop();
+        look();
+        QVERIFY(outcome.apiError);
+        QCOMPARE(outcome.apiError->code(), u"engine"_s);
+        QVERIFY2(waited.elapsed() < 15000, qPrintable(QString::number(waited.elapsed())));
+        QVERIFY(std::all_of(engine->pool().cbegin(), engine->pool().cend(),
+                            [](const auto &slot) { return slot->givenUp && !slot->busy; }));
+        // The crash, then loads that time out, each after a longer wait: 100 ms, then
+        // 200 ms, then 400 ms before a load that gets 400 ms to say it is ready.
+        QCOMPARE(failures->size(), Engine::kLoadTries);
+        QVERIFY2(failures->at(2) - failures->at(1) >= 580,
+                 qPrintable(QString::number(failures->at(2) - failures->at(1))));
+        QVERIFY2(failures->at(3) - failures->at(2) >= 780,
+                 qPrintable(QString::number(failures->at(3) - failures->at(2))));
+
+        // Once the page is whole again, the next run brings the pool back.
+        QVERIFY(writePage(page));
+        engine->setLoadTimings(60000, 100, 400);
+        const Outcome next = runTool(*engine, fixtureTool(u"echo"_s), { input }, {});
+        QVERIFY2(!next.apiError, next.apiError ? qPrintable(next.apiError->code()) : "");
+        QCOMPARE(readAll(next.outputs.value(0)), QByteArray("never"));
+        QDir(QFileInfo(next.outputs.value(0).toLocalFile()).path()).removeRecursively();
     }
 
     void thePageStaysOnTheEnginesPages_data()
