@@ -45,6 +45,26 @@ QByteArray jobBody(const QByteArray &tool, const QList<QByteArray> &files, const
     return body + "--" + boundary + "--\r\n";
 }
 
+// A picture whose every row differs, so that a lost part cannot pass for the real one.
+QImage gradient(QSize size)
+{
+    QImage image(size, QImage::Format_RGB32);
+    for (int y = 0; y < size.height(); ++y) {
+        for (int x = 0; x < size.width(); ++x)
+            image.setPixel(x, y, qRgb((x * 7) % 256, (y * 5) % 256, (x + y) % 256));
+    }
+    return image;
+}
+
+QByteArray encoded(const QImage &image, const char *format)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, format, 90);
+    return bytes;
+}
+
 QByteArray png(QSize size)
 {
     QImage image(size, QImage::Format_RGB32);
@@ -290,6 +310,73 @@ private Q_SLOTS:
         QCOMPARE(probe.audioCodec, QStringLiteral("mp3"));
         QCOMPARE(probe.videoStreams, 0);
         QVERIFY2(std::abs(probe.duration - 3) < 0.1, qPrintable(QString::number(probe.duration)));
+    }
+
+    // A file cut short decodes to a picture whose missing part is filled in; that is
+    // no result to hand back.
+    void truncatedJpegIsCorrupt_data()
+    {
+        QTest::addColumn<QByteArray>("tool");
+        QTest::addColumn<QByteArray>("options");
+        QTest::newRow("compress") << QByteArray("compress-image") << QByteArray("{\"quality\":\"60\"}");
+        QTest::newRow("resize") << QByteArray("resize-image")
+                                << QByteArray("{\"mode\":\"percent\",\"percent\":\"50\"}");
+    }
+
+    void truncatedJpegIsCorrupt()
+    {
+        QFETCH(QByteArray, tool);
+        QFETCH(QByteArray, options);
+        const QByteArray whole = encoded(gradient(QSize(320, 240)), "JPEG");
+        const QByteArray cut = whole.left(whole.size() * 2 / 3);
+        const QJsonObject job = post(jobBody(tool, { filePart("photo.jpg", cut) }, options), tokenB).json();
+        QCOMPARE(job.value(QStringLiteral("status")).toString(), QStringLiteral("failed"));
+        QCOMPARE(job.value(QStringLiteral("error")).toString(), QStringLiteral("corrupt"));
+        QVERIFY(job.value(QStringLiteral("files")).toArray().isEmpty());
+
+        // The whole file still goes through.
+        const QJsonObject good = post(jobBody(tool, { filePart("photo.jpg", whole) }, options), tokenB).json();
+        QCOMPARE(good.value(QStringLiteral("status")).toString(), QStringLiteral("done"));
+    }
+
+    void compressKeepsAlpha_data()
+    {
+        QTest::addColumn<int>("bandAlpha");
+        QTest::addColumn<QByteArray>("quality");
+        QTest::newRow("half-transparent band, low quality") << 128 << QByteArray("40");
+        QTest::newRow("half-transparent band, high quality") << 128 << QByteArray("95");
+        QTest::newRow("nearly opaque band") << 250 << QByteArray("72");
+        QTest::newRow("clear band") << 0 << QByteArray("72");
+    }
+
+    void compressKeepsAlpha()
+    {
+        QFETCH(int, bandAlpha);
+        QFETCH(QByteArray, quality);
+        QImage image(QSize(40, 30), QImage::Format_ARGB32);
+        image.fill(qRgba(200, 40, 40, 255));
+        for (int y = 10; y < 20; ++y) {
+            for (int x = 0; x < image.width(); ++x)
+                image.setPixel(x, y, qRgba(20, 60, 220, bandAlpha));
+        }
+        const QJsonObject job = post(jobBody("compress-image", { filePart("band.png", encoded(image, "PNG")) },
+                                             "{\"quality\":\"" + quality + "\"}"),
+                                     tokenB)
+                                    .json();
+        QCOMPARE(job.value(QStringLiteral("status")).toString(), QStringLiteral("done"));
+        QImage result;
+        QVERIFY(result.load(download(onlyFile(job), QStringLiteral("band.png"))));
+        QCOMPARE(result.size(), image.size());
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x) {
+                if (qAlpha(result.pixel(x, y)) != qAlpha(image.pixel(x, y)))
+                    QFAIL(qPrintable(QStringLiteral("alpha %1 at %2,%3 where it was %4")
+                                         .arg(qAlpha(result.pixel(x, y)))
+                                         .arg(x)
+                                         .arg(y)
+                                         .arg(qAlpha(image.pixel(x, y)))));
+            }
+        }
     }
 
     void failureCodes_data()
