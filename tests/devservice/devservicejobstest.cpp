@@ -1,4 +1,5 @@
 #include "devservice.h"
+#include "jobs.h"
 #include "mediafixtures.h"
 #include "servicetesting.h"
 #include "testenv.h"
@@ -63,6 +64,24 @@ QByteArray encoded(const QImage &image, const char *format)
     buffer.open(QIODevice::WriteOnly);
     image.save(&buffer, format, 90);
     return bytes;
+}
+
+// The permission bits that others than the owner would see; "user" bits mirror the owner's.
+QFileDevice::Permissions modeOf(const QString &path)
+{
+    const QFileDevice::Permissions relevant = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner
+        | QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup | QFileDevice::ReadOther
+        | QFileDevice::WriteOther | QFileDevice::ExeOther;
+    return QFile::permissions(path) & relevant;
+}
+
+const QFileDevice::Permissions ownerOnlyFolder
+    = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner;
+const QFileDevice::Permissions ownerOnlyFile = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+
+QStringList entriesOf(const QString &folder)
+{
+    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
 }
 
 QByteArray png(QSize size)
@@ -377,6 +396,89 @@ private Q_SLOTS:
                                          .arg(qAlpha(image.pixel(x, y)))));
             }
         }
+    }
+
+    // A job keeps only its results, in folders and files of the owner's alone.
+    void inputsGoWhenTheJobEnds()
+    {
+        const Reply reply = post(jobBody("resize-image", { filePart("a.png", png(QSize(40, 20))) },
+                                         "{\"mode\":\"percent\",\"percent\":\"50\"}"),
+                                 tokenB);
+        QCOMPARE(reply.json().value(QStringLiteral("status")).toString(), QStringLiteral("done"));
+        const QString id = reply.json().value(QStringLiteral("id")).toString();
+        const QString jobs = m_dir.filePath(QStringLiteral("data/jobs"));
+        const QString folder = QDir(jobs).filePath(id);
+        QCOMPARE(entriesOf(folder), QStringList { QStringLiteral("out") });
+        const QStringList results = entriesOf(QDir(folder).filePath(QStringLiteral("out")));
+        QCOMPARE(results.size(), 1);
+
+        for (const QString &path :
+             { m_dir.filePath(QStringLiteral("data")), jobs, folder, QDir(folder).filePath(QStringLiteral("out")) })
+            QCOMPARE(modeOf(path), ownerOnlyFolder);
+        QCOMPARE(modeOf(QDir(folder).filePath(QStringLiteral("out/") + results.constFirst())), ownerOnlyFile);
+
+        // A failed job has nothing to keep.
+        const QJsonObject failed
+            = post(jobBody("compress-image", { filePart("a.jpg", "not an image") }), tokenB).json();
+        QCOMPARE(failed.value(QStringLiteral("status")).toString(), QStringLiteral("failed"));
+        QVERIFY(!QFileInfo::exists(QDir(jobs).filePath(failed.value(QStringLiteral("id")).toString())));
+    }
+
+    void resultsGoAfterTheirTime()
+    {
+        qint64 now = 1'000'000;
+        m_service->jobStore().setClock([&now] { return now; });
+        const Reply reply = post(jobBody("resize-image", { filePart("a.png", png(QSize(40, 20))) },
+                                         "{\"mode\":\"percent\",\"percent\":\"50\"}"),
+                                 tokenB);
+        const QJsonObject job = reply.json();
+        QCOMPARE(job.value(QStringLiteral("status")).toString(), QStringLiteral("done"));
+        const QString id = job.value(QStringLiteral("id")).toString();
+        const QString file = onlyFile(job).value(QStringLiteral("path")).toString();
+        const qint64 kept = std::chrono::milliseconds(DevService::Options().keepResults).count();
+        QVERIFY(kept > 0);
+
+        now += kept - 1;
+        m_service->jobStore().sweep();
+        QCOMPARE(get(QStringLiteral("/api/app/jobs/") + id, tokenB).status, 200);
+        QCOMPARE(get(file, tokenB).status, 200);
+
+        now += 1;
+        m_service->jobStore().sweep();
+        QCOMPARE(get(QStringLiteral("/api/app/jobs/") + id, tokenB).status, 404);
+        QCOMPARE(get(file, tokenB).status, 404);
+        QVERIFY(!QFileInfo::exists(m_dir.filePath(QStringLiteral("data/jobs/") + id)));
+        m_service->jobStore().setClock({});
+    }
+
+    // Jobs live in the service's memory: what an earlier run left on disk can never be
+    // asked for again, and a stopped service leaves nothing behind.
+    void jobFoldersGoWithTheService()
+    {
+        QTemporaryDir dir;
+        const QString stale = dir.filePath(QStringLiteral("data/jobs/stale/in"));
+        QVERIFY(QDir().mkpath(stale));
+        QFile leftover(QDir(stale).filePath(QStringLiteral("0.png")));
+        QVERIFY(leftover.open(QIODevice::WriteOnly));
+        leftover.close();
+
+        DevService::Options options;
+        options.dataFolder = dir.filePath(QStringLiteral("data"));
+        auto service = std::make_unique<DevService>(options);
+        QVERIFY2(service->start(), qPrintable(service->errorString()));
+        QCOMPARE(entriesOf(dir.filePath(QStringLiteral("data/jobs"))), QStringList());
+        QVERIFY(service->addAccount(DevService::Account::sample(tokenA, QStringLiteral("user-a"), service->baseUrl())));
+
+        Headers headers { { "Content-Type", "multipart/form-data; boundary=" + boundary },
+                          { "Authorization", "Bearer " + tokenA.toUtf8() } };
+        QUrl url = service->baseUrl().resolved(QUrl(QStringLiteral("/api/app/jobs?wait=25")));
+        const Reply reply = send(m_network, "POST", url, headers,
+                                 jobBody("resize-image", { filePart("a.png", png(QSize(8, 8))) },
+                                         "{\"mode\":\"percent\",\"percent\":\"50\"}"));
+        QCOMPARE(reply.json().value(QStringLiteral("status")).toString(), QStringLiteral("done"));
+        QCOMPARE(entriesOf(dir.filePath(QStringLiteral("data/jobs"))).size(), 1);
+        service.reset();
+        QCOMPARE(entriesOf(dir.filePath(QStringLiteral("data/jobs"))), QStringList());
     }
 
     void failureCodes_data()
