@@ -23,6 +23,8 @@
 #include <memory>
 
 #include <jpeglib.h>
+// After jpeglib.h, which it needs.
+#include <jerror.h>
 
 Q_LOGGING_CATEGORY(lcJobTools, "lumaro.devservice.tools", QtWarningMsg)
 
@@ -86,15 +88,29 @@ struct StrictJpegErrors {
     std::longjmp(reinterpret_cast<StrictJpegErrors *>(info->err)->failed, 1);
 }
 
-// libjpeg answers damaged data (a file cut short, bad entropy data) with a warning
-// (level -1) and fills in what it lacks with grey; here a warning ends the decode.
+// libjpeg answers damaged image data (a file cut short, a bad code) with a warning
+// (level -1) and fills in what it lacks with grey; here such a warning ends the decode.
+// Warnings about metadata alone (an unknown JFIF revision, a bad ICC marker, stray
+// bytes between markers) leave the picture whole and pass.
 void stopOnWarning(j_common_ptr info, int level)
 {
-    if (level < 0)
+    if (level >= 0)
+        return;
+    switch (info->err->msg_code) {
+    case JWRN_JPEG_EOF:
+    case JWRN_HIT_MARKER:
+    case JWRN_MUST_RESYNC:
+    case JWRN_HUFF_BAD_CODE:
+    case JWRN_ARITH_BAD_CODE:
+    case JWRN_NOT_SEQUENTIAL:
+    case JWRN_BOGUS_PROGRESSION:
         stopDecoding(info);
+    default:
+        return;
+    }
 }
 
-// Whether the whole JPEG decodes without a single error or warning. Qt's reader hands
+// Whether the whole JPEG decodes without an error or a sign of damage. Qt's reader hands
 // back the filled-in picture of a damaged file as if it were whole. Only plain C
 // objects live in this frame, since an error leaves it by longjmp.
 bool jpegDecodesCleanly(const QByteArray &data)

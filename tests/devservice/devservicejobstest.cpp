@@ -353,9 +353,16 @@ private Q_SLOTS:
         QCOMPARE(job.value(QStringLiteral("error")).toString(), QStringLiteral("corrupt"));
         QVERIFY(job.value(QStringLiteral("files")).toArray().isEmpty());
 
-        // The whole file still goes through.
-        const QJsonObject good = post(jobBody(tool, { filePart("photo.jpg", whole) }, options), tokenB).json();
-        QCOMPARE(good.value(QStringLiteral("status")).toString(), QStringLiteral("done"));
+        // The whole file still goes through, and so does one with stray bytes between
+        // its markers, which leave the picture whole.
+        QByteArray stray = whole;
+        const qsizetype tables = stray.indexOf("\xff\xdb");
+        QVERIFY(tables > 0);
+        stray.insert(tables, "\0\0", 2);
+        for (const QByteArray &file : { whole, stray }) {
+            const QJsonObject good = post(jobBody(tool, { filePart("photo.jpg", file) }, options), tokenB).json();
+            QCOMPARE(good.value(QStringLiteral("status")).toString(), QStringLiteral("done"));
+        }
     }
 
     void compressKeepsAlpha_data()
