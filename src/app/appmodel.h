@@ -186,6 +186,7 @@ public:
     void autoSelect();
 
     // -- suggestions for the staged files; deckQueriesChanged tells when they change
+    // Valid until the next change of the catalogue, the staged files or the recent tools.
     const Suggestions::Query &query() const;
     // How many times the queries were worked out since the model was made (a test seam).
     quint64 deckQueryRuns() const { return m_deckQueryRuns; }
