@@ -3,6 +3,7 @@
 #include "api.h"
 #include "catalogue.h"
 #include "config.h"
+#include "files.h"
 #include "jsonread.h"
 #include "runner.h"
 #include "session.h"
@@ -49,16 +50,6 @@ QList<QUrl> withoutFolders(const QList<QUrl> &files)
             kept.append(file);
     }
     return kept;
-}
-
-// `list` followed by each file it does not hold yet, in order.
-QList<QUrl> appendingNew(QList<QUrl> list, const QList<QUrl> &files)
-{
-    for (const QUrl &file : files) {
-        if (!list.contains(file))
-            list.append(file);
-    }
-    return list;
 }
 
 std::optional<QStringList> textList(const QVariant &value)
@@ -156,7 +147,7 @@ void AppModel::setTools(const QList<Tool> &tools)
         return;
     m_tools = tools;
     emit toolsChanged();
-    emit deckQueriesChanged();
+    deckQueriesStale();
 }
 
 void AppModel::setLoadError(const std::optional<QString> &error)
@@ -247,13 +238,17 @@ void AppModel::setProfileOpen(bool open)
     emit profileOpenChanged();
 }
 
-void AppModel::setStaged(const QList<QUrl> &staged)
+void AppModel::setStaged(const QList<QUrl> &given)
 {
+    // Cards and deck positions must name the same files, or a drag would move another
+    // file than the one under the pointer; so the rule lives here, where every staged
+    // list passes.
+    const QList<QUrl> staged = withoutRepeats(given);
     if (m_staged == staged)
         return;
     m_staged = staged;
     emit stagedChanged();
-    emit deckQueriesChanged();
+    deckQueriesStale();
     if (m_path.isEmpty())
         emit deckChanged();
     setBarSent({});
@@ -289,7 +284,7 @@ void AppModel::setRecentSlugs(const QStringList &slugs)
     m_recentSlugs = slugs;
     if (changed) {
         emit recentSlugsChanged();
-        emit deckQueriesChanged();
+        deckQueriesStale();
     }
     m_defaults.setValue(recentToolsKey, QVariant(slugs));
 }
@@ -400,9 +395,9 @@ void AppModel::addFiles(const QList<QUrl> &given)
     const bool gathering = m_lastOpen && arrived - *m_lastOpen < gatherWindow;
     m_lastOpen = arrived;
 
-    // A batch can name the same file twice (a drop of a file and its alias); the deck
-    // holds each file once.
-    setStaged(appendingNew(gathering ? m_staged : QList<QUrl>(), files));
+    // A batch can name the same file twice (a drop of a file and its alias); the
+    // staged list keeps each file once.
+    setStaged(gathering ? m_staged + files : files);
     if (!gathering) {
         setPreviousDeck(std::nullopt);
         setShowAllTools(false);
@@ -433,7 +428,7 @@ void AppModel::addToDeck(const QList<QUrl> &given)
         m_runner.addInputs(taken, *open);
         return;
     }
-    setStaged(appendingNew(m_staged, files));
+    setStaged(m_staged + files);
     autoSelect();
 }
 
@@ -682,9 +677,64 @@ QVariant AppModel::previousDeckForViews() const
     return m_previousDeck ? QVariant::fromValue(*m_previousDeck) : QVariant::fromValue(nullptr);
 }
 
+const Suggestions::Query &AppModel::query() const
+{
+    if (!m_query) {
+        ++m_deckQueryRuns;
+        m_query.emplace(m_tools, m_staged, m_recentSlugs);
+    }
+    return *m_query;
+}
+
+void AppModel::deckQueriesStale()
+{
+    m_query.reset();
+    m_viewAnswers = {};
+    emit deckQueriesChanged();
+}
+
+namespace {
+
+// The answer in `slot`, made by `make` on the first read.
+template<typename Make> QVariantList viewAnswer(std::optional<QVariantList> &slot, Make make)
+{
+    if (!slot)
+        slot = make();
+    return *slot;
+}
+
+}
+
 QVariantList AppModel::deckToolsForViews() const
 {
-    return ::toolsForViews(deckTools());
+    return viewAnswer(m_viewAnswers.deckTools, [&] { return ::toolsForViews(deckTools()); });
+}
+
+QVariantList AppModel::picksForViews() const
+{
+    return viewAnswer(m_viewAnswers.picks, [&] { return ::toolsForViews(picks()); });
+}
+
+QVariantList AppModel::topSuggestionsForViews() const
+{
+    return viewAnswer(m_viewAnswers.topSuggestions, [&] { return ::toolsForViews(topSuggestions()); });
+}
+
+QVariantList AppModel::deckGroupsForViews() const
+{
+    return viewAnswer(m_viewAnswers.deckGroups, [&] {
+        QVariantList groups;
+        for (const Suggestions::DeckGroup &group : deckGroups()) {
+            groups.append(QVariantMap { { QStringLiteral("files"), QVariant::fromValue(group.files) },
+                                        { QStringLiteral("tools"), ::toolsForViews(group.tools) } });
+        }
+        return groups;
+    });
+}
+
+QVariantList AppModel::recentToolsForDeckForViews() const
+{
+    return viewAnswer(m_viewAnswers.recentToolsForDeck, [&] { return ::toolsForViews(recentToolsForDeck()); });
 }
 
 bool AppModel::orderMatters(const QVariant &tool) const

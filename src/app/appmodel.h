@@ -58,8 +58,15 @@ class AppModel : public QObject {
     Q_PROPERTY(QVariantList path READ pathForViews WRITE setPathFromViews NOTIFY pathChanged)
     Q_PROPERTY(QVariant selected READ selectedForViews WRITE setSelectedFromViews NOTIFY selectedChanged)
     Q_PROPERTY(QVariant previousDeck READ previousDeckForViews NOTIFY previousDeckChanged)
+    // The deck queries, computed once per change of the catalogue, the staged files or
+    // the recent tools, however often the views read them. A deck group is a plain
+    // object { files, tools }.
     Q_PROPERTY(QVariantList deckTools READ deckToolsForViews NOTIFY deckQueriesChanged)
     Q_PROPERTY(bool deckIsMixed READ deckIsMixed NOTIFY deckQueriesChanged)
+    Q_PROPERTY(QVariantList picks READ picksForViews NOTIFY deckQueriesChanged)
+    Q_PROPERTY(QVariantList topSuggestions READ topSuggestionsForViews NOTIFY deckQueriesChanged)
+    Q_PROPERTY(QVariantList deckGroups READ deckGroupsForViews NOTIFY deckQueriesChanged)
+    Q_PROPERTY(QVariantList recentToolsForDeck READ recentToolsForDeckForViews NOTIFY deckQueriesChanged)
     Q_PROPERTY(SessionView *session READ sessionView CONSTANT)
     Q_PROPERTY(Updater *updater READ updaterObject CONSTANT)
 
@@ -140,6 +147,7 @@ public:
     bool profileOpen() const { return m_profileOpen; }
     void setProfileOpen(bool open);
     const QList<QUrl> &staged() const { return m_staged; }
+    // The deck holds a file once: a list that names one twice keeps its first place.
     void setStaged(const QList<QUrl> &staged);
     const QMap<QString, qint64> &barSent() const { return m_barSent; }
     void setBarSent(const QMap<QString, qint64> &sent);
@@ -178,7 +186,10 @@ public:
     void autoSelect();
 
     // -- suggestions for the staged files; deckQueriesChanged tells when they change
-    Suggestions::Query query() const { return Suggestions::Query(m_tools, m_staged, m_recentSlugs); }
+    // Valid until the next change of the catalogue, the staged files or the recent tools.
+    const Suggestions::Query &query() const;
+    // How many times the queries were worked out since the model was made (a test seam).
+    quint64 deckQueryRuns() const { return m_deckQueryRuns; }
     QList<Tool> suggestions(const QList<QUrl> &files) const { return Suggestions::suggestions(m_tools, files); }
     QList<Tool> topSuggestions() const { return query().topSuggestions(); }
     bool deckIsMixed() const { return query().deckIsMixed(); }
@@ -199,6 +210,10 @@ public:
     void setSelectedFromViews(const QVariant &tool);
     QVariant previousDeckForViews() const;
     QVariantList deckToolsForViews() const;
+    QVariantList picksForViews() const;
+    QVariantList topSuggestionsForViews() const;
+    QVariantList deckGroupsForViews() const;
+    QVariantList recentToolsForDeckForViews() const;
     SessionView *sessionView() const { return m_sessionView; }
     Updater *updaterObject() const { return &m_updater; }
     static QVariantMap toolForViews(const Tool &tool);
@@ -244,6 +259,8 @@ signals:
 
 private:
     void writeToolPrefs();
+    // A source of the deck queries changed: forget their answers and tell the views.
+    void deckQueriesStale();
     std::chrono::steady_clock::time_point now() const;
 
     Session &m_session;
@@ -275,4 +292,12 @@ private:
     SessionView *m_sessionView = nullptr;
     // Only the newest catalogue load may apply its answer.
     quint64 m_loadGeneration = 0;
+    // The queries for the current catalogue, staged files and recent tools, and their
+    // answers in the views' form; each made on its first read after a change.
+    mutable std::optional<Suggestions::Query> m_query;
+    mutable quint64 m_deckQueryRuns = 0;
+    struct ViewAnswers {
+        std::optional<QVariantList> deckTools, picks, topSuggestions, deckGroups, recentToolsForDeck;
+    };
+    mutable ViewAnswers m_viewAnswers;
 };

@@ -4,6 +4,7 @@
 #include "api.h"
 #include "awaitcoro.h"
 #include "config.h"
+#include "deckmodel.h"
 #include "devservice.h"
 #include "runner.h"
 #include "secretstore.h"
@@ -14,6 +15,7 @@
 #include "updater.h"
 #include "userdefaults.h"
 
+#include <QAbstractItemModelTester>
 #include <QDir>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -75,6 +77,56 @@ QString names(const QList<QUrl> &urls)
     for (const QUrl &url : urls)
         result.append(url.fileName());
     return result.join(QLatin1Char(' '));
+}
+
+QString slugs(const QVariant &tools)
+{
+    QStringList result;
+    for (const QVariant &tool : tools.toList())
+        result.append(tool.toMap().value(QStringLiteral("slug")).toString());
+    return result.join(QLatin1Char(' '));
+}
+
+QString slugs(const QList<Tool> &tools)
+{
+    QStringList result;
+    for (const Tool &tool : tools)
+        result.append(tool.slug);
+    return result.join(QLatin1Char(' '));
+}
+
+// Every deck query as the views read it, in one comparable text.
+QString viewAnswers(const QObject &model)
+{
+    QStringList groups;
+    for (const QVariant &group : model.property("deckGroups").toList()) {
+        const QVariantMap map = group.toMap();
+        groups.append(names(map.value(QStringLiteral("files")).value<QList<QUrl>>()) + QStringLiteral(": ")
+                      + slugs(map.value(QStringLiteral("tools"))));
+    }
+    return QStringList { slugs(model.property("deckTools")),
+                         model.property("deckIsMixed").toBool() ? QStringLiteral("mixed") : QStringLiteral("plain"),
+                         slugs(model.property("picks")),
+                         slugs(model.property("topSuggestions")),
+                         groups.join(QStringLiteral(" | ")),
+                         slugs(model.property("recentToolsForDeck")) }
+        .join(QStringLiteral(" / "));
+}
+
+// The same answers worked out afresh from the sources.
+QString freshAnswers(const QList<Tool> &catalogue, const QList<QUrl> &staged, const QStringList &recent)
+{
+    const Suggestions::Query query(catalogue, staged, recent);
+    QStringList groups;
+    for (const Suggestions::DeckGroup &group : query.deckGroups())
+        groups.append(names(group.files) + QStringLiteral(": ") + slugs(group.tools));
+    return QStringList { slugs(query.deckTools()),
+                         query.deckIsMixed() ? QStringLiteral("mixed") : QStringLiteral("plain"),
+                         slugs(query.picks()),
+                         slugs(query.topSuggestions()),
+                         groups.join(QStringLiteral(" | ")),
+                         slugs(query.recentToolsForDeck()) }
+        .join(QStringLiteral(" / "));
 }
 
 }
@@ -392,6 +444,151 @@ private slots:
         m_model->removeFromDeck(file("a.pdf"));
         m_model->removeFromDeck(file("c.pdf"));
         QVERIFY(!m_model->selected().has_value());
+    }
+
+    // The views read the queries several times per change; they are worked out once per
+    // change of a source and the answers are those of the new sources.
+    void deckQueriesFollowTheirSources_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::newRow("files added") << "addFiles";
+        QTest::newRow("files added beside a tool page's deck") << "addToDeck";
+        QTest::newRow("one file removed") << "removeFromDeck";
+        QTest::newRow("deck reordered") << "moveInDeck";
+        QTest::newRow("deck replaced by results") << "replaceDeck";
+        QTest::newRow("catalogue reloaded") << "setTools";
+        QTest::newRow("tool used") << "addRecent";
+    }
+
+    void deckQueriesFollowTheirSources()
+    {
+        QFETCH(QString, change);
+        const Tool merge = makeTool(QStringLiteral("merge-pdf"), { QStringLiteral(".pdf") });
+        const Tool summary = makeTool(QStringLiteral("summarize-pdf"), { QStringLiteral(".pdf") });
+        m_model->setTools({ imageTool, merge, pdfTool });
+        m_model->addFiles(files("a.pdf b.pdf"));
+        viewAnswers(*m_model);
+        QSignalSpy changed(m_model.get(), &AppModel::deckQueriesChanged);
+        const quint64 before = m_model->deckQueryRuns();
+
+        if (change == QLatin1String("addFiles")) {
+            m_now += 1s;
+            m_model->addFiles(files("c.jpg"));
+        } else if (change == QLatin1String("addToDeck")) {
+            m_model->addToDeck(files("c.pdf"));
+        } else if (change == QLatin1String("removeFromDeck")) {
+            m_model->removeFromDeck(file("b.pdf"));
+        } else if (change == QLatin1String("moveInDeck")) {
+            m_model->moveInDeck(1, 0);
+        } else if (change == QLatin1String("replaceDeck")) {
+            m_model->replaceDeck(files("small.jpg"));
+        } else if (change == QLatin1String("setTools")) {
+            m_model->setTools({ imageTool, merge, summary, pdfTool });
+        } else {
+            m_model->addRecent(merge);
+        }
+        QVERIFY(changed.count() > 0);
+        const QString answers = viewAnswers(*m_model);
+        QCOMPARE(answers, freshAnswers(m_model->tools(), m_model->staged(), m_model->recentSlugs()));
+        // The model's own choice reads the same answers.
+        QCOMPARE(slugs(m_model->picks()), slugs(m_model->property("picks")));
+
+        // However often they are read, the answers of one state are worked out once.
+        for (int i = 0; i < 4; ++i)
+            QCOMPARE(viewAnswers(*m_model), answers);
+        QCOMPARE(m_model->deckQueryRuns(), before + 1);
+    }
+
+    void deckQueriesStayWhenNothingTheyReadChanged()
+    {
+        m_model->addFiles(files("a.pdf photo.jpg"));
+        m_model->addRecent(pdfTool);
+        const QString answers = viewAnswers(*m_model);
+        const quint64 runs = m_model->deckQueryRuns();
+        QSignalSpy changed(m_model.get(), &AppModel::deckQueriesChanged);
+
+        // Page state, equal assignments and a tool page's own files leave them alone.
+        m_model->setSearch(QStringLiteral("comp"));
+        m_model->setGroup(QStringLiteral("images"));
+        m_model->setProfileOpen(true);
+        m_model->setStaged(m_model->staged());
+        m_model->setTools(m_model->tools());
+        m_model->setRecentSlugs(m_model->recentSlugs());
+        m_model->setSelected(imageTool);
+        m_model->setPath({ pdfTool });
+        m_model->fillInputsFromDeck(pdfTool);
+        m_model->addToDeck(files("z.pdf"));
+        m_model->setPath({});
+
+        QCOMPARE(changed.count(), 0);
+        QCOMPARE(viewAnswers(*m_model), answers);
+        QCOMPARE(m_model->deckIsMixed(), true);
+        QCOMPARE(m_model->deckQueryRuns(), runs);
+    }
+
+    // A list with repeats can reach the deck in several ways; the deck holds each file
+    // once (its first place), so the cards the sidebar shows and the positions a drag
+    // names are the same list, and a drag moves the file under the pointer.
+    void deckHoldsEachFileOnce_data()
+    {
+        QTest::addColumn<QString>("way");
+        QTest::addColumn<QString>("given");
+        QTest::addColumn<QString>("deck");
+        QTest::newRow("results replace the deck") << "replaceDeck"
+                                                  << "a.pdf b.pdf a.pdf c.pdf"
+                                                  << "a.pdf b.pdf c.pdf";
+        QTest::newRow("a view writes the staged files") << "setStaged"
+                                                        << "a.pdf b.pdf b.pdf a.pdf c.pdf"
+                                                        << "a.pdf b.pdf c.pdf";
+        QTest::newRow("files from outside") << "addFiles"
+                                            << "c.pdf a.pdf c.pdf b.pdf"
+                                            << "c.pdf a.pdf b.pdf";
+        QTest::newRow("files added to a deck") << "addToDeck"
+                                               << "a.pdf first.pdf b.pdf a.pdf c.pdf"
+                                               << "first.pdf a.pdf b.pdf c.pdf";
+        QTest::newRow("files added to a tool page") << "toolPage"
+                                                    << "a.pdf b.pdf a.pdf c.pdf b.pdf"
+                                                    << "a.pdf b.pdf c.pdf";
+        QTest::newRow("originals back") << "backToOriginals"
+                                        << "a.pdf b.pdf a.pdf c.pdf"
+                                        << "a.pdf b.pdf c.pdf";
+    }
+
+    void deckHoldsEachFileOnce()
+    {
+        QFETCH(QString, way);
+        QFETCH(QString, given);
+        DeckModel cards;
+        QAbstractItemModelTester tester(&cards, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        connect(m_model.get(), &AppModel::deckChanged, &cards, [&] { cards.setUrls(m_model->deck()); });
+
+        if (way == QLatin1String("replaceDeck")) {
+            m_model->replaceDeck(files(given));
+        } else if (way == QLatin1String("setStaged")) {
+            m_model->setStaged(files(given));
+        } else if (way == QLatin1String("addFiles")) {
+            m_model->addFiles(files(given));
+        } else if (way == QLatin1String("addToDeck")) {
+            m_model->addFiles(files("first.pdf"));
+            m_model->addToDeck(files(given));
+        } else if (way == QLatin1String("toolPage")) {
+            m_model->setPath({ pdfTool });
+            m_model->addToDeck(files(given));
+        } else {
+            m_model->addFiles(files("first.pdf"));
+            m_model->replaceDeck(files(given));
+            m_model->replaceDeck(files("result.pdf"));
+            m_model->backToOriginals();
+        }
+        QTEST(names(m_model->deck()), "deck");
+        QCOMPARE(cards.urls(), m_model->deck());
+
+        // Dragging the last card to the top moves that card's file there.
+        const int last = cards.rowCount() - 1;
+        const QUrl dragged = cards.data(cards.index(last), DeckModel::UrlRole).toUrl();
+        m_model->moveInDeck(last, 0);
+        QCOMPARE(m_model->deck().first(), dragged);
+        QCOMPARE(cards.urls(), m_model->deck());
     }
 
     void prefsStayLocalWhenSignedOut()
