@@ -32,7 +32,6 @@
 
 #include <QApplication>
 #include <QCursor>
-#include <QDesktopServices>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -91,7 +90,7 @@ class ShellWorkspace final : public Workspace {
 public:
     std::function<void()> raise;
 
-    void openURL(const QUrl &url) override { QDesktopServices::openUrl(url); }
+    void openURL(const QUrl &url) override { ExternalOpener::shared().openURL(url); }
     void activateApp() override
     {
         if (raise)
