@@ -92,9 +92,11 @@ public:
     std::function<void()> beep;
     // Opens the main window; installed by the window's start-up.
     std::function<void()> showWindow;
-    // Asks the user whether the files a link names may be added; calls `accepted` only
-    // when the user agrees. Without one, such files are never added.
-    std::function<void(const QList<QUrl> &files, std::function<void()> accepted)> confirmLinkFiles;
+    // Asks the user whether the files a link names may be added; calls `accepted` with
+    // them only when the user agrees, possibly much later. Without one, such files are
+    // never added.
+    std::function<void(const QList<QUrl> &files, std::function<void(const QList<QUrl> &files)> accepted)>
+        confirmLinkFiles;
     // The slugs this machine runs without the service (the engine's tools and the
     // native ones); none until the engine is there.
     std::function<QSet<QString>()> localSlugs;
@@ -106,7 +108,8 @@ public:
     // Routes an address of this edition's own scheme; false when it is not one of ours.
     bool handleURL(const QUrl &url);
     // The files that the "path" items of a link may name: absolute paths of existing
-    // regular files, in order; anything else is dropped.
+    // regular files, in order, each as the file it finally is (a symbolic link's
+    // target); anything else is dropped.
     static QList<QUrl> linkFiles(const QUrl &url);
     Q_INVOKABLE void showMainWindow();
     // The Services: the first candidate tool that takes every file runs them at once;

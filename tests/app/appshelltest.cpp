@@ -145,11 +145,12 @@ private:
         m_model->localSlugs = [this] {
             return m_engine.slugs;
         };
-        m_model->confirmLinkFiles = [this](const QList<QUrl> &files, std::function<void()> accepted) {
-            m_asked.append(files);
-            if (m_accept)
-                accepted();
-        };
+        m_model->confirmLinkFiles
+            = [this](const QList<QUrl> &files, std::function<void(const QList<QUrl> &)> accepted) {
+                  m_asked.append(files);
+                  if (m_accept)
+                      accepted(files);
+              };
         m_shell = std::make_unique<AppShell>(*m_model, &m_attention);
         m_app = std::make_unique<LumaroApp>(*m_model, m_fixture.defaults());
         if (signedIn)
@@ -297,6 +298,12 @@ private slots:
             << QStringList { "SITE/fr/app/authorized?code=1&state=2" } << true << "home" << QStringList() << 0 << true;
         QTest::newRow("files as arguments") << QStringList { "a.pdf", "FILE:c.jpg" } << true << "home"
                                             << QStringList { "a.pdf", "c.jpg" } << 0 << false;
+        // What the box shows and what is added is the file a symbolic link leads to.
+        QTest::newRow("a symbolic link is its target") << QStringList { "lumaro://open?path=FILE:link.pdf" } << true
+                                                       << "home" << QStringList { "a.pdf" } << 1 << false;
+        QTest::newRow("a link named like a PDF to a JPEG")
+            << QStringList { "lumaro://tool/merge-pdf?path=FILE:photo.pdf" } << true << "merge-pdf" << QStringList()
+            << 0 << false;
         Q_UNUSED(pdf);
     }
 
@@ -311,6 +318,8 @@ private slots:
         file(QStringLiteral("b.png"));
         file(QStringLiteral("c.jpg"));
         file(QStringLiteral("folder/"));
+        QFile::link(m_dir.filePath(QStringLiteral("a.pdf")), m_dir.filePath(QStringLiteral("link.pdf")));
+        QFile::link(m_dir.filePath(QStringLiteral("c.jpg")), m_dir.filePath(QStringLiteral("photo.pdf")));
         const QString site = m_fixture.service().baseUrl().toString();
         for (QString &argument : arguments) {
             argument.replace(QLatin1String("FILE:"), m_dir.path() + QLatin1Char('/'));
@@ -332,6 +341,10 @@ private slots:
             deck.append(url.fileName());
         QTEST(deck, "deck");
         QTEST(int(m_asked.size()), "asked");
+        for (const QList<QUrl> &asked : std::as_const(m_asked)) {
+            for (const QUrl &shown : asked)
+                QCOMPARE(QFileInfo(shown.toLocalFile()).canonicalFilePath(), shown.toLocalFile());
+        }
         // A callback that the session took and could not match leaves its error.
         QFETCH(bool, toSession);
         if (toSession)
