@@ -218,8 +218,15 @@ public:
     // -- stored option values
     Values prefs(const Tool &tool) const;
     void setPrefs(const Tool &tool, const Values &values);
-    QCoro::Task<> pushPrefs(Tool tool, Values values);
+    // Sends one tool's values; true when the service took them.
+    QCoro::Task<bool> pushPrefs(QString slug, Values values);
     QCoro::Task<> pullPrefs();
+    // The tools whose stored values the service has not taken yet, oldest change first;
+    // kept in the defaults ("toolPrefsUnsent") so that a relaunch still sends them.
+    const QStringList &unsentPrefs() const { return m_unsentPrefs; }
+    // Sends the values of every tool in unsentPrefs() (signed in only): run on sign-in,
+    // on activation and after each successful pull.
+    void sendUnsentPrefs();
 
 signals:
     void toolsChanged();
@@ -247,6 +254,8 @@ signals:
 
 private:
     void writeToolPrefs();
+    void setUnsentPrefs(const QStringList &slugs);
+    QCoro::Task<> sendPrefs(QString slug);
     std::chrono::steady_clock::time_point now() const;
 
     Session &m_session;
@@ -268,6 +277,10 @@ private:
     QList<QUrl> m_staged;
     QMap<QString, qint64> m_barSent;
     ToolPrefs::Table m_toolPrefs;
+    QStringList m_unsentPrefs;
+    // The tools whose push is under way: one at a time per tool, so that the service
+    // gets a tool's changes in the order they were made.
+    QSet<QString> m_sendingPrefs;
     // When files last reached the deck; none is the distant past.
     std::optional<std::chrono::steady_clock::time_point> m_lastOpen;
     bool m_paletteShown = false;

@@ -36,6 +36,7 @@ void AppShell::activated()
 {
     if (m_attention)
         m_attention->setBadge(QString());
+    m_model.sendUnsentPrefs();
     Tasks::start(refreshAccount(), "refresh the account on activation");
 }
 

@@ -20,6 +20,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -252,6 +254,28 @@ private slots:
                 break;
         }
         QVERIFY(refreshedFirst);
+    }
+
+    // Values that the service has not taken yet go out when the application becomes active.
+    void activationSendsUnsentValues()
+    {
+        m_fixture.defaults().setValue(QStringLiteral("toolPrefs"), R"({"compress-pdf":{"quality":"55"}})");
+        m_fixture.defaults().setValue(QStringLiteral("toolPrefsUnsent"), QStringList { "compress-pdf" });
+        m_fixture.service().scriptAnswer(QStringLiteral("/api/app/prefs"),
+                                         DevService::Answer::error(500, QStringLiteral("server")), "GET");
+        make(true);
+        m_fixture.service().clearRequests();
+        m_shell->activated();
+        QTRY_VERIFY(!m_fixture.defaults().contains(QStringLiteral("toolPrefsUnsent")));
+        QList<QByteArray> bodies;
+        for (const DevService::Request &request : m_fixture.service().requests()) {
+            if (request.method == "PUT")
+                bodies.append(request.body);
+        }
+        QCOMPARE(bodies.size(), 1);
+        QCOMPARE(QJsonDocument::fromJson(bodies.first()).object(),
+                 (QJsonObject { { "key", "tool:compress-pdf" }, { "value", QJsonObject { { "quality", "55" } } } }));
+        m_fixture.defaults().remove(QStringLiteral("toolPrefs"));
     }
 
     void waysIn_data()
