@@ -349,7 +349,8 @@ int main(int argc, char *argv[])
 
     // The first launch: the main window opens as soon as the event loop runs, and is
     // brought forward again shortly after (the desktop may have raised another window
-    // meanwhile); then the launch's own open request.
+    // meanwhile); the launch's own open request is carried out once the window's start-up
+    // has loaded the catalogue, or failed to.
     QTimer::singleShot(0, &windows, [&windows] { windows.showMain(); });
     QTimer::singleShot(launchShowDelayMs, &model, [&model] { model.showMainWindow(); });
     if (!AppShell::parse(arguments, QDir::currentPath()).bare())

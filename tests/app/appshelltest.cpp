@@ -256,6 +256,82 @@ private slots:
         QVERIFY(refreshedFirst);
     }
 
+    // What a launch or a hand-over asks for before the first catalogue load has ended
+    // waits for it, and is then carried out in order, whether the load worked or not.
+    void requestsWaitForTheFirstCatalogue_data()
+    {
+        QTest::addColumn<QList<QStringList>>("requests");
+        QTest::addColumn<bool>("toolsFail");
+        QTest::addColumn<QString>("page");
+        QTest::addColumn<QStringList>("deck");
+        QTest::addColumn<bool>("selected");
+        QTest::addColumn<int>("jobs");
+
+        const QStringList link { "lumaro://tool/compress-pdf" };
+        const QStringList pdfs { "a.pdf", "b.pdf" };
+        const QStringList compress { "--service=compress", "--", "a.pdf", "b.pdf" };
+        QTest::newRow("a tool link") << QList<QStringList> { link } << false << "compress-pdf" << QStringList() << false
+                                     << 0;
+        // The tool is unknown then: the link is consumed without effect.
+        QTest::newRow("a tool link, no catalogue")
+            << QList<QStringList> { link } << true << "home" << QStringList() << false << 0;
+        QTest::newRow("files") << QList<QStringList> { pdfs } << false << "home" << QStringList { "a.pdf", "b.pdf" }
+                               << true << 0;
+        QTest::newRow("files, no catalogue")
+            << QList<QStringList> { pdfs } << true << "home" << QStringList { "a.pdf", "b.pdf" } << false << 0;
+        QTest::newRow("a Service") << QList<QStringList> { compress } << false << "compress-pdf"
+                                   << QStringList { "a.pdf", "b.pdf" } << false << 1;
+        QTest::newRow("a Service, no catalogue")
+            << QList<QStringList> { compress } << true << "home" << QStringList { "a.pdf", "b.pdf" } << false << 0;
+        // A later launch hands its files over while the first still waits: the files
+        // reach the page the first one opens.
+        QTest::newRow("a link, then a hand-over") << QList<QStringList> { link, QStringList { "b.pdf" } } << false
+                                                  << "compress-pdf" << QStringList { "b.pdf" } << false << 0;
+    }
+
+    void requestsWaitForTheFirstCatalogue()
+    {
+        QFETCH(QList<QStringList>, requests);
+        QFETCH(bool, toolsFail);
+        // Runs of earlier rows would come back with the catalogue.
+        m_fixture.defaults().remove(QStringLiteral("recentRuns"));
+        make(false);
+        file(QStringLiteral("a.pdf"));
+        file(QStringLiteral("b.pdf"));
+        if (toolsFail)
+            m_fixture.service().scriptAnswer(QStringLiteral("/api/app/tools"),
+                                             DevService::Answer::error(500, QStringLiteral("server")));
+        for (QStringList arguments : requests) {
+            for (QString &argument : arguments) {
+                if (argument.startsWith(QLatin1String("lumaro:")))
+                    argument.replace(0, 6, appURLScheme());
+            }
+            m_shell->open(arguments, m_dir.path());
+        }
+        QVERIFY(!m_model->openTool());
+        QVERIFY(m_model->deck().isEmpty());
+        QCOMPARE(m_runner->jobs().size(), 0);
+
+        TestCoro::await(m_shell->startUp());
+        QCOMPARE(m_model->tools().isEmpty(), toolsFail);
+
+        const QString page = m_model->openTool()
+            ? m_model->openTool()->slug
+            : QString::fromLatin1(QMetaEnum::fromType<AppModel::Section>().valueToKey(
+                int(m_model->section().value_or(AppModel::Section::home))));
+        QTEST(page, "page");
+        QStringList deck;
+        for (const QUrl &url : m_model->deck())
+            deck.append(url.fileName());
+        QTEST(deck, "deck");
+        QTEST(m_model->selected().has_value(), "selected");
+        QTEST(int(m_runner->jobs().size()), "jobs");
+
+        // Once the catalogue is there, a request is carried out at once.
+        m_shell->open({ appURLScheme() + QStringLiteral("://recent") }, m_dir.path());
+        QCOMPARE(m_model->section(), AppModel::Section::recent);
+    }
+
     // Values that the service has not taken yet go out when the application becomes active.
     void activationSendsUnsentValues()
     {
