@@ -159,6 +159,23 @@ private:
             QTRY_VERIFY(m_session->me().has_value());
     }
 
+    // The open tool page's slug, else the section's name.
+    QString pageShown() const
+    {
+        if (const std::optional<Tool> open = m_model->openTool())
+            return open->slug;
+        return QString::fromLatin1(QMetaEnum::fromType<AppModel::Section>().valueToKey(
+            int(m_model->section().value_or(AppModel::Section::home))));
+    }
+
+    QStringList deckNames() const
+    {
+        QStringList names;
+        for (const QUrl &url : m_model->deck())
+            names.append(url.fileName());
+        return names;
+    }
+
     QStringList requestedPaths()
     {
         QStringList paths;
@@ -315,15 +332,8 @@ private slots:
         TestCoro::await(m_shell->startUp());
         QCOMPARE(m_model->tools().isEmpty(), toolsFail);
 
-        const QString page = m_model->openTool()
-            ? m_model->openTool()->slug
-            : QString::fromLatin1(QMetaEnum::fromType<AppModel::Section>().valueToKey(
-                int(m_model->section().value_or(AppModel::Section::home))));
-        QTEST(page, "page");
-        QStringList deck;
-        for (const QUrl &url : m_model->deck())
-            deck.append(url.fileName());
-        QTEST(deck, "deck");
+        QTEST(pageShown(), "page");
+        QTEST(deckNames(), "deck");
         QTEST(m_model->selected().has_value(), "selected");
         QTEST(int(m_runner->jobs().size()), "jobs");
 
@@ -431,15 +441,8 @@ private slots:
 
         m_shell->open(arguments, m_dir.path());
 
-        const QString page = m_model->openTool()
-            ? m_model->openTool()->slug
-            : QString::fromLatin1(QMetaEnum::fromType<AppModel::Section>().valueToKey(
-                int(m_model->section().value_or(AppModel::Section::home))));
-        QTEST(page, "page");
-        QStringList deck;
-        for (const QUrl &url : m_model->deck())
-            deck.append(url.fileName());
-        QTEST(deck, "deck");
+        QTEST(pageShown(), "page");
+        QTEST(deckNames(), "deck");
         QTEST(int(m_asked.size()), "asked");
         for (const QList<QUrl> &asked : std::as_const(m_asked)) {
             for (const QUrl &shown : asked)

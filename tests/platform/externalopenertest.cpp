@@ -6,17 +6,6 @@
 
 namespace {
 
-// Stands in for the desktop's handlers, recording what reached them.
-class OpenedUrls : public QObject {
-    Q_OBJECT
-
-public:
-    QList<QUrl> urls;
-
-public slots:
-    void open(const QUrl &url) { urls.append(url); }
-};
-
 // Every scheme a row below uses, so that nothing reaches the real desktop.
 const QStringList handledSchemes { "http",   "https", "mailto", "file", "javascript", "data",
                                    "lumaro", "smb",   "ftp",    "tel",  "ssh",        "vbscript" };
@@ -29,15 +18,19 @@ const QStringList handledSchemes { "http",   "https", "mailto", "file", "javascr
 class ExternalOpenerTest : public QObject {
     Q_OBJECT
 
+public slots:
+    // Stands in for the desktop's handlers of every scheme below.
+    void open(const QUrl &url) { m_opened.append(url); }
+
 private:
-    OpenedUrls m_opened;
+    QList<QUrl> m_opened;
 
 private slots:
     void init()
     {
-        m_opened.urls.clear();
+        m_opened.clear();
         for (const QString &scheme : handledSchemes)
-            QDesktopServices::setUrlHandler(scheme, &m_opened, "open");
+            QDesktopServices::setUrlHandler(scheme, this, "open");
     }
 
     void cleanup()
@@ -74,7 +67,7 @@ private slots:
         QFETCH(QUrl, url);
         QFETCH(bool, opened);
         DesktopOpener().openURL(url);
-        QCOMPARE(m_opened.urls, opened ? QList<QUrl> { url } : QList<QUrl> {});
+        QCOMPARE(m_opened, opened ? QList<QUrl> { url } : QList<QUrl> {});
         QCOMPARE(ExternalOpener::allows(url), opened);
     }
 };
