@@ -34,6 +34,7 @@ constexpr int prefsTimeout = 60 * 1000;
 const QString toolPrefsKey = QStringLiteral("toolPrefs");
 const QString recentToolsKey = QStringLiteral("recentTools");
 const QString guideDoneKey = QStringLiteral("guideDone");
+const QString unsentPrefsKey = QStringLiteral("toolPrefsUnsent");
 
 bool isFolder(const QUrl &url)
 {
@@ -100,6 +101,7 @@ AppModel::AppModel(Session &session, Runner &runner, Updater &updater, UserDefau
     m_toolPrefs = ToolPrefs::read(defaults.value(toolPrefsKey).toString());
     m_recentSlugs = textList(defaults.value(recentToolsKey)).value_or(QStringList());
     m_guideDone = defaults.value(guideDoneKey).toBool();
+    m_unsentPrefs = textList(defaults.value(unsentPrefsKey)).value_or(QStringList());
 
     QPointer<AppModel> self(this);
     runner.onUpdateRequired = [self] {
@@ -125,6 +127,11 @@ AppModel::AppModel(Session &session, Runner &runner, Updater &updater, UserDefau
     connect(&runner, &Runner::inputsChanged, this, [this] {
         if (!m_path.isEmpty())
             emit deckChanged();
+    });
+    // Values changed while signed out, or whose push failed, reach the account now.
+    connect(&session, &Session::stateChanged, this, [this] {
+        if (m_session.state() == Session::State::signedIn)
+            sendUnsentPrefs();
     });
 }
 
@@ -546,21 +553,74 @@ void AppModel::setPrefs(const Tool &tool, const Values &values)
     table.insert(tool.slug, kept);
     setToolPrefs(table);
     writeToolPrefs();
+    if (!m_unsentPrefs.contains(tool.slug))
+        setUnsentPrefs(m_unsentPrefs + QStringList { tool.slug });
     if (m_session.state() == Session::State::signedIn)
-        Tasks::start(pushPrefs(tool, kept), "send a tool's option values");
+        Tasks::start(sendPrefs(tool.slug), "send a tool's option values");
 }
 
-QCoro::Task<> AppModel::pushPrefs(Tool tool, Values values)
+void AppModel::setUnsentPrefs(const QStringList &slugs)
 {
-    const std::optional<QString> token = co_await m_session.validToken();
-    if (!token)
+    m_unsentPrefs = slugs;
+    if (slugs.isEmpty())
+        m_defaults.remove(unsentPrefsKey);
+    else
+        m_defaults.setValue(unsentPrefsKey, slugs);
+}
+
+void AppModel::sendUnsentPrefs()
+{
+    if (m_session.state() != Session::State::signedIn)
+        return;
+    const QStringList slugs = m_unsentPrefs;
+    for (const QString &slug : slugs)
+        Tasks::start(sendPrefs(slug), "send a tool's option values");
+}
+
+QCoro::Task<> AppModel::sendPrefs(QString slug)
+{
+    // A push already under way sends the newest values when it ends.
+    if (m_sendingPrefs.contains(slug))
         co_return;
+    m_sendingPrefs.insert(slug);
+    QPointer<AppModel> self(this);
+    while (self->m_unsentPrefs.contains(slug) && self->m_session.state() == Session::State::signedIn) {
+        const Values values = self->m_toolPrefs.value(slug);
+        bool taken = false;
+        try {
+            taken = co_await self->pushPrefs(slug, values);
+        } catch (...) {
+            // Counted as not taken: the tool stays unsent for the next chance.
+        }
+        if (!self)
+            co_return;
+        // Stop at a failure until the next sign-in, activation or pull: no retry loop.
+        if (!taken)
+            break;
+        // Values changed while they were on their way are sent in the next turn.
+        if (self->m_toolPrefs.value(slug) == values) {
+            QStringList rest = self->m_unsentPrefs;
+            rest.removeAll(slug);
+            self->setUnsentPrefs(rest);
+        }
+    }
+    self->m_sendingPrefs.remove(slug);
+}
+
+QCoro::Task<bool> AppModel::pushPrefs(QString slug, Values values)
+{
+    QPointer<AppModel> self(this);
+    const std::optional<QString> token = co_await m_session.validToken();
+    if (!self || !token)
+        co_return false;
     QNetworkRequest request = prefsRequest(*token);
     request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
-    std::unique_ptr<QNetworkReply, ReplyDeleter> reply(
-        API::network().put(request, ToolPrefs::pushBody(tool.slug, values)));
-    // The answer tells nothing the next push or pull would not fix.
+    std::unique_ptr<QNetworkReply, ReplyDeleter> reply(API::network().put(request, ToolPrefs::pushBody(slug, values)));
     co_await qCoro(reply.get()).waitForFinished();
+    if (reply->error() != QNetworkReply::NoError)
+        co_return false;
+    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    co_return status >= 200 && status < 300;
 }
 
 QCoro::Task<> AppModel::pullPrefs()
@@ -582,6 +642,7 @@ QCoro::Task<> AppModel::pullPrefs()
         co_return;
     self->setToolPrefs(*merged);
     self->writeToolPrefs();
+    self->sendUnsentPrefs();
 }
 
 // ---- for the views

@@ -99,9 +99,11 @@ public:
     std::function<void()> beep;
     // Opens the main window; installed by the window's start-up.
     std::function<void()> showWindow;
-    // Asks the user whether the files a link names may be added; calls `accepted` only
-    // when the user agrees. Without one, such files are never added.
-    std::function<void(const QList<QUrl> &files, std::function<void()> accepted)> confirmLinkFiles;
+    // Asks the user whether the files a link names may be added; calls `accepted` with
+    // them only when the user agrees, possibly much later. Without one, such files are
+    // never added.
+    std::function<void(const QList<QUrl> &files, std::function<void(const QList<QUrl> &files)> accepted)>
+        confirmLinkFiles;
     // The slugs this machine runs without the service (the engine's tools and the
     // native ones); none until the engine is there.
     std::function<QSet<QString>()> localSlugs;
@@ -113,7 +115,8 @@ public:
     // Routes an address of this edition's own scheme; false when it is not one of ours.
     bool handleURL(const QUrl &url);
     // The files that the "path" items of a link may name: absolute paths of existing
-    // regular files, in order; anything else is dropped.
+    // regular files, in order, each as the file it finally is (a symbolic link's
+    // target); anything else is dropped.
     static QList<QUrl> linkFiles(const QUrl &url);
     Q_INVOKABLE void showMainWindow();
     // The Services: the first candidate tool that takes every file runs them at once;
@@ -230,8 +233,15 @@ public:
     // -- stored option values
     Values prefs(const Tool &tool) const;
     void setPrefs(const Tool &tool, const Values &values);
-    QCoro::Task<> pushPrefs(Tool tool, Values values);
+    // Sends one tool's values; true when the service took them.
+    QCoro::Task<bool> pushPrefs(QString slug, Values values);
     QCoro::Task<> pullPrefs();
+    // The tools whose stored values the service has not taken yet, oldest change first;
+    // kept in the defaults ("toolPrefsUnsent") so that a relaunch still sends them.
+    const QStringList &unsentPrefs() const { return m_unsentPrefs; }
+    // Sends the values of every tool in unsentPrefs() (signed in only): run on sign-in,
+    // on activation and after each successful pull.
+    void sendUnsentPrefs();
 
 signals:
     void toolsChanged();
@@ -261,6 +271,8 @@ private:
     void writeToolPrefs();
     // A source of the deck queries changed: forget their answers and tell the views.
     void deckQueriesStale();
+    void setUnsentPrefs(const QStringList &slugs);
+    QCoro::Task<> sendPrefs(QString slug);
     std::chrono::steady_clock::time_point now() const;
 
     Session &m_session;
@@ -282,6 +294,10 @@ private:
     QList<QUrl> m_staged;
     QMap<QString, qint64> m_barSent;
     ToolPrefs::Table m_toolPrefs;
+    QStringList m_unsentPrefs;
+    // The tools whose push is under way: one at a time per tool, so that the service
+    // gets a tool's changes in the order they were made.
+    QSet<QString> m_sendingPrefs;
     // When files last reached the deck; none is the distant past.
     std::optional<std::chrono::steady_clock::time_point> m_lastOpen;
     bool m_paletteShown = false;

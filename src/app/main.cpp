@@ -10,6 +10,7 @@
 #include "externalopener.h"
 #include "filedialog.h"
 #include "handoff.h"
+#include "linkprompts.h"
 #include "lumaroapp.h"
 #include "nativevideo.h"
 #include "nativevideotarget.h"
@@ -32,7 +33,6 @@
 
 #include <QApplication>
 #include <QCursor>
-#include <QDesktopServices>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -92,7 +92,7 @@ class ShellWorkspace final : public Workspace {
 public:
     std::function<void()> raise;
 
-    void openURL(const QUrl &url) override { QDesktopServices::openUrl(url); }
+    void openURL(const QUrl &url) override { ExternalOpener::shared().openURL(url); }
     void activateApp() override
     {
         if (raise)
@@ -273,19 +273,24 @@ int main(int argc, char *argv[])
     model.showWindow = [&windows] {
         windows.showMain();
     };
-    model.confirmLinkFiles = [&windows](const QList<QUrl> &files, std::function<void()> accepted) {
-        QStringList names;
-        for (const QUrl &file : files)
-            names.append(file.toLocalFile());
-        auto *box = new QMessageBox(QMessageBox::Question, QStringLiteral("Lumaro"),
-                                    files.size() == 1 ? Texts::tr("Add a file from a link?")
-                                                      : Texts::tr("Add %1 files from a link?").arg(files.size()),
+    // A link that adds files asks first, one box at a time. The box starts on "Cancel":
+    // a web page may raise it while the user is typing, and Return must not agree.
+    LinkPrompts linkPrompts([&linkPrompts](const LinkPrompts::Prompt &prompt) {
+        auto *box = new QMessageBox(QMessageBox::Question, QStringLiteral("Lumaro"), prompt.text,
                                     QMessageBox::Ok | QMessageBox::Cancel);
-        box->setInformativeText(names.join(QLatin1Char('\n')));
+        box->setInformativeText(prompt.details);
+        box->setDefaultButton(QMessageBox::Cancel);
+        box->setEscapeButton(QMessageBox::Cancel);
         box->setAttribute(Qt::WA_DeleteOnClose);
-        QObject::connect(box, &QMessageBox::accepted, box, [accepted] { accepted(); });
+        QObject::connect(box, &QMessageBox::finished, box, [&linkPrompts, box] {
+            linkPrompts.answer(box->clickedButton() == box->button(QMessageBox::Ok));
+        });
         box->open();
-    };
+    });
+    model.confirmLinkFiles
+        = [&linkPrompts](const QList<QUrl> &files, std::function<void(const QList<QUrl> &)> accepted) {
+              linkPrompts.ask(files, std::move(accepted));
+          };
 
     // The main window's start-up: its opener, the engine.
     shell.beforeLoad = [&model, &windows, &web] {
@@ -352,7 +357,8 @@ int main(int argc, char *argv[])
 
     // The first launch: the main window opens as soon as the event loop runs, and is
     // brought forward again shortly after (the desktop may have raised another window
-    // meanwhile); then the launch's own open request.
+    // meanwhile); the launch's own open request is carried out once the window's start-up
+    // has loaded the catalogue, or failed to.
     QTimer::singleShot(0, &windows, [&windows] { windows.showMain(); });
     QTimer::singleShot(launchShowDelayMs, &model, [&model] { model.showMainWindow(); });
     if (!AppShell::parse(arguments, QDir::currentPath()).bare())

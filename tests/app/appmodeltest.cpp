@@ -14,6 +14,7 @@
 #include "testenv.h"
 #include "updater.h"
 #include "userdefaults.h"
+#include "workspace.h"
 
 #include <QAbstractItemModelTester>
 #include <QDir>
@@ -39,6 +40,16 @@ class IdleAlarm final : public Alarm {
 public:
     void arm(std::chrono::milliseconds) override { }
 };
+
+// Where a sign-in sends the user: the authorize page, kept for the test to play the browser.
+class BrowserWorkspace final : public Workspace {
+public:
+    QList<QUrl> opened;
+    void openURL(const QUrl &url) override { opened.append(url); }
+    void activateApp() override { }
+};
+
+const QString unsentKey = QStringLiteral("toolPrefsUnsent");
 
 Tool makeTool(const QString &slug, const QStringList &accept, qint64 maxFiles = 20)
 {
@@ -147,6 +158,7 @@ private:
     std::chrono::steady_clock::time_point m_now { std::chrono::hours(1) };
     int m_activations = 0;
     int m_beeps = 0;
+    BrowserWorkspace m_browser;
 
     UserDefaults &defaults() { return m_fixture.defaults(); }
 
@@ -178,12 +190,36 @@ private:
         QTRY_VERIFY(m_session->me().has_value());
     }
 
+    // The option values the service holds for the account of `token`, by key.
+    QJsonObject serverPrefs(const QString &token)
+    {
+        QNetworkRequest request(m_fixture.service().baseUrl().resolved(QUrl(QStringLiteral("/api/app/prefs"))));
+        request.setRawHeader("Authorization", "Bearer " + token.toUtf8());
+        std::unique_ptr<QNetworkReply> reply(m_network.get(request));
+        if (!QTest::qWaitFor([&reply] { return reply->isFinished(); }))
+            return {};
+        return QJsonDocument::fromJson(reply->readAll()).object().value(QStringLiteral("prefs")).toObject();
+    }
+
+    // The option values that the PUTs received so far carried for a tool, in order.
+    QStringList pushedQualities(const QString &slug)
+    {
+        QStringList qualities;
+        for (const DevService::Request &request : m_fixture.service().requests()) {
+            const QJsonObject body = QJsonDocument::fromJson(request.body).object();
+            if (request.method == "PUT" && body.value(QStringLiteral("key")).toString() == "tool:" + slug)
+                qualities.append(body.value(QStringLiteral("value")).toObject().value("quality").toString());
+        }
+        return qualities;
+    }
+
 private slots:
     void initTestCase()
     {
         QString error;
         QVERIFY2(m_fixture.start(&error), qPrintable(error));
         API::setNetwork(&m_network);
+        Workspace::setShared(&m_browser);
         m_fixture.service().addAccount(
             DevService::Account::sample(knownToken, QStringLiteral("user-1"), m_fixture.service().baseUrl()));
     }
@@ -191,7 +227,7 @@ private slots:
     void init()
     {
         for (const QString &key : { QStringLiteral("toolPrefs"), QStringLiteral("recentTools"),
-                                    QStringLiteral("guideDone"), QStringLiteral("recentRuns") })
+                                    QStringLiteral("guideDone"), QStringLiteral("recentRuns"), unsentKey })
             defaults().remove(key);
         m_secrets = std::make_unique<MemorySecretStore>();
         SecretStore::setShared(m_secrets.get());
@@ -201,6 +237,7 @@ private slots:
 
     void cleanup()
     {
+        m_fixture.service().clearScriptedAnswers();
         m_model.reset();
         m_runner.reset();
         m_session.reset();
@@ -644,6 +681,85 @@ private slots:
         QCOMPARE(m_model->prefs(imageTool), (AppModel::Values { { QStringLiteral("quality"), QStringLiteral("40") } }));
         QVERIFY(defaults().value(QStringLiteral("toolPrefs")).toString().contains(QStringLiteral("compress-image")));
         QVERIFY(!defaults().value(QStringLiteral("toolPrefs")).toString().contains(QStringLiteral("pw")));
+    }
+
+    // A push the service did not take is remembered across a relaunch and sent after
+    // the next successful pull.
+    void failedPushIsSentAfterThePull()
+    {
+        signIn();
+        m_fixture.service().clearRequests();
+        m_fixture.service().scriptAnswer(QStringLiteral("/api/app/prefs"),
+                                         DevService::Answer::error(503, QStringLiteral("server")), "PUT");
+        m_model->setPrefs(pdfTool, { { QStringLiteral("quality"), QStringLiteral("65") } });
+        QTRY_COMPARE(pushedQualities(pdfTool.slug), QStringList { "65" });
+        QVERIFY(serverPrefs(knownToken).value(QStringLiteral("tool:compress-pdf")).toObject().value("quality")
+                != QStringLiteral("65"));
+
+        // The next launch: its pull brings nothing new, and the value goes out again.
+        signIn();
+        TestCoro::await(m_model->pullPrefs());
+        QTRY_COMPARE(pushedQualities(pdfTool.slug), (QStringList { "65", "65" }));
+        QTRY_VERIFY(!defaults().contains(unsentKey));
+        QCOMPARE(serverPrefs(knownToken).value(QStringLiteral("tool:compress-pdf")).toObject(),
+                 (QJsonObject { { QStringLiteral("quality"), QStringLiteral("65") } }));
+
+        // Once taken, a value is not sent again.
+        m_fixture.service().clearRequests();
+        TestCoro::await(m_model->pullPrefs());
+        QTest::qWait(50);
+        QCOMPARE(pushedQualities(pdfTool.slug), QStringList());
+    }
+
+    // Values stored signed out reach the account once the user signs in.
+    void signedOutValuesAreSentOnSignIn()
+    {
+        m_fixture.service().clearRequests();
+        m_model->setPrefs(pdfTool, { { QStringLiteral("quality"), QStringLiteral("70") } });
+        m_model->setPrefs(imageTool, { { QStringLiteral("quality"), QStringLiteral("30") } });
+        QCOMPARE(defaults().value(unsentKey).toStringList(), (QStringList { pdfTool.slug, imageTool.slug }));
+
+        m_browser.opened.clear();
+        m_session->signIn();
+        QCOMPARE(m_browser.opened.size(), 1);
+        const std::optional<QString> callback = m_fixture.allowSignIn(m_browser.opened.constFirst());
+        QVERIFY(callback);
+        TestCoro::await(m_session->handleCallback(*callback));
+        QCOMPARE(m_session->state(), Session::State::signedIn);
+        const QString token = m_session->bearer().value_or(QString());
+
+        QTRY_COMPARE(pushedQualities(pdfTool.slug), QStringList { "70" });
+        QTRY_COMPARE(pushedQualities(imageTool.slug), QStringList { "30" });
+        QTRY_VERIFY(!defaults().contains(unsentKey));
+        const QJsonObject stored = serverPrefs(token);
+        QCOMPARE(stored.value(QStringLiteral("tool:compress-pdf")).toObject().value("quality").toString(), "70");
+        QCOMPARE(stored.value(QStringLiteral("tool:compress-image")).toObject().value("quality").toString(), "30");
+    }
+
+    // Two quick changes of one tool: the second push waits for the first answer, so the
+    // service gets them in order and keeps the later one.
+    void quickChangesReachTheServiceInOrder()
+    {
+        signIn();
+        m_fixture.service().clearRequests();
+        std::function<void(DevService::Answer)> answerFirst;
+        DevService::Answer slow;
+        slow.later = [&answerFirst](std::function<void(DevService::Answer)> send) {
+            answerFirst = std::move(send);
+        };
+        m_fixture.service().scriptAnswer(QStringLiteral("/api/app/prefs"), slow, "PUT");
+
+        m_model->setPrefs(pdfTool, { { QStringLiteral("quality"), QStringLiteral("60") } });
+        m_model->setPrefs(pdfTool, { { QStringLiteral("quality"), QStringLiteral("70") } });
+        QTRY_VERIFY(answerFirst);
+        QTest::qWait(100);
+        QCOMPARE(pushedQualities(pdfTool.slug), QStringList { "60" });
+
+        answerFirst(DevService::Answer::empty(204));
+        QTRY_COMPARE(pushedQualities(pdfTool.slug), (QStringList { "60", "70" }));
+        QTRY_VERIFY(!defaults().contains(unsentKey));
+        QCOMPARE(serverPrefs(knownToken).value(QStringLiteral("tool:compress-pdf")).toObject(),
+                 (QJsonObject { { QStringLiteral("quality"), QStringLiteral("70") } }));
     }
 
     void loadToolsThenPrefs()
