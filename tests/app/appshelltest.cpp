@@ -349,7 +349,23 @@ private slots:
         m_fixture.defaults().setValue(QStringLiteral("toolPrefsUnsent"), QStringList { "compress-pdf" });
         m_fixture.service().scriptAnswer(QStringLiteral("/api/app/prefs"),
                                          DevService::Answer::error(500, QStringLiteral("server")), "GET");
+        // The stored sign-in is read in the background and sends the values too: that
+        // send fails, so only the activation can take them to the service.
+        m_fixture.service().scriptAnswer(QStringLiteral("/api/app/prefs"),
+                                         DevService::Answer::error(500, QStringLiteral("server")), "PUT");
         make(true);
+        QTRY_COMPARE(m_session->state(), Session::State::signedIn);
+        const auto putSeen = [this] {
+            const QList<DevService::Request> requests = m_fixture.service().requests();
+            return std::any_of(requests.begin(), requests.end(),
+                               [](const DevService::Request &request) { return request.method == "PUT"; });
+        };
+        QTRY_VERIFY(putSeen());
+        QTest::qWait(50);
+        QVERIFY(m_fixture.defaults().contains(QStringLiteral("toolPrefsUnsent")));
+        m_fixture.service().clearScriptedAnswers();
+        m_fixture.service().scriptAnswer(QStringLiteral("/api/app/prefs"),
+                                         DevService::Answer::error(500, QStringLiteral("server")), "GET");
         m_fixture.service().clearRequests();
         m_shell->activated();
         QTRY_VERIFY(!m_fixture.defaults().contains(QStringLiteral("toolPrefsUnsent")));
