@@ -139,7 +139,7 @@ void LumaroApp::panelOpenWindow()
     m_model.showMainWindow();
 }
 
-void LumaroApp::panelDrop(const QVariant &urls)
+void LumaroApp::panelDrop(const QList<QUrl> &urls)
 {
     const QList<QUrl> files = droppedURLs(urls);
     panelOpenWindow();

@@ -23,7 +23,7 @@ Item {
         anchors.fill: parent
         keys: ["text/uri-list"]
         onDropped: drop => {
-            const files = WindowRules.localFiles(drop.urls);
+            const files = WindowRules.droppedURLs(drop.urls);
             drop.accept(Qt.CopyAction);
             if (WindowRules.dropRoute(AppModel.path.length, AppModel.section) === WindowRules.AddFiles)
                 AppModel.addFiles(files);

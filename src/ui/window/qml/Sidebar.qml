@@ -64,7 +64,7 @@ Item {
         keys: ["text/uri-list"]
         onDropped: drop => {
             drop.accept(Qt.CopyAction);
-            AppModel.addToDeck(WindowRules.localFiles(drop.urls));
+            AppModel.addToDeck(WindowRules.droppedURLs(drop.urls));
         }
     }
 
