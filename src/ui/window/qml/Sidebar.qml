@@ -2,6 +2,7 @@ pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls.Basic
 import Lumaro.App
+import Lumaro.Shell
 import Lumaro.Window
 
 // The left column: the product, the deck with its cards, the drop zone, the tool
@@ -402,7 +403,7 @@ Item {
         Accessible.role: Accessible.Button
         Accessible.name: compact ? WindowRules.texts.addMore : WindowRules.texts.dropFiles
         ToolTip.visible: hovered
-        ToolTip.text: WindowRules.texts.dropHint.arg("Ctrl+O")
+        ToolTip.text: WindowRules.texts.dropHint.arg(Shortcuts.nativeText("openFiles"))
         Behavior on scale {
             NumberAnimation { duration: Look.duration.drop; easing.type: Easing.BezierSpline; easing.bezierCurve: Look.easeOut }
         }
@@ -523,7 +524,8 @@ Item {
         Text {
             id: capText
             anchors.centerIn: parent
-            text: "Ctrl+O"
+            objectName: "openFilesHint"
+            text: Shortcuts.nativeText("openFiles")
             textFormat: Text.PlainText
             color: Qt.rgba(1, 1, 1, 0.85)
             font.family: Look.fontFamily

@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Layouts
 import QtQuick.Controls.Basic
 import Lumaro.App
+import Lumaro.Shell
 import Lumaro.Window
 
 // Where the user is, the tool search and the account; dragging the bar moves the window.
@@ -44,7 +45,7 @@ Rectangle {
     }
 
     Shortcut {
-        sequence: "Ctrl+["
+        sequence: Shortcuts.sequence("backToAllTools")
         enabled: !bar.titleForm
         onActivated: bar.goBack()
     }
@@ -94,7 +95,7 @@ Rectangle {
                 Accessible.role: Accessible.Button
                 Accessible.name: WindowRules.texts.allTools
                 ToolTip.visible: hovered
-                ToolTip.text: WindowRules.texts.backToAllTools.arg("Ctrl+[")
+                ToolTip.text: WindowRules.texts.backToAllTools.arg(Shortcuts.nativeText("backToAllTools"))
                 hoverEnabled: true
                 onClicked: bar.goBack()
                 implicitWidth: implicitContentWidth
@@ -223,7 +224,8 @@ Rectangle {
                 }
                 Text {
                     visible: AppModel.search.length === 0
-                    text: "Ctrl+K"
+                    objectName: "findToolHint"
+                    text: Shortcuts.nativeText("findTool")
                     textFormat: Text.PlainText
                     color: Color.inkFaint
                     font.family: Look.fontFamily
