@@ -3,6 +3,7 @@
 #include "api.h"
 #include "catalogue.h"
 #include "config.h"
+#include "filedialog.h"
 #include "jsonread.h"
 #include "runner.h"
 #include "session.h"
@@ -637,6 +638,12 @@ QVariantList AppModel::toolsForViews() const
     return ::toolsForViews(m_tools);
 }
 
+void AppModel::openToolPage(const Tool &tool)
+{
+    setPath({ tool });
+    fillInputsFromDeck(tool);
+}
+
 QVariantList AppModel::pathForViews() const
 {
     return ::toolsForViews(m_path);
@@ -698,6 +705,12 @@ void AppModel::fillInputsFromDeck(const QVariant &tool)
         fillInputsFromDeck(*known);
 }
 
+void AppModel::openToolPage(const QVariant &tool)
+{
+    if (auto known = toolFromViews(tool))
+        openToolPage(*known);
+}
+
 QVariantList AppModel::searchTools(const QString &query, const QVariant &tools) const
 {
     const QString needle = query.trimmed();
@@ -716,9 +729,21 @@ QVariantList AppModel::searchTools(const QString &query, const QVariant &tools) 
 
 void AppModel::openPanel()
 {
-    if (!chooseFiles)
-        return;
-    const QList<QUrl> chosen = chooseFiles();
+    const QList<QUrl> chosen = FileChooser::shared().choose(FileChooser::Request());
     if (!chosen.isEmpty())
         addFiles(chosen);
+}
+
+void AppModel::chooseForTool(const Tool &tool)
+{
+    const FileChooser::Request request { .multiple = tool.maxFiles > 1, .accept = tool.accept };
+    const QList<QUrl> chosen = FileChooser::shared().choose(request);
+    if (!chosen.isEmpty())
+        addToDeck(chosen);
+}
+
+void AppModel::chooseForTool(const QVariant &tool)
+{
+    if (auto known = toolFromViews(tool))
+        chooseForTool(*known);
 }

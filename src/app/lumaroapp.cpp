@@ -159,8 +159,7 @@ void LumaroApp::panelOpenTool(const QString &slug)
     panelOpenWindow();
     if (!tool)
         return;
-    m_model.setPath({ *tool });
-    m_model.fillInputsFromDeck(*tool);
+    m_model.openToolPage(*tool);
 }
 
 void LumaroApp::quitApp()

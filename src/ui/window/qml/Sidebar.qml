@@ -10,7 +10,6 @@ import Lumaro.Window
 // deck whatever page shows.
 Item {
     id: sidebar
-    signal chooseForTool(var tool)
 
     // The deck position of the card being dragged, -1 for none, and its file.
     property int dragging: -1
@@ -50,7 +49,7 @@ Item {
         if (AppModel.path.length === 0)
             AppModel.openPanel();
         else
-            sidebar.chooseForTool(AppModel.path[AppModel.path.length - 1]);
+            AppModel.chooseForTool(AppModel.path[AppModel.path.length - 1]);
     }
 
     CapeBackground {

@@ -142,8 +142,9 @@ Rectangle {
                         visible: bar.openTool !== null
                     }
                     PathText {
+                        objectName: "pathTool"
                         visible: bar.openTool !== null
-                        text: bar.openTool ? (bar.openTool.name ?? "") : ""
+                        text: bar.openTool ? (bar.openTool.title ?? "") : ""
                         font.weight: Font.DemiBold
                     }
                 }
@@ -156,7 +157,7 @@ Rectangle {
                     }
                     PathText {
                         width: pathArea.width - compactSlash.width - Look.space.row
-                        text: bar.openTool ? (bar.openTool.name ?? "") : WindowRules.sectionLabel(AppModel.section)
+                        text: bar.openTool ? (bar.openTool.title ?? "") : WindowRules.sectionLabel(AppModel.section)
                         color: bar.openTool ? Color.ink : Color.inkTertiary
                         font.weight: bar.openTool ? Font.DemiBold : Font.Normal
                         elide: Text.ElideRight
@@ -214,8 +215,7 @@ Rectangle {
                         const matches = AppModel.searchTools(AppModel.search, AppModel.deckTools);
                         if (matches.length === 0)
                             return;
-                        AppModel.path = [matches[0]];
-                        AppModel.fillInputsFromDeck(matches[0]);
+                        AppModel.openToolPage(matches[0]);
                     }
                     Keys.onEscapePressed: {
                         AppModel.search = "";
