@@ -3,6 +3,7 @@
 #include "api.h"
 #include "catalogue.h"
 #include "config.h"
+#include "filedialog.h"
 #include "files.h"
 #include "jsonread.h"
 #include "runner.h"
@@ -693,6 +694,12 @@ QVariantList AppModel::toolsForViews() const
     return ::toolsForViews(m_tools);
 }
 
+void AppModel::openToolPage(const Tool &tool)
+{
+    setPath({ tool });
+    fillInputsFromDeck(tool);
+}
+
 QVariantList AppModel::pathForViews() const
 {
     return ::toolsForViews(m_path);
@@ -809,6 +816,12 @@ void AppModel::fillInputsFromDeck(const QVariant &tool)
         fillInputsFromDeck(*known);
 }
 
+void AppModel::openToolPage(const QVariant &tool)
+{
+    if (auto known = toolFromViews(tool))
+        openToolPage(*known);
+}
+
 QVariantList AppModel::searchTools(const QString &query, const QVariant &tools) const
 {
     const QString needle = query.trimmed();
@@ -827,9 +840,21 @@ QVariantList AppModel::searchTools(const QString &query, const QVariant &tools) 
 
 void AppModel::openPanel()
 {
-    if (!chooseFiles)
-        return;
-    const QList<QUrl> chosen = chooseFiles();
+    const QList<QUrl> chosen = FileChooser::shared().choose(FileChooser::Request());
     if (!chosen.isEmpty())
         addFiles(chosen);
+}
+
+void AppModel::chooseForTool(const Tool &tool)
+{
+    const FileChooser::Request request { .multiple = tool.maxFiles > 1, .accept = tool.accept };
+    const QList<QUrl> chosen = FileChooser::shared().choose(request);
+    if (!chosen.isEmpty())
+        addToDeck(chosen);
+}
+
+void AppModel::chooseForTool(const QVariant &tool)
+{
+    if (auto known = toolFromViews(tool))
+        chooseForTool(*known);
 }

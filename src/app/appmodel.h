@@ -187,6 +187,13 @@ public:
     Q_INVOKABLE void clearDeck();
     void fillInputsFromDeck(const Tool &tool);
     void autoSelect();
+    // Every way to a tool's page: the path becomes the tool alone, and the tool takes
+    // the staged files it takes (once, when it holds none yet).
+    void openToolPage(const Tool &tool);
+    // The chooser of an open tool page: only the tool's file types, several files only
+    // when one run takes several; the chosen files join the tool's inputs as a drop on
+    // the page would.
+    void chooseForTool(const Tool &tool);
 
     // -- suggestions for the staged files; deckQueriesChanged tells when they change
     // Valid until the next change of the catalogue, the staged files or the recent tools.
@@ -224,10 +231,12 @@ public:
     std::optional<Tool> toolFromViews(const QVariant &tool) const;
     Q_INVOKABLE bool orderMatters(const QVariant &tool) const;
     Q_INVOKABLE void fillInputsFromDeck(const QVariant &tool);
+    Q_INVOKABLE void openToolPage(const QVariant &tool);
+    Q_INVOKABLE void chooseForTool(const QVariant &tool);
     // Until the home page's own search exists: the tools whose title holds the text.
     Q_INVOKABLE QVariantList searchTools(const QString &query, const QVariant &tools) const;
-    // The open panel: files the user chooses join the deck like any files from outside.
-    std::function<QList<QUrl>()> chooseFiles;
+    // The open panel (the registered FileChooser): files the user chooses join the deck
+    // like any files from outside.
     Q_INVOKABLE void openPanel();
 
     // -- stored option values

@@ -86,8 +86,7 @@ bool AppModel::handleURL(const QUrl &url)
         showMainWindow();
         if (m_section != Section::home)
             setSection(Section::home);
-        setPath({ *found });
-        fillInputsFromDeck(*found);
+        openToolPage(*found);
         QList<QUrl> taken;
         for (const QUrl &file : linkFiles(url)) {
             if (Suggestions::takes(*found, file))
@@ -192,8 +191,7 @@ void AppModel::startBarJob(const ConvertTarget &target, const Tool &tool)
     if (!tool.editor.value_or(false)) {
         const bool local = localSlugs && localSlugs().contains(tool.slug);
         if (!local && m_session.state() != Session::State::signedIn) {
-            setPath({ tool });
-            fillInputsFromDeck(tool);
+            openToolPage(tool);
             return;
         }
     }

@@ -303,9 +303,6 @@ int main(int argc, char *argv[])
         afterFirstFrame(windows.mainWindow(), [&web] { web.start(); });
     };
 
-    model.chooseFiles = [] {
-        return FileChooser::shared().choose(FileChooser::Request());
-    };
     lumaro.openPanel = [&model] {
         FileChooser::Request request;
         const QList<QUrl> files = FileChooser::shared().choose(request);
