@@ -158,6 +158,16 @@ class EngineBundleTest : public QObject {
     struct Ink {
         QSize page;
         QRect box;
+
+        QString text() const
+        {
+            return u"%1x%2 at %3,%4 on %5x%6"_s.arg(box.width())
+                .arg(box.height())
+                .arg(box.x())
+                .arg(box.y())
+                .arg(page.width())
+                .arg(page.height());
+        }
     };
     static Ink inkOf(const QString &path)
     {
@@ -607,12 +617,7 @@ private Q_SLOTS:
         QCOMPARE(pageTexts(output), QStringList { u"Page 7"_s });
         const Ink ink = inkOf(output);
         QVERIFY2(!ink.box.isNull(), "nothing on the shown page");
-        const QString seen = u"%1x%2 at %3,%4 on %5x%6"_s.arg(ink.box.width())
-                                 .arg(ink.box.height())
-                                 .arg(ink.box.x())
-                                 .arg(ink.box.y())
-                                 .arg(ink.page.width())
-                                 .arg(ink.page.height());
+        const QString seen = ink.text();
         QVERIFY2(ink.box.width() > 2 * ink.box.height(), qPrintable(seen));
         QVERIFY2(ink.box.top() > ink.page.height() * 3 / 4, qPrintable(seen));
         QVERIFY2(std::abs(ink.box.center().x() - ink.page.width() / 2) < ink.page.width() / 10, qPrintable(seen));
@@ -637,12 +642,7 @@ private Q_SLOTS:
         EXPECT_RESULTS(outcome, 1);
         const Ink ink = inkOf(outcome.outputs[0].toLocalFile());
         QVERIFY2(!ink.box.isNull(), "nothing on the shown page");
-        const QString seen = u"%1x%2 at %3,%4 on %5x%6"_s.arg(ink.box.width())
-                                 .arg(ink.box.height())
-                                 .arg(ink.box.x())
-                                 .arg(ink.box.y())
-                                 .arg(ink.page.width())
-                                 .arg(ink.page.height());
+        const QString seen = ink.text();
         QVERIFY2(ink.box.width() > 2 * ink.box.height(), qPrintable(seen));
         QVERIFY2(std::abs(ink.box.center().x() - ink.page.width() / 2) < ink.page.width() / 10, qPrintable(seen));
         QVERIFY2(std::abs(ink.box.center().y() - ink.page.height() / 2) < ink.page.height() / 10, qPrintable(seen));

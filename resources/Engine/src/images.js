@@ -64,10 +64,25 @@ export function isAnimated(bytes) {
     return false;
 }
 
+// The brands of an ISO media file's "ftyp" box: the major one first.
+function brands(bytes) {
+    if (bytes.length < 16 || ascii(bytes, 4, 4) !== "ftyp")
+        return [];
+    const size = Math.min(bytes.length, ((bytes[0] << 24) | (bytes[1] << 16) | (bytes[2] << 8) | bytes[3]) >>> 0);
+    const found = [ascii(bytes, 8, 4)];
+    for (let at = 16; at + 4 <= size; at += 4)
+        found.push(ascii(bytes, at, 4));
+    return found;
+}
+
+// AVIF shares HEIF's container; the browser reads it itself.
+function isAvif(bytes) {
+    return brands(bytes).some((brand) => brand === "avif" || brand === "avis");
+}
+
 function isHeif(bytes) {
-    if (bytes.length < 12 || ascii(bytes, 4, 4) !== "ftyp")
-        return false;
-    return ["heic", "heix", "hevc", "hevx", "heim", "heis", "mif1", "msf1"].includes(ascii(bytes, 8, 4));
+    return !isAvif(bytes)
+        && brands(bytes).some((brand) => ["heic", "heix", "hevc", "hevx", "heim", "heis", "mif1", "msf1"].includes(brand));
 }
 
 function isTiff(bytes) {
@@ -80,7 +95,7 @@ function browserReads(bytes) {
     const head = ascii(bytes, 0, 12);
     return (bytes[0] === 0xff && bytes[1] === 0xd8) || head.startsWith("\x89PNG") || head.startsWith("GIF8")
         || (head.startsWith("RIFF") && head.slice(8) === "WEBP") || head.startsWith("BM")
-        || head.startsWith("\0\0\x01\0") || (head.slice(4, 8) === "ftyp" && ["avif", "avis"].includes(head.slice(8)));
+        || head.startsWith("\0\0\x01\0") || isAvif(bytes);
 }
 
 async function decodeHeif(bytes, file) {
