@@ -25,7 +25,6 @@
 
 #include <cstdio>
 #include <optional>
-#include <sys/resource.h>
 
 namespace {
 
@@ -91,6 +90,13 @@ QString makeFile(const QTemporaryDir &dir, const QString &name, qsizetype size)
     return path;
 }
 
+// A size field ("VmRSS", "VmHWM") of a process's status text, in bytes; 0 when absent.
+qint64 statusBytes(const QString &status, QLatin1String field)
+{
+    const auto at = status.indexOf(field + QLatin1Char(':'));
+    return at < 0 ? 0 : status.mid(at + field.size() + 1).section(QLatin1Char('k'), 0, 0).trimmed().toLongLong() * 1024;
+}
+
 // The resident memory of the web engine's processes under this one (its renderers), in
 // bytes.
 qint64 pagesMemory()
@@ -117,9 +123,7 @@ qint64 pagesMemory()
         }
         if (!ours)
             continue;
-        const auto at = text.indexOf(QLatin1String("VmRSS:"));
-        if (at >= 0)
-            total += text.mid(at + 6).section(QLatin1Char('k'), 0, 0).trimmed().toLongLong() * 1024;
+        total += statusBytes(text, QLatin1String("VmRSS"));
     }
     return total;
 }
@@ -219,11 +223,18 @@ int main(int argc, char *argv[])
     unzip.start(QStringLiteral("unzip"),
                 { QStringLiteral("-q"), QStringLiteral("-o"), archive, QStringLiteral("-d"),
                   dir.filePath(QStringLiteral("unzipped")) });
-    const bool unzipOk = unzip.waitForFinished(300000) && unzip.exitCode() == 0;
+    // Its peak memory, read from the process while it runs.
+    qint64 unzipPeak = 0;
+    const QString unzipStatus = QStringLiteral("/proc/%1/status").arg(unzip.processId());
+    while (!unzip.waitForFinished(5)) {
+        QFile status(unzipStatus);
+        if (!status.open(QIODevice::ReadOnly))
+            continue;
+        unzipPeak = std::max(unzipPeak, statusBytes(QString::fromLatin1(status.readAll()), QLatin1String("VmHWM")));
+    }
+    const bool unzipOk = unzip.exitStatus() == QProcess::NormalExit && unzip.exitCode() == 0;
     const double unzipSeconds = unzipTimer.nsecsElapsed() / 1e9;
-    rusage usage {};
-    getrusage(RUSAGE_CHILDREN, &usage);
-    const double unzipPeakMb = usage.ru_maxrss / 1024.0;
+    const double unzipPeakMb = unzipPeak / 1e6;
 
     Engine real(QStringLiteral(ENGINE_BUNDLE_DIR));
     real.setProcessorCount(4);

@@ -211,9 +211,10 @@ async function unpackEntry(job, index, entry, out, ctx, onBytes) {
             for (const chunk of waiting)
                 await out.write(chunk);
             waiting = [];
-            onBytes(written);
             ctx.check();
         }
+        // Once a piece: each report crosses to the app.
+        onBytes(written);
         at = to;
     }
     if (written !== entry.size || crc !== entry.crc)
