@@ -1,9 +1,11 @@
 #include "engine.h"
 
+#include "api.h"
 #include "apierror.h"
 #include "config.h"
 #include "engineio.h"
 #include "enginepage.h"
+#include "files.h"
 #include "tasks.h"
 #include "texts.h"
 
@@ -52,6 +54,24 @@ bool isFailureCode(const QString &text)
 {
     static const QRegularExpression word(QStringLiteral("^[a-zA-Z]{2,30}$"));
     return word.match(text).hasMatch();
+}
+
+// A failure about one input: "code@index", the index of the input it is about.
+struct InputFailure {
+    QString code;
+    qsizetype input = -1;
+};
+
+std::optional<InputFailure> inputFailure(const QString &text, qsizetype inputCount)
+{
+    static const QRegularExpression shape(QStringLiteral("^([a-zA-Z]{2,30})@([0-9]{1,9})$"));
+    const auto match = shape.match(text);
+    if (!match.hasMatch())
+        return std::nullopt;
+    const qsizetype input = match.captured(2).toLongLong();
+    if (input >= inputCount)
+        return std::nullopt;
+    return InputFailure { match.captured(1), input };
 }
 
 QString readResource(const QString &path)
@@ -624,7 +644,10 @@ QUrl Engine::renameOutput(int index, const QUrl &file, const QJsonArray &results
                           QSet<QString> *taken)
 {
     const QJsonValue name = results.at(index).toObject().value(QLatin1String("name"));
-    const QString wanted = cleanOutputName(name.isString() ? name.toString() : QString(), index);
+    // A name longer than the folder takes would leave the output under its number; it
+    // is cut instead, its extension kept, with room for a " 2" that keeps it apart.
+    const QString wanted = API::fitFileName(cleanOutputName(name.isString() ? name.toString() : QString(), index),
+                                            fileNameMaxBytes(outDir), 8);
     // Two outputs never end on the same path: a repeated name gets " 2", " 3", ...
     const QFileInfo info(wanted);
     const QString base = info.completeBaseName().isEmpty() ? wanted : info.completeBaseName();
@@ -807,9 +830,16 @@ QList<QUrl> Engine::conclude(const std::shared_ptr<Pending> &pending, const Tool
     }
     if (!pending->ok) {
         fail();
-        const QString text = failureText(pending->value.toString());
+        QString text = failureText(pending->value.toString());
         if (text == QLatin1String("cancelled") || text.contains(QLatin1String("navigat")))
             throw EngineCancelled();
+        // The user is told which input the failure is about; the report keeps to the
+        // code, since the name is the user's own text.
+        QString named;
+        if (const auto failure = inputFailure(text, inputs.size())) {
+            text = failure->code;
+            named = QFileInfo(inputs.at(failure->input).toLocalFile()).fileName();
+        }
         if (m_reportFailure) {
             EngineFailureReport report;
             report.slug = tool.slug;
@@ -820,7 +850,8 @@ QList<QUrl> Engine::conclude(const std::shared_ptr<Pending> &pending, const Tool
             m_reportFailure(report);
         }
         const QString code = isFailureCode(text) ? text : QStringLiteral("generic");
-        throw APIError::tool(code, message(text));
+        const QString sentence = message(text);
+        throw APIError::tool(code, named.isEmpty() ? sentence : Texts::tr("%1: %2").arg(named, sentence));
     }
     bool listOfObjects = pending->value.isArray();
     const QJsonArray results = pending->value.toArray();

@@ -439,6 +439,12 @@ private Q_SLOTS:
             << u"[\"scan %1.txt\", \"scan %1.txt\"]"_s << QStringList { u"scan %1.txt"_s, u"scan %1 2.txt"_s };
         QTest::newRow("a number that is another output's") << u"[\"1\", \"x\"]"_s << QStringList { u"1 2"_s, u"x"_s };
         QTest::newRow("no outputs") << u"[]"_s << QStringList {};
+        // Longer than a folder takes: cut to fit with its extension kept, not left as "0".
+        QTest::newRow("a name too long for the folder")
+            << u"[\"%1.pdf\", \"%1.pdf\"]"_s.arg(QString(300, u'n'))
+            << QStringList { QString(243, u'n') + u".pdf"_s, QString(243, u'n') + u" 2.pdf"_s };
+        QTest::newRow("a long name of wide characters") << u"[\"%1.txt\"]"_s.arg(QString(120, QChar(0x6587)))
+                                                        << QStringList { QString(81, QChar(0x6587)) + u".txt"_s };
         // More outputs at once than the web engine lets one frame download in a second.
         QStringList burst;
         for (int i = 1; i <= 25; ++i)
@@ -574,6 +580,37 @@ private Q_SLOTS:
         QCOMPARE(m_reports[0].inputs, inputs);
         // The slot is free again.
         QVERIFY(runTool(*engine, fixtureTool(u"named"_s), {}, { { u"names"_s, u"[]"_s } }).outputs.isEmpty());
+    }
+
+    // A failure about one input ("code@index") names that input to the user and
+    // keeps it out of the report.
+    void aFailureNamesItsInput_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("the second input") << u"corrupt@1"_s << u"corrupt"_s << u"b secret.pdf: message for corrupt"_s;
+        QTest::newRow("the first input") << u"encrypted@0"_s << u"encrypted"_s << u"a.pdf: message for encrypted"_s;
+        QTest::newRow("no such input") << u"corrupt@2"_s << u"generic"_s << u"message for corrupt@2"_s;
+        QTest::newRow("not an index") << u"corrupt@x"_s << u"generic"_s << u"message for corrupt@x"_s;
+    }
+    void aFailureNamesItsInput()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, code);
+        QFETCH(QString, message);
+        auto &engine = m_shared;
+        const Tool tool = fixtureTool(u"reject"_s, { option(u"error"_s, u"checkbox"_s) });
+        const QList<QUrl> inputs { makeInput(u"a.pdf"_s, "x"), makeInput(u"b secret.pdf"_s, "y") };
+        const Outcome outcome = runTool(*engine, tool, inputs, { { u"text"_s, text }, { u"error"_s, u"true"_s } });
+        QVERIFY(outcome.apiError);
+        QCOMPARE(outcome.apiError->code(), code);
+        QCOMPARE(outcome.apiError->message(), message);
+        QCOMPARE(m_reports.size(), 1);
+        QVERIFY(!m_reports[0].message.contains(u"secret"_s));
+        QVERIFY(!m_reports[0].code->contains(u"secret"_s));
+        if (code != u"generic"_s)
+            QCOMPARE(m_reports[0].code, std::optional<QString>(code));
     }
 
     void reportText_data()
