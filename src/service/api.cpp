@@ -2,6 +2,7 @@
 
 #include "config.h"
 #include "filekinds.h"
+#include "filenames.h"
 #include "files.h"
 #include "jsonread.h"
 #include "systemlocale.h"
@@ -19,7 +20,6 @@
 #include <QNetworkReply>
 #include <QPointer>
 #include <QSysInfo>
-#include <QTextBoundaryFinder>
 #include <QUuid>
 
 #include <QCoroNetworkReply>
@@ -91,26 +91,6 @@ QByteArray mimeTypeForUpload(const QUrl &file)
     if (types.isEmpty())
         return QByteArrayLiteral("application/octet-stream");
     return types.first().name().toUtf8();
-}
-
-// A name in `folder` that nothing has yet: " 2", " 3", ... before the extension, each
-// still within the folder's file-name limit.
-QString uniquePath(const QDir &folder, const QString &name, qint64 maxBytes)
-{
-    QString candidate = folder.filePath(name);
-    if (!QFileInfo::exists(candidate))
-        return candidate;
-    const QString fitted = API::fitFileName(name, maxBytes, 8);
-    const QString extension = pathExtension(QUrl::fromLocalFile(folder.filePath(fitted)));
-    const QString stem = extension.isEmpty() ? fitted : fitted.left(fitted.size() - extension.size() - 1);
-    for (int n = 2; QFileInfo::exists(candidate); ++n) {
-        // One pass over the pattern: a name may itself hold "%1".
-        const QString numbered = extension.isEmpty()
-            ? QStringLiteral("%1 %2").arg(stem, QString::number(n))
-            : QStringLiteral("%1 %2.%3").arg(stem, QString::number(n), extension);
-        candidate = folder.filePath(numbered);
-    }
-    return candidate;
 }
 
 // A reply whose status came from the server, as the network stack reports a 4xx or 5xx
@@ -320,51 +300,7 @@ std::optional<QString> API::pathSegment(const QString &id)
 
 QString API::cloudFileName(const QString &name, qint64 maxBytes)
 {
-    QString cleaned;
-    cleaned.reserve(name.size());
-    for (const QChar c : name) {
-        if (c == QLatin1Char('/'))
-            cleaned.append(QLatin1Char('-'));
-        else if (c.category() != QChar::Other_Control)
-            cleaned.append(c);
-    }
-    cleaned = fitFileName(cleaned, maxBytes);
-    if (cleaned.isEmpty() || cleaned == QLatin1String(".") || cleaned == QLatin1String(".."))
-        return QStringLiteral("Download");
-    return cleaned;
-}
-
-namespace {
-// The longest start of `text` whose UTF-8 form takes at most `maxBytes`, cut between
-// characters as the user sees them (a letter keeps its accent, a pair of surrogates
-// stays whole).
-QString fittingStart(const QString &text, qint64 maxBytes)
-{
-    if (text.toUtf8().size() <= maxBytes)
-        return text;
-    QTextBoundaryFinder boundaries(QTextBoundaryFinder::Grapheme, text);
-    qsizetype fits = 0;
-    for (qsizetype at = boundaries.toNextBoundary(); at > 0; at = boundaries.toNextBoundary()) {
-        if (QStringView(text).left(at).toUtf8().size() > maxBytes)
-            break;
-        fits = at;
-    }
-    return text.left(fits);
-}
-}
-
-QString API::fitFileName(const QString &name, qint64 maxBytes, qint64 reserveBytes)
-{
-    const qint64 budget = std::max<qint64>(1, maxBytes - reserveBytes);
-    if (name.toUtf8().size() <= budget)
-        return name;
-    const QString extension = pathExtension(QUrl::fromLocalFile(QStringLiteral("/") + name));
-    const qint64 extensionBytes = extension.isEmpty() ? 0 : extension.toUtf8().size() + 1;
-    // An extension that leaves no room for a name worth the word is no extension to keep.
-    if (extension.isEmpty() || extensionBytes > budget / 2)
-        return fittingStart(name, budget);
-    const QString stem = name.left(name.size() - extension.size() - 1);
-    return fittingStart(stem, budget - extensionBytes) + QLatin1Char('.') + extension;
+    return FileNames::fit(FileNames::clean(name, QStringLiteral("Download")), maxBytes);
 }
 
 QCoro::Task<ToolList> API::tools(std::optional<QString> token)
@@ -503,7 +439,7 @@ QCoro::Task<QUrl> API::download(CloudFile file, std::optional<QString> token)
     // A file that bears the partial download's own name is already where it belongs.
     const QString target = QDir(folder).filePath(name) == sink->fileName()
         ? sink->fileName()
-        : uniquePath(QDir(folder), name, fileNameMaxBytes(folder));
+        : FileNames::freePath(folder, name, [](const QString &path) { return QFileInfo::exists(path); });
     if (target != sink->fileName() && !sink->rename(target))
         throw saveFailed(file.name);
     cleanup.keep();

@@ -69,14 +69,9 @@ void check(const QByteArray &body, std::optional<int> status);
 // A server-supplied id as one path segment, or nothing when it cannot be one.
 std::optional<QString> pathSegment(const QString &id);
 
-// The name a downloaded cloud file is stored under ("/" becomes "-", control characters
-// go), shortened to the folder's file-name limit (see `fitFileName`).
+// The name a downloaded cloud file is stored under (`FileNames::clean`, "Download" when
+// nothing is left), cut to the folder's file-name limit.
 QString cloudFileName(const QString &name, qint64 maxBytes = 255);
-
-// `name` cut so that its UTF-8 form, with `reserveBytes` to spare for a " 2"-style
-// suffix before the extension, takes at most `maxBytes`. The extension stays whole
-// unless it alone would not fit; the cut falls between characters, never inside one.
-QString fitFileName(const QString &name, qint64 maxBytes, qint64 reserveBytes = 0);
 
 struct Exchange {
     QString token;
