@@ -227,7 +227,9 @@ std::optional<QUrl> API::resultURL(const QString &path)
             return std::nullopt;
         return serviceURL(path);
     }
-    if ((url.scheme() == QLatin1String("http") || url.scheme() == QLatin1String("https")) && !url.host().isEmpty())
+    // The same rule as for the service itself: over plain http anyone on the way could
+    // swap the file that is saved next to the user's own.
+    if (isUsableBaseURL(path))
         return url;
     return std::nullopt;
 }
@@ -274,6 +276,14 @@ QCoro::Task<QUrl> API::downloadResult(JobFile file, std::optional<QString> token
         throw APIError::server(Texts::tr("The result couldn't be downloaded (%1).").arg(status));
     if (writeFailed || !sink->flush())
         throw FileError::cannotWrite(partial.path());
+    // An answer without a length ends where the connection ends, also when it was cut:
+    // only the size the job reported tells a whole result from a part of one.
+    const qint64 received = sink->size();
+    const QVariant announced = reply->header(QNetworkRequest::ContentLengthHeader);
+    if (received != file.size || (announced.isValid() && announced.toLongLong() != received)) {
+        qCDebug(lcJobs) << "result" << file.name << "arrived with" << received << "of" << file.size << "bytes";
+        throw APIError::offline();
+    }
     sink->close();
     co_return QUrl::fromLocalFile(partial.release());
 }

@@ -51,11 +51,13 @@ QCoro::Task<JobView> submitJob(QString slug, QList<QUrl> files, OptionValues val
                                std::function<void(double)> progress, std::optional<QString> token);
 
 // Where a result file is fetched from: a path is resolved against the base URL; a
-// complete URL is taken only with http or https. Nothing for anything else.
+// complete URL is taken only as the base URL would be (https, or http to a loopback
+// host). Nothing for anything else.
 std::optional<QUrl> resultURL(const QString &path);
 
 // Downloads one result file into a new owner-only temporary file and returns it; the
-// caller moves or removes it. The bearer goes only to the base URL's origin.
+// caller moves or removes it. The bearer goes only to the base URL's origin. A result
+// whose size is not the job's `size` (or the answer's Content-Length) is `offline`.
 QCoro::Task<QUrl> downloadResult(JobFile file, std::optional<QString> token);
 
 }

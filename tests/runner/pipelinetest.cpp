@@ -53,7 +53,7 @@ QJsonObject view(const QString &status, std::optional<double> progress = std::nu
     return object;
 }
 
-QJsonObject resultFile(const QString &name, const QString &path)
+QJsonObject resultFile(const QString &name, const QString &path, qint64 size = 3)
 {
     return { { QStringLiteral("name"), name },
              { QStringLiteral("type"), QStringLiteral("application/octet-stream") },
@@ -282,10 +282,11 @@ private Q_SLOTS:
     void compressResultNotSmaller()
     {
         const QByteArray bytes(1000, 'a');
-        m_service->scriptAnswer(QStringLiteral("/api/app/jobs"),
-                                Answer::json(200,
-                                             view(QStringLiteral("done"), 100,
-                                                  { resultFile(QStringLiteral("p.jpg"), QStringLiteral("/r/1")) })));
+        m_service->scriptAnswer(
+            QStringLiteral("/api/app/jobs"),
+            Answer::json(200,
+                         view(QStringLiteral("done"), 100,
+                              { resultFile(QStringLiteral("p.jpg"), QStringLiteral("/r/1"), 990) })));
         m_service->scriptAnswer(QStringLiteral("/r/1"), Answer { 200, {}, QByteArray(990, 'b'), {}, {} });
         const QUuid id = start(makeTool(QStringLiteral("compress-image"), QStringLiteral("server")),
                                { input(QStringLiteral("p.jpg"), bytes) }, token);
@@ -360,7 +361,7 @@ private Q_SLOTS:
         m_service->scriptAnswer(QStringLiteral("/api/app/jobs"),
                                 Answer::json(200,
                                              view(QStringLiteral("done"), 100,
-                                                  { resultFile(QStringLiteral("s.txt"), QStringLiteral("/r/1")) })));
+                                                  { resultFile(QStringLiteral("s.txt"), QStringLiteral("/r/1"), 6) })));
         m_service->scriptAnswer(QStringLiteral("/r/1"), Answer { 200, {}, "server", {}, {} });
         const QUuid id = start(makeTool(slug, mode), { input(QStringLiteral("in.txt")) }, token);
         QVERIFY(waitFinished(id));
@@ -424,7 +425,7 @@ private Q_SLOTS:
         m_service->scriptAnswer(QStringLiteral("/api/app/jobs"),
                                 Answer::json(200,
                                              view(QStringLiteral("done"), 100,
-                                                  { resultFile(QStringLiteral("s.txt"), QStringLiteral("/r/1")) })));
+                                                  { resultFile(QStringLiteral("s.txt"), QStringLiteral("/r/1"), 6) })));
         m_service->scriptAnswer(QStringLiteral("/r/1"), Answer { 200, {}, "server", {}, {} });
         const QUuid id = start(makeTool(slug, QStringLiteral("server")), { input(QStringLiteral("in.mov")) },
                                signedIn ? std::optional<QString>(token) : std::nullopt);

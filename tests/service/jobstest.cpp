@@ -242,7 +242,14 @@ private Q_SLOTS:
         QTest::newRow("file scheme") << QStringLiteral("file:///etc/passwd") << int(APIError::Kind::server);
         QTest::newRow("no slash") << QStringLiteral("api/x") << int(APIError::Kind::server);
         QTest::newRow("404") << QStringLiteral("/api/app/jobs/none/files/0") << int(APIError::Kind::server);
+        // Plain http reaches anyone on the way: only a loopback host may be fetched that way.
+        QTest::newRow("http elsewhere") << QStringLiteral("http://example.com/r.pdf") << int(APIError::Kind::server);
+        QTest::newRow("http by name") << QStringLiteral("http://results.example/r.pdf") << int(APIError::Kind::server);
         QTest::newRow("cut off") << QStringLiteral("CUT") << int(APIError::Kind::offline);
+        // No length announced: only the size the job reported tells a cut from the end.
+        QTest::newRow("cut off without a length") << QStringLiteral("CUT-NO-LENGTH") << int(APIError::Kind::offline);
+        // The whole answer arrived, but it is not the file the job reported.
+        QTest::newRow("shorter than reported") << QStringLiteral("SHORT") << int(APIError::Kind::offline);
     }
 
     void cutOffAndBadPaths()
@@ -250,14 +257,21 @@ private Q_SLOTS:
         QFETCH(QString, path);
         QFETCH(int, kind);
         QTcpServer cutter;
-        if (path == QLatin1String("CUT")) {
-            // Announces 100 bytes, sends 3, closes.
+        QByteArray answer;
+        if (path == QLatin1String("CUT"))
+            answer = "HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\nabc";
+        else if (path == QLatin1String("CUT-NO-LENGTH"))
+            answer = "HTTP/1.1 200 OK\r\nConnection: close\r\n\r\nabc";
+        else if (path == QLatin1String("SHORT"))
+            answer = "HTTP/1.1 200 OK\r\nContent-Length: 3\r\nConnection: close\r\n\r\nabc";
+        if (!answer.isEmpty()) {
+            // Sends 3 of the 100 bytes the job reported, then closes.
             QVERIFY(cutter.listen(QHostAddress::LocalHost));
-            connect(&cutter, &QTcpServer::newConnection, this, [&cutter] {
+            connect(&cutter, &QTcpServer::newConnection, this, [&cutter, answer] {
                 QTcpSocket *socket = cutter.nextPendingConnection();
-                connect(socket, &QTcpSocket::readyRead, socket, [socket] {
+                connect(socket, &QTcpSocket::readyRead, socket, [socket, answer] {
                     socket->readAll();
-                    socket->write("HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\nabc");
+                    socket->write(answer);
                     socket->flush();
                     socket->disconnectFromHost();
                 });
