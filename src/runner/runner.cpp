@@ -1,27 +1,30 @@
 #include "runner.h"
 
+#include "run.h"
+
 #include "api.h"
 #include "attention.h"
 #include "failuremessages.h"
 #include "fileerror.h"
 #include "filekinds.h"
+#include "files.h"
 #include "jobs.h"
 #include "jsonread.h"
 #include "scopedaccess.h"
 #include "tasks.h"
 #include "texts.h"
 #include "userdefaults.h"
+#include "uuidtext.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLoggingCategory>
 #include <QPointer>
-#include <QTimer>
+#include <QThread>
 #include <QtConcurrent>
 
 #include <QCoroFuture>
-#include <QCoroSignal>
 #include <QCoroTimer>
 
 Q_LOGGING_CATEGORY(lcRunner, "lumaro.runner", QtWarningMsg)
@@ -44,11 +47,6 @@ QString stateName(Runner::State::Case kind)
         return QStringLiteral("failed");
     }
     return {};
-}
-
-QString idText(const QUuid &id)
-{
-    return id.toString(QUuid::WithoutBraces).toUpper();
 }
 
 QVariantList urlList(const QList<QUrl> &urls)
@@ -99,29 +97,6 @@ PlaceOutcome placeCaught(QUrl file, QString name, std::optional<QUrl> near)
 QCoro::Task<> defaultSleep(std::chrono::nanoseconds delay)
 {
     co_await QCoro::sleepFor(std::chrono::duration_cast<std::chrono::milliseconds>(delay));
-}
-
-// Settles once: when the engine is ready or when the wait limit has passed.
-class ReadyLatch : public QObject {
-    Q_OBJECT
-public:
-    bool settled = false;
-    void settle()
-    {
-        if (settled)
-            return;
-        settled = true;
-        Q_EMIT done();
-    }
-Q_SIGNALS:
-    void done();
-};
-
-QCoro::Task<> settleWhenReady(EngineTarget *engine, QPointer<ReadyLatch> latch)
-{
-    co_await engine->waitReady();
-    if (latch)
-        latch->settle();
 }
 
 }
@@ -342,10 +317,12 @@ void Runner::cancel(const QUuid &id)
         return;
     // The id goes into the set first, so that the run's own changes stop here.
     m_cancelled.insert(id);
+    if (Run *run = m_runs.value(id))
+        run->cancel();
     if (m_engine)
-        m_engine->cancel(idText(id));
+        m_engine->cancel(uuidText(id));
     if (m_native)
-        m_native->cancel(idText(id));
+        m_native->cancel(uuidText(id));
     change(
         id, [](Job &job) { job.state = State::failed(Texts::tr("Cancelled.")); }, true);
 }
@@ -410,17 +387,31 @@ void Runner::clearFinished()
     persist();
 }
 
+void Runner::cancelAll()
+{
+    QList<QUuid> running;
+    for (const Job &job : std::as_const(m_jobs)) {
+        if (!job.state.isFinished())
+            running.append(job.id);
+    }
+    for (const QUuid &id : std::as_const(running))
+        cancel(id);
+}
+
 void Runner::reportProgress(const QUuid &id, double fraction)
 {
-    // A report that arrives after the job moved on (the answer came first) is stale.
-    QMetaObject::invokeMethod(
-        this,
-        [this, id, fraction] {
-            const std::optional<Job> current = job(id);
-            if (current && current->state.kind == State::Case::uploading)
-                setProgress(id, State::uploading(fraction));
-        },
-        Qt::QueuedConnection);
+    // Only while the run is uploading: a report that arrives after the answer is stale,
+    // whatever the job showed before the upload began. A report made on this thread is
+    // applied at once, so that it cannot fall behind the answer that follows it.
+    const auto apply = [this, id, fraction] {
+        const Run *run = m_runs.value(id);
+        if (run && run->phase() == Run::Phase::uploading)
+            setProgress(id, State::uploading(fraction));
+    };
+    if (QThread::currentThread() == thread())
+        apply();
+    else
+        QMetaObject::invokeMethod(this, apply, Qt::QueuedConnection);
 }
 
 const QSet<QString> &Runner::serverFallbackCodes()
@@ -560,6 +551,8 @@ void Runner::start(const Tool &tool, const QList<QUrl> &inputs, const OptionValu
 QCoro::Task<> Runner::runJob(QUuid id, Tool tool, QList<QUrl> inputs, OptionValues values, std::optional<QString> token)
 {
     QPointer<Runner> self(this);
+    QPointer<Run> run(new Run(id, this));
+    m_runs.insert(id, run.data());
     QList<bool> access;
     for (const QUrl &input : inputs)
         access.append(ScopedAccess::start(input));
@@ -574,7 +567,11 @@ QCoro::Task<> Runner::runJob(QUuid id, Tool tool, QList<QUrl> inputs, OptionValu
         if (access.at(i))
             ScopedAccess::stop(inputs.at(i));
     }
-    if (self && failure)
+    if (!self)
+        co_return;
+    m_runs.remove(id);
+    delete run.data();
+    if (failure)
         handleFailure(id, failure);
 }
 
@@ -621,16 +618,10 @@ std::function<void(double)> Runner::workingProgress(const QUuid &id)
 
 QCoro::Task<> Runner::waitForEngine()
 {
-    if (!m_engine)
-        co_return;
-    // The engine's readiness is awaited for a bounded time; after it, routing goes on
-    // with the tools the engine lists by then.
-    auto latch = std::make_unique<ReadyLatch>();
-    Tasks::start(settleWhenReady(m_engine, QPointer<ReadyLatch>(latch.get())), "wait for the engine");
-    if (latch->settled)
-        co_return;
-    QTimer::singleShot(m_engineWaitLimit, latch.get(), &ReadyLatch::settle);
-    co_await qCoro(latch.get(), &ReadyLatch::done);
+    // No limit of the runner's own: the engine's wait ends when it is ready or when it
+    // gives up on its pages, and routing then goes on with what it lists by then.
+    if (m_engine)
+        co_await m_engine->waitReady();
 }
 
 QCoro::Task<> Runner::route(QUuid id, Tool tool, QList<QUrl> inputs, OptionValues values, std::optional<QString> token)
@@ -645,12 +636,14 @@ QCoro::Task<> Runner::route(QUuid id, Tool tool, QList<QUrl> inputs, OptionValue
         co_return;
 
     if (m_native && m_native->slugs().contains(tool.slug)) {
+        if (Run *run = m_runs.value(id))
+            run->setPhase(Run::Phase::local);
         markWorking(id);
         QList<QUrl> outputs;
         std::optional<QString> failedCode;
         // Arguments of a co_await are named first: GCC 12 may destroy a temporary
         // that is built inside the awaited expression twice.
-        const QString jobId = idText(id);
+        const QString jobId = uuidText(id);
         const std::function<void(double)> progress = workingProgress(id);
         try {
             outputs = co_await m_native->run(tool.slug, inputs, values, jobId, progress);
@@ -686,10 +679,12 @@ QCoro::Task<> Runner::runOnEngine(QUuid id, Tool tool, QList<QUrl> inputs, Optio
                                   std::optional<QString> token)
 {
     QPointer<Runner> self(this);
+    if (Run *run = m_runs.value(id))
+        run->setPhase(Run::Phase::local);
     markWorking(id);
     QList<QUrl> outputs;
     std::optional<APIError> fallback;
-    const QString jobId = idText(id);
+    const QString jobId = uuidText(id);
     const std::function<void(double)> progress = workingProgress(id);
     try {
         outputs = co_await m_engine->run(tool, inputs, values, jobId, token, progress);
@@ -722,50 +717,98 @@ QCoro::Task<QUrl> Runner::placeOffThread(QUrl file, QString name, std::optional<
     co_return outcome.url;
 }
 
+QCoro::Task<std::optional<QList<QUrl>>> Runner::placeAll(QPointer<Run> run, QList<std::pair<QUrl, QString>> outputs,
+                                                         std::optional<QUrl> near)
+{
+    if (!run)
+        co_return std::nullopt;
+    run->setPhase(Run::Phase::placing);
+    for (const auto &[file, name] : outputs) {
+        if (!run || run->isCancelled())
+            break;
+        QUrl url;
+        try {
+            url = co_await placeOffThread(file, name, near);
+        } catch (...) {
+            if (run && run->isCancelled())
+                run->removePlaced();
+            throw;
+        }
+        if (!run) {
+            // The runner went away meanwhile; what it placed stays where the user can see it.
+            co_return std::nullopt;
+        }
+        run->addPlaced(url);
+    }
+    if (run->isCancelled()) {
+        // A cancelled run leaves no result behind, also one it had already placed.
+        run->removePlaced();
+        co_return std::nullopt;
+    }
+    co_return run->placed();
+}
+
 QCoro::Task<> Runner::complete(QUuid id, Tool tool, QList<QUrl> inputs, QList<QUrl> rawOutputs)
 {
     QPointer<Runner> self(this);
-    if (isCancelled(id)) {
+    const QPointer<Run> run(m_runs.value(id));
+    if (!run || run->isCancelled()) {
         removeOutputFolder(rawOutputs);
         co_return;
     }
     const Placement::Kept kept = keepSmaller(tool, inputs, rawOutputs);
     const std::optional<QUrl> near = inputs.isEmpty() ? std::nullopt : std::optional<QUrl>(inputs.constFirst());
-    QList<QUrl> placed;
-    for (const QUrl &output : kept.outputs) {
-        QUrl url;
-        try {
-            const QString name = QFileInfo(output.toLocalFile()).fileName();
-            url = co_await placeOffThread(output, name, near);
-        } catch (...) {
-            removeOutputFolder(rawOutputs);
-            throw;
-        }
-        if (!self)
-            co_return;
-        placed.append(url);
+    QList<std::pair<QUrl, QString>> outputs;
+    for (const QUrl &output : kept.outputs)
+        outputs.append({ output, QFileInfo(output.toLocalFile()).fileName() });
+    std::optional<QList<QUrl>> placed;
+    try {
+        placed = co_await placeAll(run, outputs, near);
+    } catch (...) {
+        removeOutputFolder(rawOutputs);
+        throw;
     }
     removeOutputFolder(rawOutputs);
-    if (isCancelled(id))
+    if (!self || !placed)
         co_return;
     update(id, [placed, kept](Job &job) {
-        job.state = State::done(placed);
+        job.state = State::done(*placed);
         job.kept = kept.kept;
     });
     signalFinished();
+}
+
+void Runner::checkPlanLimit(const QList<QUrl> &inputs) const
+{
+    const std::optional<Me> account = me ? me() : std::nullopt;
+    if (!account || account->limits.maxMb <= 0)
+        return;
+    qint64 total = 0;
+    for (const QUrl &input : inputs)
+        total += fileSize(input);
+    // The service measures its limit in mebibytes, for the whole upload.
+    if (total > account->limits.maxMb * 1024 * 1024)
+        throw APIError::tooBig(account->limits.maxMb);
 }
 
 QCoro::Task<> Runner::runOnServer(QUuid id, Tool tool, QList<QUrl> inputs, OptionValues values,
                                   std::optional<QString> token)
 {
     QPointer<Runner> self(this);
+    const QPointer<Run> run(m_runs.value(id));
+    if (!run || run->isCancelled())
+        co_return;
+    checkPlanLimit(inputs);
     const std::function<void(double)> progress = [self, id](double fraction) {
         if (self)
             self->reportProgress(id, fraction);
     };
-    JobView view = co_await API::submitJob(tool.slug, inputs, values, progress, token);
-    if (!self || isCancelled(id))
+    const QPointer<TransferAbort> transfers(run->transfers());
+    run->setPhase(Run::Phase::uploading);
+    JobView view = co_await API::submitJob(tool.slug, inputs, values, progress, token, transfers);
+    if (!self || !run || run->isCancelled())
         co_return;
+    run->setPhase(Run::Phase::polling);
     const QString serverId = view.id;
     update(id, [serverId](Job &job) { job.serverId = serverId; });
 
@@ -784,7 +827,7 @@ QCoro::Task<> Runner::runOnServer(QUuid id, Tool tool, QList<QUrl> inputs, Optio
         if (!segment)
             throw APIError::server(Texts::tr("The service sent an id that Lumaro can't use."));
         const ServiceRequest poll = API::request(QStringLiteral("/api/app/jobs/") + *segment, "GET", token);
-        const QByteArray body = co_await API::send(poll);
+        const QByteArray body = co_await API::send(poll, transfers);
         if (!self || isCancelled(id))
             co_return;
         view = decodeJson<JobView>(body);
@@ -794,11 +837,12 @@ QCoro::Task<> Runner::runOnServer(QUuid id, Tool tool, QList<QUrl> inputs, Optio
         throw APIError::failed(message(view.error));
 
     markProgressDone(id);
+    run->setPhase(Run::Phase::downloading);
     DownloadedFiles downloaded;
     for (const JobFile &file : view.files) {
-        const QUrl temporary = co_await API::downloadResult(file, token);
+        const QUrl temporary = co_await API::downloadResult(file, token, transfers);
         downloaded.files.append({ temporary, file.name });
-        if (!self || isCancelled(id))
+        if (!self || !run || run->isCancelled())
             co_return;
     }
     QList<QUrl> temporaries;
@@ -806,22 +850,17 @@ QCoro::Task<> Runner::runOnServer(QUuid id, Tool tool, QList<QUrl> inputs, Optio
         temporaries.append(url);
     const Placement::Kept kept = keepSmaller(tool, inputs, temporaries);
     const std::optional<QUrl> near = inputs.isEmpty() ? std::nullopt : std::optional<QUrl>(inputs.constFirst());
-    QList<QUrl> placed;
+    QList<std::pair<QUrl, QString>> outputs;
     for (const auto &[url, name] : downloaded.files) {
-        if (!kept.outputs.contains(url))
-            continue;
-        const QUrl at = co_await placeOffThread(url, name, near);
-        placed.append(at);
-        if (!self)
-            co_return;
+        if (kept.outputs.contains(url))
+            outputs.append({ url, name });
     }
-    if (isCancelled(id))
+    const std::optional<QList<QUrl>> placed = co_await placeAll(run, outputs, near);
+    if (!self || !placed)
         co_return;
     update(id, [placed, kept](Job &job) {
-        job.state = State::done(placed);
+        job.state = State::done(*placed);
         job.kept = kept.kept;
     });
     signalFinished();
 }
-
-#include "runner.moc"

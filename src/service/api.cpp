@@ -5,8 +5,10 @@
 #include "filenames.h"
 #include "files.h"
 #include "jsonread.h"
+#include "replyowner.h"
 #include "systemlocale.h"
 #include "texts.h"
+#include "uuidtext.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -31,19 +33,6 @@ Q_LOGGING_CATEGORY(lcService, "lumaro.service", QtWarningMsg)
 namespace {
 
 constexpr int requestTimeout = 60 * 1000;
-
-// Owns a reply for the life of one call; a call that ends early (an exception, a
-// destroyed task) must not leave a transfer running that writes into freed state.
-struct ReplyDeleter {
-    void operator()(QNetworkReply *reply) const
-    {
-        QObject::disconnect(reply, nullptr, nullptr, nullptr);
-        if (reply->isRunning())
-            reply->abort();
-        reply->deleteLater();
-    }
-};
-using ReplyPtr = std::unique_ptr<QNetworkReply, ReplyDeleter>;
 
 std::optional<int> httpStatus(const QNetworkReply &reply)
 {
@@ -187,11 +176,6 @@ struct DevicesAnswer {
     }
 };
 
-QString newUuidText()
-{
-    return QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
-}
-
 }
 
 namespace {
@@ -236,9 +220,10 @@ ServiceRequest API::request(const QString &path, const QByteArray &method, const
     return result;
 }
 
-QCoro::Task<QByteArray> API::send(ServiceRequest request)
+QCoro::Task<QByteArray> API::send(ServiceRequest request, QPointer<TransferAbort> abort)
 {
-    ReplyPtr reply(startReply(request));
+    ReplyOwner reply(startReply(request));
+    TransferAbort::tie(reply.get(), abort);
     co_await qCoro(reply.get()).waitForFinished();
     const int status = finishedStatus(*reply);
     const QByteArray body = reply->readAll();
@@ -384,7 +369,7 @@ QCoro::Task<> API::upload(QUrl file, std::optional<QString> folder, std::optiona
     auto source = std::make_unique<QFile>(file.toLocalFile());
     if (!source->open(QIODevice::ReadOnly))
         throw readFailed(fileName);
-    ReplyPtr reply(startReply(req, source.get()));
+    ReplyOwner reply(startReply(req, source.get()));
     co_await qCoro(reply.get()).waitForFinished();
     const int status = finishedStatus(*reply);
     check(reply->readAll(), status);
@@ -410,7 +395,7 @@ QCoro::Task<QUrl> API::download(CloudFile file, std::optional<QString> token)
     if (!sink->open(QIODevice::WriteOnly | QIODevice::NewOnly, usual))
         throw saveFailed(file.name);
 
-    ReplyPtr reply(startReply(req));
+    ReplyOwner reply(startReply(req));
     bool writeFailed = false;
     QObject::connect(reply.get(), &QNetworkReply::readyRead, reply.get(),
                      [&writeFailed, sink = sink.get(), r = reply.get()] {

@@ -2,6 +2,7 @@
 
 #include "apierror.h"
 #include "records.h"
+#include "replyowner.h"
 
 #include <QByteArray>
 #include <QNetworkRequest>
@@ -48,7 +49,8 @@ QNetworkAccessManager &network();
 // attached only when the URL has the base URL's origin (see `sameOrigin`), and the
 // request never follows a redirect to another origin, with a token or without one.
 ServiceRequest request(const QString &path, const QByteArray &method, const std::optional<QString> &token);
-QCoro::Task<QByteArray> send(ServiceRequest request);
+// `abort`, when given, cuts the transfer at once (`offline`).
+QCoro::Task<QByteArray> send(ServiceRequest request, QPointer<TransferAbort> abort = {});
 
 // What a finished reply amounts to, for every transfer of the service client (JSON
 // calls, uploads, downloads):
