@@ -14,6 +14,7 @@
 #include <QJsonObject>
 #include <QNetworkAccessManager>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
@@ -176,6 +177,41 @@ private Q_SLOTS:
         QVERIFY(m_service->requests().isEmpty());
     }
 
+    // A server that refuses an upload by its size answers before the body and closes:
+    // its answer is the error, not a cut connection.
+    void earlyRefusalIsTheError()
+    {
+        DevService::Options options;
+        QTemporaryDir data;
+        options.dataFolder = data.path();
+        // A short linger: a client that reads nothing until it has sent its body would
+        // see the connection reset long before the end.
+        options.idleTimeoutMs = 300;
+        DevService small(options);
+        QVERIFY2(small.start(), qPrintable(small.errorString()));
+        DevService::Account account = DevService::Account::sample(token, QStringLiteral("u9"), small.baseUrl());
+        QJsonObject limits = account.me.value(QStringLiteral("limits")).toObject();
+        limits.insert(QStringLiteral("maxMb"), 1);
+        account.me.insert(QStringLiteral("limits"), limits);
+        QVERIFY(small.addAccount(account));
+        m_fixture.defaults().setValue(QStringLiteral("LMBaseURL"), small.baseUrl().toString());
+        const auto restore = qScopeGuard(
+            [this] { m_fixture.defaults().setValue(QStringLiteral("LMBaseURL"), m_service->baseUrl().toString()); });
+
+        QFile big(m_files.filePath(QStringLiteral("big.bin")));
+        QVERIFY(big.open(QIODevice::WriteOnly) && big.resize(256 * 1024 * 1024));
+        big.close();
+        try {
+            TestCoro::await(API::submitJob(QStringLiteral("compress-image"), { QUrl::fromLocalFile(big.fileName()) },
+                                           {}, nullptr, token));
+            QFAIL("no error");
+        } catch (const APIError &error) {
+            QCOMPARE(error, APIError::tooBig(1));
+        }
+        QVERIFY(uploadBodies().isEmpty());
+        big.remove();
+    }
+
     void downloads()
     {
         // A real job of the stand-in: its result is served to its own account only.
@@ -280,7 +316,8 @@ private Q_SLOTS:
         }
         const auto before = QDir::temp().entryList({ QStringLiteral("lm-result-*") }).size();
         try {
-            TestCoro::await(API::downloadResult(JobFile { QStringLiteral("x"), QStringLiteral("t"), 1, path }, token));
+            TestCoro::await(
+                API::downloadResult(JobFile { QStringLiteral("x"), QStringLiteral("t"), 100, path }, token));
             QFAIL("no error");
         } catch (const APIError &error) {
             QCOMPARE(int(error.kind()), kind);
