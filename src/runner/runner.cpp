@@ -2,37 +2,22 @@
 
 #include "run.h"
 
-#include "api.h"
 #include "attention.h"
 #include "failuremessages.h"
-#include "fileerror.h"
 #include "filekinds.h"
-#include "files.h"
-#include "jobs.h"
-#include "jsonread.h"
-#include "scopedaccess.h"
-#include "tasks.h"
 #include "texts.h"
-#include "userdefaults.h"
 #include "uuidtext.h"
 
-#include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QLoggingCategory>
 #include <QPointer>
 #include <QThread>
-#include <QtConcurrent>
 
-#include <QCoroFuture>
 #include <QCoroTimer>
 
 Q_LOGGING_CATEGORY(lcRunner, "lumaro.runner", QtWarningMsg)
 
 namespace {
-
-constexpr qsizetype maxRecentRuns = 40;
-const QString recentRunsKey = QStringLiteral("recentRuns");
 
 QString stateName(Runner::State::Case kind)
 {
@@ -57,43 +42,6 @@ QVariantList urlList(const QList<QUrl> &urls)
     return list;
 }
 
-// Both local engines deliver a run's outputs in one temporary folder of that run.
-void removeOutputFolder(const QList<QUrl> &rawOutputs)
-{
-    if (rawOutputs.isEmpty())
-        return;
-    const QString folder = QFileInfo(rawOutputs.constFirst().toLocalFile()).absolutePath();
-    if (!folder.isEmpty() && folder != QDir::rootPath() && folder != QDir::tempPath())
-        QDir(folder).removeRecursively();
-}
-
-// Temporary result files of a server run that were not moved into place; whatever is
-// left of them when the run ends (failed, cancelled or done) is removed.
-class DownloadedFiles {
-public:
-    ~DownloadedFiles()
-    {
-        for (const auto &[url, name] : files)
-            QFile::remove(url.toLocalFile());
-    }
-    QList<std::pair<QUrl, QString>> files;
-};
-
-// Exceptions do not cross QtConcurrent unless they are QExceptions.
-struct PlaceOutcome {
-    QUrl url;
-    std::optional<FileError> error;
-};
-
-PlaceOutcome placeCaught(QUrl file, QString name, std::optional<QUrl> near)
-{
-    try {
-        return { Placement::place(file, name, near), std::nullopt };
-    } catch (const FileError &error) {
-        return { {}, error };
-    }
-}
-
 QCoro::Task<> defaultSleep(std::chrono::nanoseconds delay)
 {
     co_await QCoro::sleepFor(std::chrono::duration_cast<std::chrono::milliseconds>(delay));
@@ -103,10 +51,10 @@ QCoro::Task<> defaultSleep(std::chrono::nanoseconds delay)
 
 Runner::Runner(UserDefaults &defaults, Attention *attention, QObject *parent)
     : QAbstractListModel(parent)
-    , m_defaults(defaults)
     , m_attention(attention)
     , m_sleeper(defaultSleep)
     , m_clock([] { return QDateTime::currentDateTime(); })
+    , m_recent(defaults)
 {
     me = [] {
         return std::optional<Me>();
@@ -439,11 +387,11 @@ void Runner::signalFinished()
 
 void Runner::persist()
 {
-    QList<QByteArray> records;
-    for (const Job &job : m_jobs) {
+    QList<RecentRuns::Record> records;
+    for (const Job &job : std::as_const(m_jobs)) {
         if (!job.state.isFinished())
             continue;
-        if (records.size() == maxRecentRuns)
+        if (records.size() == RecentRunsStore::maxRecords)
             break;
         RecentRuns::Record record;
         record.slug = job.tool.slug;
@@ -458,44 +406,18 @@ void Runner::persist()
         record.started = RecentRuns::secondsSince2001(job.started);
         record.kept = job.kept;
         record.title = job.title;
-        records.append(RecentRuns::encodeRecord(record));
+        records.append(record);
     }
-    if (!m_restored) {
-        // The earlier runs have not come back yet; they stay saved behind these.
-        if (!m_earlierRecords) {
-            const QVariant stored = m_defaults.value(recentRunsKey);
-            m_earlierRecords = RecentRuns::decode(stored.toByteArray()).value_or(QList<RecentRuns::Record>());
-        }
-        for (const RecentRuns::Record &record : *m_earlierRecords) {
-            if (records.size() == maxRecentRuns)
-                break;
-            records.append(RecentRuns::encodeRecord(record));
-        }
-    }
-    m_defaults.setValue(recentRunsKey, RecentRuns::encode(records));
+    m_recent.save(records);
 }
 
 void Runner::restore(const ToolLookup &toolWithSlug)
 {
-    if (m_restored)
+    const std::optional<QList<RecentRuns::Record>> records = m_recent.takeEarlier();
+    if (!records)
         return;
-    QList<RecentRuns::Record> records;
-    if (m_earlierRecords) {
-        records = *m_earlierRecords;
-    } else {
-        const QVariant stored = m_defaults.value(recentRunsKey);
-        if (!stored.isValid())
-            return;
-        const auto decoded = RecentRuns::decode(stored.toByteArray());
-        if (!decoded)
-            return;
-        records = *decoded;
-    }
-    m_restored = true;
-    m_earlierRecords.reset();
-
     QList<Job> restored;
-    for (const RecentRuns::Record &record : records) {
+    for (const RecentRuns::Record &record : *records) {
         const std::optional<Tool> tool = toolWithSlug ? toolWithSlug(record.slug) : std::nullopt;
         if (!tool)
             continue;
@@ -525,342 +447,4 @@ void Runner::restore(const ToolLookup &toolWithSlug)
     beginInsertRows(QModelIndex(), int(m_jobs.size()), int(m_jobs.size() + restored.size() - 1));
     m_jobs.append(restored);
     endInsertRows();
-}
-
-// ---- the run pipeline
-
-void Runner::start(const Tool &tool, const QList<QUrl> &inputs, const OptionValues &values,
-                   const std::optional<QString> &token, const std::optional<QString> &title)
-{
-    const OptionValues merged = tool.applyPreset(values);
-    Job job;
-    job.id = QUuid::createUuid();
-    job.tool = tool;
-    job.inputs = inputs;
-    job.started = m_clock();
-    job.state = State::uploading(0);
-    job.title = title;
-    beginInsertRows(QModelIndex(), 0, 0);
-    m_jobs.prepend(job);
-    endInsertRows();
-    if (onStart)
-        onStart(tool);
-    Tasks::start(runJob(job.id, tool, inputs, merged, token), "run a job");
-}
-
-QCoro::Task<> Runner::runJob(QUuid id, Tool tool, QList<QUrl> inputs, OptionValues values, std::optional<QString> token)
-{
-    QPointer<Runner> self(this);
-    QPointer<Run> run(new Run(id, this));
-    m_runs.insert(id, run.data());
-    QList<bool> access;
-    for (const QUrl &input : inputs)
-        access.append(ScopedAccess::start(input));
-
-    std::exception_ptr failure;
-    try {
-        co_await route(id, tool, inputs, values, token);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    for (qsizetype i = 0; i < std::min(inputs.size(), access.size()); ++i) {
-        if (access.at(i))
-            ScopedAccess::stop(inputs.at(i));
-    }
-    if (!self)
-        co_return;
-    m_runs.remove(id);
-    delete run.data();
-    if (failure)
-        handleFailure(id, failure);
-}
-
-void Runner::handleFailure(const QUuid &id, std::exception_ptr error)
-{
-    try {
-        std::rethrow_exception(error);
-    } catch (const APIError &e) {
-        qCDebug(lcRunner) << "job" << id << "failed:" << int(e.kind()) << e.code();
-        if (isCancelled(id))
-            return;
-        if (e.kind() == APIError::Kind::signedOut && onSignedOut)
-            onSignedOut();
-        if (e.kind() == APIError::Kind::updateRequired && onUpdateRequired)
-            onUpdateRequired();
-        fail(id, e);
-    } catch (const RunCancelled &) {
-        markCancelled(id);
-    } catch (const FileError &e) {
-        failWithError(id, e.description());
-    } catch (const DecodeError &e) {
-        qCDebug(lcRunner) << "job" << id << "answer did not read:" << e.message();
-        failWithError(id, Texts::tr("The service's answer couldn't be read."));
-    } catch (const std::exception &e) {
-        failWithError(id, QString::fromUtf8(e.what()));
-    } catch (...) {
-        failWithError(id, Texts::tr("Something went wrong. Try again."));
-    }
-}
-
-bool Runner::engineLists(const QString &slug) const
-{
-    return m_engine && m_engine->tools().contains(slug);
-}
-
-std::function<void(double)> Runner::workingProgress(const QUuid &id)
-{
-    QPointer<Runner> self(this);
-    return [self, id](double fraction) {
-        if (self)
-            self->setProgress(id, State::working(fraction));
-    };
-}
-
-QCoro::Task<> Runner::waitForEngine()
-{
-    // No limit of the runner's own: the engine's wait ends when it is ready or when it
-    // gives up on its pages, and routing then goes on with what it lists by then.
-    if (m_engine)
-        co_await m_engine->waitReady();
-}
-
-QCoro::Task<> Runner::route(QUuid id, Tool tool, QList<QUrl> inputs, OptionValues values, std::optional<QString> token)
-{
-    QPointer<Runner> self(this);
-    if (tool.mode != QLatin1String("server") && tool.mode != QLatin1String("ai")) {
-        co_await waitForEngine();
-        if (!self)
-            co_return;
-    }
-    if (isCancelled(id))
-        co_return;
-
-    if (m_native && m_native->slugs().contains(tool.slug)) {
-        if (Run *run = m_runs.value(id))
-            run->setPhase(Run::Phase::local);
-        markWorking(id);
-        QList<QUrl> outputs;
-        std::optional<QString> failedCode;
-        // Arguments of a co_await are named first: GCC 12 may destroy a temporary
-        // that is built inside the awaited expression twice.
-        const QString jobId = uuidText(id);
-        const std::function<void(double)> progress = workingProgress(id);
-        try {
-            outputs = co_await m_native->run(tool.slug, inputs, values, jobId, progress);
-        } catch (const NativeFailure &failure) {
-            failedCode = failure.code();
-        }
-        // The runner may be gone by now; its messages with it.
-        if (!self)
-            co_return;
-        const bool codecFallback = failedCode == QLatin1String("videoCodec");
-        if (failedCode && !codecFallback)
-            throw APIError::tool(*failedCode, message(*failedCode));
-        if (!codecFallback) {
-            co_await complete(id, tool, inputs, outputs);
-            co_return;
-        }
-        if (isCancelled(id))
-            co_return;
-        if (engineLists(tool.slug))
-            co_await runOnEngine(id, tool, inputs, values, token);
-        else
-            co_await runOnServer(id, tool, inputs, values, token);
-        co_return;
-    }
-    if (engineLists(tool.slug)) {
-        co_await runOnEngine(id, tool, inputs, values, token);
-        co_return;
-    }
-    co_await runOnServer(id, tool, inputs, values, token);
-}
-
-QCoro::Task<> Runner::runOnEngine(QUuid id, Tool tool, QList<QUrl> inputs, OptionValues values,
-                                  std::optional<QString> token)
-{
-    QPointer<Runner> self(this);
-    if (Run *run = m_runs.value(id))
-        run->setPhase(Run::Phase::local);
-    markWorking(id);
-    QList<QUrl> outputs;
-    std::optional<APIError> fallback;
-    const QString jobId = uuidText(id);
-    const std::function<void(double)> progress = workingProgress(id);
-    try {
-        outputs = co_await m_engine->run(tool, inputs, values, jobId, token, progress);
-    } catch (const APIError &error) {
-        if (error.kind() != APIError::Kind::tool || !serverFallbackCodes().contains(error.code()))
-            throw;
-        fallback = error;
-    }
-    if (!self)
-        co_return;
-    if (!fallback) {
-        co_await complete(id, tool, inputs, outputs);
-        co_return;
-    }
-    if (!token)
-        throw APIError::tool(fallback->code(),
-                             fallback->message() + QLatin1Char(' ')
-                                 + Texts::tr("Sign in to run it on our server instead."));
-    if (isCancelled(id))
-        co_return;
-    markOnServer(id);
-    co_await runOnServer(id, tool, inputs, values, token);
-}
-
-QCoro::Task<QUrl> Runner::placeOffThread(QUrl file, QString name, std::optional<QUrl> near)
-{
-    const PlaceOutcome outcome = co_await QtConcurrent::run(placeCaught, file, name, near);
-    if (outcome.error)
-        throw *outcome.error;
-    co_return outcome.url;
-}
-
-QCoro::Task<std::optional<QList<QUrl>>> Runner::placeAll(QPointer<Run> run, QList<std::pair<QUrl, QString>> outputs,
-                                                         std::optional<QUrl> near)
-{
-    if (!run)
-        co_return std::nullopt;
-    run->setPhase(Run::Phase::placing);
-    for (const auto &[file, name] : outputs) {
-        if (!run || run->isCancelled())
-            break;
-        QUrl url;
-        try {
-            url = co_await placeOffThread(file, name, near);
-        } catch (...) {
-            if (run && run->isCancelled())
-                run->removePlaced();
-            throw;
-        }
-        if (!run) {
-            // The runner went away meanwhile; what it placed stays where the user can see it.
-            co_return std::nullopt;
-        }
-        run->addPlaced(url);
-    }
-    if (run->isCancelled()) {
-        // A cancelled run leaves no result behind, also one it had already placed.
-        run->removePlaced();
-        co_return std::nullopt;
-    }
-    co_return run->placed();
-}
-
-QCoro::Task<> Runner::complete(QUuid id, Tool tool, QList<QUrl> inputs, QList<QUrl> rawOutputs)
-{
-    QPointer<Runner> self(this);
-    const QPointer<Run> run(m_runs.value(id));
-    if (!run || run->isCancelled()) {
-        removeOutputFolder(rawOutputs);
-        co_return;
-    }
-    const Placement::Kept kept = keepSmaller(tool, inputs, rawOutputs);
-    const std::optional<QUrl> near = inputs.isEmpty() ? std::nullopt : std::optional<QUrl>(inputs.constFirst());
-    QList<std::pair<QUrl, QString>> outputs;
-    for (const QUrl &output : kept.outputs)
-        outputs.append({ output, QFileInfo(output.toLocalFile()).fileName() });
-    std::optional<QList<QUrl>> placed;
-    try {
-        placed = co_await placeAll(run, outputs, near);
-    } catch (...) {
-        removeOutputFolder(rawOutputs);
-        throw;
-    }
-    removeOutputFolder(rawOutputs);
-    if (!self || !placed)
-        co_return;
-    update(id, [placed, kept](Job &job) {
-        job.state = State::done(*placed);
-        job.kept = kept.kept;
-    });
-    signalFinished();
-}
-
-void Runner::checkPlanLimit(const QList<QUrl> &inputs) const
-{
-    const std::optional<Me> account = me ? me() : std::nullopt;
-    if (!account || account->limits.maxMb <= 0)
-        return;
-    qint64 total = 0;
-    for (const QUrl &input : inputs)
-        total += fileSize(input);
-    // The service measures its limit in mebibytes, for the whole upload.
-    if (total > account->limits.maxMb * 1024 * 1024)
-        throw APIError::tooBig(account->limits.maxMb);
-}
-
-QCoro::Task<> Runner::runOnServer(QUuid id, Tool tool, QList<QUrl> inputs, OptionValues values,
-                                  std::optional<QString> token)
-{
-    QPointer<Runner> self(this);
-    const QPointer<Run> run(m_runs.value(id));
-    if (!run || run->isCancelled())
-        co_return;
-    checkPlanLimit(inputs);
-    const std::function<void(double)> progress = [self, id](double fraction) {
-        if (self)
-            self->reportProgress(id, fraction);
-    };
-    const QPointer<TransferAbort> transfers(run->transfers());
-    run->setPhase(Run::Phase::uploading);
-    JobView view = co_await API::submitJob(tool.slug, inputs, values, progress, token, transfers);
-    if (!self || !run || run->isCancelled())
-        co_return;
-    run->setPhase(Run::Phase::polling);
-    const QString serverId = view.id;
-    update(id, [serverId](Job &job) { job.serverId = serverId; });
-
-    using namespace std::chrono_literals;
-    std::chrono::nanoseconds delay = 700ms;
-    while (view.status == QLatin1String("queued") || view.status == QLatin1String("running")) {
-        if (isCancelled(id))
-            co_return;
-        const double progress = view.progress.value_or(0) / 100.0;
-        setProgress(id, State::working(progress));
-        co_await m_sleeper(delay);
-        if (!self || isCancelled(id))
-            co_return;
-        const std::chrono::nanoseconds next = std::min<std::chrono::nanoseconds>(delay + delay / 2, 3s);
-        const std::optional<QString> segment = API::pathSegment(view.id);
-        if (!segment)
-            throw APIError::server(Texts::tr("The service sent an id that Lumaro can't use."));
-        const ServiceRequest poll = API::request(QStringLiteral("/api/app/jobs/") + *segment, "GET", token);
-        const QByteArray body = co_await API::send(poll, transfers);
-        if (!self || isCancelled(id))
-            co_return;
-        view = decodeJson<JobView>(body);
-        delay = next;
-    }
-    if (view.status != QLatin1String("done"))
-        throw APIError::failed(message(view.error));
-
-    markProgressDone(id);
-    run->setPhase(Run::Phase::downloading);
-    DownloadedFiles downloaded;
-    for (const JobFile &file : view.files) {
-        const QUrl temporary = co_await API::downloadResult(file, token, transfers);
-        downloaded.files.append({ temporary, file.name });
-        if (!self || !run || run->isCancelled())
-            co_return;
-    }
-    QList<QUrl> temporaries;
-    for (const auto &[url, name] : downloaded.files)
-        temporaries.append(url);
-    const Placement::Kept kept = keepSmaller(tool, inputs, temporaries);
-    const std::optional<QUrl> near = inputs.isEmpty() ? std::nullopt : std::optional<QUrl>(inputs.constFirst());
-    QList<std::pair<QUrl, QString>> outputs;
-    for (const auto &[url, name] : downloaded.files) {
-        if (kept.outputs.contains(url))
-            outputs.append({ url, name });
-    }
-    const std::optional<QList<QUrl>> placed = co_await placeAll(run, outputs, near);
-    if (!self || !placed)
-        co_return;
-    update(id, [placed, kept](Job &job) {
-        job.state = State::done(*placed);
-        job.kept = kept.kept;
-    });
-    signalFinished();
 }

@@ -3,6 +3,7 @@
 #include "apierror.h"
 #include "placement.h"
 #include "recentruns.h"
+#include "recentrunsstore.h"
 #include "records.h"
 #include "runtargets.h"
 
@@ -35,6 +36,11 @@ Q_DECLARE_LOGGING_CATEGORY(lcRunner)
 // list of jobs, newest first. Views observe the jobs through the list model (one row
 // per job, a change signal per job and change). One job task carries each run to its
 // end on the native video code, the local web engine or the server.
+//
+// The class is read in parts: runner.cpp holds the list model, the inputs and the
+// state changes; pipeline.cpp the run from its start to its end state; serverpath.cpp
+// the server path; finished runs are kept by `RecentRunsStore`, each run's own state
+// by `Run`.
 //
 // A cancel is final: once `cancel` has failed a job with "Cancelled.", nothing of its
 // run changes it again; its transfers are aborted at once, and the run removes its
@@ -115,7 +121,7 @@ public:
     std::optional<Job> job(const QUuid &id) const;
     QList<Job> jobsForTool(const QString &slug) const;
     const QSet<QUuid> &cancelled() const { return m_cancelled; }
-    bool restored() const { return m_restored; }
+    bool restored() const { return m_recent.restored(); }
 
     // Inputs of each tool's next run and the files beyond its per-run limit.
     const QHash<QString, QList<QUrl>> &inputs() const { return m_inputs; }
@@ -143,8 +149,7 @@ public:
     void markCancelled(const QUuid &id);
     void update(const QUuid &id, const std::function<void(Job &)> &change);
     void clearFinished();
-    // Cancels every job still running; the app calls it when it quits, while the runs
-    // can still end and clean up.
+    // Cancels every job still running.
     void cancelAll();
 
     // Starts a run; the new job is jobs().first() when this returns.
@@ -207,7 +212,6 @@ private:
     void change(const QUuid &id, const std::function<void(Job &)> &apply, bool evenCancelled = false);
     void setInputsFor(const QString &slug, QList<QUrl> inputs, QList<QUrl> waiting);
 
-    UserDefaults &m_defaults;
     Attention *m_attention = nullptr;
     EngineTarget *m_engine = nullptr;
     NativeTarget *m_native = nullptr;
@@ -219,9 +223,6 @@ private:
     QHash<QString, QList<QUrl>> m_waiting;
     QSet<QUuid> m_cancelled;
     QHash<QUuid, Run *> m_runs; // the runs under way, children of the runner
-    bool m_restored = false;
-    // The records saved before this launch, while they are not restored yet: a save in
-    // the meantime keeps them behind this launch's runs.
-    std::optional<QList<RecentRuns::Record>> m_earlierRecords;
+    RecentRunsStore m_recent;
     QMap<QString, QString> m_serverMessages;
 };
