@@ -8,6 +8,8 @@
 #include "texts.h"
 #include "uuidtext.h"
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QLoggingCategory>
 #include <QPointer>
@@ -344,6 +346,16 @@ void Runner::cancelAll()
     }
     for (const QUuid &id : std::as_const(running))
         cancel(id);
+}
+
+void Runner::quit(std::chrono::milliseconds limit)
+{
+    cancelAll();
+    // The event loop has ended: the runs resume only while events are handled here.
+    QElapsedTimer waited;
+    waited.start();
+    while (!m_runs.isEmpty() && waited.elapsed() < limit.count())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
 }
 
 void Runner::reportProgress(const QUuid &id, double fraction)

@@ -151,6 +151,9 @@ public:
     void clearFinished();
     // Cancels every job still running.
     void cancelAll();
+    // When the app quits: cancels every run and lets the runs end (their transfers are
+    // aborted and they remove what they made), waiting for them at most `limit`.
+    void quit(std::chrono::milliseconds limit = std::chrono::seconds(3));
 
     // Starts a run; the new job is jobs().first() when this returns.
     void start(const Tool &tool, const QList<QUrl> &inputs, const OptionValues &values,
