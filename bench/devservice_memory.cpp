@@ -304,9 +304,11 @@ int main(int argc, char *argv[])
         const Outcome outcome = serveWhile(step.client);
         const double seconds = double(timer.elapsed()) / 1000.0;
         const qint64 peak = statusBytes("VmHWM");
+        // A peak below the memory before it (pages handed back while the transfer ran)
+        // is no growth at all, and well within the goal.
         const qint64 growth = peak - before;
-        const bool ok = outcome.error.isEmpty() && outcome.status == step.expected && outcome.bodyMatches && growth >= 0
-            && growth < goalBytes;
+        const bool ok
+            = outcome.error.isEmpty() && outcome.status == step.expected && outcome.bodyMatches && growth < goalBytes;
         pass = pass && ok;
         std::printf("  %-20s status %d, sent %.1f MB, received %.1f MB in %.2f s; peak %.1f MB, %.1f MB above %.1f "
                     "MB: %s%s%s\n",

@@ -292,7 +292,13 @@ void HttpConnection::readSome()
 {
     while (!m_ended) {
         if (m_phase == Phase::Closing) {
-            m_socket->skip(m_socket->bytesAvailable());
+            const qint64 skipped = m_socket->skip(m_socket->bytesAvailable());
+            // A client that is still sending the body we refused reads our answer only
+            // once it has sent it: while that body keeps coming, the linger goes on.
+            if (skipped > 0 && m_bodyLeft > 0) {
+                m_bodyLeft -= std::min(m_bodyLeft, skipped);
+                m_timer.start(std::min(lingerMs, m_idleTimeoutMs));
+            }
             return;
         }
         if (m_phase == Phase::Answering || m_phase == Phase::Waiting)
@@ -346,6 +352,8 @@ bool HttpConnection::takeHead()
     const DevService::BodyPlan plan = m_service->planBody(m_request, head.contentLength);
     if (plan.refusal) {
         startAnswer(*plan.refusal, true);
+        // Answered before the body; what of it still comes is read and dropped.
+        m_bodyLeft = head.contentLength;
         return false;
     }
     if (!plan.file.isEmpty()) {

@@ -6,6 +6,7 @@
 #include "filedialog.h"
 #include "files.h"
 #include "jsonread.h"
+#include "replyowner.h"
 #include "runner.h"
 #include "session.h"
 #include "sessionview.h"
@@ -68,15 +69,6 @@ std::optional<QStringList> textList(const QVariant &value)
         return std::nullopt;
     return texts;
 }
-
-struct ReplyDeleter {
-    void operator()(QNetworkReply *reply) const
-    {
-        if (reply->isRunning())
-            reply->abort();
-        reply->deleteLater();
-    }
-};
 
 // The option-value requests carry only what the service needs: the token and, for a
 // push, the body's type. A redirect is never followed, so the token stays home.
@@ -616,7 +608,7 @@ QCoro::Task<bool> AppModel::pushPrefs(QString slug, Values values)
         co_return false;
     QNetworkRequest request = prefsRequest(*token);
     request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
-    std::unique_ptr<QNetworkReply, ReplyDeleter> reply(API::network().put(request, ToolPrefs::pushBody(slug, values)));
+    ReplyOwner reply(API::network().put(request, ToolPrefs::pushBody(slug, values)));
     co_await qCoro(reply.get()).waitForFinished();
     if (reply->error() != QNetworkReply::NoError)
         co_return false;
@@ -632,7 +624,7 @@ QCoro::Task<> AppModel::pullPrefs()
     const std::optional<QString> token = co_await m_session.validToken();
     if (!self || !token)
         co_return;
-    std::unique_ptr<QNetworkReply, ReplyDeleter> reply(API::network().get(prefsRequest(*token)));
+    ReplyOwner reply(API::network().get(prefsRequest(*token)));
     co_await qCoro(reply.get()).waitForFinished();
     if (!self || reply->error() != QNetworkReply::NoError)
         co_return;

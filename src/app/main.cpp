@@ -23,6 +23,7 @@
 #include "shellwindows.h"
 #include "symbols.h"
 #include "tasks.h"
+#include "temporaryfiles.h"
 #include "texts.h"
 #include "toolstyle.h"
 #include "translator.h"
@@ -154,6 +155,7 @@ public:
 
 int main(int argc, char *argv[])
 {
+    const QDateTime started = QDateTime::currentDateTime();
     prepareForWebEngine();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Lumaro"));
@@ -177,6 +179,8 @@ int main(int argc, char *argv[])
     case Handoff::Outcome::alone:
         break;
     }
+    // What an earlier process of the app left in the temporary folder goes now.
+    const TemporaryFiles temporaries(started);
     // The window needs the bundled faces, which take a while to read.
     Fonts::preload();
 
@@ -196,6 +200,8 @@ int main(int argc, char *argv[])
     Session session;
     ShellAttention attention;
     Runner runner(defaults, &attention);
+    // Runs end while the event loop can still finish their transfers and clean up.
+    QObject::connect(&app, &QCoreApplication::aboutToQuit, &runner, [&runner] { runner.quit(); });
     NativeVideoTarget native;
     runner.setNative(&native);
     Reporter reporter(network, defaults);

@@ -4,6 +4,7 @@
 #include "appconfig.h"
 #include "config.h"
 #include "jsonread.h"
+#include "replyowner.h"
 #include "tasks.h"
 #include "userdefaults.h"
 
@@ -82,16 +83,6 @@ struct VersionAnswer {
     }
 };
 
-struct ReplyDeleter {
-    void operator()(QNetworkReply *reply) const
-    {
-        QObject::disconnect(reply, nullptr, nullptr, nullptr);
-        if (reply->isRunning())
-            reply->abort();
-        reply->deleteLater();
-    }
-};
-
 }
 
 UpdateChecker::UpdateChecker(UpdateState &state, UpdateFeedReader &controller, UrlOpener open, QObject *parent)
@@ -144,7 +135,7 @@ QCoro::Task<> UpdateChecker::runVersionCheck(QPointer<UpdateChecker> checker, bo
     // version is), so it is sent here rather than through the checked sender, and
     // without the account token.
     const ServiceRequest request = API::request(versionPath(), "GET", std::nullopt);
-    std::unique_ptr<QNetworkReply, ReplyDeleter> reply(API::network().get(request.request));
+    ReplyOwner reply(API::network().get(request.request));
     co_await qCoro(reply.get()).waitForFinished();
     if (!checker)
         co_return;

@@ -2,6 +2,7 @@
 
 #include "api.h"
 #include "config.h"
+#include "replyowner.h"
 #include "tasks.h"
 #include "texts.h"
 #include "userdefaults.h"
@@ -22,16 +23,6 @@ namespace {
 
 constexpr int feedTimeout = 60 * 1000;
 const QString autoDownloadKey = QStringLiteral("LMAutomaticallyDownloadsUpdates");
-
-struct ReplyDeleter {
-    void operator()(QNetworkReply *reply) const
-    {
-        QObject::disconnect(reply, nullptr, nullptr, nullptr);
-        if (reply->isRunning())
-            reply->abort();
-        reply->deleteLater();
-    }
-};
 
 UpdateError readerError(UpdateError::Code code)
 {
@@ -129,7 +120,7 @@ QCoro::Task<> UpdateFeedReader::runCycle(QPointer<UpdateFeedReader> reader, bool
     }
     QNetworkRequest request(reader->m_delegate->feedURL());
     request.setTransferTimeout(feedTimeout);
-    std::unique_ptr<QNetworkReply, ReplyDeleter> reply(API::network().get(request));
+    ReplyOwner reply(API::network().get(request));
     co_await qCoro(reply.get()).waitForFinished();
     if (!reader)
         co_return;

@@ -1,4 +1,5 @@
 #include "editorpolicy.h"
+#include "filenames.h"
 
 #include "externalopener.h"
 
@@ -91,32 +92,14 @@ QString filteredToken(const std::optional<QString> &token)
 
 QString safeDownloadName(const QString &suggested)
 {
-    QString name = suggested;
-    const qsizetype cut = std::max(name.lastIndexOf(u'/'), name.lastIndexOf(u'\\'));
-    name = name.mid(cut + 1);
-    QString kept;
-    for (const QChar c : name) {
-        if (c.category() != QChar::Other_Control)
-            kept.append(c);
-    }
-    if (kept.isEmpty() || kept == QLatin1String(".") || kept == QLatin1String(".."))
-        return QStringLiteral("download");
-    return kept;
+    const qsizetype cut = std::max(suggested.lastIndexOf(u'/'), suggested.lastIndexOf(u'\\'));
+    return FileNames::clean(suggested.mid(cut + 1), QStringLiteral("download"));
 }
 
 QString uniqueDownloadPath(const QString &folder, const QString &name,
                            const std::function<bool(const QString &)> &taken)
 {
-    const QDir dir(folder);
-    QString candidate = dir.filePath(name);
-    // A leading dot starts a hidden file's name, not an extension.
-    const qsizetype dot = name.lastIndexOf(u'.');
-    const QString stem = dot > 0 ? name.left(dot) : name;
-    const QString extension = dot > 0 ? name.mid(dot) : QString();
-    for (int n = 2; taken(candidate); ++n)
-        // One pass over the pattern: a name may itself hold "%1".
-        candidate = dir.filePath(QStringLiteral("%1 %2%3").arg(stem, QString::number(n), extension));
-    return candidate;
+    return FileNames::freePath(folder, name, taken);
 }
 
 HandOver handOver(qint64 totalBytes)

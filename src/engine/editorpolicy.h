@@ -38,12 +38,12 @@ QString originText(const QUrl &page);
 // digits, "_", "-" and ".".
 QString filteredToken(const std::optional<QString> &token);
 
-// A download's suggested name made safe to save: its last component only, without
-// control characters, "/" or "\"; "download" when nothing usable is left.
+// A download's suggested name made safe to save: its last component only, made a file
+// name as every saved file is (`FileNames::clean`); "download" when nothing is left.
 QString safeDownloadName(const QString &suggested);
 
 // The first of "name", "stem 2.ext", "stem 3.ext", ... in the folder for which `taken`
-// is false.
+// is false, each within the folder's file-name limit (`FileNames::freePath`).
 QString uniqueDownloadPath(const QString &folder, const QString &name,
                            const std::function<bool(const QString &)> &taken);
 

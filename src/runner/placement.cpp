@@ -1,7 +1,8 @@
 #include "placement.h"
 
 #include "fileerror.h"
-#include "filekinds.h"
+#include "filenames.h"
+#include "files.h"
 
 #include <QDir>
 #include <QFile>
@@ -131,21 +132,6 @@ Move moveNoReplace(const QByteArray &from, const QByteArray &to)
 
 }
 
-QString Placement::cleanName(const QString &name)
-{
-    QString cleaned;
-    cleaned.reserve(name.size());
-    for (const QChar c : name) {
-        if (c == QLatin1Char('/') || c == QLatin1Char(':'))
-            cleaned.append(QLatin1Char('-'));
-        else if (c.category() != QChar::Other_Control)
-            cleaned.append(c);
-    }
-    if (cleaned.isEmpty() || cleaned == QLatin1String(".") || cleaned == QLatin1String(".."))
-        return QStringLiteral("Result");
-    return cleaned;
-}
-
 QString Placement::downloadsFolder()
 {
     QString folder = QStandardPaths::writableLocation(QStandardPaths::DownloadLocation);
@@ -161,12 +147,11 @@ QUrl Placement::place(const QUrl &file, const QString &name, const std::optional
     if (!isWritableFolder(folder))
         folder = downloadsFolder();
 
-    const QString cleaned = cleanName(name);
-    const QString extension = pathExtension(QUrl::fromLocalFile(QDir(folder).filePath(cleaned)));
-    const QString base = extension.isEmpty() ? cleaned : cleaned.left(cleaned.size() - extension.size() - 1);
+    const QString cleaned = FileNames::clean(name, QStringLiteral("Result"));
+    const qint64 maxBytes = fileNameMaxBytes(folder);
     const QByteArray from = QFile::encodeName(file.toLocalFile());
-    QString candidate = QDir(folder).filePath(cleaned);
-    for (int n = 2;; ++n) {
+    for (int n = 1;; ++n) {
+        const QString candidate = QDir(folder).filePath(FileNames::numbered(cleaned, n, maxBytes));
         const QByteArray to = QFile::encodeName(candidate);
         if (!exists(to) && moveNoReplace(from, to) == Move::done) {
             ::chmod(to.constData(), usualFileMode());
@@ -174,11 +159,6 @@ QUrl Placement::place(const QUrl &file, const QString &name, const std::optional
         }
         if (n > 100000)
             throw FileError::cannotWrite(candidate, EEXIST);
-        // Joined, not formatted: a name may itself hold "%1".
-        QString numbered = base + QLatin1Char(' ') + QString::number(n);
-        if (!extension.isEmpty())
-            numbered += QLatin1Char('.') + extension;
-        candidate = QDir(folder).filePath(numbered);
     }
 }
 

@@ -11,15 +11,12 @@
 // Where a run's results are saved and which results of a compress tool are dropped.
 namespace Placement {
 
-// A result name as it may be saved: "/" and ":" become "-", control characters go,
-// and a name left empty, "." or ".." becomes "Result".
-QString cleanName(const QString &name);
-
 // The user's download folder, created when missing.
 QString downloadsFolder();
 
 // Moves `file` into the folder of `near` (Downloads without one, or when that folder
-// cannot be written) under `name`, or "name 2", "name 3" ... when taken; an existing
+// cannot be written) under `name` made a file name ("/" and ":" become "-", an empty
+// name "Result") and cut to the folder's limit, or "name 2", "name 3" ... when taken; an existing
 // item is never replaced, also when one appears meanwhile. Moves across file systems
 // by copying. Throws `FileError`; the temporary file then stays where it was.
 // Blocking: the runner calls it off the interface thread.

@@ -1,6 +1,7 @@
 #include "reporter.h"
 
 #include "config.h"
+#include "filekinds.h"
 #include "userdefaults.h"
 
 #include <QFileInfo>
@@ -40,14 +41,9 @@ Reporter::Reporter(QNetworkAccessManager &network, UserDefaults &defaults)
 bool Reporter::enabled() const
 {
     const QVariant value = m_defaults.value(QStringLiteral("LMSendErrors"));
+    // Only a stored flag switches reports off; a text, whatever it spells, is no flag.
     if (value.typeId() == QMetaType::Bool)
         return value.toBool();
-    // Values given on the command line arrive as text; these spell a flag.
-    if (value.typeId() == QMetaType::QString) {
-        const QString text = value.toString().toLower();
-        if (text == QLatin1String("no") || text == QLatin1String("false") || text == QLatin1String("0"))
-            return false;
-    }
     return true;
 }
 
@@ -59,7 +55,7 @@ QByteArray Reporter::body(const std::optional<QString> &slug, const std::optiona
     QJsonArray fileList;
     for (const QUrl &file : files) {
         const QFileInfo info(file.toLocalFile());
-        fileList.append(QJsonObject { { QStringLiteral("ext"), info.suffix().toLower().left(10) },
+        fileList.append(QJsonObject { { QStringLiteral("ext"), pathExtension(file).toLower().left(10) },
                                       { QStringLiteral("size"), info.isFile() ? info.size() : 0 } });
     }
     const QJsonObject meta { { QStringLiteral("app"), appVersion() },

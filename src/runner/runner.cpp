@@ -1,35 +1,25 @@
 #include "runner.h"
 
-#include "api.h"
+#include "run.h"
+
 #include "attention.h"
 #include "failuremessages.h"
-#include "fileerror.h"
 #include "filekinds.h"
-#include "jobs.h"
-#include "jsonread.h"
-#include "scopedaccess.h"
-#include "tasks.h"
 #include "texts.h"
-#include "userdefaults.h"
+#include "uuidtext.h"
 
-#include <QDir>
-#include <QFile>
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QLoggingCategory>
 #include <QPointer>
-#include <QTimer>
-#include <QtConcurrent>
+#include <QThread>
 
-#include <QCoroFuture>
-#include <QCoroSignal>
 #include <QCoroTimer>
 
 Q_LOGGING_CATEGORY(lcRunner, "lumaro.runner", QtWarningMsg)
 
 namespace {
-
-constexpr qsizetype maxRecentRuns = 40;
-const QString recentRunsKey = QStringLiteral("recentRuns");
 
 QString stateName(Runner::State::Case kind)
 {
@@ -46,11 +36,6 @@ QString stateName(Runner::State::Case kind)
     return {};
 }
 
-QString idText(const QUuid &id)
-{
-    return id.toString(QUuid::WithoutBraces).toUpper();
-}
-
 QVariantList urlList(const QList<QUrl> &urls)
 {
     QVariantList list;
@@ -59,79 +44,19 @@ QVariantList urlList(const QList<QUrl> &urls)
     return list;
 }
 
-// Both local engines deliver a run's outputs in one temporary folder of that run.
-void removeOutputFolder(const QList<QUrl> &rawOutputs)
-{
-    if (rawOutputs.isEmpty())
-        return;
-    const QString folder = QFileInfo(rawOutputs.constFirst().toLocalFile()).absolutePath();
-    if (!folder.isEmpty() && folder != QDir::rootPath() && folder != QDir::tempPath())
-        QDir(folder).removeRecursively();
-}
-
-// Temporary result files of a server run that were not moved into place; whatever is
-// left of them when the run ends (failed, cancelled or done) is removed.
-class DownloadedFiles {
-public:
-    ~DownloadedFiles()
-    {
-        for (const auto &[url, name] : files)
-            QFile::remove(url.toLocalFile());
-    }
-    QList<std::pair<QUrl, QString>> files;
-};
-
-// Exceptions do not cross QtConcurrent unless they are QExceptions.
-struct PlaceOutcome {
-    QUrl url;
-    std::optional<FileError> error;
-};
-
-PlaceOutcome placeCaught(QUrl file, QString name, std::optional<QUrl> near)
-{
-    try {
-        return { Placement::place(file, name, near), std::nullopt };
-    } catch (const FileError &error) {
-        return { {}, error };
-    }
-}
-
 QCoro::Task<> defaultSleep(std::chrono::nanoseconds delay)
 {
     co_await QCoro::sleepFor(std::chrono::duration_cast<std::chrono::milliseconds>(delay));
-}
-
-// Settles once: when the engine is ready or when the wait limit has passed.
-class ReadyLatch : public QObject {
-    Q_OBJECT
-public:
-    bool settled = false;
-    void settle()
-    {
-        if (settled)
-            return;
-        settled = true;
-        Q_EMIT done();
-    }
-Q_SIGNALS:
-    void done();
-};
-
-QCoro::Task<> settleWhenReady(EngineTarget *engine, QPointer<ReadyLatch> latch)
-{
-    co_await engine->waitReady();
-    if (latch)
-        latch->settle();
 }
 
 }
 
 Runner::Runner(UserDefaults &defaults, Attention *attention, QObject *parent)
     : QAbstractListModel(parent)
-    , m_defaults(defaults)
     , m_attention(attention)
     , m_sleeper(defaultSleep)
     , m_clock([] { return QDateTime::currentDateTime(); })
+    , m_recent(defaults)
 {
     me = [] {
         return std::optional<Me>();
@@ -348,10 +273,12 @@ void Runner::cancel(const QUuid &id)
         return;
     // The id goes into the set first, so that the run's own changes stop here.
     m_cancelled.insert(id);
+    if (Run *run = m_runs.value(id))
+        run->cancel();
     if (m_engine)
-        m_engine->cancel(idText(id));
+        m_engine->cancel(uuidText(id));
     if (m_native)
-        m_native->cancel(idText(id));
+        m_native->cancel(uuidText(id));
     change(
         id, [](Job &job) { job.state = State::failed(Texts::tr("Cancelled.")); }, true);
 }
@@ -416,17 +343,41 @@ void Runner::clearFinished()
     persist();
 }
 
+void Runner::cancelAll()
+{
+    QList<QUuid> running;
+    for (const Job &job : std::as_const(m_jobs)) {
+        if (!job.state.isFinished())
+            running.append(job.id);
+    }
+    for (const QUuid &id : std::as_const(running))
+        cancel(id);
+}
+
+void Runner::quit(std::chrono::milliseconds limit)
+{
+    cancelAll();
+    // The event loop has ended: the runs resume only while events are handled here.
+    QElapsedTimer waited;
+    waited.start();
+    while (!m_runs.isEmpty() && waited.elapsed() < limit.count())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+}
+
 void Runner::reportProgress(const QUuid &id, double fraction)
 {
-    // A report that arrives after the job moved on (the answer came first) is stale.
-    QMetaObject::invokeMethod(
-        this,
-        [this, id, fraction] {
-            const std::optional<Job> current = job(id);
-            if (current && current->state.kind == State::Case::uploading)
-                setProgress(id, State::uploading(fraction));
-        },
-        Qt::QueuedConnection);
+    // Only while the run is uploading: a report that arrives after the answer is stale,
+    // whatever the job showed before the upload began. A report made on this thread is
+    // applied at once, so that it cannot fall behind the answer that follows it.
+    const auto apply = [this, id, fraction] {
+        const Run *run = m_runs.value(id);
+        if (run && run->phase() == Run::Phase::uploading)
+            setProgress(id, State::uploading(fraction));
+    };
+    if (QThread::currentThread() == thread())
+        apply();
+    else
+        QMetaObject::invokeMethod(this, apply, Qt::QueuedConnection);
 }
 
 const QSet<QString> &Runner::serverFallbackCodes()
@@ -454,11 +405,11 @@ void Runner::signalFinished()
 
 void Runner::persist()
 {
-    QList<QByteArray> records;
-    for (const Job &job : m_jobs) {
+    QList<RecentRuns::Record> records;
+    for (const Job &job : std::as_const(m_jobs)) {
         if (!job.state.isFinished())
             continue;
-        if (records.size() == maxRecentRuns)
+        if (records.size() == RecentRunsStore::maxRecords)
             break;
         RecentRuns::Record record;
         record.slug = job.tool.slug;
@@ -473,44 +424,18 @@ void Runner::persist()
         record.started = RecentRuns::secondsSince2001(job.started);
         record.kept = job.kept;
         record.title = job.title;
-        records.append(RecentRuns::encodeRecord(record));
+        records.append(record);
     }
-    if (!m_restored) {
-        // The earlier runs have not come back yet; they stay saved behind these.
-        if (!m_earlierRecords) {
-            const QVariant stored = m_defaults.value(recentRunsKey);
-            m_earlierRecords = RecentRuns::decode(stored.toByteArray()).value_or(QList<RecentRuns::Record>());
-        }
-        for (const RecentRuns::Record &record : *m_earlierRecords) {
-            if (records.size() == maxRecentRuns)
-                break;
-            records.append(RecentRuns::encodeRecord(record));
-        }
-    }
-    m_defaults.setValue(recentRunsKey, RecentRuns::encode(records));
+    m_recent.save(records);
 }
 
 void Runner::restore(const ToolLookup &toolWithSlug)
 {
-    if (m_restored)
+    const std::optional<QList<RecentRuns::Record>> records = m_recent.takeEarlier();
+    if (!records)
         return;
-    QList<RecentRuns::Record> records;
-    if (m_earlierRecords) {
-        records = *m_earlierRecords;
-    } else {
-        const QVariant stored = m_defaults.value(recentRunsKey);
-        if (!stored.isValid())
-            return;
-        const auto decoded = RecentRuns::decode(stored.toByteArray());
-        if (!decoded)
-            return;
-        records = *decoded;
-    }
-    m_restored = true;
-    m_earlierRecords.reset();
-
     QList<Job> restored;
-    for (const RecentRuns::Record &record : records) {
+    for (const RecentRuns::Record &record : *records) {
         const std::optional<Tool> tool = toolWithSlug ? toolWithSlug(record.slug) : std::nullopt;
         if (!tool)
             continue;
@@ -541,293 +466,3 @@ void Runner::restore(const ToolLookup &toolWithSlug)
     m_jobs.append(restored);
     endInsertRows();
 }
-
-// ---- the run pipeline
-
-void Runner::start(const Tool &tool, const QList<QUrl> &inputs, const OptionValues &values,
-                   const std::optional<QString> &token, const std::optional<QString> &title)
-{
-    const OptionValues merged = tool.applyPreset(values);
-    Job job;
-    job.id = QUuid::createUuid();
-    job.tool = tool;
-    job.inputs = inputs;
-    job.started = m_clock();
-    job.state = State::uploading(0);
-    job.title = title;
-    beginInsertRows(QModelIndex(), 0, 0);
-    m_jobs.prepend(job);
-    endInsertRows();
-    if (onStart)
-        onStart(tool);
-    Tasks::start(runJob(job.id, tool, inputs, merged, token), "run a job");
-}
-
-QCoro::Task<> Runner::runJob(QUuid id, Tool tool, QList<QUrl> inputs, OptionValues values, std::optional<QString> token)
-{
-    QPointer<Runner> self(this);
-    QList<bool> access;
-    for (const QUrl &input : inputs)
-        access.append(ScopedAccess::start(input));
-
-    std::exception_ptr failure;
-    try {
-        co_await route(id, tool, inputs, values, token);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    for (qsizetype i = 0; i < std::min(inputs.size(), access.size()); ++i) {
-        if (access.at(i))
-            ScopedAccess::stop(inputs.at(i));
-    }
-    if (self && failure)
-        handleFailure(id, failure);
-}
-
-void Runner::handleFailure(const QUuid &id, std::exception_ptr error)
-{
-    try {
-        std::rethrow_exception(error);
-    } catch (const APIError &e) {
-        qCDebug(lcRunner) << "job" << id << "failed:" << int(e.kind()) << e.code();
-        if (isCancelled(id))
-            return;
-        if (e.kind() == APIError::Kind::signedOut && onSignedOut)
-            onSignedOut();
-        if (e.kind() == APIError::Kind::updateRequired && onUpdateRequired)
-            onUpdateRequired();
-        fail(id, e);
-    } catch (const RunCancelled &) {
-        markCancelled(id);
-    } catch (const FileError &e) {
-        failWithError(id, e.description());
-    } catch (const DecodeError &e) {
-        qCDebug(lcRunner) << "job" << id << "answer did not read:" << e.message();
-        failWithError(id, Texts::tr("The service's answer couldn't be read."));
-    } catch (const std::exception &e) {
-        failWithError(id, QString::fromUtf8(e.what()));
-    } catch (...) {
-        failWithError(id, Texts::tr("Something went wrong. Try again."));
-    }
-}
-
-bool Runner::engineLists(const QString &slug) const
-{
-    return m_engine && m_engine->tools().contains(slug);
-}
-
-std::function<void(double)> Runner::workingProgress(const QUuid &id)
-{
-    QPointer<Runner> self(this);
-    return [self, id](double fraction) {
-        if (self)
-            self->setProgress(id, State::working(fraction));
-    };
-}
-
-QCoro::Task<> Runner::waitForEngine()
-{
-    if (!m_engine)
-        co_return;
-    // The engine's readiness is awaited for a bounded time; after it, routing goes on
-    // with the tools the engine lists by then.
-    auto latch = std::make_unique<ReadyLatch>();
-    Tasks::start(settleWhenReady(m_engine, QPointer<ReadyLatch>(latch.get())), "wait for the engine");
-    if (latch->settled)
-        co_return;
-    QTimer::singleShot(m_engineWaitLimit, latch.get(), &ReadyLatch::settle);
-    co_await qCoro(latch.get(), &ReadyLatch::done);
-}
-
-QCoro::Task<> Runner::route(QUuid id, Tool tool, QList<QUrl> inputs, OptionValues values, std::optional<QString> token)
-{
-    QPointer<Runner> self(this);
-    if (tool.mode != QLatin1String("server") && tool.mode != QLatin1String("ai")) {
-        co_await waitForEngine();
-        if (!self)
-            co_return;
-    }
-    if (isCancelled(id))
-        co_return;
-
-    if (m_native && m_native->slugs().contains(tool.slug)) {
-        markWorking(id);
-        QList<QUrl> outputs;
-        std::optional<QString> failedCode;
-        // Arguments of a co_await are named first: GCC 12 may destroy a temporary
-        // that is built inside the awaited expression twice.
-        const QString jobId = idText(id);
-        const std::function<void(double)> progress = workingProgress(id);
-        try {
-            outputs = co_await m_native->run(tool.slug, inputs, values, jobId, progress);
-        } catch (const NativeFailure &failure) {
-            failedCode = failure.code();
-        }
-        // The runner may be gone by now; its messages with it.
-        if (!self)
-            co_return;
-        const bool codecFallback = failedCode == QLatin1String("videoCodec");
-        if (failedCode && !codecFallback)
-            throw APIError::tool(*failedCode, message(*failedCode));
-        if (!codecFallback) {
-            co_await complete(id, tool, inputs, outputs);
-            co_return;
-        }
-        if (isCancelled(id))
-            co_return;
-        if (engineLists(tool.slug))
-            co_await runOnEngine(id, tool, inputs, values, token);
-        else
-            co_await runOnServer(id, tool, inputs, values, token);
-        co_return;
-    }
-    if (engineLists(tool.slug)) {
-        co_await runOnEngine(id, tool, inputs, values, token);
-        co_return;
-    }
-    co_await runOnServer(id, tool, inputs, values, token);
-}
-
-QCoro::Task<> Runner::runOnEngine(QUuid id, Tool tool, QList<QUrl> inputs, OptionValues values,
-                                  std::optional<QString> token)
-{
-    QPointer<Runner> self(this);
-    markWorking(id);
-    QList<QUrl> outputs;
-    std::optional<APIError> fallback;
-    const QString jobId = idText(id);
-    const std::function<void(double)> progress = workingProgress(id);
-    try {
-        outputs = co_await m_engine->run(tool, inputs, values, jobId, token, progress);
-    } catch (const APIError &error) {
-        if (error.kind() != APIError::Kind::tool || !serverFallbackCodes().contains(error.code()))
-            throw;
-        fallback = error;
-    }
-    if (!self)
-        co_return;
-    if (!fallback) {
-        co_await complete(id, tool, inputs, outputs);
-        co_return;
-    }
-    if (!token)
-        throw APIError::tool(fallback->code(),
-                             fallback->message() + QLatin1Char(' ')
-                                 + Texts::tr("Sign in to run it on our server instead."));
-    if (isCancelled(id))
-        co_return;
-    markOnServer(id);
-    co_await runOnServer(id, tool, inputs, values, token);
-}
-
-QCoro::Task<QUrl> Runner::placeOffThread(QUrl file, QString name, std::optional<QUrl> near)
-{
-    const PlaceOutcome outcome = co_await QtConcurrent::run(placeCaught, file, name, near);
-    if (outcome.error)
-        throw *outcome.error;
-    co_return outcome.url;
-}
-
-QCoro::Task<> Runner::complete(QUuid id, Tool tool, QList<QUrl> inputs, QList<QUrl> rawOutputs)
-{
-    QPointer<Runner> self(this);
-    if (isCancelled(id)) {
-        removeOutputFolder(rawOutputs);
-        co_return;
-    }
-    const Placement::Kept kept = keepSmaller(tool, inputs, rawOutputs);
-    const std::optional<QUrl> near = inputs.isEmpty() ? std::nullopt : std::optional<QUrl>(inputs.constFirst());
-    QList<QUrl> placed;
-    for (const QUrl &output : kept.outputs) {
-        QUrl url;
-        try {
-            const QString name = QFileInfo(output.toLocalFile()).fileName();
-            url = co_await placeOffThread(output, name, near);
-        } catch (...) {
-            removeOutputFolder(rawOutputs);
-            throw;
-        }
-        if (!self)
-            co_return;
-        placed.append(url);
-    }
-    removeOutputFolder(rawOutputs);
-    if (isCancelled(id))
-        co_return;
-    update(id, [placed, kept](Job &job) {
-        job.state = State::done(placed);
-        job.kept = kept.kept;
-    });
-    signalFinished();
-}
-
-QCoro::Task<> Runner::runOnServer(QUuid id, Tool tool, QList<QUrl> inputs, OptionValues values,
-                                  std::optional<QString> token)
-{
-    QPointer<Runner> self(this);
-    const std::function<void(double)> progress = [self, id](double fraction) {
-        if (self)
-            self->reportProgress(id, fraction);
-    };
-    JobView view = co_await API::submitJob(tool.slug, inputs, values, progress, token);
-    if (!self || isCancelled(id))
-        co_return;
-    const QString serverId = view.id;
-    update(id, [serverId](Job &job) { job.serverId = serverId; });
-
-    using namespace std::chrono_literals;
-    std::chrono::nanoseconds delay = 700ms;
-    while (view.status == QLatin1String("queued") || view.status == QLatin1String("running")) {
-        if (isCancelled(id))
-            co_return;
-        const double progress = view.progress.value_or(0) / 100.0;
-        setProgress(id, State::working(progress));
-        co_await m_sleeper(delay);
-        if (!self || isCancelled(id))
-            co_return;
-        const std::chrono::nanoseconds next = std::min<std::chrono::nanoseconds>(delay + delay / 2, 3s);
-        const std::optional<QString> segment = API::pathSegment(view.id);
-        if (!segment)
-            throw APIError::server(Texts::tr("The service sent an id that Lumaro can't use."));
-        const ServiceRequest poll = API::request(QStringLiteral("/api/app/jobs/") + *segment, "GET", token);
-        const QByteArray body = co_await API::send(poll);
-        if (!self || isCancelled(id))
-            co_return;
-        view = decodeJson<JobView>(body);
-        delay = next;
-    }
-    if (view.status != QLatin1String("done"))
-        throw APIError::failed(message(view.error));
-
-    markProgressDone(id);
-    DownloadedFiles downloaded;
-    for (const JobFile &file : view.files) {
-        const QUrl temporary = co_await API::downloadResult(file, token);
-        downloaded.files.append({ temporary, file.name });
-        if (!self || isCancelled(id))
-            co_return;
-    }
-    QList<QUrl> temporaries;
-    for (const auto &[url, name] : downloaded.files)
-        temporaries.append(url);
-    const Placement::Kept kept = keepSmaller(tool, inputs, temporaries);
-    const std::optional<QUrl> near = inputs.isEmpty() ? std::nullopt : std::optional<QUrl>(inputs.constFirst());
-    QList<QUrl> placed;
-    for (const auto &[url, name] : downloaded.files) {
-        if (!kept.outputs.contains(url))
-            continue;
-        const QUrl at = co_await placeOffThread(url, name, near);
-        placed.append(at);
-        if (!self)
-            co_return;
-    }
-    if (isCancelled(id))
-        co_return;
-    update(id, [placed, kept](Job &job) {
-        job.state = State::done(placed);
-        job.kept = kept.kept;
-    });
-    signalFinished();
-}
-
-#include "runner.moc"

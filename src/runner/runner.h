@@ -3,6 +3,7 @@
 #include "apierror.h"
 #include "placement.h"
 #include "recentruns.h"
+#include "recentrunsstore.h"
 #include "records.h"
 #include "runtargets.h"
 
@@ -12,6 +13,7 @@
 #include <QList>
 #include <QLoggingCategory>
 #include <QMap>
+#include <QPointer>
 #include <QSet>
 #include <QString>
 #include <QUrl>
@@ -25,6 +27,7 @@
 #include <optional>
 
 class Attention;
+class Run;
 class UserDefaults;
 
 Q_DECLARE_LOGGING_CATEGORY(lcRunner)
@@ -34,9 +37,14 @@ Q_DECLARE_LOGGING_CATEGORY(lcRunner)
 // per job, a change signal per job and change). One job task carries each run to its
 // end on the native video code, the local web engine or the server.
 //
+// The class is read in parts: runner.cpp holds the list model, the inputs and the
+// state changes; pipeline.cpp the run from its start to its end state; serverpath.cpp
+// the server path; finished runs are kept by `RecentRunsStore`, each run's own state
+// by `Run`.
+//
 // A cancel is final: once `cancel` has failed a job with "Cancelled.", nothing of its
-// run changes it again; the run stops at its next await and removes its temporary
-// files.
+// run changes it again; its transfers are aborted at once, and the run removes its
+// temporary files and any result it had already placed.
 class Runner : public QAbstractListModel {
     Q_OBJECT
 public:
@@ -94,11 +102,9 @@ public:
     // Where runs may go besides the server; either may be null.
     void setEngine(EngineTarget *engine) { m_engine = engine; }
     void setNative(NativeTarget *native) { m_native = native; }
-    // Test seams: the wait between polls, the time a job starts, how long a run waits
-    // for the engine to be ready.
+    // Test seams: the wait between polls, the time a job starts.
     void setSleeper(Sleeper sleeper) { m_sleeper = std::move(sleeper); }
     void setClock(std::function<QDateTime()> clock) { m_clock = std::move(clock); }
-    void setEngineWaitLimit(std::chrono::milliseconds limit) { m_engineWaitLimit = limit; }
 
     // Installed by the app model.
     std::function<void()> onUpdateRequired;
@@ -115,7 +121,7 @@ public:
     std::optional<Job> job(const QUuid &id) const;
     QList<Job> jobsForTool(const QString &slug) const;
     const QSet<QUuid> &cancelled() const { return m_cancelled; }
-    bool restored() const { return m_restored; }
+    bool restored() const { return m_recent.restored(); }
 
     // Inputs of each tool's next run and the files beyond its per-run limit.
     const QHash<QString, QList<QUrl>> &inputs() const { return m_inputs; }
@@ -143,6 +149,11 @@ public:
     void markCancelled(const QUuid &id);
     void update(const QUuid &id, const std::function<void(Job &)> &change);
     void clearFinished();
+    // Cancels every job still running.
+    void cancelAll();
+    // When the app quits: cancels every run and lets the runs end (their transfers are
+    // aborted and they remove what they made), waiting for them at most `limit`.
+    void quit(std::chrono::milliseconds limit = std::chrono::seconds(3));
 
     // Starts a run; the new job is jobs().first() when this returns.
     void start(const Tool &tool, const QList<QUrl> &inputs, const OptionValues &values,
@@ -187,6 +198,12 @@ private:
     QCoro::Task<> complete(QUuid id, Tool tool, QList<QUrl> inputs, QList<QUrl> rawOutputs);
     QCoro::Task<> waitForEngine();
     QCoro::Task<QUrl> placeOffThread(QUrl file, QString name, std::optional<QUrl> near);
+    // Places the outputs in order; a cancel before or during it takes back what was
+    // placed. Returns nothing when the run was cancelled.
+    QCoro::Task<std::optional<QList<QUrl>>> placeAll(QPointer<Run> run, QList<std::pair<QUrl, QString>> outputs,
+                                                     std::optional<QUrl> near);
+    // Refuses, before anything is sent, inputs that the account's plan does not open.
+    void checkPlanLimit(const QList<QUrl> &inputs) const;
     void handleFailure(const QUuid &id, std::exception_ptr error);
     bool isCancelled(const QUuid &id) const { return m_cancelled.contains(id); }
     bool engineLists(const QString &slug) const;
@@ -198,21 +215,17 @@ private:
     void change(const QUuid &id, const std::function<void(Job &)> &apply, bool evenCancelled = false);
     void setInputsFor(const QString &slug, QList<QUrl> inputs, QList<QUrl> waiting);
 
-    UserDefaults &m_defaults;
     Attention *m_attention = nullptr;
     EngineTarget *m_engine = nullptr;
     NativeTarget *m_native = nullptr;
     Sleeper m_sleeper;
     std::function<QDateTime()> m_clock;
-    std::chrono::milliseconds m_engineWaitLimit { 30000 };
 
     QList<Job> m_jobs;
     QHash<QString, QList<QUrl>> m_inputs;
     QHash<QString, QList<QUrl>> m_waiting;
     QSet<QUuid> m_cancelled;
-    bool m_restored = false;
-    // The records saved before this launch, while they are not restored yet: a save in
-    // the meantime keeps them behind this launch's runs.
-    std::optional<QList<RecentRuns::Record>> m_earlierRecords;
+    QHash<QUuid, Run *> m_runs; // the runs under way, children of the runner
+    RecentRunsStore m_recent;
     QMap<QString, QString> m_serverMessages;
 };

@@ -2,10 +2,13 @@
 
 #include "config.h"
 #include "filekinds.h"
+#include "filenames.h"
 #include "files.h"
 #include "jsonread.h"
+#include "replyowner.h"
 #include "systemlocale.h"
 #include "texts.h"
+#include "uuidtext.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -19,7 +22,6 @@
 #include <QNetworkReply>
 #include <QPointer>
 #include <QSysInfo>
-#include <QTextBoundaryFinder>
 #include <QUuid>
 
 #include <QCoroNetworkReply>
@@ -31,19 +33,6 @@ Q_LOGGING_CATEGORY(lcService, "lumaro.service", QtWarningMsg)
 namespace {
 
 constexpr int requestTimeout = 60 * 1000;
-
-// Owns a reply for the life of one call; a call that ends early (an exception, a
-// destroyed task) must not leave a transfer running that writes into freed state.
-struct ReplyDeleter {
-    void operator()(QNetworkReply *reply) const
-    {
-        QObject::disconnect(reply, nullptr, nullptr, nullptr);
-        if (reply->isRunning())
-            reply->abort();
-        reply->deleteLater();
-    }
-};
-using ReplyPtr = std::unique_ptr<QNetworkReply, ReplyDeleter>;
 
 std::optional<int> httpStatus(const QNetworkReply &reply)
 {
@@ -91,26 +80,6 @@ QByteArray mimeTypeForUpload(const QUrl &file)
     if (types.isEmpty())
         return QByteArrayLiteral("application/octet-stream");
     return types.first().name().toUtf8();
-}
-
-// A name in `folder` that nothing has yet: " 2", " 3", ... before the extension, each
-// still within the folder's file-name limit.
-QString uniquePath(const QDir &folder, const QString &name, qint64 maxBytes)
-{
-    QString candidate = folder.filePath(name);
-    if (!QFileInfo::exists(candidate))
-        return candidate;
-    const QString fitted = API::fitFileName(name, maxBytes, 8);
-    const QString extension = pathExtension(QUrl::fromLocalFile(folder.filePath(fitted)));
-    const QString stem = extension.isEmpty() ? fitted : fitted.left(fitted.size() - extension.size() - 1);
-    for (int n = 2; QFileInfo::exists(candidate); ++n) {
-        // One pass over the pattern: a name may itself hold "%1".
-        const QString numbered = extension.isEmpty()
-            ? QStringLiteral("%1 %2").arg(stem, QString::number(n))
-            : QStringLiteral("%1 %2.%3").arg(stem, QString::number(n), extension);
-        candidate = folder.filePath(numbered);
-    }
-    return candidate;
 }
 
 // A reply whose status came from the server, as the network stack reports a 4xx or 5xx
@@ -207,11 +176,6 @@ struct DevicesAnswer {
     }
 };
 
-QString newUuidText()
-{
-    return QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
-}
-
 }
 
 namespace {
@@ -256,9 +220,10 @@ ServiceRequest API::request(const QString &path, const QByteArray &method, const
     return result;
 }
 
-QCoro::Task<QByteArray> API::send(ServiceRequest request)
+QCoro::Task<QByteArray> API::send(ServiceRequest request, QPointer<TransferAbort> abort)
 {
-    ReplyPtr reply(startReply(request));
+    ReplyOwner reply(startReply(request));
+    TransferAbort::tie(reply.get(), abort);
     co_await qCoro(reply.get()).waitForFinished();
     const int status = finishedStatus(*reply);
     const QByteArray body = reply->readAll();
@@ -320,51 +285,7 @@ std::optional<QString> API::pathSegment(const QString &id)
 
 QString API::cloudFileName(const QString &name, qint64 maxBytes)
 {
-    QString cleaned;
-    cleaned.reserve(name.size());
-    for (const QChar c : name) {
-        if (c == QLatin1Char('/'))
-            cleaned.append(QLatin1Char('-'));
-        else if (c.category() != QChar::Other_Control)
-            cleaned.append(c);
-    }
-    cleaned = fitFileName(cleaned, maxBytes);
-    if (cleaned.isEmpty() || cleaned == QLatin1String(".") || cleaned == QLatin1String(".."))
-        return QStringLiteral("Download");
-    return cleaned;
-}
-
-namespace {
-// The longest start of `text` whose UTF-8 form takes at most `maxBytes`, cut between
-// characters as the user sees them (a letter keeps its accent, a pair of surrogates
-// stays whole).
-QString fittingStart(const QString &text, qint64 maxBytes)
-{
-    if (text.toUtf8().size() <= maxBytes)
-        return text;
-    QTextBoundaryFinder boundaries(QTextBoundaryFinder::Grapheme, text);
-    qsizetype fits = 0;
-    for (qsizetype at = boundaries.toNextBoundary(); at > 0; at = boundaries.toNextBoundary()) {
-        if (QStringView(text).left(at).toUtf8().size() > maxBytes)
-            break;
-        fits = at;
-    }
-    return text.left(fits);
-}
-}
-
-QString API::fitFileName(const QString &name, qint64 maxBytes, qint64 reserveBytes)
-{
-    const qint64 budget = std::max<qint64>(1, maxBytes - reserveBytes);
-    if (name.toUtf8().size() <= budget)
-        return name;
-    const QString extension = pathExtension(QUrl::fromLocalFile(QStringLiteral("/") + name));
-    const qint64 extensionBytes = extension.isEmpty() ? 0 : extension.toUtf8().size() + 1;
-    // An extension that leaves no room for a name worth the word is no extension to keep.
-    if (extension.isEmpty() || extensionBytes > budget / 2)
-        return fittingStart(name, budget);
-    const QString stem = name.left(name.size() - extension.size() - 1);
-    return fittingStart(stem, budget - extensionBytes) + QLatin1Char('.') + extension;
+    return FileNames::fit(FileNames::clean(name, QStringLiteral("Download")), maxBytes);
 }
 
 QCoro::Task<ToolList> API::tools(std::optional<QString> token)
@@ -448,7 +369,7 @@ QCoro::Task<> API::upload(QUrl file, std::optional<QString> folder, std::optiona
     auto source = std::make_unique<QFile>(file.toLocalFile());
     if (!source->open(QIODevice::ReadOnly))
         throw readFailed(fileName);
-    ReplyPtr reply(startReply(req, source.get()));
+    ReplyOwner reply(startReply(req, source.get()));
     co_await qCoro(reply.get()).waitForFinished();
     const int status = finishedStatus(*reply);
     check(reply->readAll(), status);
@@ -474,7 +395,7 @@ QCoro::Task<QUrl> API::download(CloudFile file, std::optional<QString> token)
     if (!sink->open(QIODevice::WriteOnly | QIODevice::NewOnly, usual))
         throw saveFailed(file.name);
 
-    ReplyPtr reply(startReply(req));
+    ReplyOwner reply(startReply(req));
     bool writeFailed = false;
     QObject::connect(reply.get(), &QNetworkReply::readyRead, reply.get(),
                      [&writeFailed, sink = sink.get(), r = reply.get()] {
@@ -503,7 +424,7 @@ QCoro::Task<QUrl> API::download(CloudFile file, std::optional<QString> token)
     // A file that bears the partial download's own name is already where it belongs.
     const QString target = QDir(folder).filePath(name) == sink->fileName()
         ? sink->fileName()
-        : uniquePath(QDir(folder), name, fileNameMaxBytes(folder));
+        : FileNames::freePath(folder, name, [](const QString &path) { return QFileInfo::exists(path); });
     if (target != sink->fileName() && !sink->rename(target))
         throw saveFailed(file.name);
     cleanup.keep();

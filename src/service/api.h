@@ -2,6 +2,7 @@
 
 #include "apierror.h"
 #include "records.h"
+#include "replyowner.h"
 
 #include <QByteArray>
 #include <QNetworkRequest>
@@ -48,7 +49,8 @@ QNetworkAccessManager &network();
 // attached only when the URL has the base URL's origin (see `sameOrigin`), and the
 // request never follows a redirect to another origin, with a token or without one.
 ServiceRequest request(const QString &path, const QByteArray &method, const std::optional<QString> &token);
-QCoro::Task<QByteArray> send(ServiceRequest request);
+// `abort`, when given, cuts the transfer at once (`offline`).
+QCoro::Task<QByteArray> send(ServiceRequest request, QPointer<TransferAbort> abort = {});
 
 // What a finished reply amounts to, for every transfer of the service client (JSON
 // calls, uploads, downloads):
@@ -69,14 +71,9 @@ void check(const QByteArray &body, std::optional<int> status);
 // A server-supplied id as one path segment, or nothing when it cannot be one.
 std::optional<QString> pathSegment(const QString &id);
 
-// The name a downloaded cloud file is stored under ("/" becomes "-", control characters
-// go), shortened to the folder's file-name limit (see `fitFileName`).
+// The name a downloaded cloud file is stored under (`FileNames::clean`, "Download" when
+// nothing is left), cut to the folder's file-name limit.
 QString cloudFileName(const QString &name, qint64 maxBytes = 255);
-
-// `name` cut so that its UTF-8 form, with `reserveBytes` to spare for a " 2"-style
-// suffix before the extension, takes at most `maxBytes`. The extension stays whole
-// unless it alone would not fit; the cut falls between characters, never inside one.
-QString fitFileName(const QString &name, qint64 maxBytes, qint64 reserveBytes = 0);
 
 struct Exchange {
     QString token;

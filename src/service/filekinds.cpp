@@ -1,6 +1,7 @@
 #include "filekinds.h"
 
 #include "config.h"
+#include "filenames.h"
 #include "texts.h"
 
 #include <QHash>
@@ -93,11 +94,7 @@ bool takes(const Tool &tool, const QUrl &file)
 
 QString pathExtension(const QUrl &url)
 {
-    const QString name = lastPathComponent(url);
-    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
-    if (dot <= 0)
-        return QString();
-    return name.mid(dot + 1);
+    return FileNames::extension(lastPathComponent(url));
 }
 
 QString fileKind(const QUrl &url)

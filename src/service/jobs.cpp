@@ -3,7 +3,9 @@
 #include "api.h"
 #include "config.h"
 #include "fileerror.h"
+#include "replyowner.h"
 #include "texts.h"
+#include "uuidtext.h"
 
 #include <QDir>
 #include <QFile>
@@ -20,6 +22,7 @@
 #include <QCoroFuture>
 #include <QCoroNetworkReply>
 
+#include <atomic>
 #include <memory>
 
 Q_LOGGING_CATEGORY(lcJobs, "lumaro.service.jobs", QtWarningMsg)
@@ -33,17 +36,6 @@ constexpr int downloadTimeout = 60 * 1000;
 // large enough to keep the transfer busy, small enough to bound memory.
 constexpr qint64 downloadBuffer = 16 * 1024 * 1024;
 constexpr qint64 drainChunk = 1024 * 1024;
-
-struct ReplyDeleter {
-    void operator()(QNetworkReply *reply) const
-    {
-        QObject::disconnect(reply, nullptr, nullptr, nullptr);
-        if (reply->isRunning())
-            reply->abort();
-        reply->deleteLater();
-    }
-};
-using ReplyPtr = std::unique_ptr<QNetworkReply, ReplyDeleter>;
 
 // Removes a temporary file when the call that made it ends, unless it is handed on.
 class TemporaryPath {
@@ -67,10 +59,8 @@ private:
     QString m_path;
 };
 
-QString newUuidText()
-{
-    return QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
-}
+// The caller no longer wants the body (its run was cancelled, the app quits).
+struct BodyStopped { };
 
 void writeAll(QFile &body, const QByteArray &bytes)
 {
@@ -78,12 +68,14 @@ void writeAll(QFile &body, const QByteArray &bytes)
         throw FileError::cannotWrite(body.fileName());
 }
 
-void copyInto(QFile &body, const QUrl &file, QByteArray &buffer)
+void copyInto(QFile &body, const QUrl &file, QByteArray &buffer, const std::atomic<bool> *stop)
 {
     QFile input(file.toLocalFile());
     if (!file.isLocalFile() || !input.open(QIODevice::ReadOnly))
         throw FileError::cannotRead(file.toLocalFile());
     for (;;) {
+        if (stop && stop->load())
+            throw BodyStopped();
         const qint64 read = input.read(buffer.data(), chunkSize);
         if (read < 0)
             throw FileError::cannotRead(input.fileName());
@@ -137,7 +129,7 @@ QByteArray API::jobOptionsJson(const OptionValues &values, const QString &langua
 }
 
 void API::writeJobBody(const QString &bodyPath, const QString &boundary, const QString &slug, const QList<QUrl> &files,
-                       const OptionValues &values, const QString &language)
+                       const OptionValues &values, const QString &language, const std::atomic<bool> *stop)
 {
     QFile body(bodyPath);
     if (!body.open(QIODevice::WriteOnly | QIODevice::NewOnly, QFileDevice::ReadOwner | QFileDevice::WriteOwner))
@@ -152,7 +144,7 @@ void API::writeJobBody(const QString &bodyPath, const QString &boundary, const Q
         writeAll(body,
                  dashes + "\r\nContent-Disposition: form-data; name=\"files\"; filename=\"" + multipartFileName(file)
                      + "\"\r\nContent-Type: application/octet-stream\r\n\r\n");
-        copyInto(body, file, buffer);
+        copyInto(body, file, buffer, stop);
         writeAll(body, "\r\n");
     }
     writeAll(body, dashes + "--\r\n");
@@ -166,30 +158,50 @@ void API::writeJobBody(const QString &bodyPath, const QString &boundary, const Q
 namespace {
 // Exceptions do not cross QtConcurrent unless they are QExceptions, so the worker
 // hands its failure back as a value.
-std::optional<FileError> writeBodyCaught(QString bodyPath, QString boundary, QString slug, QList<QUrl> files,
-                                         OptionValues values, QString language)
+// The body is removed here when it is not finished: once the app quits, nothing
+// resumes the call that waits for this.
+struct BodyOutcome {
+    std::optional<FileError> error;
+    bool stopped = false;
+};
+
+BodyOutcome writeBodyCaught(QString bodyPath, QString boundary, QString slug, QList<QUrl> files, OptionValues values,
+                            QString language, std::shared_ptr<std::atomic<bool>> stop)
 {
+    BodyOutcome outcome;
     try {
-        API::writeJobBody(bodyPath, boundary, slug, files, values, language);
+        API::writeJobBody(bodyPath, boundary, slug, files, values, language, stop.get());
     } catch (const FileError &error) {
-        return error;
+        outcome.error = error;
+    } catch (const BodyStopped &) {
+        outcome.stopped = true;
     }
-    return std::nullopt;
+    if (outcome.error || outcome.stopped)
+        QFile::remove(bodyPath);
+    return outcome;
 }
 }
 
 QCoro::Task<JobView> API::submitJob(QString slug, QList<QUrl> files, OptionValues values,
-                                    std::function<void(double)> progress, std::optional<QString> token)
+                                    std::function<void(double)> progress, std::optional<QString> token,
+                                    QPointer<TransferAbort> abort)
 {
+    if (abort && abort->isAborted())
+        throw APIError::offline();
     const QString boundary = QStringLiteral("lm-") + newUuidText();
     TemporaryPath body(QDir::temp().filePath(QStringLiteral("lm-upload-") + newUuidText()));
     // Named first: GCC 12 may destroy a temporary built inside a co_await twice.
     const QString bodyPath = body.path();
     const QString language = interfaceLanguage();
-    const std::optional<FileError> failure
-        = co_await QtConcurrent::run(writeBodyCaught, bodyPath, boundary, slug, files, values, language);
-    if (failure)
-        throw *failure;
+    const auto stop = std::make_shared<std::atomic<bool>>(false);
+    if (abort)
+        QObject::connect(abort.data(), &TransferAbort::aborted, abort.data(), [stop] { stop->store(true); });
+    const BodyOutcome outcome
+        = co_await QtConcurrent::run(writeBodyCaught, bodyPath, boundary, slug, files, values, language, stop);
+    if (outcome.error)
+        throw *outcome.error;
+    if (outcome.stopped || (abort && abort->isAborted()))
+        throw APIError::offline();
 
     ServiceRequest req = request(QStringLiteral("/api/app/jobs?wait=25"), "POST", token);
     req.setHeader("Content-Type", "multipart/form-data; boundary=" + boundary.toUtf8());
@@ -202,8 +214,9 @@ QCoro::Task<JobView> API::submitJob(QString slug, QList<QUrl> files, OptionValue
     req.request.setHeader(QNetworkRequest::ContentLengthHeader, source->size());
 
     UploadProgress watcher(std::move(progress));
-    ReplyPtr reply(network().post(req.request, source.get()));
+    ReplyOwner reply(network().post(req.request, source.get()));
     QObject::connect(reply.get(), &QNetworkReply::uploadProgress, &watcher, &UploadProgress::report);
+    TransferAbort::tie(reply.get(), abort);
     co_await qCoro(reply.get()).waitForFinished();
 
     const int status = finishedStatus(*reply);
@@ -227,12 +240,14 @@ std::optional<QUrl> API::resultURL(const QString &path)
             return std::nullopt;
         return serviceURL(path);
     }
-    if ((url.scheme() == QLatin1String("http") || url.scheme() == QLatin1String("https")) && !url.host().isEmpty())
+    // The same rule as for the service itself: over plain http anyone on the way could
+    // swap the file that is saved next to the user's own.
+    if (isUsableBaseURL(path))
         return url;
     return std::nullopt;
 }
 
-QCoro::Task<QUrl> API::downloadResult(JobFile file, std::optional<QString> token)
+QCoro::Task<QUrl> API::downloadResult(JobFile file, std::optional<QString> token, QPointer<TransferAbort> abort)
 {
     const std::optional<QUrl> url = resultURL(file.path);
     if (!url)
@@ -249,14 +264,18 @@ QCoro::Task<QUrl> API::downloadResult(JobFile file, std::optional<QString> token
     if (!sink->open(QIODevice::WriteOnly | QIODevice::NewOnly, QFileDevice::ReadOwner | QFileDevice::WriteOwner))
         throw FileError::cannotWrite(partial.path());
 
-    ReplyPtr reply(network().get(req.request));
+    ReplyOwner reply(network().get(req.request));
     reply->setReadBufferSize(downloadBuffer);
+    TransferAbort::tie(reply.get(), abort);
     bool writeFailed = false;
     QFile *target = sink.get();
     QNetworkReply *source = reply.get();
     // One buffer for the whole transfer: no allocation per chunk.
     QByteArray buffer(drainChunk, Qt::Uninitialized);
     const auto drain = [&writeFailed, &buffer, target, source] {
+        // An aborted reply is closed: there is nothing more to read.
+        if (!source->isOpen())
+            return;
         for (;;) {
             const qint64 n = source->read(buffer.data(), buffer.size());
             if (n <= 0)
@@ -274,6 +293,14 @@ QCoro::Task<QUrl> API::downloadResult(JobFile file, std::optional<QString> token
         throw APIError::server(Texts::tr("The result couldn't be downloaded (%1).").arg(status));
     if (writeFailed || !sink->flush())
         throw FileError::cannotWrite(partial.path());
+    // An answer without a length ends where the connection ends, also when it was cut:
+    // only the size the job reported tells a whole result from a part of one.
+    const qint64 received = sink->size();
+    const QVariant announced = reply->header(QNetworkRequest::ContentLengthHeader);
+    if (received != file.size || (announced.isValid() && announced.toLongLong() != received)) {
+        qCDebug(lcJobs) << "result" << file.name << "arrived with" << received << "of" << file.size << "bytes";
+        throw APIError::offline();
+    }
     sink->close();
     co_return QUrl::fromLocalFile(partial.release());
 }

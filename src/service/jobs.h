@@ -1,6 +1,7 @@
 #pragma once
 
 #include "records.h"
+#include "replyowner.h"
 
 #include <QList>
 #include <QObject>
@@ -9,6 +10,7 @@
 
 #include <QCoroTask>
 
+#include <atomic>
 #include <functional>
 #include <optional>
 
@@ -39,23 +41,27 @@ QByteArray multipartFileName(const QUrl &file);
 QByteArray jobOptionsJson(const OptionValues &values, const QString &language);
 
 // Writes the whole multipart body for a job into `bodyPath`, which must not exist yet
-// (it is created owner-only). Throws `FileError`. Blocking: callers run it off the
-// interface thread.
+// (it is created owner-only). Throws `FileError`; stops (with an exception of its own)
+// between chunks once `stop` is set. Blocking: callers run it off the interface thread.
 void writeJobBody(const QString &bodyPath, const QString &boundary, const QString &slug, const QList<QUrl> &files,
-                  const OptionValues &values, const QString &language);
+                  const OptionValues &values, const QString &language, const std::atomic<bool> *stop = nullptr);
 
 // Uploads a new job ("wait=25") and returns the service's view of it. Throws
 // `APIError` for the transfer and the answer, `FileError` when the body cannot be
-// written.
+// written. `abort` stops the writing of the body and the upload at once (`offline`);
+// the body file is gone either way.
 QCoro::Task<JobView> submitJob(QString slug, QList<QUrl> files, OptionValues values,
-                               std::function<void(double)> progress, std::optional<QString> token);
+                               std::function<void(double)> progress, std::optional<QString> token,
+                               QPointer<TransferAbort> abort = {});
 
 // Where a result file is fetched from: a path is resolved against the base URL; a
-// complete URL is taken only with http or https. Nothing for anything else.
+// complete URL is taken only as the base URL would be (https, or http to a loopback
+// host). Nothing for anything else.
 std::optional<QUrl> resultURL(const QString &path);
 
 // Downloads one result file into a new owner-only temporary file and returns it; the
-// caller moves or removes it. The bearer goes only to the base URL's origin.
-QCoro::Task<QUrl> downloadResult(JobFile file, std::optional<QString> token);
+// caller moves or removes it. The bearer goes only to the base URL's origin. A result
+// whose size is not the job's `size` (or the answer's Content-Length) is `offline`.
+QCoro::Task<QUrl> downloadResult(JobFile file, std::optional<QString> token, QPointer<TransferAbort> abort = {});
 
 }

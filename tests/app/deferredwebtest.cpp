@@ -92,7 +92,6 @@ private Q_SLOTS:
             return parts;
         });
         m_runner->setEngine(&web);
-        m_runner->setEngineWaitLimit(1h);
         QVERIFY(web.tools().isEmpty());
 
         QTemporaryDir folder;

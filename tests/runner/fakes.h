@@ -64,6 +64,10 @@ class FakeEngine : public EngineTarget {
 public:
     QSet<QString> listed;
     std::chrono::milliseconds readyAfter { 0 };
+    // An engine that comes up only when told, or gives up: until then callers wait.
+    bool holdReady = false;
+    bool gaveUp = false;
+    int waiting = 0; // callers suspended in waitReady right now
     FakeOutcome outcome;
     QList<double> progressToReport;
     QStringList runIds;
@@ -73,8 +77,12 @@ public:
 
     QCoro::Task<> waitReady() override
     {
+        ++waiting;
         if (readyAfter.count() > 0)
             co_await QCoro::sleepFor(readyAfter);
+        while (holdReady && !gaveUp)
+            co_await QCoro::sleepFor(std::chrono::milliseconds(10));
+        --waiting;
     }
     QSet<QString> tools() const override { return listed; }
     QCoro::Task<QList<QUrl>> run(Tool, QList<QUrl>, OptionValues, QString jobId, std::optional<QString> token,

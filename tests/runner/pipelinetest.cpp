@@ -9,6 +9,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileSystemWatcher>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QSignalSpy>
@@ -53,11 +54,11 @@ QJsonObject view(const QString &status, std::optional<double> progress = std::nu
     return object;
 }
 
-QJsonObject resultFile(const QString &name, const QString &path)
+QJsonObject resultFile(const QString &name, const QString &path, qint64 size = 3)
 {
     return { { QStringLiteral("name"), name },
              { QStringLiteral("type"), QStringLiteral("application/octet-stream") },
-             { QStringLiteral("size"), 3 },
+             { QStringLiteral("size"), size },
              { QStringLiteral("path"), path } };
 }
 
@@ -282,10 +283,11 @@ private Q_SLOTS:
     void compressResultNotSmaller()
     {
         const QByteArray bytes(1000, 'a');
-        m_service->scriptAnswer(QStringLiteral("/api/app/jobs"),
-                                Answer::json(200,
-                                             view(QStringLiteral("done"), 100,
-                                                  { resultFile(QStringLiteral("p.jpg"), QStringLiteral("/r/1")) })));
+        m_service->scriptAnswer(
+            QStringLiteral("/api/app/jobs"),
+            Answer::json(200,
+                         view(QStringLiteral("done"), 100,
+                              { resultFile(QStringLiteral("p.jpg"), QStringLiteral("/r/1"), 990) })));
         m_service->scriptAnswer(QStringLiteral("/r/1"), Answer { 200, {}, QByteArray(990, 'b'), {}, {} });
         const QUuid id = start(makeTool(QStringLiteral("compress-image"), QStringLiteral("server")),
                                { input(QStringLiteral("p.jpg"), bytes) }, token);
@@ -309,23 +311,166 @@ private Q_SLOTS:
         QVERIFY(m_runner->cancelled().contains(id));
     }
 
-    void cancelWhileUploading()
+    // A cancel stops the run's transfers at once: while its body is written, during the
+    // upload (the stand-in never gets the whole body, so no server job is made) and
+    // during a download.
+    void cancelStopsTransfers_data()
     {
+        QTest::addColumn<QString>("when");
+        QTest::newRow("at once") << "start";
+        QTest::newRow("during the upload") << "uploading";
+        QTest::newRow("during the download") << "working 1";
+    }
+
+    void cancelStopsTransfers()
+    {
+        QFETCH(QString, when);
+        constexpr qint64 big = 256 * 1024 * 1024;
+        QTemporaryDir served;
+        QFile result(served.filePath(QStringLiteral("result.bin")));
+        QVERIFY(result.open(QIODevice::WriteOnly) && result.resize(big));
+        result.close();
+        m_service->scriptAnswer(
+            QStringLiteral("/api/app/jobs"),
+            Answer::json(200,
+                         view(QStringLiteral("done"), 100,
+                              { resultFile(QStringLiteral("r.bin"), QStringLiteral("/r/1"), big) })));
+        m_service->scriptAnswer(QStringLiteral("/r/1"), Answer { 200, {}, {}, result.fileName(), {} });
+        QFile in(m_folder->filePath(QStringLiteral("big.bin")));
+        // Within the stand-in's 100 MB, so that only the cancel can stop it.
+        QVERIFY(in.open(QIODevice::WriteOnly)
+                && in.resize(when == QLatin1String("working 1") ? 1024 : 96 * 1024 * 1024));
+        in.close();
+        QUuid id;
+        if (when != QLatin1String("start")) {
+            connect(m_runner.get(), &QAbstractItemModel::dataChanged, this, [this, &id, when](const QModelIndex &row) {
+                const QString shown = describe(m_runner->jobs().at(row.row()).state);
+                if (row.row() == 0 && shown.startsWith(when) && shown != QLatin1String("uploading 0"))
+                    m_runner->cancel(id);
+            });
+        }
+        id = start(makeTool(QStringLiteral("x"), QStringLiteral("server")), { QUrl::fromLocalFile(in.fileName()) },
+                   token);
+        if (when == QLatin1String("start"))
+            m_runner->cancel(id);
+        QVERIFY(QTest::qWaitFor([&] { return stateOf(id).isFinished(); }, 20000));
+        // Whatever was under way has ended within a moment, leaving nothing behind.
+        QVERIFY2(QTest::qWaitFor([this] { return leftovers().isEmpty(); }, 2000),
+                 qPrintable(leftovers().join(QLatin1Char(' '))));
+        QTest::qWait(300);
+        QCOMPARE(stateOf(id), Runner::State::failed(Texts::tr("Cancelled.")));
+        if (when != QLatin1String("working 1"))
+            QVERIFY(requestsTo(QStringLiteral("/api/app/jobs"), "POST").isEmpty());
+        QVERIFY(requestsTo(QStringLiteral("/r/"), "GET").isEmpty() || when == QLatin1String("working 1"));
+        QCOMPARE(QDir(m_folder->path()).entryList(QDir::Files), QStringList { QStringLiteral("big.bin") });
+        QVERIFY(leftovers().isEmpty());
+    }
+
+    // A cancel that lands while results are being placed: never a "Cancelled." job
+    // with results next to the input.
+    void cancelDuringPlacement_data()
+    {
+        QTest::addColumn<bool>("onServer");
+        QTest::newRow("engine") << false;
+        QTest::newRow("server") << true;
+    }
+
+    void cancelDuringPlacement()
+    {
+        QFETCH(bool, onServer);
+        const QString slug = QStringLiteral("split-pdf");
+        QJsonArray files;
+        for (int i = 1; i <= 20; ++i) {
+            const QString name = QStringLiteral("part %1.pdf").arg(i);
+            m_engine.outcome.outputs.append({ name, "page" });
+            files.append(resultFile(name, QStringLiteral("/r/%1").arg(i), 4));
+            m_service->scriptAnswer(QStringLiteral("/r/%1").arg(i), Answer { 200, {}, "page", {}, {} });
+        }
+        if (!onServer)
+            m_engine.listed = { slug };
         m_service->scriptAnswer(QStringLiteral("/api/app/jobs"),
-                                Answer::json(200,
-                                             view(QStringLiteral("done"), 100,
-                                                  { resultFile(QStringLiteral("r.txt"), QStringLiteral("/r/1")) })));
-        const QUuid id = start(makeTool(QStringLiteral("x"), QStringLiteral("server")),
-                               { input(QStringLiteral("big.bin"), QByteArray(2 * 1024 * 1024, 'z')) }, token);
-        m_runner->cancel(id);
-        QVERIFY(
-            QTest::qWaitFor([this] { return !requestsTo(QStringLiteral("/api/app/jobs"), "POST").isEmpty(); }, 10000));
+                                Answer::json(200, view(QStringLiteral("done"), 100, files)));
+        const QUrl in = input(QStringLiteral("book.pdf"));
+        QFileSystemWatcher watcher({ m_folder->path() });
+        QUuid id;
+        connect(&watcher, &QFileSystemWatcher::directoryChanged, this, [this, &id] { m_runner->cancel(id); });
+        id = start(makeTool(slug, QStringLiteral("server")), { in }, token);
+        QVERIFY(waitFinished(id));
         QTest::qWait(200);
         QCOMPARE(stateOf(id), Runner::State::failed(Texts::tr("Cancelled.")));
-        QVERIFY(requestsTo(QStringLiteral("/r/"), "GET").isEmpty());
-        QCOMPARE(QDir(m_folder->path()).entryList(QDir::Files), QStringList { QStringLiteral("big.bin") });
-        // The cancel already saved the run; nothing of the run changes it again.
-        QCOMPARE(m_states, QStringList { QStringLiteral("failed ") + Texts::tr("Cancelled.") });
+        QCOMPARE(QDir(m_folder->path()).entryList(QDir::Files), QStringList { QStringLiteral("book.pdf") });
+        for (const QString &folder : std::as_const(m_engine.folders))
+            QVERIFY2(!QFileInfo::exists(folder), qPrintable(folder));
+    }
+
+    // After the native code hands a video on to the server, the job shows the upload.
+    void uploadProgressAfterNativeFallback()
+    {
+        const QString slug = QStringLiteral("compress-video");
+        m_native.listed = { slug };
+        m_native.outcome.failure = NativeFailure(QStringLiteral("videoCodec"));
+        m_service->scriptAnswer(QStringLiteral("/api/app/jobs"), Answer::json(200, view(QStringLiteral("done"))));
+        QFile in(m_folder->filePath(QStringLiteral("clip.mov")));
+        QVERIFY(in.open(QIODevice::WriteOnly) && in.resize(8 * 1024 * 1024));
+        in.close();
+        const QUuid id = start(makeTool(slug, QStringLiteral("server")), { QUrl::fromLocalFile(in.fileName()) }, token);
+        QVERIFY(QTest::qWaitFor([&] { return stateOf(id).isFinished(); }, 60000));
+        QCOMPARE(describe(stateOf(id)), QStringLiteral("done 0"));
+        const qsizetype native = m_states.indexOf(QStringLiteral("working 0.5"));
+        QVERIFY2(native >= 0, qPrintable(m_states.join(QLatin1String(", "))));
+        const auto uploadShown = std::find_if(m_states.begin() + native, m_states.end(), [](const QString &state) {
+            return state.startsWith(QLatin1String("uploading ")) && state != QLatin1String("uploading 0");
+        });
+        QVERIFY2(uploadShown != m_states.end(), qPrintable(m_states.join(QLatin1String(", "))));
+    }
+
+    // Where the account's limit is known, a run it cannot take is refused before
+    // anything is sent.
+    void refusedBeforeSending()
+    {
+        Me account;
+        account.limits.maxMb = 1;
+        m_runner->me = [account] {
+            return std::optional<Me>(account);
+        };
+        QFile in(m_folder->filePath(QStringLiteral("large.pdf")));
+        QVERIFY(in.open(QIODevice::WriteOnly) && in.resize(1024 * 1024 + 1));
+        in.close();
+        const QUuid id = start(makeTool(QStringLiteral("x"), QStringLiteral("server")),
+                               { QUrl::fromLocalFile(in.fileName()) }, token);
+        QVERIFY(waitFinished(id));
+        QCOMPARE(stateOf(id), Runner::State::failed(APIError::tooBig(1).errorDescription()));
+        QVERIFY(requestsTo(QStringLiteral("/api/app/jobs"), "POST").isEmpty());
+    }
+
+    // An engine that never comes up holds a run only until it gives up; then the run
+    // goes on, and no wait of it is left behind.
+    void engineThatGivesUp()
+    {
+        m_engine.holdReady = true;
+        m_service->scriptAnswer(QStringLiteral("/api/app/jobs"), Answer::json(200, view(QStringLiteral("done"))));
+        const QUuid id = start(makeTool(QStringLiteral("local-tool"), QStringLiteral("")), {}, token);
+        QTest::qWait(300);
+        QCOMPARE(m_engine.waiting, 1);
+        QCOMPARE(describe(stateOf(id)), QStringLiteral("uploading 0"));
+        QVERIFY(requestsTo(QStringLiteral("/api/app/jobs"), "POST").isEmpty());
+        m_engine.gaveUp = true;
+        QVERIFY(waitFinished(id));
+        QCOMPARE(describe(stateOf(id)), QStringLiteral("done 0"));
+        QCOMPARE(m_engine.waiting, 0);
+    }
+
+    // Quitting cancels the runs while they can still end: nothing is left in the
+    // temporary folder.
+    void cancelAllEndsEveryRun()
+    {
+        m_service->scriptAnswer(QStringLiteral("/api/app/jobs"), Answer::json(200, view(QStringLiteral("running"))));
+        m_onSleep = [this] {
+            m_runner->cancelAll();
+        };
+        const QUuid polling = start(makeTool(QStringLiteral("x"), QStringLiteral("server")), {}, token);
+        QVERIFY(waitFinished(polling));
+        QCOMPARE(stateOf(polling), Runner::State::failed(Texts::tr("Cancelled.")));
     }
 
     void routing_data()
@@ -352,15 +497,14 @@ private Q_SLOTS:
             m_native.listed = { slug };
         if (engineLists)
             m_engine.listed = { slug };
-        // Server tools never wait for the engine; the rest wait, but only so long.
-        m_engine.readyAfter = 1h;
-        m_runner->setEngineWaitLimit(mode == QLatin1String("server") || mode == QLatin1String("ai") ? 1h : 50ms);
+        // Server tools never wait for the engine; the rest wait until it is up.
+        m_engine.readyAfter = mode == QLatin1String("server") || mode == QLatin1String("ai") ? 1h : 50ms;
         m_native.outcome.outputs = { { QStringLiteral("n.txt"), "native" } };
         m_engine.outcome.outputs = { { QStringLiteral("e.txt"), "engine" } };
         m_service->scriptAnswer(QStringLiteral("/api/app/jobs"),
                                 Answer::json(200,
                                              view(QStringLiteral("done"), 100,
-                                                  { resultFile(QStringLiteral("s.txt"), QStringLiteral("/r/1")) })));
+                                                  { resultFile(QStringLiteral("s.txt"), QStringLiteral("/r/1"), 6) })));
         m_service->scriptAnswer(QStringLiteral("/r/1"), Answer { 200, {}, "server", {}, {} });
         const QUuid id = start(makeTool(slug, mode), { input(QStringLiteral("in.txt")) }, token);
         QVERIFY(waitFinished(id));
@@ -424,7 +568,7 @@ private Q_SLOTS:
         m_service->scriptAnswer(QStringLiteral("/api/app/jobs"),
                                 Answer::json(200,
                                              view(QStringLiteral("done"), 100,
-                                                  { resultFile(QStringLiteral("s.txt"), QStringLiteral("/r/1")) })));
+                                                  { resultFile(QStringLiteral("s.txt"), QStringLiteral("/r/1"), 6) })));
         m_service->scriptAnswer(QStringLiteral("/r/1"), Answer { 200, {}, "server", {}, {} });
         const QUuid id = start(makeTool(slug, QStringLiteral("server")), { input(QStringLiteral("in.mov")) },
                                signedIn ? std::optional<QString>(token) : std::nullopt);

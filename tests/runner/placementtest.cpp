@@ -69,6 +69,27 @@ private Q_SLOTS:
         QTest::newRow("empty") << "" << QStringList() << "Result";
         QTest::newRow("percent digit, taken") << "scan %1.pdf" << QStringList { "scan %1.pdf" } << "scan %1 2.pdf";
         QTest::newRow("percent digit, no extension") << "notes %2" << QStringList { "notes %2" } << "notes %2 2";
+
+        // Names at the file system's limit of 255 bytes: cut, never refused, the
+        // extension and the counter kept whole.
+        const auto a = [](int n) {
+            return QString(n, QLatin1Char('a'));
+        };
+        const QString cjk84 = QString(84, QChar(0x6587)); // 252 bytes in UTF-8
+        QTest::newRow("246 bytes, taken") << a(242) + ".pdf" << QStringList { a(242) + ".pdf" } << a(242) + " 2.pdf";
+        QTest::newRow("250 bytes, taken") << a(246) + ".pdf" << QStringList { a(246) + ".pdf" } << a(246) + " 2.pdf";
+        QTest::newRow("253 bytes, taken") << a(249) + ".pdf" << QStringList { a(249) + ".pdf" } << a(249) + " 2.pdf";
+        QTest::newRow("254 bytes, taken") << a(250) + ".pdf" << QStringList { a(250) + ".pdf" } << a(249) + " 2.pdf";
+        QTest::newRow("254 bytes, twice taken")
+            << a(250) + ".pdf" << QStringList { a(250) + ".pdf", a(249) + " 2.pdf" } << a(249) + " 3.pdf";
+        QTest::newRow("254 bytes, no extension, taken") << a(254) << QStringList { a(254) } << a(253) + " 2";
+        QTest::newRow("300 bytes") << a(296) + ".pdf" << QStringList() << a(251) + ".pdf";
+        QTest::newRow("84 CJK characters") << cjk84 << QStringList() << cjk84;
+        QTest::newRow("84 CJK characters, taken") << cjk84 << QStringList { cjk84 } << cjk84.left(84) + " 2";
+        QTest::newRow("84 CJK characters and an extension")
+            << cjk84 + ".pdf" << QStringList() << cjk84.left(83) + ".pdf";
+        QTest::newRow("84 CJK characters and an extension, taken")
+            << cjk84 + ".pdf" << QStringList { cjk84.left(83) + ".pdf" } << cjk84.left(83) + " 2.pdf";
     }
 
     void names()

@@ -53,6 +53,8 @@ private Q_SLOTS:
         photo.close();
         const QList<QUrl> files { QUrl::fromLocalFile(photo.fileName()),
                                   QUrl::fromLocalFile(m_dir.filePath(QStringLiteral("Makefile"))),
+                                  QUrl::fromLocalFile(m_dir.filePath(QStringLiteral(".env"))),
+                                  QUrl::fromLocalFile(m_dir.filePath(QStringLiteral("archive.tar.GZ"))),
                                   QUrl::fromLocalFile(m_dir.filePath(QStringLiteral("gone.averyverylongext"))) };
         m_reporter->report(QStringLiteral("merge-pdf"), QStringLiteral("noVideo"), QString(1200, QLatin1Char('m')),
                            QStringLiteral("run"), files);
@@ -69,6 +71,9 @@ private Q_SLOTS:
               QJsonArray {
                   QJsonObject { { QStringLiteral("ext"), QStringLiteral("jpeg") }, { QStringLiteral("size"), 5 } },
                   QJsonObject { { QStringLiteral("ext"), QString() }, { QStringLiteral("size"), 0 } },
+                  // A dot file has no extension.
+                  QJsonObject { { QStringLiteral("ext"), QString() }, { QStringLiteral("size"), 0 } },
+                  QJsonObject { { QStringLiteral("ext"), QStringLiteral("gz") }, { QStringLiteral("size"), 0 } },
                   QJsonObject { { QStringLiteral("ext"), QStringLiteral("averyveryl") },
                                 { QStringLiteral("size"), 0 } } } },
         };
@@ -135,8 +140,11 @@ private Q_SLOTS:
         QTest::addColumn<bool>("sent");
         QTest::newRow("false") << QVariant(false) << false;
         QTest::newRow("true") << QVariant(true) << true;
+        // Only a flag switches reports off: any text, even one that spells "no", keeps them on.
         QTest::newRow("some text") << QVariant(QStringLiteral("maybe")) << true;
-        QTest::newRow("command line NO") << QVariant(QStringLiteral("NO")) << false;
+        QTest::newRow("text NO") << QVariant(QStringLiteral("NO")) << true;
+        QTest::newRow("text false") << QVariant(QStringLiteral("false")) << true;
+        QTest::newRow("text 0") << QVariant(QStringLiteral("0")) << true;
     }
 
     void switchedOff()

@@ -201,9 +201,10 @@ private Q_SLOTS:
         QCOMPARE(changed.size(), 3);
     }
 
-    void staleUploadReportIsDropped()
+    // Upload reports count only while the run uploads: one that comes while the run is
+    // elsewhere (here on this machine, though the job was set back to uploading) is stale.
+    void uploadReportOutsideTheUploadIsDropped()
     {
-        // A run that stays under way on this machine, with nothing else changing it.
         FakeNative native;
         native.listed = { QStringLiteral("x") };
         native.takes = std::chrono::hours(1);
@@ -212,12 +213,8 @@ private Q_SLOTS:
         QCOMPARE(m_runner->job(id)->state, Runner::State::working(0));
         m_runner->markOnServer(id);
         m_runner->reportProgress(id, 0.5);
-        QTRY_COMPARE(m_runner->job(id)->state, Runner::State::uploading(0.5));
-        // The answer came before the last report was carried over.
-        m_runner->reportProgress(id, 1.0);
-        m_runner->setProgress(id, Runner::State::working(0));
         QTest::qWait(20);
-        QCOMPARE(m_runner->job(id)->state, Runner::State::working(0));
+        QCOMPARE(m_runner->job(id)->state, Runner::State::uploading(0));
         m_runner->setNative(nullptr);
     }
 

@@ -3,6 +3,7 @@
 #include "awaitcoro.h"
 #include "config.h"
 #include "devservice.h"
+#include "filenames.h"
 #include "files.h"
 #include "rawhttpserver.h"
 #include "secretstore.h"
@@ -586,7 +587,7 @@ private Q_SLOTS:
         QFETCH(int, maxBytes);
         QFETCH(int, reserve);
         QFETCH(QString, fitted);
-        QCOMPARE(API::fitFileName(name, maxBytes, reserve), fitted);
+        QCOMPARE(FileNames::fit(name, maxBytes, reserve), fitted);
     }
 
     void downloadNames_data()
@@ -594,6 +595,8 @@ private Q_SLOTS:
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("stored");
         QTest::newRow("slash") << "a/b.pdf"
+                               << "a-b.pdf";
+        QTest::newRow("colon") << "a:b.pdf"
                                << "a-b.pdf";
         QTest::newRow("dot dot") << ".."
                                  << "Download";

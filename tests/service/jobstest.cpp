@@ -14,6 +14,7 @@
 #include <QJsonObject>
 #include <QNetworkAccessManager>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
@@ -176,6 +177,41 @@ private Q_SLOTS:
         QVERIFY(m_service->requests().isEmpty());
     }
 
+    // A server that refuses an upload by its size answers before the body and closes:
+    // its answer is the error, not a cut connection.
+    void earlyRefusalIsTheError()
+    {
+        DevService::Options options;
+        QTemporaryDir data;
+        options.dataFolder = data.path();
+        // A short linger: a client that reads nothing until it has sent its body would
+        // see the connection reset long before the end.
+        options.idleTimeoutMs = 300;
+        DevService small(options);
+        QVERIFY2(small.start(), qPrintable(small.errorString()));
+        DevService::Account account = DevService::Account::sample(token, QStringLiteral("u9"), small.baseUrl());
+        QJsonObject limits = account.me.value(QStringLiteral("limits")).toObject();
+        limits.insert(QStringLiteral("maxMb"), 1);
+        account.me.insert(QStringLiteral("limits"), limits);
+        QVERIFY(small.addAccount(account));
+        m_fixture.defaults().setValue(QStringLiteral("LMBaseURL"), small.baseUrl().toString());
+        const auto restore = qScopeGuard(
+            [this] { m_fixture.defaults().setValue(QStringLiteral("LMBaseURL"), m_service->baseUrl().toString()); });
+
+        QFile big(m_files.filePath(QStringLiteral("big.bin")));
+        QVERIFY(big.open(QIODevice::WriteOnly) && big.resize(256 * 1024 * 1024));
+        big.close();
+        try {
+            TestCoro::await(API::submitJob(QStringLiteral("compress-image"), { QUrl::fromLocalFile(big.fileName()) },
+                                           {}, nullptr, token));
+            QFAIL("no error");
+        } catch (const APIError &error) {
+            QCOMPARE(error, APIError::tooBig(1));
+        }
+        QVERIFY(uploadBodies().isEmpty());
+        big.remove();
+    }
+
     void downloads()
     {
         // A real job of the stand-in: its result is served to its own account only.
@@ -242,7 +278,14 @@ private Q_SLOTS:
         QTest::newRow("file scheme") << QStringLiteral("file:///etc/passwd") << int(APIError::Kind::server);
         QTest::newRow("no slash") << QStringLiteral("api/x") << int(APIError::Kind::server);
         QTest::newRow("404") << QStringLiteral("/api/app/jobs/none/files/0") << int(APIError::Kind::server);
+        // Plain http reaches anyone on the way: only a loopback host may be fetched that way.
+        QTest::newRow("http elsewhere") << QStringLiteral("http://example.com/r.pdf") << int(APIError::Kind::server);
+        QTest::newRow("http by name") << QStringLiteral("http://results.example/r.pdf") << int(APIError::Kind::server);
         QTest::newRow("cut off") << QStringLiteral("CUT") << int(APIError::Kind::offline);
+        // No length announced: only the size the job reported tells a cut from the end.
+        QTest::newRow("cut off without a length") << QStringLiteral("CUT-NO-LENGTH") << int(APIError::Kind::offline);
+        // The whole answer arrived, but it is not the file the job reported.
+        QTest::newRow("shorter than reported") << QStringLiteral("SHORT") << int(APIError::Kind::offline);
     }
 
     void cutOffAndBadPaths()
@@ -250,14 +293,21 @@ private Q_SLOTS:
         QFETCH(QString, path);
         QFETCH(int, kind);
         QTcpServer cutter;
-        if (path == QLatin1String("CUT")) {
-            // Announces 100 bytes, sends 3, closes.
+        QByteArray answer;
+        if (path == QLatin1String("CUT"))
+            answer = "HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\nabc";
+        else if (path == QLatin1String("CUT-NO-LENGTH"))
+            answer = "HTTP/1.1 200 OK\r\nConnection: close\r\n\r\nabc";
+        else if (path == QLatin1String("SHORT"))
+            answer = "HTTP/1.1 200 OK\r\nContent-Length: 3\r\nConnection: close\r\n\r\nabc";
+        if (!answer.isEmpty()) {
+            // Sends 3 of the 100 bytes the job reported, then closes.
             QVERIFY(cutter.listen(QHostAddress::LocalHost));
-            connect(&cutter, &QTcpServer::newConnection, this, [&cutter] {
+            connect(&cutter, &QTcpServer::newConnection, this, [&cutter, answer] {
                 QTcpSocket *socket = cutter.nextPendingConnection();
-                connect(socket, &QTcpSocket::readyRead, socket, [socket] {
+                connect(socket, &QTcpSocket::readyRead, socket, [socket, answer] {
                     socket->readAll();
-                    socket->write("HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\nabc");
+                    socket->write(answer);
                     socket->flush();
                     socket->disconnectFromHost();
                 });
@@ -266,7 +316,8 @@ private Q_SLOTS:
         }
         const auto before = QDir::temp().entryList({ QStringLiteral("lm-result-*") }).size();
         try {
-            TestCoro::await(API::downloadResult(JobFile { QStringLiteral("x"), QStringLiteral("t"), 1, path }, token));
+            TestCoro::await(
+                API::downloadResult(JobFile { QStringLiteral("x"), QStringLiteral("t"), 100, path }, token));
             QFAIL("no error");
         } catch (const APIError &error) {
             QCOMPARE(int(error.kind()), kind);

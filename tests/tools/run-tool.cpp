@@ -1,8 +1,10 @@
 // run-tool: runs one job through the runner exactly as the app would, from a shell.
 //
-//   run-tool [-Key value ...] [--token T] SLUG OPTIONS_JSON FILE...
+//   run-tool [-Key value ...] [--token T] [--quit-at LINE] SLUG OPTIONS_JSON FILE...
 //
 // "-Key value" pairs are the app's own argument domain (-LMBaseURL, -LMSendErrors ...).
+// --quit-at quits the app, as its Quit command does, once it prints a line that
+// begins with LINE (and is not the job's first "uploading 0.00").
 // Prints each state change and each result path on its own line; exits 0 when the
 // job is done, 1 when it failed or was cancelled, 2 on a usage error.
 
@@ -15,6 +17,7 @@
 #include "reporter.h"
 #include "runner.h"
 #include "tasks.h"
+#include "temporaryfiles.h"
 #include "translator.h"
 #include "userdefaults.h"
 
@@ -43,7 +46,7 @@ void printLine(const QString &line)
 int usage(const QString &why)
 {
     QTextStream(stderr) << "run-tool: " << why << "\n"
-                        << "usage: run-tool [-Key value ...] [--token T] SLUG OPTIONS_JSON FILE...\n";
+                        << "usage: run-tool [-Key value ...] [--token T] [--quit-at LINE] SLUG OPTIONS_JSON FILE...\n";
     return 2;
 }
 
@@ -103,6 +106,7 @@ QCoro::Task<> run(Runner *runner, Invocation invocation, int *exitCode)
 
 int main(int argc, char *argv[])
 {
+    const QDateTime started = QDateTime::currentDateTime();
     // The local web engine's pages need a GUI application and their schemes before
     // it exists; a shell driver has no display of its own.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
@@ -118,8 +122,10 @@ int main(int argc, char *argv[])
     UserDefaults defaults(UserDefaults::standardFileName(appURLScheme()), QCoreApplication::arguments());
     UserDefaults::setShared(&defaults);
     installTranslations(interfaceLanguage());
+    const TemporaryFiles temporaries(started);
 
     Invocation invocation;
+    std::optional<QString> quitAt;
     QStringList positional;
     const QStringList arguments = QCoreApplication::arguments();
     for (qsizetype i = 1; i < arguments.size(); ++i) {
@@ -128,6 +134,10 @@ int main(int argc, char *argv[])
             if (i + 1 >= arguments.size())
                 return usage(QStringLiteral("--token needs a value"));
             invocation.token = arguments.at(++i);
+        } else if (argument == QLatin1String("--quit-at")) {
+            if (i + 1 >= arguments.size())
+                return usage(QStringLiteral("--quit-at needs a value"));
+            quitAt = arguments.at(++i);
         } else if (positional.isEmpty() && argument.size() > 1 && argument.startsWith(QLatin1Char('-'))
                    && !argument.startsWith(QLatin1String("--"))) {
             ++i; // a "-Key value" pair of the argument domain
@@ -158,6 +168,7 @@ int main(int argc, char *argv[])
     }
 
     Runner runner(defaults);
+    QObject::connect(&app, &QCoreApplication::aboutToQuit, &runner, [&runner] { runner.quit(); });
     NativeVideoTarget native;
     runner.setNative(&native);
     Engine engine(Engine::defaultFolder());
@@ -176,6 +187,10 @@ int main(int argc, char *argv[])
         if (line != last)
             printLine(line);
         last = line;
+        if (quitAt && line.startsWith(*quitAt) && line != QLatin1String("uploading 0.00")) {
+            QCoreApplication::quit();
+            return;
+        }
         if (!state.isFinished())
             return;
         for (const QUrl &output : state.outputs)

@@ -2,15 +2,23 @@
 #include "mediafixtures.h"
 #include "testenv.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <QJsonArray>
+#include <QJsonObject>
 #include <QPainter>
 #include <QPdfDocument>
 #include <QPdfWriter>
 #include <QProcess>
 #include <QTemporaryDir>
+
+#include <fcntl.h>
+#include <optional>
+#include <sys/file.h>
+#include <unistd.h>
 
 // The shell driver runs a job through the runner and says how it ended.
 class RunToolTest : public QObject {
@@ -25,6 +33,10 @@ private:
         QProcess process;
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("XDG_CONFIG_HOME"), m_dir.filePath(QStringLiteral("config")));
+        // A temporary folder and an instances' lock of its own, so that what the driver
+        // leaves behind, and what it removes at start, can be seen.
+        environment.insert(QStringLiteral("TMPDIR"), tempFolder());
+        environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtimeFolder());
         process.setProcessEnvironment(environment);
         process.setWorkingDirectory(m_dir.path());
         process.start(QStringLiteral(LUMARO_RUN_TOOL_PATH),
@@ -38,9 +50,29 @@ private:
                  QString::fromUtf8(process.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts) };
     }
 
+    QString tempFolder() const { return m_dir.filePath(QStringLiteral("tmp")); }
+    QString runtimeFolder() const { return m_dir.filePath(QStringLiteral("runtime")); }
+
+    QStringList appTemporaries() const
+    {
+        return QDir(tempFolder())
+            .entryList({ QStringLiteral("lm-*") }, QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden);
+    }
+
+    static bool writeAged(const QString &path, qint64 secondsFromNow)
+    {
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly) || file.write("left") != 4 || !file.flush())
+            return false;
+        return file.setFileTime(QDateTime::currentDateTime().addSecs(secondsFromNow),
+                                QFileDevice::FileModificationTime);
+    }
+
 private Q_SLOTS:
     void initTestCase()
     {
+        QVERIFY(QDir().mkpath(tempFolder()));
+        QVERIFY(QDir().mkdir(runtimeFolder(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
         DevService::Options options;
         options.dataFolder = m_dir.filePath(QStringLiteral("data"));
         m_service = std::make_unique<DevService>(options);
@@ -122,6 +154,95 @@ private Q_SLOTS:
         QCOMPARE(document.pageCount(), 5);
         for (const DevService::Request &request : m_service->requests())
             QVERIFY(!request.path.startsWith(QLatin1String("/api/app/jobs")));
+    }
+
+    // Quitting while a result is uploaded or downloaded: the runs end before the
+    // process does, and none of their temporary files stays.
+    void quitMidTransfer_data()
+    {
+        QTest::addColumn<QString>("quitAt");
+        QTest::newRow("upload") << "uploading 0.";
+        QTest::newRow("download") << "working 1.00";
+    }
+
+    void quitMidTransfer()
+    {
+        QFETCH(QString, quitAt);
+        const bool download = quitAt.startsWith(QLatin1String("working"));
+        constexpr qint64 big = 256 * 1024 * 1024;
+        QFile served(m_dir.filePath(QStringLiteral("served.bin")));
+        QVERIFY(served.open(QIODevice::WriteOnly) && served.resize(big));
+        served.close();
+        m_service->clearScriptedAnswers();
+        if (download) {
+            const QJsonObject result { { QStringLiteral("name"), QStringLiteral("summary.txt") },
+                                       { QStringLiteral("type"), QStringLiteral("text/plain") },
+                                       { QStringLiteral("size"), big },
+                                       { QStringLiteral("path"), QStringLiteral("/r/big") } };
+            m_service->scriptAnswer(
+                QStringLiteral("/api/app/jobs"),
+                DevService::Answer::json(200,
+                                         { { QStringLiteral("id"), QStringLiteral("j1") },
+                                           { QStringLiteral("tool"), QStringLiteral("summarize-pdf") },
+                                           { QStringLiteral("status"), QStringLiteral("done") },
+                                           { QStringLiteral("files"), QJsonArray { result } } }));
+            m_service->scriptAnswer(QStringLiteral("/r/big"),
+                                    DevService::Answer { 200, {}, {}, served.fileName(), {} });
+        }
+        // Within the plan's 100 MB: only the quit stops the upload.
+        QFile input(m_dir.filePath(QStringLiteral("big.pdf")));
+        QVERIFY(input.open(QIODevice::WriteOnly) && input.resize(download ? 1024 : 96 * 1024 * 1024));
+        input.close();
+        const auto [code, lines]
+            = runTool({ QStringLiteral("--token"), QStringLiteral("tok"), QStringLiteral("--quit-at"), quitAt,
+                        QStringLiteral("summarize-pdf"), QStringLiteral("{}"), QStringLiteral("big.pdf") });
+        m_service->clearScriptedAnswers();
+        QVERIFY2(lines.contains(QStringLiteral("failed: Cancelled.")), qPrintable(lines.join(QLatin1Char('|'))));
+        QVERIFY2(appTemporaries().isEmpty(), qPrintable(appTemporaries().join(QLatin1Char(' '))));
+        QCOMPARE(QDir(m_dir.path()).entryList({ QStringLiteral("summary*") }), QStringList());
+        QCOMPARE(code, 1);
+    }
+
+    // What an earlier process left goes at the next start: only the app's own items,
+    // only those older than the process, and only when no other instance runs.
+    void staleTemporariesGoAtStart_data()
+    {
+        QTest::addColumn<bool>("otherInstance");
+        QTest::newRow("alone") << false;
+        QTest::newRow("another instance runs") << true;
+    }
+
+    void staleTemporariesGoAtStart()
+    {
+        QFETCH(bool, otherInstance);
+        const QDir temp(tempFolder());
+        QVERIFY(writeAged(temp.filePath(QStringLiteral("lm-upload-OLD")), -3600));
+        QVERIFY(temp.mkpath(QStringLiteral("lm-cloud-OLD")));
+        QVERIFY(writeAged(temp.filePath(QStringLiteral("lm-cloud-OLD/report.pdf")), -3600));
+        QVERIFY(writeAged(temp.filePath(QStringLiteral("lm-result-NEWER")), 3600));
+        QVERIFY(writeAged(temp.filePath(QStringLiteral("lm-notours")), -3600));
+        QVERIFY(writeAged(temp.filePath(QStringLiteral("someone-else")), -3600));
+        std::optional<int> held;
+        if (otherInstance) {
+            // Another instance holds its shared place for as long as it runs.
+            const QByteArray lock
+                = QFile::encodeName(QDir(runtimeFolder()).filePath(QStringLiteral("lumaro-instances.lock")));
+            held = ::open(lock.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+            QVERIFY(*held >= 0 && ::flock(*held, LOCK_SH) == 0);
+        }
+        QCOMPARE(runTool({ QStringLiteral("no-such-tool"), QStringLiteral("{}") }).first, 2);
+        if (held)
+            ::close(*held);
+        QStringList expected { QStringLiteral("lm-notours"), QStringLiteral("lm-result-NEWER"),
+                               QStringLiteral("someone-else") };
+        if (otherInstance)
+            expected = QStringList { QStringLiteral("lm-cloud-OLD"), QStringLiteral("lm-notours"),
+                                     QStringLiteral("lm-result-NEWER"), QStringLiteral("lm-upload-OLD"),
+                                     QStringLiteral("someone-else") };
+        QCOMPARE(temp.entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name), expected);
+        for (const QString &name : temp.entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot))
+            QVERIFY(name == QLatin1String("lm-cloud-OLD") ? QDir(temp.filePath(name)).removeRecursively()
+                                                          : QFile::remove(temp.filePath(name)));
     }
 
     void usageErrors()

@@ -1,0 +1,85 @@
+#include "filenames.h"
+
+#include "files.h"
+
+#include <QDir>
+#include <QTextBoundaryFinder>
+
+namespace {
+// The longest start of `text` whose UTF-8 form takes at most `maxBytes`, cut between
+// characters as the user sees them (a letter keeps its accent, a pair of surrogates
+// stays whole).
+QString fittingStart(const QString &text, qint64 maxBytes)
+{
+    if (text.toUtf8().size() <= maxBytes)
+        return text;
+    QTextBoundaryFinder boundaries(QTextBoundaryFinder::Grapheme, text);
+    qsizetype fits = 0;
+    for (qsizetype at = boundaries.toNextBoundary(); at > 0; at = boundaries.toNextBoundary()) {
+        if (QStringView(text).left(at).toUtf8().size() > maxBytes)
+            break;
+        fits = at;
+    }
+    return text.left(fits);
+}
+}
+
+QString FileNames::clean(const QString &name, const QString &fallback)
+{
+    QString cleaned;
+    cleaned.reserve(name.size());
+    for (const QChar c : name) {
+        if (c == QLatin1Char('/') || c == QLatin1Char(':'))
+            cleaned.append(QLatin1Char('-'));
+        else if (c.category() != QChar::Other_Control)
+            cleaned.append(c);
+    }
+    if (cleaned.isEmpty() || cleaned == QLatin1String(".") || cleaned == QLatin1String(".."))
+        return fallback;
+    return cleaned;
+}
+
+QString FileNames::extension(const QString &name)
+{
+    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+    return dot <= 0 ? QString() : name.mid(dot + 1);
+}
+
+QString FileNames::fit(const QString &name, qint64 maxBytes, qint64 reserveBytes)
+{
+    const qint64 budget = std::max<qint64>(1, maxBytes - reserveBytes);
+    if (name.toUtf8().size() <= budget)
+        return name;
+    const QString ext = extension(name);
+    const qint64 extensionBytes = ext.isEmpty() ? 0 : ext.toUtf8().size() + 1;
+    // An extension that leaves no room for a name worth the word is no extension to keep.
+    if (ext.isEmpty() || extensionBytes > budget / 2)
+        return fittingStart(name, budget);
+    const QString stem = name.left(name.size() - ext.size() - 1);
+    return fittingStart(stem, budget - extensionBytes) + QLatin1Char('.') + ext;
+}
+
+QString FileNames::numbered(const QString &name, int n, qint64 maxBytes)
+{
+    if (n <= 1)
+        return fit(name, maxBytes);
+    // Joined, not formatted: a name may itself hold "%1".
+    const QString counter = QLatin1Char(' ') + QString::number(n);
+    const QString fitted = fit(name, maxBytes, counter.toUtf8().size());
+    const QString ext = extension(fitted);
+    if (ext.isEmpty())
+        return fitted + counter;
+    return fitted.left(fitted.size() - ext.size() - 1) + counter + QLatin1Char('.') + ext;
+}
+
+QString FileNames::freePath(const QString &folder, const QString &name,
+                            const std::function<bool(const QString &)> &taken)
+{
+    const QDir dir(folder);
+    const qint64 maxBytes = fileNameMaxBytes(folder);
+    for (int n = 1;; ++n) {
+        const QString candidate = dir.filePath(numbered(name, n, maxBytes));
+        if (!taken(candidate))
+            return candidate;
+    }
+}

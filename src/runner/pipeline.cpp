@@ -1,0 +1,298 @@
+// The run pipeline: a started job from routing to its end state on the native video
+// code or the local web engine, the fallbacks between them, result placement and
+// failure handling. The server path is in serverpath.cpp.
+#include "runner.h"
+
+#include "run.h"
+
+#include "api.h"
+#include "fileerror.h"
+#include "jsonread.h"
+#include "scopedaccess.h"
+#include "tasks.h"
+#include "texts.h"
+#include "uuidtext.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QtConcurrent>
+
+#include <QCoroFuture>
+
+namespace {
+
+// Both local engines deliver a run's outputs in one temporary folder of that run.
+void removeOutputFolder(const QList<QUrl> &rawOutputs)
+{
+    if (rawOutputs.isEmpty())
+        return;
+    const QString folder = QFileInfo(rawOutputs.constFirst().toLocalFile()).absolutePath();
+    if (!folder.isEmpty() && folder != QDir::rootPath() && folder != QDir::tempPath())
+        QDir(folder).removeRecursively();
+}
+
+// Exceptions do not cross QtConcurrent unless they are QExceptions.
+struct PlaceOutcome {
+    QUrl url;
+    std::optional<FileError> error;
+};
+
+PlaceOutcome placeCaught(QUrl file, QString name, std::optional<QUrl> near)
+{
+    try {
+        return { Placement::place(file, name, near), std::nullopt };
+    } catch (const FileError &error) {
+        return { {}, error };
+    }
+}
+
+}
+
+void Runner::start(const Tool &tool, const QList<QUrl> &inputs, const OptionValues &values,
+                   const std::optional<QString> &token, const std::optional<QString> &title)
+{
+    const OptionValues merged = tool.applyPreset(values);
+    Job job;
+    job.id = QUuid::createUuid();
+    job.tool = tool;
+    job.inputs = inputs;
+    job.started = m_clock();
+    job.state = State::uploading(0);
+    job.title = title;
+    beginInsertRows(QModelIndex(), 0, 0);
+    m_jobs.prepend(job);
+    endInsertRows();
+    if (onStart)
+        onStart(tool);
+    Tasks::start(runJob(job.id, tool, inputs, merged, token), "run a job");
+}
+
+QCoro::Task<> Runner::runJob(QUuid id, Tool tool, QList<QUrl> inputs, OptionValues values, std::optional<QString> token)
+{
+    QPointer<Runner> self(this);
+    QPointer<Run> run(new Run(id, this));
+    m_runs.insert(id, run.data());
+    QList<bool> access;
+    for (const QUrl &input : inputs)
+        access.append(ScopedAccess::start(input));
+
+    std::exception_ptr failure;
+    try {
+        co_await route(id, tool, inputs, values, token);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    for (qsizetype i = 0; i < std::min(inputs.size(), access.size()); ++i) {
+        if (access.at(i))
+            ScopedAccess::stop(inputs.at(i));
+    }
+    if (!self)
+        co_return;
+    m_runs.remove(id);
+    delete run.data();
+    if (failure)
+        handleFailure(id, failure);
+}
+
+void Runner::handleFailure(const QUuid &id, std::exception_ptr error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const APIError &e) {
+        qCDebug(lcRunner) << "job" << id << "failed:" << int(e.kind()) << e.code();
+        if (isCancelled(id))
+            return;
+        if (e.kind() == APIError::Kind::signedOut && onSignedOut)
+            onSignedOut();
+        if (e.kind() == APIError::Kind::updateRequired && onUpdateRequired)
+            onUpdateRequired();
+        fail(id, e);
+    } catch (const RunCancelled &) {
+        markCancelled(id);
+    } catch (const FileError &e) {
+        failWithError(id, e.description());
+    } catch (const DecodeError &e) {
+        qCDebug(lcRunner) << "job" << id << "answer did not read:" << e.message();
+        failWithError(id, Texts::tr("The service's answer couldn't be read."));
+    } catch (const std::exception &e) {
+        failWithError(id, QString::fromUtf8(e.what()));
+    } catch (...) {
+        failWithError(id, Texts::tr("Something went wrong. Try again."));
+    }
+}
+
+bool Runner::engineLists(const QString &slug) const
+{
+    return m_engine && m_engine->tools().contains(slug);
+}
+
+std::function<void(double)> Runner::workingProgress(const QUuid &id)
+{
+    QPointer<Runner> self(this);
+    return [self, id](double fraction) {
+        if (self)
+            self->setProgress(id, State::working(fraction));
+    };
+}
+
+QCoro::Task<> Runner::waitForEngine()
+{
+    // No limit of the runner's own: the engine's wait ends when it is ready or when it
+    // gives up on its pages, and routing then goes on with what it lists by then.
+    if (m_engine)
+        co_await m_engine->waitReady();
+}
+
+QCoro::Task<> Runner::route(QUuid id, Tool tool, QList<QUrl> inputs, OptionValues values, std::optional<QString> token)
+{
+    QPointer<Runner> self(this);
+    if (tool.mode != QLatin1String("server") && tool.mode != QLatin1String("ai")) {
+        co_await waitForEngine();
+        if (!self)
+            co_return;
+    }
+    if (isCancelled(id))
+        co_return;
+
+    if (m_native && m_native->slugs().contains(tool.slug)) {
+        if (Run *run = m_runs.value(id))
+            run->setPhase(Run::Phase::local);
+        markWorking(id);
+        QList<QUrl> outputs;
+        std::optional<QString> failedCode;
+        // Arguments of a co_await are named first: GCC 12 may destroy a temporary
+        // that is built inside the awaited expression twice.
+        const QString jobId = uuidText(id);
+        const std::function<void(double)> progress = workingProgress(id);
+        try {
+            outputs = co_await m_native->run(tool.slug, inputs, values, jobId, progress);
+        } catch (const NativeFailure &failure) {
+            failedCode = failure.code();
+        }
+        // The runner may be gone by now; its messages with it.
+        if (!self)
+            co_return;
+        const bool codecFallback = failedCode == QLatin1String("videoCodec");
+        if (failedCode && !codecFallback)
+            throw APIError::tool(*failedCode, message(*failedCode));
+        if (!codecFallback) {
+            co_await complete(id, tool, inputs, outputs);
+            co_return;
+        }
+        if (isCancelled(id))
+            co_return;
+        if (engineLists(tool.slug))
+            co_await runOnEngine(id, tool, inputs, values, token);
+        else
+            co_await runOnServer(id, tool, inputs, values, token);
+        co_return;
+    }
+    if (engineLists(tool.slug)) {
+        co_await runOnEngine(id, tool, inputs, values, token);
+        co_return;
+    }
+    co_await runOnServer(id, tool, inputs, values, token);
+}
+
+QCoro::Task<> Runner::runOnEngine(QUuid id, Tool tool, QList<QUrl> inputs, OptionValues values,
+                                  std::optional<QString> token)
+{
+    QPointer<Runner> self(this);
+    if (Run *run = m_runs.value(id))
+        run->setPhase(Run::Phase::local);
+    markWorking(id);
+    QList<QUrl> outputs;
+    std::optional<APIError> fallback;
+    const QString jobId = uuidText(id);
+    const std::function<void(double)> progress = workingProgress(id);
+    try {
+        outputs = co_await m_engine->run(tool, inputs, values, jobId, token, progress);
+    } catch (const APIError &error) {
+        if (error.kind() != APIError::Kind::tool || !serverFallbackCodes().contains(error.code()))
+            throw;
+        fallback = error;
+    }
+    if (!self)
+        co_return;
+    if (!fallback) {
+        co_await complete(id, tool, inputs, outputs);
+        co_return;
+    }
+    if (!token)
+        throw APIError::tool(fallback->code(),
+                             fallback->message() + QLatin1Char(' ')
+                                 + Texts::tr("Sign in to run it on our server instead."));
+    if (isCancelled(id))
+        co_return;
+    markOnServer(id);
+    co_await runOnServer(id, tool, inputs, values, token);
+}
+
+QCoro::Task<QUrl> Runner::placeOffThread(QUrl file, QString name, std::optional<QUrl> near)
+{
+    const PlaceOutcome outcome = co_await QtConcurrent::run(placeCaught, file, name, near);
+    if (outcome.error)
+        throw *outcome.error;
+    co_return outcome.url;
+}
+
+QCoro::Task<std::optional<QList<QUrl>>> Runner::placeAll(QPointer<Run> run, QList<std::pair<QUrl, QString>> outputs,
+                                                         std::optional<QUrl> near)
+{
+    if (!run)
+        co_return std::nullopt;
+    run->setPhase(Run::Phase::placing);
+    for (const auto &[file, name] : outputs) {
+        if (!run || run->isCancelled())
+            break;
+        QUrl url;
+        try {
+            url = co_await placeOffThread(file, name, near);
+        } catch (...) {
+            if (run && run->isCancelled())
+                run->removePlaced();
+            throw;
+        }
+        if (!run) {
+            // The runner went away meanwhile; what it placed stays where the user can see it.
+            co_return std::nullopt;
+        }
+        run->addPlaced(url);
+    }
+    if (run->isCancelled()) {
+        // A cancelled run leaves no result behind, also one it had already placed.
+        run->removePlaced();
+        co_return std::nullopt;
+    }
+    co_return run->placed();
+}
+
+QCoro::Task<> Runner::complete(QUuid id, Tool tool, QList<QUrl> inputs, QList<QUrl> rawOutputs)
+{
+    QPointer<Runner> self(this);
+    const QPointer<Run> run(m_runs.value(id));
+    if (!run || run->isCancelled()) {
+        removeOutputFolder(rawOutputs);
+        co_return;
+    }
+    const Placement::Kept kept = keepSmaller(tool, inputs, rawOutputs);
+    const std::optional<QUrl> near = inputs.isEmpty() ? std::nullopt : std::optional<QUrl>(inputs.constFirst());
+    QList<std::pair<QUrl, QString>> outputs;
+    for (const QUrl &output : kept.outputs)
+        outputs.append({ output, QFileInfo(output.toLocalFile()).fileName() });
+    std::optional<QList<QUrl>> placed;
+    try {
+        placed = co_await placeAll(run, outputs, near);
+    } catch (...) {
+        removeOutputFolder(rawOutputs);
+        throw;
+    }
+    removeOutputFolder(rawOutputs);
+    if (!self || !placed)
+        co_return;
+    update(id, [placed, kept](Job &job) {
+        job.state = State::done(*placed);
+        job.kept = kept.kept;
+    });
+    signalFinished();
+}
