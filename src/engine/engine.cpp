@@ -5,6 +5,7 @@
 #include "config.h"
 #include "engineio.h"
 #include "enginepage.h"
+#include "filenames.h"
 #include "files.h"
 #include "tasks.h"
 #include "texts.h"
@@ -646,8 +647,8 @@ QUrl Engine::renameOutput(int index, const QUrl &file, const QJsonArray &results
     const QJsonValue name = results.at(index).toObject().value(QLatin1String("name"));
     // A name longer than the folder takes would leave the output under its number; it
     // is cut instead, its extension kept, with room for a " 2" that keeps it apart.
-    const QString wanted = API::fitFileName(cleanOutputName(name.isString() ? name.toString() : QString(), index),
-                                            fileNameMaxBytes(outDir), 8);
+    const QString wanted = FileNames::fit(cleanOutputName(name.isString() ? name.toString() : QString(), index),
+                                          fileNameMaxBytes(outDir), 8);
     // Two outputs never end on the same path: a repeated name gets " 2", " 3", ...
     const QFileInfo info(wanted);
     const QString base = info.completeBaseName().isEmpty() ? wanted : info.completeBaseName();
