@@ -290,9 +290,5 @@ QCoro::Task<> Runner::complete(QUuid id, Tool tool, QList<QUrl> inputs, QList<QU
     removeOutputFolder(rawOutputs);
     if (!self || !placed)
         co_return;
-    update(id, [placed, kept](Job &job) {
-        job.state = State::done(*placed);
-        job.kept = kept.kept;
-    });
-    signalFinished();
+    finishDone(id, *placed, kept.kept);
 }

@@ -393,6 +393,15 @@ QString Runner::message(const std::optional<QString> &code) const
     return FailureMessages::message(code, m_serverMessages);
 }
 
+void Runner::finishDone(const QUuid &id, const QList<QUrl> &placed, qint64 kept)
+{
+    update(id, [placed, kept](Job &job) {
+        job.state = State::done(placed);
+        job.kept = kept;
+    });
+    signalFinished();
+}
+
 void Runner::signalFinished()
 {
     if (!m_attention || m_attention->isApplicationActive())

@@ -177,6 +177,8 @@ public:
         return Placement::keepSmaller(tool, inputs, outputs);
     }
     void signalFinished();
+    // A run whose results are in place: the job is done, keeping the originals counted.
+    void finishDone(const QUuid &id, const QList<QUrl> &placed, qint64 kept);
 
     // The upload's progress, from any thread.
     void reportProgress(const QUuid &id, double fraction);

@@ -108,9 +108,5 @@ QCoro::Task<> Runner::runOnServer(QUuid id, Tool tool, QList<QUrl> inputs, Optio
     const std::optional<QList<QUrl>> placed = co_await placeAll(run, outputs, near);
     if (!self || !placed)
         co_return;
-    update(id, [placed, kept](Job &job) {
-        job.state = State::done(*placed);
-        job.kept = kept.kept;
-    });
-    signalFinished();
+    finishDone(id, *placed, kept.kept);
 }
