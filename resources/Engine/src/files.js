@@ -2,7 +2,9 @@
 import { Zip, ZipDeflate, ZipPassThrough, unzipSync } from "fflate";
 import { sha1 } from "@noble/hashes/legacy.js";
 import { sha256, sha512 } from "@noble/hashes/sha2.js";
+import { needsColourConversion } from "./colours.js";
 import { Output, baseName, fail, progress, readInput, writeOutput } from "./io.js";
+import { inWorker } from "./workers.js";
 
 const pieceSize = 8 << 20;
 
@@ -185,21 +187,11 @@ export const fileTools = {
         for (let i = 0; i < job.files.length; ++i) {
             ctx.check();
             progress(job, i, job.files.length, 0);
-            let bitmap;
-            try {
-                bitmap = await createImageBitmap(new Blob([await readInput(job, i)]));
-            } catch (error) {
-                throw fail("corrupt");
-            }
-            const canvas = new OffscreenCanvas(bitmap.width, bitmap.height);
-            const context = canvas.getContext("2d");
-            if (type === "image/jpeg") {
-                context.fillStyle = "#ffffff";
-                context.fillRect(0, 0, bitmap.width, bitmap.height);
-            }
-            context.drawImage(bitmap, 0, 0);
-            const blob = await canvas.convertToBlob({ type, quality });
-            await writeOutput(job, results.length, new Uint8Array(await blob.arrayBuffer()), ctx.isCancelled);
+            const bytes = await readInput(job, i);
+            const encoded = await inWorker("encode", {
+                bytes: bytes.buffer, type, quality, convertColours: needsColourConversion(bytes),
+            }, [bytes.buffer]);
+            await writeOutput(job, results.length, new Uint8Array(encoded), ctx.isCancelled);
             results.push({ name: `${baseName(job.files[i].name)}.${to}` });
         }
         return results;

@@ -1,10 +1,11 @@
 // The engine page: offers LMEngine to the app and tells it when it is ready.
 import { Cancelled, limits } from "./io.js";
 import { fileTools } from "./files.js";
+import { pageTools } from "./pages.js";
 import { imagePdfTools, pdfTools } from "./pdf.js";
 import { qpdfTools } from "./qpdf.js";
 
-const tools = { ...pdfTools, ...imagePdfTools, ...qpdfTools, ...fileTools };
+const tools = { ...pdfTools, ...pageTools, ...imagePdfTools, ...qpdfTools, ...fileTools };
 
 let current = null;
 

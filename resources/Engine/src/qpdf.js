@@ -14,8 +14,10 @@ async function wasmBlobUrl() {
     return wasmUrl;
 }
 
-// Runs qpdf once on `input`; returns its exit status, its messages and the output.
-async function qpdf(args, input) {
+// Runs qpdf once in a fresh module (qpdf keeps state between runs of one): `files`
+// (name → bytes) are placed in its root folder first, and the module is returned so
+// the caller reads what qpdf wrote there. Exit status 3 is success with warnings.
+export async function runQpdf(args, files) {
     const url = await wasmBlobUrl();
     const messages = [];
     const log = console.log;
@@ -30,13 +32,15 @@ async function qpdf(args, input) {
         console.log = log;
         console.error = error;
     }
-    module.FS.writeFile("/in.pdf", input);
+    // The module keeps the bytes it is given rather than a copy of them.
+    for (const [name, bytes] of Object.entries(files))
+        module.FS.writeFile(`/${name}`, bytes, { canOwn: true });
     let status = 0;
     const restore = [console.log, console.error];
     console.log = (...parts) => messages.push(parts.join(" "));
     console.error = (...parts) => messages.push(parts.join(" "));
     try {
-        status = module.callMain([...args, "/in.pdf", "/out.pdf"]);
+        status = module.callMain(args);
     } catch (thrown) {
         if (thrown && thrown.name === "ExitStatus")
             status = thrown.status;
@@ -45,14 +49,22 @@ async function qpdf(args, input) {
     } finally {
         [console.log, console.error] = restore;
     }
-    let output = null;
+    return { status: status ?? 0, text: messages.join("\n"), module };
+}
+
+// A file qpdf wrote, or null when there is none.
+export function qpdfOutput(module, name) {
     try {
-        output = module.FS.readFile("/out.pdf");
+        return module.FS.readFile(`/${name}`);
     } catch (e) {
-        output = null;
+        return null;
     }
-    // Exit status 3 is success with warnings.
-    return { status: status ?? 0, text: messages.join("\n"), output };
+}
+
+// Runs qpdf once on `input`; returns its exit status, its messages and the output.
+async function qpdf(args, input) {
+    const run = await runQpdf([...args, "/in.pdf", "/out.pdf"], { "in.pdf": input });
+    return { status: run.status, text: run.text, output: qpdfOutput(run.module, "out.pdf") };
 }
 
 export const qpdfTools = {

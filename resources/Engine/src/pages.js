@@ -1,0 +1,141 @@
+// Tools that pick, order and turn whole pages. qpdf's page selection does the work: it
+// keeps what the pages take with them (form fields, the first file's bookmarks, page
+// labels), and it copies pages without reading their contents.
+import { baseName, fail, progress, readInput, writeOutput } from "./io.js";
+import { parseRanges } from "./pdf.js";
+import { qpdfOutput, runQpdf } from "./qpdf.js";
+
+function succeeded(run) {
+    return run.status === 0 || run.status === 3;
+}
+
+// A run that failed on the file itself: one that wants a password says so.
+function check(run) {
+    if (succeeded(run))
+        return;
+    throw fail(/password/i.test(run.text) ? "encrypted" : "corrupt");
+}
+
+async function pageCount(input) {
+    const run = await runQpdf(["--show-npages", "/in.pdf"], { "in.pdf": input });
+    check(run);
+    const count = Number.parseInt(run.text.trim(), 10);
+    if (!(count >= 0))
+        throw fail("corrupt");
+    return count;
+}
+
+// The pages of `input` in the order `ranges` ([from, to] from 1) gives, as a new PDF.
+async function selectPages(input, ranges) {
+    const selection = ranges.map(([from, to]) => (from === to ? `${from}` : `${from}-${to}`)).join(",");
+    const run = await runQpdf(["/in.pdf", "--pages", ".", selection, "--", "/out.pdf"], { "in.pdf": input });
+    check(run);
+    const output = qpdfOutput(run.module, "out.pdf");
+    if (!output)
+        throw fail("corrupt");
+    return output;
+}
+
+// The parts qpdf split `input` into, every `every` pages, in page order, each with
+// its first and last page.
+async function splitEvery(input, every) {
+    const run = await runQpdf([`--split-pages=${every}`, "/in.pdf", "/part-%d.pdf"], { "in.pdf": input });
+    check(run);
+    const parts = [];
+    for (const name of run.module.FS.readdir("/")) {
+        const match = /^part-(\d+)(?:-(\d+))?\.pdf$/.exec(name);
+        if (match)
+            parts.push({ name, from: Number(match[1]), to: Number(match[2] ?? match[1]) });
+    }
+    parts.sort((a, b) => a.from - b.from);
+    return { module: run.module, parts };
+}
+
+export const pageTools = {
+    "merge-pdf": async (job, ctx) => {
+        const files = {};
+        const args = [];
+        for (let i = 0; i < job.files.length; ++i) {
+            ctx.check();
+            progress(job, i, job.files.length, 0);
+            files[`${i}.pdf`] = await readInput(job, i);
+            // The first file is the one the others join, so its document keeps its
+            // bookmarks, and the form fields of every file come along with their pages.
+            // Each file names its pages: qpdf reads a name alone as a page range.
+            args.push(...(i === 0 ? [`/${i}.pdf`, "--pages", ".", "1-z"] : [`/${i}.pdf`, "1-z"]));
+        }
+        ctx.check();
+        const run = await runQpdf([...args, "--", "/out.pdf"], files);
+        check(run);
+        const output = qpdfOutput(run.module, "out.pdf");
+        if (!output)
+            throw fail("corrupt");
+        await writeOutput(job, 0, output, ctx.isCancelled);
+        return [{ name: `${baseName(job.files[0].name)}-merged.pdf` }];
+    },
+
+    "split-pdf": async (job, ctx) => {
+        const results = [];
+        const mode = job.o.splitMode || "ranges";
+        let every = 1;
+        if (mode === "every") {
+            every = Math.floor(Number(job.o.every));
+            if (!(every >= 1))
+                throw fail("badOptions");
+        }
+        for (let i = 0; i < job.files.length; ++i) {
+            ctx.check();
+            progress(job, i, job.files.length, 0);
+            const input = await readInput(job, i);
+            const name = (from, to) => `${baseName(job.files[i].name)}-${from === to ? from : `${from}-${to}`}.pdf`;
+            if (mode === "each" || mode === "every") {
+                // One pass over the file for all its parts.
+                const { module, parts } = await splitEvery(input, every);
+                for (const part of parts) {
+                    ctx.check();
+                    await writeOutput(job, results.length, qpdfOutput(module, part.name), ctx.isCancelled);
+                    module.FS.unlink(`/${part.name}`);
+                    results.push({ name: name(part.from, part.to) });
+                }
+            } else {
+                const groups = parseRanges(job.o.ranges, await pageCount(input));
+                for (const [from, to] of groups) {
+                    ctx.check();
+                    await writeOutput(job, results.length, await selectPages(input, [[from, to]]), ctx.isCancelled);
+                    results.push({ name: name(from, to) });
+                }
+            }
+        }
+        return results;
+    },
+
+    "organize-pdf": async (job, ctx) => {
+        const input = await readInput(job, 0);
+        const order = parseRanges(job.o.order, await pageCount(input));
+        ctx.check();
+        await writeOutput(job, 0, await selectPages(input, order), ctx.isCancelled);
+        return [{ name: `${baseName(job.files[0].name)}-organized.pdf` }];
+    },
+
+    "rotate-pdf": async (job, ctx) => {
+        const angle = Number(job.o.angle ?? 90);
+        if (![90, 180, 270].includes(angle))
+            throw fail("badOptions");
+        const which = job.o.pages === "odd" || job.o.pages === "even" ? `:${job.o.pages}` : "";
+        const results = [];
+        for (let i = 0; i < job.files.length; ++i) {
+            ctx.check();
+            progress(job, i, job.files.length, 0);
+            // "+" turns each page on from where it stands.
+            const run = await runQpdf([`--rotate=+${angle}:1-z${which}`, "/in.pdf", "/out.pdf"],
+                { "in.pdf": await readInput(job, i) });
+            check(run);
+            const output = qpdfOutput(run.module, "out.pdf");
+            if (!output)
+                throw fail("corrupt");
+            await writeOutput(job, results.length, output, ctx.isCancelled);
+            results.push({ name: `${baseName(job.files[i].name)}-rotated.pdf` });
+        }
+        return results;
+    },
+};
