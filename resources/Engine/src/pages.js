@@ -1,9 +1,9 @@
 // Tools that pick, order and turn whole pages. qpdf's page selection does the work: it
 // keeps what the pages take with them (form fields, the first file's bookmarks, page
 // labels), and it copies pages without reading their contents.
-import { baseName, fail, progress, readInput, writeOutput } from "./io.js";
+import { baseName, fail, progress, readInput } from "./io.js";
 import { parseRanges } from "./pdf.js";
-import { qpdfOutput, runQpdf } from "./qpdf.js";
+import { runQpdf, saveQpdfOutput } from "./qpdf.js";
 
 function succeeded(run) {
     return run.status === 0 || run.status === 3;
@@ -25,15 +25,14 @@ async function pageCount(input) {
     return count;
 }
 
-// The pages of `input` in the order `ranges` ([from, to] from 1) gives, as a new PDF.
-async function selectPages(input, ranges) {
+// Saves the pages of `input` in the order `ranges` ([from, to] from 1) gives, as the
+// job's output `index`.
+async function savePages(input, ranges, job, index, isCancelled) {
     const selection = ranges.map(([from, to]) => (from === to ? `${from}` : `${from}-${to}`)).join(",");
     const run = await runQpdf(["/in.pdf", "--pages", ".", selection, "--", "/out.pdf"], { "in.pdf": input });
     check(run);
-    const output = qpdfOutput(run.module, "out.pdf");
-    if (!output)
+    if (!(await saveQpdfOutput(run.module, "out.pdf", job, index, isCancelled)))
         throw fail("corrupt");
-    return output;
 }
 
 // The parts qpdf split `input` into, every `every` pages, in page order, each with
@@ -55,22 +54,20 @@ export const pageTools = {
     "merge-pdf": async (job, ctx) => {
         const files = {};
         const args = [];
+        progress(job, 0, job.files.length, 0);
         for (let i = 0; i < job.files.length; ++i) {
-            ctx.check();
-            progress(job, i, job.files.length, 0);
-            files[`${i}.pdf`] = await readInput(job, i);
+            // Read side by side, while qpdf's module is made.
+            files[`${i}.pdf`] = readInput(job, i);
             // The first file is the one the others join, so its document keeps its
             // bookmarks, and the form fields of every file come along with their pages.
             // Each file names its pages: qpdf reads a name alone as a page range.
             args.push(...(i === 0 ? [`/${i}.pdf`, "--pages", ".", "1-z"] : [`/${i}.pdf`, "1-z"]));
         }
-        ctx.check();
         const run = await runQpdf([...args, "--", "/out.pdf"], files);
+        ctx.check();
         check(run);
-        const output = qpdfOutput(run.module, "out.pdf");
-        if (!output)
+        if (!(await saveQpdfOutput(run.module, "out.pdf", job, 0, ctx.isCancelled)))
             throw fail("corrupt");
-        await writeOutput(job, 0, output, ctx.isCancelled);
         return [{ name: `${baseName(job.files[0].name)}-merged.pdf` }];
     },
 
@@ -93,15 +90,14 @@ export const pageTools = {
                 const { module, parts } = await splitEvery(input, every);
                 for (const part of parts) {
                     ctx.check();
-                    await writeOutput(job, results.length, qpdfOutput(module, part.name), ctx.isCancelled);
-                    module.FS.unlink(`/${part.name}`);
+                    await saveQpdfOutput(module, part.name, job, results.length, ctx.isCancelled);
                     results.push({ name: name(part.from, part.to) });
                 }
             } else {
                 const groups = parseRanges(job.o.ranges, await pageCount(input));
                 for (const [from, to] of groups) {
                     ctx.check();
-                    await writeOutput(job, results.length, await selectPages(input, [[from, to]]), ctx.isCancelled);
+                    await savePages(input, [[from, to]], job, results.length, ctx.isCancelled);
                     results.push({ name: name(from, to) });
                 }
             }
@@ -113,7 +109,7 @@ export const pageTools = {
         const input = await readInput(job, 0);
         const order = parseRanges(job.o.order, await pageCount(input));
         ctx.check();
-        await writeOutput(job, 0, await selectPages(input, order), ctx.isCancelled);
+        await savePages(input, order, job, 0, ctx.isCancelled);
         return [{ name: `${baseName(job.files[0].name)}-organized.pdf` }];
     },
 
@@ -130,10 +126,8 @@ export const pageTools = {
             const run = await runQpdf([`--rotate=+${angle}:1-z${which}`, "/in.pdf", "/out.pdf"],
                 { "in.pdf": await readInput(job, i) });
             check(run);
-            const output = qpdfOutput(run.module, "out.pdf");
-            if (!output)
+            if (!(await saveQpdfOutput(run.module, "out.pdf", job, results.length, ctx.isCancelled)))
                 throw fail("corrupt");
-            await writeOutput(job, results.length, output, ctx.isCancelled);
             results.push({ name: `${baseName(job.files[i].name)}-rotated.pdf` });
         }
         return results;

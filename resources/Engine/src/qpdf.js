@@ -15,8 +15,10 @@ async function wasmBlobUrl() {
 }
 
 // Runs qpdf once in a fresh module (qpdf keeps state between runs of one): `files`
-// (name → bytes) are placed in its root folder first, and the module is returned so
-// the caller reads what qpdf wrote there. Exit status 3 is success with warnings.
+// (name → bytes, or a promise of them, read while the module is made) are placed in
+// its root folder first, and the module is returned so the caller reads what qpdf
+// wrote there. The module holds the inputs until the caller lets it go. Exit status 3
+// is success with warnings.
 export async function runQpdf(args, files) {
     const url = await wasmBlobUrl();
     const messages = [];
@@ -25,16 +27,18 @@ export async function runQpdf(args, files) {
     // qpdf's messages go to the console, which the module binds when it is made.
     console.log = (...parts) => messages.push(parts.join(" "));
     console.error = (...parts) => messages.push(parts.join(" "));
-    let module;
+    let made;
     try {
-        module = await createModule({ locateFile: () => url, noInitialRun: true });
+        made = createModule({ locateFile: () => url, noInitialRun: true });
     } finally {
         console.log = log;
         console.error = error;
     }
+    const names = Object.keys(files);
+    const [module, ...contents] = await Promise.all([made, ...names.map((name) => files[name])]);
     // The module keeps the bytes it is given rather than a copy of them.
-    for (const [name, bytes] of Object.entries(files))
-        module.FS.writeFile(`/${name}`, bytes, { canOwn: true });
+    names.forEach((name, i) => module.FS.writeFile(`/${name}`, contents[i], { canOwn: true }));
+    contents.length = 0;
     let status = 0;
     const restore = [console.log, console.error];
     console.log = (...parts) => messages.push(parts.join(" "));
@@ -49,16 +53,30 @@ export async function runQpdf(args, files) {
     } finally {
         [console.log, console.error] = restore;
     }
+    // The inputs are let go before the caller reads the outputs.
+    for (const name of names)
+        module.FS.unlink(`/${name}`);
     return { status: status ?? 0, text: messages.join("\n"), module };
 }
 
 // A file qpdf wrote, or null when there is none.
-export function qpdfOutput(module, name) {
+function qpdfOutput(module, name) {
     try {
         return module.FS.readFile(`/${name}`);
     } catch (e) {
         return null;
     }
+}
+
+// Saves the file `name` that qpdf wrote as the job's output `index` and removes it
+// from the module; false when qpdf wrote no such file.
+export async function saveQpdfOutput(module, name, job, index, isCancelled) {
+    const output = qpdfOutput(module, name);
+    if (!output)
+        return false;
+    module.FS.unlink(`/${name}`);
+    await writeOutput(job, index, output, isCancelled);
+    return true;
 }
 
 // Runs qpdf once on `input`; returns its exit status, its messages and the output.

@@ -52,10 +52,10 @@ function samplesBitmap(bytes, width, height, channels) {
     return createImageBitmap(new ImageData(rgba, width, height));
 }
 
-// A PDF image written again as a JPEG of `width` × `height`, trying each quality in
-// turn until one fits `target` bytes; the smallest it made, or null when the image
-// could not be read. A PDF gives its images' colours their meaning, so the samples
-// go through as they are.
+// A PDF image written again as a JPEG of `scaledWidth` × `scaledHeight`, at the first
+// of `qualities` that fits `target` bytes; the smallest it made, or null when the
+// image could not be read. A PDF gives its images' colours their meaning, so the
+// samples go through as they are.
 async function recompress({ bytes, jpeg, width, height, channels, scaledWidth, scaledHeight, target, qualities }) {
     let bitmap;
     try {
@@ -71,12 +71,15 @@ async function recompress({ bytes, jpeg, width, height, channels, scaledWidth, s
         context.imageSmoothingQuality = "high";
         context.drawImage(bitmap, 0, 0, scaledWidth, scaledHeight);
         let best = null;
-        for (const quality of qualities) {
-            const encoded = await toBlob(canvas, "image/jpeg", quality);
+        for (let i = 0; i < qualities.length; ++i) {
+            const encoded = await toBlob(canvas, "image/jpeg", qualities[i]);
             if (!best || encoded.byteLength < best.byteLength)
                 best = encoded;
             if (encoded.byteLength <= target)
                 break;
+            // Far over: the qualities between would be too, so the last is tried next.
+            if (encoded.byteLength > 1.5 * target)
+                i = Math.max(i, qualities.length - 2);
         }
         return best;
     } finally {
