@@ -466,12 +466,7 @@ int main(int argc, char *argv[])
           { url(u"photos.pdf"_s) },
           {},
           u"Ghostscript pdfwrite /ebook"_s,
-          [&] {
-              return runPeer(u"gs"_s,
-                             { u"-sDEVICE=pdfwrite"_s, u"-dPDFSETTINGS=/ebook"_s, u"-dNOPAUSE"_s, u"-dBATCH"_s,
-                               u"-dQUIET"_s, u"-sOutputFile=out.pdf"_s, in(u"photos.pdf"_s) },
-                             peerDir);
-          },
+          [&] { return ghostscript(u"photos.pdf"_s); },
           2,
           true },
         { u"compress-pdf (recommended), 5 such pages"_s,
@@ -479,12 +474,7 @@ int main(int argc, char *argv[])
           { url(u"five.pdf"_s) },
           {},
           u"Ghostscript pdfwrite /ebook"_s,
-          [&] {
-              return runPeer(u"gs"_s,
-                             { u"-sDEVICE=pdfwrite"_s, u"-dPDFSETTINGS=/ebook"_s, u"-dNOPAUSE"_s, u"-dBATCH"_s,
-                               u"-dQUIET"_s, u"-sOutputFile=out.pdf"_s, in(u"five.pdf"_s) },
-                             peerDir);
-          },
+          [&] { return ghostscript(u"five.pdf"_s); },
           2,
           true },
         { u"convert-image, 24 MP PNG (gAMA, cHRM) to JPEG at 85"_s,

@@ -487,19 +487,8 @@ private Q_SLOTS:
                 + QByteArray::number(jpeg.size()) + " >>\nstream\n" + jpeg + "\nendstream",
             "<< /Length " + QByteArray::number(content.size()) + " >>\nstream\n" + content + "endstream",
         };
-        QByteArray pdf = "%PDF-1.4\n";
-        QList<qsizetype> offsets;
-        for (qsizetype i = 0; i < objects.size(); ++i) {
-            offsets.append(pdf.size());
-            pdf += QByteArray::number(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
-        }
-        const qsizetype xref = pdf.size();
-        pdf += "xref\n0 " + QByteArray::number(objects.size() + 1) + "\n0000000000 65535 f \n";
-        for (const qsizetype offset : offsets)
-            pdf += QByteArray::number(offset).rightJustified(10, '0') + " 00000 n \n";
-        pdf += "trailer\n<< /Size " + QByteArray::number(objects.size() + 1) + " /Root 1 0 R >>\nstartxref\n"
-            + QByteArray::number(xref) + "\n%%EOF\n";
-        const QUrl input = file(u"marked.pdf"_s, pdf);
+        const QUrl input = QUrl::fromLocalFile(m_dir.filePath(u"marked.pdf"_s));
+        QVERIFY(EngineFixtures::writePdf(input.toLocalFile(), objects));
 
         const Outcome outcome = run(u"compress-pdf"_s, { input }, { { u"kbPerPage"_s, u"35"_s } });
         EXPECT_RESULTS(outcome, 1);
