@@ -417,6 +417,12 @@ int main(int argc, char *argv[])
     for (int page = 600; page >= 1; --page)
         reversed.append(QString::number(page));
 
+    auto ghostscript = [&](const QString &name) {
+        return runPeer(u"gs"_s,
+                       { u"-sDEVICE=pdfwrite"_s, u"-dPDFSETTINGS=/ebook"_s, u"-dNOPAUSE"_s, u"-dBATCH"_s, u"-dQUIET"_s,
+                         u"-sOutputFile=out.pdf"_s, in(name) },
+                       peerDir);
+    };
     const QString magick
         = QStandardPaths::findExecutable(u"convert-im6.q16"_s).isEmpty() ? u"convert"_s : u"convert-im6.q16"_s;
     const QList<Row> rows {
