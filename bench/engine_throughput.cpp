@@ -1,11 +1,13 @@
 // Per-job overhead of the engine (an echo tool on a small file), the throughput of
 // reading and writing 100 MB through it, and of writing alone 100 MB made in the
 // page, whole and streamed in pieces, each beside a plain file copy of the same data
-// in the same run. Run by hand:
+// in the same run; and the real engine's unzip of a 200 MB archive, its time and the
+// peak memory of its web pages, beside the unzip program. Run by hand:
 //   QT_QPA_PLATFORM=offscreen QTWEBENGINE_DISABLE_SANDBOX=1 build/bench/bench_engine_throughput
 #include "appconfig.h"
 #include "engine.h"
 #include "userdefaults.h"
+#include "zipfixture.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -13,6 +15,7 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QMap>
+#include <QProcess>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -87,6 +90,65 @@ QString makeFile(const QTemporaryDir &dir, const QString &name, qsizetype size)
     return path;
 }
 
+// A size field ("VmRSS", "VmHWM") of a process's status text, in bytes; 0 when absent.
+qint64 statusBytes(const QString &status, QLatin1String field)
+{
+    const auto at = status.indexOf(field + QLatin1Char(':'));
+    return at < 0 ? 0 : status.mid(at + field.size() + 1).section(QLatin1Char('k'), 0, 0).trimmed().toLongLong() * 1024;
+}
+
+// The resident memory of the web engine's processes under this one (its renderers), in
+// bytes.
+qint64 pagesMemory()
+{
+    qint64 total = 0;
+    const QString self = QString::number(QCoreApplication::applicationPid());
+    for (const QString &pid : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+        QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+        if (!status.open(QIODevice::ReadOnly))
+            continue;
+        const QString text = QString::fromLatin1(status.readAll());
+        if (!text.contains(QLatin1String("QtWebEngineProc")))
+            continue;
+        // Every web engine process of this run is a child or a grandchild of it.
+        QString parent = pid;
+        bool ours = false;
+        for (int depth = 0; depth < 3 && !ours; ++depth) {
+            QFile stat(QStringLiteral("/proc/%1/stat").arg(parent));
+            if (!stat.open(QIODevice::ReadOnly))
+                break;
+            const QByteArray line = stat.readAll();
+            parent = QString::fromLatin1(line.mid(line.lastIndexOf(')') + 2).split(' ').value(1));
+            ours = parent == self;
+        }
+        if (!ours)
+            continue;
+        total += statusBytes(text, QLatin1String("VmRSS"));
+    }
+    return total;
+}
+
+// A 200 MB archive of twenty entries, half text-like and half random, deflated.
+QString makeArchive(const QTemporaryDir &dir)
+{
+    QList<ZipFixture::Entry> entries;
+    QRandomGenerator random(11);
+    for (int i = 0; i < 20; ++i) {
+        QByteArray bytes(10 * 1000 * 1000, Qt::Uninitialized);
+        if (i % 2)
+            random.fillRange(reinterpret_cast<quint32 *>(bytes.data()), bytes.size() / 4);
+        else
+            for (qsizetype at = 0; at < bytes.size(); ++at)
+                bytes[at] = char('a' + (random.bounded(26) % (1 + at % 7)));
+        entries.append({ "entry-" + QByteArray::number(i) + ".bin", bytes, 8 });
+    }
+    const QString path = dir.filePath(QStringLiteral("big.zip"));
+    QFile file(path);
+    file.open(QIODevice::WriteOnly);
+    file.write(ZipFixture::archive(entries));
+    return path;
+}
+
 }
 
 int main(int argc, char *argv[])
@@ -151,5 +213,48 @@ int main(int argc, char *argv[])
                     "engine/copy = %.2f (goal: at least 0.25)\n",
                     static_cast<long long>(piece >> 20), seconds, mb / seconds, copySeconds / seconds);
     }
-    return engineSeconds > 0 && fillSeconds > 0 && streamedOk ? 0 : 1;
+
+    // The real engine's unzip, beside the unzip program on the same archive.
+    const QString archive = makeArchive(dir);
+    const double archiveMb = QFileInfo(archive).size() / 1e6;
+    QElapsedTimer unzipTimer;
+    unzipTimer.start();
+    QProcess unzip;
+    unzip.start(QStringLiteral("unzip"),
+                { QStringLiteral("-q"), QStringLiteral("-o"), archive, QStringLiteral("-d"),
+                  dir.filePath(QStringLiteral("unzipped")) });
+    // Its peak memory, read from the process while it runs.
+    qint64 unzipPeak = 0;
+    const QString unzipStatus = QStringLiteral("/proc/%1/status").arg(unzip.processId());
+    while (!unzip.waitForFinished(5)) {
+        QFile status(unzipStatus);
+        if (!status.open(QIODevice::ReadOnly))
+            continue;
+        unzipPeak = std::max(unzipPeak, statusBytes(QString::fromLatin1(status.readAll()), QLatin1String("VmHWM")));
+    }
+    const bool unzipOk = unzip.exitStatus() == QProcess::NormalExit && unzip.exitCode() == 0;
+    const double unzipSeconds = unzipTimer.nsecsElapsed() / 1e9;
+    const double unzipPeakMb = unzipPeak / 1e6;
+
+    Engine real(QStringLiteral(ENGINE_BUNDLE_DIR));
+    real.setProcessorCount(4);
+    real.start();
+    {
+        QEventLoop loop;
+        QObject::connect(&real, &Engine::readyChanged, &loop, &QEventLoop::quit);
+        QTimer::singleShot(30000, &loop, &QEventLoop::quit);
+        loop.exec();
+    }
+    const qint64 idle = pagesMemory();
+    qint64 peak = idle;
+    QTimer sampler;
+    QObject::connect(&sampler, &QTimer::timeout, [&peak] { peak = std::max(peak, pagesMemory()); });
+    sampler.start(50);
+    const double engineUnzip = timeRun(real, QStringLiteral("unzip-files"), { QUrl::fromLocalFile(archive) }, {});
+    sampler.stop();
+    std::printf("unzip of a %.0f MB archive (200 MB unpacked) by the engine: %.2f s, its pages' memory %.0f MB at "
+                "rest and %.0f MB at most; the unzip program: %.2f s, %.0f MB at most; "
+                "unzip/engine = %.2f (goal: at least 0.25)\n",
+                archiveMb, engineUnzip, idle / 1e6, peak / 1e6, unzipSeconds, unzipPeakMb, unzipSeconds / engineUnzip);
+    return engineSeconds > 0 && fillSeconds > 0 && streamedOk && unzipOk && engineUnzip > 0 ? 0 : 1;
 }

@@ -1,5 +1,7 @@
 #include "cloudstore.h"
 
+#include "privatefiles.h"
+
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -85,7 +87,7 @@ bool CloudStore::load()
 
 bool CloudStore::save() const
 {
-    if (!QDir().mkpath(m_root))
+    if (!PrivateFiles::makeFolder(m_root))
         return false;
     QJsonArray folders;
     for (const Folder &folder : m_folders)
@@ -98,7 +100,7 @@ bool CloudStore::save() const
     if (!index.open(QIODevice::WriteOnly))
         return false;
     index.write(QJsonDocument(object).toJson());
-    return index.commit();
+    return index.commit() && PrivateFiles::restrict(index.fileName());
 }
 
 QString CloudStore::blobPath(const QString &id) const
@@ -219,10 +221,11 @@ std::optional<CloudStore::File> CloudStore::addFile(const QString &name, const Q
     File file { newId(), name,  type,         QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs),
                 folder,  space, bytes.size(), false };
     const QString path = blobPath(file.id);
-    if (!QDir().mkpath(QFileInfo(path).path()))
+    if (!PrivateFiles::makeFolder(QFileInfo(path).path()))
         return std::nullopt;
     QSaveFile blob(path);
-    if (!blob.open(QIODevice::WriteOnly) || blob.write(bytes) != bytes.size() || !blob.commit())
+    if (!blob.open(QIODevice::WriteOnly) || blob.write(bytes) != bytes.size() || !blob.commit()
+        || !PrivateFiles::restrict(path))
         return std::nullopt;
     m_files.append(file);
     if (!save()) {
@@ -245,7 +248,7 @@ std::optional<CloudStore::File> CloudStore::takeFile(const QString &name, const 
                 QFileInfo(path).size(),
                 false };
     const QString blob = blobPath(file.id);
-    if (!QDir().mkpath(QFileInfo(blob).path()) || !QFile::rename(path, blob))
+    if (!PrivateFiles::makeFolder(QFileInfo(blob).path()) || !QFile::rename(path, blob))
         return std::nullopt;
     m_files.append(file);
     if (!save()) {

@@ -4,6 +4,7 @@
 #include "httpconnection.h"
 #include "jobs.h"
 #include "pages.h"
+#include "privatefiles.h"
 #include "signin.h"
 #include "updates.h"
 
@@ -272,7 +273,7 @@ bool DevService::start()
         m_error = QStringLiteral("no data folder given");
         return false;
     }
-    if (!QDir().mkpath(m_options.dataFolder)) {
+    if (!PrivateFiles::makeFolder(m_options.dataFolder)) {
         m_error = QStringLiteral("cannot create the data folder %1").arg(m_options.dataFolder);
         return false;
     }
@@ -281,7 +282,7 @@ bool DevService::start()
         return false;
     m_jobs = std::make_unique<JobStore>(
         QDir(m_options.dataFolder).filePath(QStringLiteral("jobs")),
-        m_catalogue.toolList(QStringLiteral("en")).value(QStringLiteral("tools")).toArray());
+        m_catalogue.toolList(QStringLiteral("en")).value(QStringLiteral("tools")).toArray(), m_options.keepResults);
     // Uploads land next to the store, so that taking one in is a rename; the folder is
     // the owner's only and goes with the server.
     auto incoming

@@ -13,6 +13,7 @@
 #include <QUrl>
 #include <QUrlQuery>
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -53,6 +54,9 @@ public:
         int idleTimeoutMs = 30000; // a request head must arrive, and a body or answer progress, within this
         int maxErrorReports = 1000; // the stored reports are bounded by count and by
         qint64 maxErrorReportBytes = 4 * 1024 * 1024; // their compact JSON size; the oldest go first
+        // How long a job's results (and its view) stay after the job ended; its inputs go
+        // as soon as it ends.
+        std::chrono::seconds keepResults { 3600 };
     };
 
     struct Account {
@@ -134,6 +138,10 @@ public:
                                      const QString &space = {});
 
     void setMinimumBuild(qint64 build);
+
+    // The server jobs (seam: their clock and the sweep of expired results). Valid
+    // after a successful start().
+    JobStore &jobStore() { return *m_jobs; }
 
     // The releases behind the version check and the update feed (see updates.h).
     DevUpdates &updates() { return *m_updates; }

@@ -1,7 +1,9 @@
 #include "jobs.h"
 
 #include "jobtools.h"
+#include "privatefiles.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -221,12 +223,20 @@ Answer notFound()
 
 }
 
-JobStore::JobStore(QString folder, QJsonArray tools, QObject *parent)
+JobStore::JobStore(QString folder, QJsonArray tools, std::chrono::milliseconds keepResults, QObject *parent)
     : QObject(parent)
     , m_folder(std::move(folder))
+    , m_keepResults(keepResults)
     , m_tools(std::move(tools))
 {
     m_pool.setMaxThreadCount(2);
+    QDir(m_folder).removeRecursively();
+    if (!PrivateFiles::makeFolder(m_folder))
+        qCWarning(lcJobStore) << "cannot make the jobs folder" << m_folder;
+    // Results outlive their time by at most a minute.
+    m_sweeper.setInterval(std::clamp(m_keepResults, std::chrono::milliseconds(1000), std::chrono::milliseconds(60000)));
+    connect(&m_sweeper, &QTimer::timeout, this, &JobStore::sweep);
+    m_sweeper.start();
 }
 
 JobStore::~JobStore()
@@ -234,11 +244,40 @@ JobStore::~JobStore()
     // A long encode stops at its next frame instead of holding up the shutdown.
     m_stopping->store(true);
     waitForWorkers();
+    QDir(m_folder).removeRecursively();
 }
 
 void JobStore::waitForWorkers()
 {
     m_pool.waitForDone();
+}
+
+void JobStore::setClock(Clock clock)
+{
+    m_clock = std::move(clock);
+}
+
+void JobStore::sweep()
+{
+    const qint64 at = now();
+    for (auto it = m_jobs.begin(); it != m_jobs.end();) {
+        if (it->endedAt && at - *it->endedAt >= m_keepResults.count()) {
+            QDir(folderOf(it->id)).removeRecursively();
+            it = m_jobs.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+qint64 JobStore::now() const
+{
+    return m_clock ? m_clock() : QDeadlineTimer::current().deadline();
+}
+
+QString JobStore::folderOf(const QString &id) const
+{
+    return QDir(m_folder).filePath(id);
 }
 
 QJsonObject JobStore::tool(const QString &slug) const
@@ -286,9 +325,9 @@ Answer JobStore::submit(const DevService::Request &request, const QString &owner
     job.id = QUuid::createUuid().toString(QUuid::WithoutBraces);
     job.owner = owner;
     job.status = QStringLiteral("queued");
-    const QString folder = QDir(m_folder).filePath(job.id);
+    const QString folder = folderOf(job.id);
     const QString inFolder = QDir(folder).filePath(QStringLiteral("in"));
-    if (!QDir().mkpath(inFolder) || !QDir().mkpath(QDir(folder).filePath(QStringLiteral("out"))))
+    if (!PrivateFiles::makeFolder(inFolder) || !PrivateFiles::makeFolder(QDir(folder).filePath(QStringLiteral("out"))))
         return Answer::error(500, QStringLiteral("storageFailed"), QStringLiteral("The job folder could not be made."));
 
     QList<JobTools::Input> inputs;
@@ -345,7 +384,7 @@ Answer JobStore::submit(const DevService::Request &request, const QString &owner
                     QString::number(inputs.size())
                     + (plainSuffix.match(suffix).hasMatch() ? QLatin1Char('.') + suffix : QString()));
                 QFile sink(path);
-                if (!sink.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+                if (!sink.open(QIODevice::WriteOnly | QIODevice::NewOnly, QFile::ReadOwner | QFile::WriteOwner))
                     return refuse(Answer::error(500, QStringLiteral("storageFailed")));
                 more = reader.content(&sink, nullptr, maxBytes);
                 inputs.append({ path, *part.filename });
@@ -374,7 +413,7 @@ Answer JobStore::submit(const DevService::Request &request, const QString &owner
     const QString outFolder = QDir(folder).filePath(QStringLiteral("out"));
     QPointer<JobStore> store(this);
     const std::shared_ptr<std::atomic<bool>> stopping = m_stopping;
-    m_pool.start([store, id, run, inputs, values, outFolder, stopping] {
+    m_pool.start([store, id, run, inputs, values, folder, inFolder, outFolder, stopping] {
         QMetaObject::invokeMethod(
             store,
             [store, id] {
@@ -406,6 +445,14 @@ Answer JobStore::submit(const DevService::Request &request, const QString &owner
         } catch (const std::exception &e) {
             qCWarning(lcJobStore) << "job" << id << "failed:" << e.what();
             error = QStringLiteral("generic");
+        }
+        // The inputs are done with; a failed job keeps nothing at all.
+        if (error.isEmpty()) {
+            QDir(inFolder).removeRecursively();
+            for (const Result &result : std::as_const(results))
+                PrivateFiles::restrict(result.path);
+        } else {
+            QDir(folder).removeRecursively();
         }
         QMetaObject::invokeMethod(
             store,
@@ -455,6 +502,7 @@ void JobStore::finished(const QString &id, const QString &error, const QList<Res
     const auto it = m_jobs.find(id);
     if (it == m_jobs.end())
         return;
+    it->endedAt = now();
     if (error.isEmpty()) {
         it->status = QStringLiteral("done");
         it->progress = 100;

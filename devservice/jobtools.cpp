@@ -18,7 +18,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <csetjmp>
+#include <cstdio>
 #include <memory>
+
+#include <jpeglib.h>
+// After jpeglib.h, which it needs.
+#include <jerror.h>
 
 Q_LOGGING_CATEGORY(lcJobTools, "lumaro.devservice.tools", QtWarningMsg)
 
@@ -72,9 +78,74 @@ QString outPath(const QString &folder, int index, const QString &name)
     return QDir(folder).filePath(QString::number(index) + QLatin1Char('-') + name);
 }
 
+struct StrictJpegErrors {
+    jpeg_error_mgr manager;
+    std::jmp_buf failed;
+};
+
+[[noreturn]] void stopDecoding(j_common_ptr info)
+{
+    std::longjmp(reinterpret_cast<StrictJpegErrors *>(info->err)->failed, 1);
+}
+
+// libjpeg answers damaged image data (a file cut short, a bad code) with a warning
+// (level -1) and fills in what it lacks with grey; here such a warning ends the decode.
+// Warnings about metadata alone (an unknown JFIF revision, a bad ICC marker, stray
+// bytes between markers) leave the picture whole and pass.
+void stopOnWarning(j_common_ptr info, int level)
+{
+    if (level >= 0)
+        return;
+    switch (info->err->msg_code) {
+    case JWRN_JPEG_EOF:
+    case JWRN_HIT_MARKER:
+    case JWRN_MUST_RESYNC:
+    case JWRN_HUFF_BAD_CODE:
+    case JWRN_ARITH_BAD_CODE:
+    case JWRN_NOT_SEQUENTIAL:
+    case JWRN_BOGUS_PROGRESSION:
+        stopDecoding(info);
+    default:
+        return;
+    }
+}
+
+// Whether the whole JPEG decodes without an error or a sign of damage. Qt's reader hands
+// back the filled-in picture of a damaged file as if it were whole. Only plain C
+// objects live in this frame, since an error leaves it by longjmp.
+bool jpegDecodesCleanly(const QByteArray &data)
+{
+    jpeg_decompress_struct info {};
+    StrictJpegErrors errors {};
+    info.err = jpeg_std_error(&errors.manager);
+    errors.manager.error_exit = stopDecoding;
+    errors.manager.emit_message = stopOnWarning;
+    if (setjmp(errors.failed)) {
+        jpeg_destroy_decompress(&info);
+        return false;
+    }
+    jpeg_create_decompress(&info);
+    jpeg_mem_src(&info, reinterpret_cast<const unsigned char *>(data.constData()),
+                 static_cast<unsigned long>(data.size()));
+    jpeg_read_header(&info, TRUE);
+    jpeg_start_decompress(&info);
+    JSAMPARRAY row = (*info.mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(&info), JPOOL_IMAGE,
+                                               info.output_width * JDIMENSION(info.output_components), 1);
+    while (info.output_scanline < info.output_height)
+        jpeg_read_scanlines(&info, row, 1);
+    jpeg_finish_decompress(&info);
+    jpeg_destroy_decompress(&info);
+    return true;
+}
+
 QImage readImage(const QString &path)
 {
     QImageReader reader(path);
+    if (reader.format() == "jpeg") {
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly) || !jpegDecodesCleanly(file.readAll()))
+            throw Failure { QStringLiteral("corrupt") };
+    }
     reader.setAutoTransform(true);
     reader.setAllocationLimit(1024);
     const QImage image = reader.read();
@@ -106,6 +177,22 @@ void writeImage(const QImage &image, const QString &path, const QByteArray &form
         throw std::runtime_error("the image could not be written");
 }
 
+bool hasPartialAlpha(const QImage &image)
+{
+    if (!image.hasAlphaChannel())
+        return false;
+    const QImage argb = image.convertToFormat(QImage::Format_ARGB32);
+    for (int y = 0; y < argb.height(); ++y) {
+        const auto *line = reinterpret_cast<const QRgb *>(argb.constScanLine(y));
+        for (int x = 0; x < argb.width(); ++x) {
+            const int alpha = qAlpha(line[x]);
+            if (alpha != 0 && alpha != 255)
+                return true;
+        }
+    }
+    return false;
+}
+
 QList<Output> compressImage(const QList<Input> &inputs, const Options &options, const QString &folder,
                             const Progress &progress, const Stopped &)
 {
@@ -120,8 +207,10 @@ QList<Output> compressImage(const QList<Input> &inputs, const Options &options, 
             image = image.scaled(QSize(int(maxSide), int(maxSide)), Qt::KeepAspectRatio, Qt::SmoothTransformation);
         const QString path = outPath(folder, i, input.name);
         if (format == "png") {
-            // A palette is where PNG saves most; above 90 the colours are kept.
-            if (quality < 90)
+            // A palette is where PNG saves most; above 90 the colours are kept. Qt's
+            // palettes carry only opaque or clear pixels, so a picture with partly
+            // transparent pixels keeps its full colours and alpha.
+            if (quality < 90 && !hasPartialAlpha(image))
                 image = image.convertToFormat(QImage::Format_Indexed8, Qt::ThresholdDither);
             writeImage(image, path, format, 0);
         } else {

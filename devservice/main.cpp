@@ -77,18 +77,23 @@ int main(int argc, char *argv[])
     const QCommandLineOption minimumBuildOption(QStringLiteral("min-build"),
                                                 QStringLiteral("Oldest app build served; older ones get 426."),
                                                 QStringLiteral("build"), QStringLiteral("0"));
-    parser.addOptions({ portOption, dataOption, catalogueOption, tokenOption, minimumBuildOption });
+    const QCommandLineOption keepResultsOption(
+        QStringLiteral("keep-results"), QStringLiteral("Seconds a job's results are kept after it ended."),
+        QStringLiteral("seconds"), QString::number(DevService::Options().keepResults.count()));
+    parser.addOptions({ portOption, dataOption, catalogueOption, tokenOption, minimumBuildOption, keepResultsOption });
     parser.process(app);
 
     bool portOk = false;
     const uint port = parser.value(portOption).toUInt(&portOk);
     bool buildOk = false;
     const qint64 minimumBuild = parser.value(minimumBuildOption).toLongLong(&buildOk);
-    if (!portOk || port > 65535 || !buildOk || minimumBuild < 0 || !parser.isSet(dataOption)
-        || parser.value(dataOption).isEmpty()) {
-        printLine(
-            QStringLiteral("lumaro-service: --data FOLDER is required; --port and --min-build take whole numbers"),
-            stderr);
+    bool keepOk = false;
+    const qint64 keepResults = parser.value(keepResultsOption).toLongLong(&keepOk);
+    if (!portOk || port > 65535 || !buildOk || minimumBuild < 0 || !keepOk || keepResults < 1
+        || !parser.isSet(dataOption) || parser.value(dataOption).isEmpty()) {
+        printLine(QStringLiteral("lumaro-service: --data FOLDER is required; --port, --min-build and --keep-results "
+                                 "take whole numbers"),
+                  stderr);
         return 2;
     }
     if (parser.isSet(tokenOption) && parser.value(tokenOption).isEmpty()) {
@@ -101,6 +106,7 @@ int main(int argc, char *argv[])
     options.cataloguePath = parser.value(catalogueOption);
     options.port = quint16(port);
     options.minimumBuild = minimumBuild;
+    options.keepResults = std::chrono::seconds(keepResults);
     options.recordRequests = false;
     DevService service(options);
     quitOnStopSignals(app);

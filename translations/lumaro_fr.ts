@@ -579,5 +579,45 @@
         <source>To %1</source>
         <translation>En %1</translation>
     </message>
+    <message>
+        <source>This archive is empty: there is nothing in it to unpack.</source>
+        <translation>Cette archive est vide : elle ne contient rien à extraire.</translation>
+    </message>
+    <message>
+        <source>This archive holds password-protected files, which can't be unpacked here.</source>
+        <translation>Cette archive contient des fichiers protégés par mot de passe, qui ne peuvent pas être extraits ici.</translation>
+    </message>
+    <message>
+        <source>This archive uses a kind of compression that can't be unpacked here.</source>
+        <translation>Cette archive utilise un type de compression qui ne peut pas être extrait ici.</translation>
+    </message>
+    <message>
+        <source>This archive would unpack to more than 16 GB, too much to unpack here.</source>
+        <translation>Cette archive occuperait plus de 16 Go une fois extraite, trop pour l’extraire ici.</translation>
+    </message>
+    <message>
+        <source>The results couldn't be saved. Make room on the disk, then try again.</source>
+        <translation>Les résultats n’ont pas pu être enregistrés. Libérez de la place sur le disque, puis réessayez.</translation>
+    </message>
+    <message>
+        <source>This password is too long for a PDF. Use a shorter one.</source>
+        <translation>Ce mot de passe est trop long pour un PDF. Choisissez-en un plus court.</translation>
+    </message>
+    <message>
+        <source>This image is animated. Only still images can be converted here.</source>
+        <translation>Cette image est animée. Seules les images fixes peuvent être converties ici.</translation>
+    </message>
+    <message>
+        <source>This kind of image can't be read here.</source>
+        <translation>Ce type d’image ne peut pas être lu ici.</translation>
+    </message>
+    <message>
+        <source>%1: %2</source>
+        <translation>%1 : %2</translation>
+    </message>
+    <message>
+        <source>Some characters of this text can't be drawn. Remove them, then try again.</source>
+        <translation>Certains caractères de ce texte ne peuvent pas être dessinés. Retirez-les, puis réessayez.</translation>
+    </message>
 </context>
 </TS>

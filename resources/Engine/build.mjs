@@ -1,9 +1,9 @@
-// Bundles the engine's web application: node build.mjs <source> <node_modules> <out>
+// Bundles the engine's web application: node build.mjs <source> <node_modules> <out> <font>...
 import fs from "node:fs";
 import path from "node:path";
 import { pathToFileURL } from "node:url";
 
-const [source, nodeModules, out] = process.argv.slice(2);
+const [source, nodeModules, out, ...fonts] = process.argv.slice(2);
 const esbuild = await import(pathToFileURL(path.join(nodeModules, "esbuild", "lib", "main.js")).href);
 
 fs.rmSync(out, { recursive: true, force: true });
@@ -27,3 +27,8 @@ await esbuild.build({
 });
 fs.copyFileSync(path.join(source, "src", "index.html"), path.join(out, "index.html"));
 fs.copyFileSync(path.join(nodeModules, "@neslinesli93", "qpdf-wasm", "dist", "qpdf.wasm"), path.join(out, "qpdf.wasm"));
+for (const file of ["libheif.js", "libheif.wasm"])
+    fs.copyFileSync(path.join(nodeModules, "libheif-js", "libheif-wasm", file), path.join(out, file));
+fs.copyFileSync(path.join(source, "src", "heif-worker.js"), path.join(out, "heif-worker.js"));
+for (const font of fonts)
+    fs.copyFileSync(font, path.join(out, path.basename(font)));

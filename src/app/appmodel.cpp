@@ -3,6 +3,8 @@
 #include "api.h"
 #include "catalogue.h"
 #include "config.h"
+#include "filedialog.h"
+#include "files.h"
 #include "jsonread.h"
 #include "runner.h"
 #include "session.h"
@@ -33,6 +35,7 @@ constexpr int prefsTimeout = 60 * 1000;
 const QString toolPrefsKey = QStringLiteral("toolPrefs");
 const QString recentToolsKey = QStringLiteral("recentTools");
 const QString guideDoneKey = QStringLiteral("guideDone");
+const QString unsentPrefsKey = QStringLiteral("toolPrefsUnsent");
 
 bool isFolder(const QUrl &url)
 {
@@ -49,16 +52,6 @@ QList<QUrl> withoutFolders(const QList<QUrl> &files)
             kept.append(file);
     }
     return kept;
-}
-
-// `list` followed by each file it does not hold yet, in order.
-QList<QUrl> appendingNew(QList<QUrl> list, const QList<QUrl> &files)
-{
-    for (const QUrl &file : files) {
-        if (!list.contains(file))
-            list.append(file);
-    }
-    return list;
 }
 
 std::optional<QStringList> textList(const QVariant &value)
@@ -109,6 +102,7 @@ AppModel::AppModel(Session &session, Runner &runner, Updater &updater, UserDefau
     m_toolPrefs = ToolPrefs::read(defaults.value(toolPrefsKey).toString());
     m_recentSlugs = textList(defaults.value(recentToolsKey)).value_or(QStringList());
     m_guideDone = defaults.value(guideDoneKey).toBool();
+    m_unsentPrefs = textList(defaults.value(unsentPrefsKey)).value_or(QStringList());
 
     QPointer<AppModel> self(this);
     runner.onUpdateRequired = [self] {
@@ -135,6 +129,11 @@ AppModel::AppModel(Session &session, Runner &runner, Updater &updater, UserDefau
         if (!m_path.isEmpty())
             emit deckChanged();
     });
+    // Values changed while signed out, or whose push failed, reach the account now.
+    connect(&session, &Session::stateChanged, this, [this] {
+        if (m_session.state() == Session::State::signedIn)
+            sendUnsentPrefs();
+    });
 }
 
 // The runner's callbacks hold the model weakly and do nothing once it is gone.
@@ -156,7 +155,7 @@ void AppModel::setTools(const QList<Tool> &tools)
         return;
     m_tools = tools;
     emit toolsChanged();
-    emit deckQueriesChanged();
+    deckQueriesStale();
 }
 
 void AppModel::setLoadError(const std::optional<QString> &error)
@@ -247,13 +246,17 @@ void AppModel::setProfileOpen(bool open)
     emit profileOpenChanged();
 }
 
-void AppModel::setStaged(const QList<QUrl> &staged)
+void AppModel::setStaged(const QList<QUrl> &given)
 {
+    // Cards and deck positions must name the same files, or a drag would move another
+    // file than the one under the pointer; so the rule lives here, where every staged
+    // list passes.
+    const QList<QUrl> staged = withoutRepeats(given);
     if (m_staged == staged)
         return;
     m_staged = staged;
     emit stagedChanged();
-    emit deckQueriesChanged();
+    deckQueriesStale();
     if (m_path.isEmpty())
         emit deckChanged();
     setBarSent({});
@@ -289,7 +292,7 @@ void AppModel::setRecentSlugs(const QStringList &slugs)
     m_recentSlugs = slugs;
     if (changed) {
         emit recentSlugsChanged();
-        emit deckQueriesChanged();
+        deckQueriesStale();
     }
     m_defaults.setValue(recentToolsKey, QVariant(slugs));
 }
@@ -400,9 +403,9 @@ void AppModel::addFiles(const QList<QUrl> &given)
     const bool gathering = m_lastOpen && arrived - *m_lastOpen < gatherWindow;
     m_lastOpen = arrived;
 
-    // A batch can name the same file twice (a drop of a file and its alias); the deck
-    // holds each file once.
-    setStaged(appendingNew(gathering ? m_staged : QList<QUrl>(), files));
+    // A batch can name the same file twice (a drop of a file and its alias); the
+    // staged list keeps each file once.
+    setStaged(gathering ? m_staged + files : files);
     if (!gathering) {
         setPreviousDeck(std::nullopt);
         setShowAllTools(false);
@@ -433,7 +436,7 @@ void AppModel::addToDeck(const QList<QUrl> &given)
         m_runner.addInputs(taken, *open);
         return;
     }
-    setStaged(appendingNew(m_staged, files));
+    setStaged(m_staged + files);
     autoSelect();
 }
 
@@ -551,21 +554,74 @@ void AppModel::setPrefs(const Tool &tool, const Values &values)
     table.insert(tool.slug, kept);
     setToolPrefs(table);
     writeToolPrefs();
+    if (!m_unsentPrefs.contains(tool.slug))
+        setUnsentPrefs(m_unsentPrefs + QStringList { tool.slug });
     if (m_session.state() == Session::State::signedIn)
-        Tasks::start(pushPrefs(tool, kept), "send a tool's option values");
+        Tasks::start(sendPrefs(tool.slug), "send a tool's option values");
 }
 
-QCoro::Task<> AppModel::pushPrefs(Tool tool, Values values)
+void AppModel::setUnsentPrefs(const QStringList &slugs)
 {
-    const std::optional<QString> token = co_await m_session.validToken();
-    if (!token)
+    m_unsentPrefs = slugs;
+    if (slugs.isEmpty())
+        m_defaults.remove(unsentPrefsKey);
+    else
+        m_defaults.setValue(unsentPrefsKey, slugs);
+}
+
+void AppModel::sendUnsentPrefs()
+{
+    if (m_session.state() != Session::State::signedIn)
+        return;
+    const QStringList slugs = m_unsentPrefs;
+    for (const QString &slug : slugs)
+        Tasks::start(sendPrefs(slug), "send a tool's option values");
+}
+
+QCoro::Task<> AppModel::sendPrefs(QString slug)
+{
+    // A push already under way sends the newest values when it ends.
+    if (m_sendingPrefs.contains(slug))
         co_return;
+    m_sendingPrefs.insert(slug);
+    QPointer<AppModel> self(this);
+    while (self->m_unsentPrefs.contains(slug) && self->m_session.state() == Session::State::signedIn) {
+        const Values values = self->m_toolPrefs.value(slug);
+        bool taken = false;
+        try {
+            taken = co_await self->pushPrefs(slug, values);
+        } catch (...) {
+            // Counted as not taken: the tool stays unsent for the next chance.
+        }
+        if (!self)
+            co_return;
+        // Stop at a failure until the next sign-in, activation or pull: no retry loop.
+        if (!taken)
+            break;
+        // Values changed while they were on their way are sent in the next turn.
+        if (self->m_toolPrefs.value(slug) == values) {
+            QStringList rest = self->m_unsentPrefs;
+            rest.removeAll(slug);
+            self->setUnsentPrefs(rest);
+        }
+    }
+    self->m_sendingPrefs.remove(slug);
+}
+
+QCoro::Task<bool> AppModel::pushPrefs(QString slug, Values values)
+{
+    QPointer<AppModel> self(this);
+    const std::optional<QString> token = co_await m_session.validToken();
+    if (!self || !token)
+        co_return false;
     QNetworkRequest request = prefsRequest(*token);
     request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
-    std::unique_ptr<QNetworkReply, ReplyDeleter> reply(
-        API::network().put(request, ToolPrefs::pushBody(tool.slug, values)));
-    // The answer tells nothing the next push or pull would not fix.
+    std::unique_ptr<QNetworkReply, ReplyDeleter> reply(API::network().put(request, ToolPrefs::pushBody(slug, values)));
     co_await qCoro(reply.get()).waitForFinished();
+    if (reply->error() != QNetworkReply::NoError)
+        co_return false;
+    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    co_return status >= 200 && status < 300;
 }
 
 QCoro::Task<> AppModel::pullPrefs()
@@ -587,6 +643,7 @@ QCoro::Task<> AppModel::pullPrefs()
         co_return;
     self->setToolPrefs(*merged);
     self->writeToolPrefs();
+    self->sendUnsentPrefs();
 }
 
 // ---- for the views
@@ -637,6 +694,12 @@ QVariantList AppModel::toolsForViews() const
     return ::toolsForViews(m_tools);
 }
 
+void AppModel::openToolPage(const Tool &tool)
+{
+    setPath({ tool });
+    fillInputsFromDeck(tool);
+}
+
 QVariantList AppModel::pathForViews() const
 {
     return ::toolsForViews(m_path);
@@ -682,9 +745,64 @@ QVariant AppModel::previousDeckForViews() const
     return m_previousDeck ? QVariant::fromValue(*m_previousDeck) : QVariant::fromValue(nullptr);
 }
 
+const Suggestions::Query &AppModel::query() const
+{
+    if (!m_query) {
+        ++m_deckQueryRuns;
+        m_query.emplace(m_tools, m_staged, m_recentSlugs);
+    }
+    return *m_query;
+}
+
+void AppModel::deckQueriesStale()
+{
+    m_query.reset();
+    m_viewAnswers = {};
+    emit deckQueriesChanged();
+}
+
+namespace {
+
+// The answer in `slot`, made by `make` on the first read.
+template<typename Make> QVariantList viewAnswer(std::optional<QVariantList> &slot, Make make)
+{
+    if (!slot)
+        slot = make();
+    return *slot;
+}
+
+}
+
 QVariantList AppModel::deckToolsForViews() const
 {
-    return ::toolsForViews(deckTools());
+    return viewAnswer(m_viewAnswers.deckTools, [&] { return ::toolsForViews(deckTools()); });
+}
+
+QVariantList AppModel::picksForViews() const
+{
+    return viewAnswer(m_viewAnswers.picks, [&] { return ::toolsForViews(picks()); });
+}
+
+QVariantList AppModel::topSuggestionsForViews() const
+{
+    return viewAnswer(m_viewAnswers.topSuggestions, [&] { return ::toolsForViews(topSuggestions()); });
+}
+
+QVariantList AppModel::deckGroupsForViews() const
+{
+    return viewAnswer(m_viewAnswers.deckGroups, [&] {
+        QVariantList groups;
+        for (const Suggestions::DeckGroup &group : deckGroups()) {
+            groups.append(QVariantMap { { QStringLiteral("files"), QVariant::fromValue(group.files) },
+                                        { QStringLiteral("tools"), ::toolsForViews(group.tools) } });
+        }
+        return groups;
+    });
+}
+
+QVariantList AppModel::recentToolsForDeckForViews() const
+{
+    return viewAnswer(m_viewAnswers.recentToolsForDeck, [&] { return ::toolsForViews(recentToolsForDeck()); });
 }
 
 bool AppModel::orderMatters(const QVariant &tool) const
@@ -696,6 +814,12 @@ void AppModel::fillInputsFromDeck(const QVariant &tool)
 {
     if (auto known = toolFromViews(tool))
         fillInputsFromDeck(*known);
+}
+
+void AppModel::openToolPage(const QVariant &tool)
+{
+    if (auto known = toolFromViews(tool))
+        openToolPage(*known);
 }
 
 QVariantList AppModel::searchTools(const QString &query, const QVariant &tools) const
@@ -716,9 +840,21 @@ QVariantList AppModel::searchTools(const QString &query, const QVariant &tools) 
 
 void AppModel::openPanel()
 {
-    if (!chooseFiles)
-        return;
-    const QList<QUrl> chosen = chooseFiles();
+    const QList<QUrl> chosen = FileChooser::shared().choose(FileChooser::Request());
     if (!chosen.isEmpty())
         addFiles(chosen);
+}
+
+void AppModel::chooseForTool(const Tool &tool)
+{
+    const FileChooser::Request request { .multiple = tool.maxFiles > 1, .accept = tool.accept };
+    const QList<QUrl> chosen = FileChooser::shared().choose(request);
+    if (!chosen.isEmpty())
+        addToDeck(chosen);
+}
+
+void AppModel::chooseForTool(const QVariant &tool)
+{
+    if (auto known = toolFromViews(tool))
+        chooseForTool(*known);
 }

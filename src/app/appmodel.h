@@ -58,8 +58,15 @@ class AppModel : public QObject {
     Q_PROPERTY(QVariantList path READ pathForViews WRITE setPathFromViews NOTIFY pathChanged)
     Q_PROPERTY(QVariant selected READ selectedForViews WRITE setSelectedFromViews NOTIFY selectedChanged)
     Q_PROPERTY(QVariant previousDeck READ previousDeckForViews NOTIFY previousDeckChanged)
+    // The deck queries, computed once per change of the catalogue, the staged files or
+    // the recent tools, however often the views read them. A deck group is a plain
+    // object { files, tools }.
     Q_PROPERTY(QVariantList deckTools READ deckToolsForViews NOTIFY deckQueriesChanged)
     Q_PROPERTY(bool deckIsMixed READ deckIsMixed NOTIFY deckQueriesChanged)
+    Q_PROPERTY(QVariantList picks READ picksForViews NOTIFY deckQueriesChanged)
+    Q_PROPERTY(QVariantList topSuggestions READ topSuggestionsForViews NOTIFY deckQueriesChanged)
+    Q_PROPERTY(QVariantList deckGroups READ deckGroupsForViews NOTIFY deckQueriesChanged)
+    Q_PROPERTY(QVariantList recentToolsForDeck READ recentToolsForDeckForViews NOTIFY deckQueriesChanged)
     Q_PROPERTY(SessionView *session READ sessionView CONSTANT)
     Q_PROPERTY(Updater *updater READ updaterObject CONSTANT)
 
@@ -92,9 +99,11 @@ public:
     std::function<void()> beep;
     // Opens the main window; installed by the window's start-up.
     std::function<void()> showWindow;
-    // Asks the user whether the files a link names may be added; calls `accepted` only
-    // when the user agrees. Without one, such files are never added.
-    std::function<void(const QList<QUrl> &files, std::function<void()> accepted)> confirmLinkFiles;
+    // Asks the user whether the files a link names may be added; calls `accepted` with
+    // them only when the user agrees, possibly much later. Without one, such files are
+    // never added.
+    std::function<void(const QList<QUrl> &files, std::function<void(const QList<QUrl> &files)> accepted)>
+        confirmLinkFiles;
     // The slugs this machine runs without the service (the engine's tools and the
     // native ones); none until the engine is there.
     std::function<QSet<QString>()> localSlugs;
@@ -106,7 +115,8 @@ public:
     // Routes an address of this edition's own scheme; false when it is not one of ours.
     bool handleURL(const QUrl &url);
     // The files that the "path" items of a link may name: absolute paths of existing
-    // regular files, in order; anything else is dropped.
+    // regular files, in order, each as the file it finally is (a symbolic link's
+    // target); anything else is dropped.
     static QList<QUrl> linkFiles(const QUrl &url);
     Q_INVOKABLE void showMainWindow();
     // The Services: the first candidate tool that takes every file runs them at once;
@@ -140,6 +150,7 @@ public:
     bool profileOpen() const { return m_profileOpen; }
     void setProfileOpen(bool open);
     const QList<QUrl> &staged() const { return m_staged; }
+    // The deck holds a file once: a list that names one twice keeps its first place.
     void setStaged(const QList<QUrl> &staged);
     const QMap<QString, qint64> &barSent() const { return m_barSent; }
     void setBarSent(const QMap<QString, qint64> &sent);
@@ -176,9 +187,19 @@ public:
     Q_INVOKABLE void clearDeck();
     void fillInputsFromDeck(const Tool &tool);
     void autoSelect();
+    // Every way to a tool's page: the path becomes the tool alone, and the tool takes
+    // the staged files it takes (once, when it holds none yet).
+    void openToolPage(const Tool &tool);
+    // The chooser of an open tool page: only the tool's file types, several files only
+    // when one run takes several; the chosen files join the tool's inputs as a drop on
+    // the page would.
+    void chooseForTool(const Tool &tool);
 
     // -- suggestions for the staged files; deckQueriesChanged tells when they change
-    Suggestions::Query query() const { return Suggestions::Query(m_tools, m_staged, m_recentSlugs); }
+    // Valid until the next change of the catalogue, the staged files or the recent tools.
+    const Suggestions::Query &query() const;
+    // How many times the queries were worked out since the model was made (a test seam).
+    quint64 deckQueryRuns() const { return m_deckQueryRuns; }
     QList<Tool> suggestions(const QList<QUrl> &files) const { return Suggestions::suggestions(m_tools, files); }
     QList<Tool> topSuggestions() const { return query().topSuggestions(); }
     bool deckIsMixed() const { return query().deckIsMixed(); }
@@ -199,6 +220,10 @@ public:
     void setSelectedFromViews(const QVariant &tool);
     QVariant previousDeckForViews() const;
     QVariantList deckToolsForViews() const;
+    QVariantList picksForViews() const;
+    QVariantList topSuggestionsForViews() const;
+    QVariantList deckGroupsForViews() const;
+    QVariantList recentToolsForDeckForViews() const;
     SessionView *sessionView() const { return m_sessionView; }
     Updater *updaterObject() const { return &m_updater; }
     static QVariantMap toolForViews(const Tool &tool);
@@ -206,17 +231,26 @@ public:
     std::optional<Tool> toolFromViews(const QVariant &tool) const;
     Q_INVOKABLE bool orderMatters(const QVariant &tool) const;
     Q_INVOKABLE void fillInputsFromDeck(const QVariant &tool);
+    Q_INVOKABLE void openToolPage(const QVariant &tool);
+    Q_INVOKABLE void chooseForTool(const QVariant &tool);
     // Until the home page's own search exists: the tools whose title holds the text.
     Q_INVOKABLE QVariantList searchTools(const QString &query, const QVariant &tools) const;
-    // The open panel: files the user chooses join the deck like any files from outside.
-    std::function<QList<QUrl>()> chooseFiles;
+    // The open panel (the registered FileChooser): files the user chooses join the deck
+    // like any files from outside.
     Q_INVOKABLE void openPanel();
 
     // -- stored option values
     Values prefs(const Tool &tool) const;
     void setPrefs(const Tool &tool, const Values &values);
-    QCoro::Task<> pushPrefs(Tool tool, Values values);
+    // Sends one tool's values; true when the service took them.
+    QCoro::Task<bool> pushPrefs(QString slug, Values values);
     QCoro::Task<> pullPrefs();
+    // The tools whose stored values the service has not taken yet, oldest change first;
+    // kept in the defaults ("toolPrefsUnsent") so that a relaunch still sends them.
+    const QStringList &unsentPrefs() const { return m_unsentPrefs; }
+    // Sends the values of every tool in unsentPrefs() (signed in only): run on sign-in,
+    // on activation and after each successful pull.
+    void sendUnsentPrefs();
 
 signals:
     void toolsChanged();
@@ -244,6 +278,10 @@ signals:
 
 private:
     void writeToolPrefs();
+    // A source of the deck queries changed: forget their answers and tell the views.
+    void deckQueriesStale();
+    void setUnsentPrefs(const QStringList &slugs);
+    QCoro::Task<> sendPrefs(QString slug);
     std::chrono::steady_clock::time_point now() const;
 
     Session &m_session;
@@ -265,6 +303,10 @@ private:
     QList<QUrl> m_staged;
     QMap<QString, qint64> m_barSent;
     ToolPrefs::Table m_toolPrefs;
+    QStringList m_unsentPrefs;
+    // The tools whose push is under way: one at a time per tool, so that the service
+    // gets a tool's changes in the order they were made.
+    QSet<QString> m_sendingPrefs;
     // When files last reached the deck; none is the distant past.
     std::optional<std::chrono::steady_clock::time_point> m_lastOpen;
     bool m_paletteShown = false;
@@ -275,4 +317,12 @@ private:
     SessionView *m_sessionView = nullptr;
     // Only the newest catalogue load may apply its answer.
     quint64 m_loadGeneration = 0;
+    // The queries for the current catalogue, staged files and recent tools, and their
+    // answers in the views' form; each made on its first read after a change.
+    mutable std::optional<Suggestions::Query> m_query;
+    mutable quint64 m_deckQueryRuns = 0;
+    struct ViewAnswers {
+        std::optional<QVariantList> deckTools, picks, topSuggestions, deckGroups, recentToolsForDeck;
+    };
+    mutable ViewAnswers m_viewAnswers;
 };

@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QJSEngine>
+#include <QPointer>
 #include <QUrlQuery>
 
 AppModel &AppModel::shared()
@@ -56,12 +57,12 @@ QList<QUrl> AppModel::linkFiles(const QUrl &url)
     for (const QString &path : query.allQueryItemValues(QStringLiteral("path"), QUrl::FullyDecoded)) {
         if (path.isEmpty() || !QDir::isAbsolutePath(path))
             continue;
-        // The file checked is the one added: the system resolves ".." after a link to a
-        // folder from where the link leads, the cleaned text does not.
-        const QString cleaned = QDir::cleanPath(path);
-        const QFileInfo info(cleaned);
-        if (info.exists() && info.isFile())
-            files.append(QUrl::fromLocalFile(cleaned));
+        // The file checked, shown to the user and added is the one the path finally
+        // leads to: a symbolic link named "report.pdf" may point anywhere.
+        const QFileInfo info(QDir::cleanPath(path));
+        const QString resolved = info.canonicalFilePath();
+        if (!resolved.isEmpty() && QFileInfo(resolved).isFile())
+            files.append(QUrl::fromLocalFile(resolved));
     }
     return files;
 }
@@ -85,16 +86,19 @@ bool AppModel::handleURL(const QUrl &url)
         showMainWindow();
         if (m_section != Section::home)
             setSection(Section::home);
-        setPath({ *found });
-        fillInputsFromDeck(*found);
+        openToolPage(*found);
         QList<QUrl> taken;
         for (const QUrl &file : linkFiles(url)) {
             if (Suggestions::takes(*found, file))
                 taken.append(file);
         }
         if (!taken.isEmpty() && confirmLinkFiles) {
+            QPointer<AppModel> self(this);
             const Tool target = *found;
-            confirmLinkFiles(taken, [this, taken, target] { m_runner.addInputs(taken, target); });
+            confirmLinkFiles(taken, [self, target](const QList<QUrl> &files) {
+                if (self)
+                    self->m_runner.addInputs(files, target);
+            });
         }
         return true;
     }
@@ -107,8 +111,13 @@ bool AppModel::handleURL(const QUrl &url)
     if (host == QLatin1String("open")) {
         const QList<QUrl> files = linkFiles(url);
         showMainWindow();
-        if (!files.isEmpty() && confirmLinkFiles)
-            confirmLinkFiles(files, [this, files] { addFiles(files); });
+        if (!files.isEmpty() && confirmLinkFiles) {
+            QPointer<AppModel> self(this);
+            confirmLinkFiles(files, [self](const QList<QUrl> &accepted) {
+                if (self)
+                    self->addFiles(accepted);
+            });
+        }
         return true;
     }
     return false;
@@ -182,8 +191,7 @@ void AppModel::startBarJob(const ConvertTarget &target, const Tool &tool)
     if (!tool.editor.value_or(false)) {
         const bool local = localSlugs && localSlugs().contains(tool.slug);
         if (!local && m_session.state() != Session::State::signedIn) {
-            setPath({ tool });
-            fillInputsFromDeck(tool);
+            openToolPage(tool);
             return;
         }
     }

@@ -10,6 +10,8 @@
 #include <QFileInfo>
 #include <QTimer>
 
+#include <utility>
+
 Q_LOGGING_CATEGORY(lcShell, "lumaro.shell", QtWarningMsg)
 
 AppShell::AppShell(AppModel &model, Attention *attention, QObject *parent)
@@ -17,6 +19,16 @@ AppShell::AppShell(AppModel &model, Attention *attention, QObject *parent)
     , m_model(model)
     , m_attention(attention)
 {
+}
+
+void AppShell::catalogueSettled()
+{
+    if (m_catalogueSettled)
+        return;
+    m_catalogueSettled = true;
+    const QList<Request> waiting = std::exchange(m_waiting, {});
+    for (const Request &request : waiting)
+        carryOut(request);
 }
 
 QCoro::Task<> AppShell::startUp()
@@ -29,6 +41,8 @@ QCoro::Task<> AppShell::startUp()
     if (!self)
         co_return;
     qCInfo(lcShell, "catalogue: %d tools", int(m_model.tools().size()));
+    // The first load has ended, loaded or failed: what waited for it goes first.
+    catalogueSettled();
     co_await m_model.pullPrefs();
 }
 
@@ -36,6 +50,7 @@ void AppShell::activated()
 {
     if (m_attention)
         m_attention->setBadge(QString());
+    m_model.sendUnsentPrefs();
     Tasks::start(refreshAccount(), "refresh the account on activation");
 }
 
@@ -135,6 +150,17 @@ void AppShell::open(const QStringList &arguments, const QString &workingFolder)
         m_model.showMainWindow();
         return;
     }
+    // A catalogue or a load's failure that is already there counts as the load's end.
+    if (!m_catalogueSettled && m_model.tools().isEmpty() && !m_model.loadError()) {
+        qCInfo(lcShell, "request waits for the catalogue");
+        m_waiting.append(request);
+        return;
+    }
+    carryOut(request);
+}
+
+void AppShell::carryOut(const Request &request)
+{
     switch (request.kind) {
     case Request::Kind::compress:
     case Request::Kind::toPDF:
@@ -146,6 +172,10 @@ void AppShell::open(const QStringList &arguments, const QString &workingFolder)
         openURLs(request.files, request.links);
         break;
     }
+    const std::optional<Tool> page = m_model.openTool();
+    const std::optional<Tool> selected = m_model.selected();
+    qCInfo(lcShell, "opened: page %s, deck %d files, selected %s", page ? qPrintable(page->slug) : "none",
+           int(m_model.deck().size()), selected ? qPrintable(selected->slug) : "none");
 }
 
 void AppShell::openURLs(const QList<QUrl> &files, const QStringList &links)

@@ -52,7 +52,9 @@ public:
     // against `workingFolder`; options other than --service are skipped.
     static Request parse(const QStringList &arguments, const QString &workingFolder);
 
-    // Acts on a launch's arguments (this launch's, or a later one's handed over).
+    // Acts on a launch's arguments (this launch's, or a later one's handed over). Until
+    // the first catalogue load has ended (loaded or failed) a request waits, in order:
+    // a tool link or a Service can only find its tool in the catalogue.
     void open(const QStringList &arguments, const QString &workingFolder);
     // The desktop asks to open files and addresses: the window comes up shortly, files
     // go to the deck in one call, our own links are routed, the sign-in links go to the
@@ -63,6 +65,11 @@ public:
     static constexpr int showDelayMs = 300;
 
 private:
+    void carryOut(const Request &request);
+    void catalogueSettled();
+
     AppModel &m_model;
     Attention *m_attention;
+    bool m_catalogueSettled = false;
+    QList<Request> m_waiting;
 };

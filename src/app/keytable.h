@@ -34,8 +34,11 @@ QString title(const QString &name);
 
 }
 
-// The table for views: `Keys.sequence("openFiles")`, `Keys.nativeText("run")`.
-class Keys : public QObject {
+// The table for views: `Shortcuts.sequence("openFiles")` for a Shortcut or an Action,
+// `Shortcuts.nativeText("run")` for every hint that shows a shortcut to the user. Not
+// named `Keys`: a view that imports this module after QtQuick would lose QtQuick's
+// attached `Keys` (`Keys.onPressed`) to it.
+class Shortcuts : public QObject {
     Q_OBJECT
     QML_ELEMENT
     QML_SINGLETON

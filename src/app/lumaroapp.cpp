@@ -139,7 +139,7 @@ void LumaroApp::panelOpenWindow()
     m_model.showMainWindow();
 }
 
-void LumaroApp::panelDrop(const QVariant &urls)
+void LumaroApp::panelDrop(const QList<QUrl> &urls)
 {
     const QList<QUrl> files = droppedURLs(urls);
     panelOpenWindow();
@@ -159,8 +159,7 @@ void LumaroApp::panelOpenTool(const QString &slug)
     panelOpenWindow();
     if (!tool)
         return;
-    m_model.setPath({ *tool });
-    m_model.fillInputsFromDeck(*tool);
+    m_model.openToolPage(*tool);
 }
 
 void LumaroApp::quitApp()

@@ -81,7 +81,7 @@ public:
     QVariantList panelTools() const;
     // Each closes the panel and brings up the main window first.
     Q_INVOKABLE void panelOpenWindow();
-    Q_INVOKABLE void panelDrop(const QVariant &urls);
+    Q_INVOKABLE void panelDrop(const QList<QUrl> &urls);
     Q_INVOKABLE void panelChooseFiles();
     Q_INVOKABLE void panelOpenTool(const QString &slug);
     Q_INVOKABLE void quitApp();

@@ -10,6 +10,7 @@
 #include "externalopener.h"
 #include "filedialog.h"
 #include "handoff.h"
+#include "linkprompts.h"
 #include "lumaroapp.h"
 #include "nativevideo.h"
 #include "nativevideotarget.h"
@@ -32,7 +33,6 @@
 
 #include <QApplication>
 #include <QCursor>
-#include <QDesktopServices>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -45,6 +45,7 @@
 #include <QQuickWindow>
 #include <QSGRendererInterface>
 #include <QSystemTrayIcon>
+#include <QThreadPool>
 #include <QTimer>
 #include <QtQml/qqmlextensionplugin.h>
 
@@ -91,7 +92,7 @@ class ShellWorkspace final : public Workspace {
 public:
     std::function<void()> raise;
 
-    void openURL(const QUrl &url) override { QDesktopServices::openUrl(url); }
+    void openURL(const QUrl &url) override { ExternalOpener::shared().openURL(url); }
     void activateApp() override
     {
         if (raise)
@@ -212,6 +213,13 @@ int main(int argc, char *argv[])
     ToolStyle toolStyle;
     ToolStyle::setShared(&toolStyle);
     toolStyle.setNativeSlugs(NativeVideo::slugs().values());
+    // Loading FFmpeg takes longer than the window takes to open, so whether it is there
+    // is learnt off the main thread; without it the video tools are no tools of this
+    // machine.
+    QThreadPool::globalInstance()->start([&toolStyle] {
+        if (!NativeVideo::available())
+            QMetaObject::invokeMethod(&toolStyle, [&toolStyle] { toolStyle.setNativeSlugs({}); });
+    });
 
     QQmlEngine engine;
     WindowModule::install(&engine);
@@ -229,8 +237,8 @@ int main(int argc, char *argv[])
                         return DeferredWeb::loadModule(QCoreApplication::applicationDirPath(), setup);
                     });
     runner.setEngine(&web);
-    model.localSlugs = [&web] {
-        return web.tools() + NativeVideo::slugs();
+    model.localSlugs = [&web, &native] {
+        return web.tools() + native.slugs();
     };
     SystemFileChooser chooser;
     FileChooser::setShared(&chooser);
@@ -265,19 +273,24 @@ int main(int argc, char *argv[])
     model.showWindow = [&windows] {
         windows.showMain();
     };
-    model.confirmLinkFiles = [&windows](const QList<QUrl> &files, std::function<void()> accepted) {
-        QStringList names;
-        for (const QUrl &file : files)
-            names.append(file.toLocalFile());
-        auto *box = new QMessageBox(QMessageBox::Question, QStringLiteral("Lumaro"),
-                                    files.size() == 1 ? Texts::tr("Add a file from a link?")
-                                                      : Texts::tr("Add %1 files from a link?").arg(files.size()),
+    // A link that adds files asks first, one box at a time. The box starts on "Cancel":
+    // a web page may raise it while the user is typing, and Return must not agree.
+    LinkPrompts linkPrompts([&linkPrompts](const LinkPrompts::Prompt &prompt) {
+        auto *box = new QMessageBox(QMessageBox::Question, QStringLiteral("Lumaro"), prompt.text,
                                     QMessageBox::Ok | QMessageBox::Cancel);
-        box->setInformativeText(names.join(QLatin1Char('\n')));
+        box->setInformativeText(prompt.details);
+        box->setDefaultButton(QMessageBox::Cancel);
+        box->setEscapeButton(QMessageBox::Cancel);
         box->setAttribute(Qt::WA_DeleteOnClose);
-        QObject::connect(box, &QMessageBox::accepted, box, [accepted] { accepted(); });
+        QObject::connect(box, &QMessageBox::finished, box, [&linkPrompts, box] {
+            linkPrompts.answer(box->clickedButton() == box->button(QMessageBox::Ok));
+        });
         box->open();
-    };
+    });
+    model.confirmLinkFiles
+        = [&linkPrompts](const QList<QUrl> &files, std::function<void(const QList<QUrl> &)> accepted) {
+              linkPrompts.ask(files, std::move(accepted));
+          };
 
     // The main window's start-up: its opener, the engine.
     shell.beforeLoad = [&model, &windows, &web] {
@@ -290,9 +303,6 @@ int main(int argc, char *argv[])
         afterFirstFrame(windows.mainWindow(), [&web] { web.start(); });
     };
 
-    model.chooseFiles = [] {
-        return FileChooser::shared().choose(FileChooser::Request());
-    };
     lumaro.openPanel = [&model] {
         FileChooser::Request request;
         const QList<QUrl> files = FileChooser::shared().choose(request);
@@ -344,7 +354,8 @@ int main(int argc, char *argv[])
 
     // The first launch: the main window opens as soon as the event loop runs, and is
     // brought forward again shortly after (the desktop may have raised another window
-    // meanwhile); then the launch's own open request.
+    // meanwhile); the launch's own open request is carried out once the window's start-up
+    // has loaded the catalogue, or failed to.
     QTimer::singleShot(0, &windows, [&windows] { windows.showMain(); });
     QTimer::singleShot(launchShowDelayMs, &model, [&model] { model.showMainWindow(); });
     if (!AppShell::parse(arguments, QDir::currentPath()).bare())

@@ -2,15 +2,45 @@
 
 #include "filekinds.h"
 
-#include <QFileInfo>
-
 #include <algorithm>
 
 namespace {
 
 QString lowerName(const QUrl &file)
 {
-    return QFileInfo(file.path()).fileName().toLower();
+    const QString path = file.path();
+    return path.mid(path.lastIndexOf(QLatin1Char('/')) + 1).toLower();
+}
+
+QStringList lowerNames(const QList<QUrl> &files)
+{
+    QStringList names;
+    names.reserve(files.size());
+    for (const QUrl &file : files)
+        names.append(lowerName(file));
+    return names;
+}
+
+bool takesName(const Tool &tool, const QString &lowerName)
+{
+    return std::any_of(tool.accept.begin(), tool.accept.end(),
+                       [&](const QString &ending) { return lowerName.endsWith(ending); });
+}
+
+bool takesAllNames(const Tool &tool, const QStringList &lowerNames)
+{
+    if (tool.accept.contains(QStringLiteral("*")))
+        return true;
+    return std::all_of(lowerNames.begin(), lowerNames.end(),
+                       [&](const QString &name) { return takesName(tool, name); });
+}
+
+// The answer in `slot`, worked out by `make` on the first read.
+template<typename T, typename Make> T memo(std::optional<T> &slot, Make make)
+{
+    if (!slot)
+        slot = make();
+    return *slot;
 }
 
 QString lowerExtension(const QUrl &file)
@@ -70,9 +100,7 @@ bool Suggestions::takes(const Tool &tool, const QUrl &file)
 {
     if (tool.accept.contains(QStringLiteral("*")))
         return true;
-    const QString name = lowerName(file);
-    return std::any_of(tool.accept.begin(), tool.accept.end(),
-                       [&](const QString &ending) { return name.endsWith(ending); });
+    return takesName(tool, lowerName(file));
 }
 
 bool Suggestions::takesAll(const Tool &tool, const QList<QUrl> &files)
@@ -118,12 +146,14 @@ QList<Tool> Suggestions::suggestions(const QList<Tool> &catalogue, const QList<Q
 {
     if (files.isEmpty())
         return {};
+    // Each name once, not once per tool: a deck can hold thousands of files.
+    const QStringList names = lowerNames(files);
     QList<Tool> kept;
     for (const Tool &tool : catalogue) {
         // A tool that takes anything says nothing about these files in particular.
         if (tool.accept.contains(QStringLiteral("*")))
             continue;
-        if (!takesAll(tool, files))
+        if (!takesAllNames(tool, names))
             continue;
         if (tool.maxFiles < files.size() && tool.maxFiles < 20)
             continue;
@@ -157,50 +187,60 @@ QList<Tool> Suggestions::toolsFor(const QList<Tool> &catalogue, const QStringLis
     return tools;
 }
 
-Suggestions::Query::Query(const QList<Tool> &catalogue, const QList<QUrl> &staged, const QStringList &recentSlugs)
-    : m_catalogue(catalogue)
-    , m_staged(staged)
-    , m_recentSlugs(recentSlugs)
-    , m_suggestions(Suggestions::suggestions(catalogue, staged))
+Suggestions::Query::Query(QList<Tool> catalogue, QList<QUrl> staged, QStringList recentSlugs)
+    : m_catalogue(std::move(catalogue))
+    , m_staged(std::move(staged))
+    , m_recentSlugs(std::move(recentSlugs))
 {
+}
+
+QList<Tool> Suggestions::Query::suggestions() const
+{
+    return memo(m_suggestions, [&] { return Suggestions::suggestions(m_catalogue, m_staged); });
 }
 
 QList<Tool> Suggestions::Query::topSuggestions() const
 {
-    if (m_staged.isEmpty())
-        return {};
-    // The home page shows these below the picks as more tools, so a pick never repeats.
-    const QStringList listed = suggestedSlugs(m_staged);
-    const QStringList picked = slugsOf(picks());
-    QList<Tool> result;
-    for (const Tool &tool : m_suggestions) {
-        if (listed.contains(tool.slug) && !picked.contains(tool.slug))
-            result.append(tool);
-    }
-    return firstN(result, 3);
+    return memo(m_topSuggestions, [&]() -> QList<Tool> {
+        if (m_staged.isEmpty())
+            return {};
+        // The home page shows these below the picks as more tools, so a pick never repeats.
+        const QStringList listed = suggestedSlugs(m_staged);
+        const QStringList picked = slugsOf(picks());
+        QList<Tool> result;
+        for (const Tool &tool : suggestions()) {
+            if (listed.contains(tool.slug) && !picked.contains(tool.slug))
+                result.append(tool);
+        }
+        return firstN(result, 3);
+    });
 }
 
 bool Suggestions::Query::deckIsMixed() const
 {
-    if (m_staged.isEmpty())
-        return false;
-    return isMixedKinds(m_staged) || m_suggestions.isEmpty();
+    return memo(m_deckIsMixed, [&] {
+        if (m_staged.isEmpty())
+            return false;
+        return isMixedKinds(m_staged) || suggestions().isEmpty();
+    });
 }
 
 QList<Tool> Suggestions::Query::deckTools() const
 {
     if (m_staged.isEmpty() || deckIsMixed())
         return m_catalogue;
-    return m_suggestions;
+    return suggestions();
 }
 
 QList<Tool> Suggestions::Query::picks() const
 {
-    if (m_staged.isEmpty())
-        return firstN(popularTools(), 3);
-    if (deckIsMixed())
-        return firstN(featuredTools(), 3);
-    return firstN(m_suggestions, 3);
+    return memo(m_picks, [&] {
+        if (m_staged.isEmpty())
+            return firstN(popularTools(), 3);
+        if (deckIsMixed())
+            return firstN(featuredTools(), 3);
+        return firstN(suggestions(), 3);
+    });
 }
 
 QList<Tool> Suggestions::Query::popularTools() const
@@ -210,48 +250,59 @@ QList<Tool> Suggestions::Query::popularTools() const
 
 QList<Tool> Suggestions::Query::featuredTools() const
 {
-    if (m_staged.isEmpty())
-        return {};
-    const QStringList suggested = slugsOf(m_suggestions);
-    QStringList slugs;
-    for (const QString &slug : featuredSlugs()) {
-        if (suggested.contains(slug))
-            slugs.append(slug);
-    }
-    return toolsFor(m_catalogue, slugs);
+    return memo(m_featuredTools, [&]() -> QList<Tool> {
+        if (m_staged.isEmpty())
+            return {};
+        const QStringList suggested = slugsOf(suggestions());
+        QStringList slugs;
+        for (const QString &slug : featuredSlugs()) {
+            if (suggested.contains(slug))
+                slugs.append(slug);
+        }
+        return toolsFor(m_catalogue, slugs);
+    });
 }
 
 QList<Tool> Suggestions::Query::recentTools() const
 {
-    return toolsFor(m_catalogue, m_recentSlugs);
+    return memo(m_recentTools, [&] { return toolsFor(m_catalogue, m_recentSlugs); });
 }
 
 QList<Tool> Suggestions::Query::recentToolsForDeck() const
 {
-    const QList<Tool> recent = recentTools();
-    if (m_staged.isEmpty())
-        return recent;
-    QList<Tool> result;
-    if (deckIsMixed()) {
-        const QList<QList<QUrl>> groups = kindsOf(m_staged);
+    return memo(m_recentToolsForDeck, [&] {
+        const QList<Tool> recent = recentTools();
+        if (m_staged.isEmpty())
+            return recent;
+        QList<Tool> result;
+        if (deckIsMixed()) {
+            QList<QStringList> groups;
+            for (const QList<QUrl> &group : kindsOf(m_staged))
+                groups.append(lowerNames(group));
+            for (const Tool &tool : recent) {
+                const bool fits = std::any_of(groups.begin(), groups.end(), [&](const QStringList &names) {
+                    return names.size() <= tool.maxFiles && takesAllNames(tool, names);
+                });
+                if (fits)
+                    result.append(tool);
+            }
+            return result;
+        }
+        const QStringList listed = slugsOf(deckTools());
         for (const Tool &tool : recent) {
-            const bool fits = std::any_of(groups.begin(), groups.end(), [&](const QList<QUrl> &group) {
-                return group.size() <= tool.maxFiles && takesAll(tool, group);
-            });
-            if (fits)
+            if (listed.contains(tool.slug))
                 result.append(tool);
         }
         return result;
-    }
-    const QStringList listed = slugsOf(deckTools());
-    for (const Tool &tool : recent) {
-        if (listed.contains(tool.slug))
-            result.append(tool);
-    }
-    return result;
+    });
 }
 
 QList<Suggestions::DeckGroup> Suggestions::Query::deckGroups() const
+{
+    return memo(m_deckGroups, [&] { return makeDeckGroups(); });
+}
+
+QList<Suggestions::DeckGroup> Suggestions::Query::makeDeckGroups() const
 {
     const QStringList excluded = slugsOf(firstN(featuredTools(), 3));
     auto toolsForFiles = [&](const QList<QUrl> &files) {

@@ -7,6 +7,8 @@
 #include <QStringList>
 #include <QUrl>
 
+#include <optional>
+
 // Which catalogue tools fit a set of files. Everything here is a pure function of the
 // catalogue (already in title order), the staged files and the recent slugs, so the
 // model can recompute it whenever one of those changes.
@@ -40,12 +42,15 @@ struct DeckGroup {
     bool operator==(const DeckGroup &) const = default;
 };
 
-// The queries of the home page for one state of the model.
+// The queries of the home page for one state of the model. Each answer is worked out
+// on its first read and kept: a state is asked the same questions many times (every
+// binding of the window reads them), and the model makes a new one when the
+// catalogue, the staged files or the recent tools change.
 class Query {
 public:
-    Query(const QList<Tool> &catalogue, const QList<QUrl> &staged, const QStringList &recentSlugs);
+    Query(QList<Tool> catalogue, QList<QUrl> staged, QStringList recentSlugs);
 
-    QList<Tool> suggestions() const { return m_suggestions; }
+    QList<Tool> suggestions() const;
     // The listed suggestions that are not among the picks, first 3.
     QList<Tool> topSuggestions() const;
     bool deckIsMixed() const;
@@ -58,10 +63,19 @@ public:
     QList<DeckGroup> deckGroups() const;
 
 private:
-    const QList<Tool> &m_catalogue;
-    const QList<QUrl> &m_staged;
-    const QStringList &m_recentSlugs;
-    QList<Tool> m_suggestions;
+    QList<DeckGroup> makeDeckGroups() const;
+
+    QList<Tool> m_catalogue;
+    QList<QUrl> m_staged;
+    QStringList m_recentSlugs;
+    mutable std::optional<QList<Tool>> m_suggestions;
+    mutable std::optional<QList<Tool>> m_topSuggestions;
+    mutable std::optional<bool> m_deckIsMixed;
+    mutable std::optional<QList<Tool>> m_picks;
+    mutable std::optional<QList<Tool>> m_featuredTools;
+    mutable std::optional<QList<Tool>> m_recentTools;
+    mutable std::optional<QList<Tool>> m_recentToolsForDeck;
+    mutable std::optional<QList<DeckGroup>> m_deckGroups;
 };
 
 // Whether the order of the tool's inputs matters (the sidebar shows order badges).

@@ -28,7 +28,7 @@ void Updater::setRequired(bool required)
 
 void Updater::setDownloadURL(const QUrl &url)
 {
-    if (m_downloadURL == url)
+    if (m_downloadURL == url || !UpdateChecker::isUsableDownload(url))
         return;
     m_downloadURL = url;
     emit downloadURLChanged();

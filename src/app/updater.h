@@ -26,7 +26,8 @@ class Updater
     // Empty when no newer release is known.
     Q_PROPERTY(QString available READ available WRITE setAvailable NOTIFY availableChanged)
     Q_PROPERTY(bool required READ required WRITE setRequired NOTIFY requiredChanged)
-    Q_PROPERTY(QUrl downloadURL READ downloadURL WRITE setDownloadURL NOTIFY downloadURLChanged)
+    // Only the service's version answer sets it (see setDownloadURL); the views read it.
+    Q_PROPERTY(QUrl downloadURL READ downloadURL NOTIFY downloadURLChanged)
 
 public:
     explicit Updater(QObject *parent = nullptr);
@@ -48,6 +49,8 @@ public:
     bool required() const override { return m_required; }
     void setRequired(bool required) override;
     QUrl downloadURL() const override { return m_downloadURL; }
+    // The page is opened in the browser when an update is required, so only a usable
+    // download address is taken (UpdateChecker::isUsableDownload); anything else is ignored.
     void setDownloadURL(const QUrl &url) override;
 
 signals:

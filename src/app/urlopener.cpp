@@ -1,10 +1,10 @@
 #include "urlopener.h"
 
-#include <QDesktopServices>
+#include "externalopener.h"
 
 UrlOpener systemUrlOpener()
 {
     return [](const QUrl &url) {
-        QDesktopServices::openUrl(url);
+        ExternalOpener::shared().openURL(url);
     };
 }

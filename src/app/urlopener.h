@@ -8,5 +8,5 @@
 // tests see what would have been opened instead of starting a browser.
 using UrlOpener = std::function<void(const QUrl &url)>;
 
-// The desktop's default handler (QDesktopServices).
+// The application's shared ExternalOpener, which hands on only web and mail addresses.
 UrlOpener systemUrlOpener();

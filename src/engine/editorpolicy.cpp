@@ -1,5 +1,7 @@
 #include "editorpolicy.h"
 
+#include "externalopener.h"
+
 #include <QDir>
 
 namespace {
@@ -55,12 +57,8 @@ Popup popup(const QUrl &url, const QUrl &page)
 
 bool isOpenableOutside(const QUrl &url)
 {
-    if (!url.isValid())
-        return false;
-    const QString scheme = url.scheme();
-    if (isWeb(url))
-        return !url.host().isEmpty();
-    return scheme == QLatin1String("mailto");
+    // The desktop opener's own rule, so that an editor never offers what it would drop.
+    return ExternalOpener::allows(url);
 }
 
 bool isSameOrigin(const QUrl &url, const QUrl &page)

@@ -86,7 +86,10 @@ QString request(const QString &filteredToken, const QUrl &page)
         var headers = new Headers(source);
         if (!headers.has('authorization')) {
           headers.set('authorization', 'Bearer ' + window.__lmTok);
-          options = Object.assign({}, options, { headers: headers });
+          // The browser would carry the header along a redirect to another origin:
+          // a request that bears the token is not redirected at all; the page gets
+          // the redirect as it came.
+          options = Object.assign({}, options, { headers: headers, redirect: 'manual' });
         }
       }
     } catch (e) { }

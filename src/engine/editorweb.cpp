@@ -108,6 +108,12 @@ void EditorWeb::sendFiles(const QList<QUrl> &files)
     case EditorPolicy::HandOver::Send:
         break;
     }
+    if (!m_loadedOnce) {
+        // The first page load is still under way: the files wait for it with any
+        // that the window was opened with.
+        m_pending += files;
+        return;
+    }
     if (!EditorPolicy::isSameOrigin(m_current, m_page)) {
         // The user's files go to the service's page and nowhere else.
         qCDebug(lcEditor) << "no hand-over to a document outside the service";
@@ -278,6 +284,7 @@ void EditorWeb::finishDownload(QWebEngineDownloadRequest *download)
 void EditorWeb::loadFinished(const QUrl &url)
 {
     setCurrentUrl(url);
+    m_loadedOnce = true;
     if (m_handOver) {
         // What was staged went with the old document, which will not answer any more.
         m_waiting.remove(m_handOver->waitingTag);

@@ -58,7 +58,8 @@ public:
 
     // Puts the token into the page (and into the scripts of later loads).
     void setToken(const std::optional<QString> &token);
-    // Hands the files to the page's file input.
+    // Hands the files to the page's file input; before the first load has finished,
+    // they join the pending ones.
     void sendFiles(const QList<QUrl> &files);
 
     // Runs a script in the page's own world; `done` gets its result, unless the page
@@ -117,6 +118,7 @@ private:
     QString m_notice;
     QUrl m_current;
     QList<QUrl> m_pending;
+    bool m_loadedOnce = false;
     QHash<QWebEngineDownloadRequest *, QString> m_saved;
     int m_nextTag = 1;
     QHash<int, std::function<void(const QVariant &)>> m_waiting;

@@ -1,9 +1,11 @@
 #include "engine.h"
 
+#include "api.h"
 #include "apierror.h"
 #include "config.h"
 #include "engineio.h"
 #include "enginepage.h"
+#include "files.h"
 #include "tasks.h"
 #include "texts.h"
 
@@ -28,6 +30,7 @@
 
 #include <QCoroTimer>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
@@ -52,6 +55,24 @@ bool isFailureCode(const QString &text)
 {
     static const QRegularExpression word(QStringLiteral("^[a-zA-Z]{2,30}$"));
     return word.match(text).hasMatch();
+}
+
+// A failure about one input: "code@index", the index of the input it is about.
+struct InputFailure {
+    QString code;
+    qsizetype input = -1;
+};
+
+std::optional<InputFailure> inputFailure(const QString &text, qsizetype inputCount)
+{
+    static const QRegularExpression shape(QStringLiteral("^([a-zA-Z]{2,30})@([0-9]{1,9})$"));
+    const auto match = shape.match(text);
+    if (!match.hasMatch())
+        return std::nullopt;
+    const qsizetype input = match.captured(2).toLongLong();
+    if (input >= inputCount)
+        return std::nullopt;
+    return InputFailure { match.captured(1), input };
 }
 
 QString readResource(const QString &path)
@@ -294,6 +315,7 @@ void Engine::start()
         auto slot = std::make_shared<Slot>();
         slot->web = makeWebView();
         m_slots.append(slot);
+        watchLoad(slot);
     }
     // A page that never answers must not keep jobs waiting for ever: they go
     // elsewhere once the engine counts as ready without tools.
@@ -347,18 +369,14 @@ void Engine::handleMessage(const QJsonValue &body, EnginePage *page)
         const auto slot = slotOf(page);
         if (slot) {
             slot->loaded = true;
+            slot->failedLoads = 0;
+            slot->givenUp = false;
+            ++slot->load;
             wakeOne();
         }
         // Asked of the page that is ready now: another slot may still be loading.
-        if (!m_toolsAnswered && !m_askingTools && slot) {
-            m_askingTools = true;
-            QPointer<Engine> self(this);
-            page->runJavaScript(QStringLiteral("LMEngine.tools()"), QWebEngineScript::MainWorld,
-                                [self](const QVariant &result) {
-                                    if (self)
-                                        self->handleTools(result);
-                                });
-        }
+        if (!m_toolsAnswered && slot)
+            askTools(page);
     } else if (kind.toString() == QLatin1String("progress")) {
         const QJsonValue id = message.value(QLatin1String("id"));
         if (!id.isString())
@@ -378,23 +396,54 @@ void Engine::handleMessage(const QJsonValue &body, EnginePage *page)
     }
 }
 
+void Engine::askTools(EnginePage *page)
+{
+    if (m_askingTools || !page)
+        return;
+    m_askingTools = true;
+    QPointer<Engine> self(this);
+    page->runJavaScript(QStringLiteral("LMEngine.tools()"), QWebEngineScript::MainWorld,
+                        [self](const QVariant &result) {
+                            if (self)
+                                self->handleTools(result);
+                        });
+}
+
 void Engine::handleTools(const QVariant &result)
 {
     m_askingTools = false;
-    m_toolsAnswered = true;
     QSet<QString> tools;
-    if (result.typeId() == QMetaType::QVariantList) {
+    bool valid = result.typeId() == QMetaType::QVariantList;
+    if (valid) {
         const QVariantList list = result.toList();
         for (const QVariant &entry : list) {
             if (entry.typeId() != QMetaType::QString) {
                 tools.clear();
+                valid = false;
                 break;
             }
             tools.insert(entry.toString());
         }
     }
+    m_toolsAnswered = valid;
     setTools(tools);
+    // Runs waiting for the engine go on with what it has; an answer that was no list
+    // of tools (a page still setting itself up) is asked again, a few times, so that
+    // one bad moment does not leave the session without local tools.
     becomeReady();
+    if (!valid && m_toolAsksLeft > 0) {
+        --m_toolAsksLeft;
+        QTimer::singleShot(m_reloadDelayMs, this, [this] {
+            if (m_toolsAnswered)
+                return;
+            for (const auto &slot : std::as_const(m_slots)) {
+                if (slot->loaded && slot->web) {
+                    askTools(slot->web);
+                    return;
+                }
+            }
+        });
+    }
 }
 
 void Engine::becomeReady()
@@ -419,6 +468,10 @@ QCoro::Task<> Engine::waitReady()
 QCoro::Task<std::shared_ptr<Engine::Slot>> Engine::take()
 {
     for (;;) {
+        // No page came back however often it was loaded: the run goes elsewhere
+        // rather than waiting for one that never comes.
+        if (allGivenUp())
+            throw APIError::tool(QStringLiteral("engine"), message(QStringLiteral("engine")));
         for (const auto &slot : std::as_const(m_slots)) {
             if (slot->loaded && !slot->busy && slot->web) {
                 slot->busy = true;
@@ -461,8 +514,78 @@ void Engine::webContentCrashed(EnginePage *page)
             break;
         }
     }
-    // Loaded again from the event loop, once the web engine is done with the ended process.
-    QTimer::singleShot(0, page, [page] { page->load(pageAddress()); });
+    // Loaded again once the web engine is done with the ended process, later after
+    // each crash in a row: a page that ends as it loads must not take the machine
+    // with it.
+    loadFailed(slot);
+}
+
+void Engine::watchLoad(const std::shared_ptr<Slot> &slot)
+{
+    const int load = ++slot->load;
+    std::weak_ptr<Slot> weak = slot;
+    QTimer::singleShot(m_loadTimeoutMs, this, [this, weak, load] {
+        const auto slot = weak.lock();
+        if (slot && slot->load == load && !slot->loaded) {
+            qCWarning(lcEngine) << "an engine page did not become ready in time";
+            loadFailed(slot);
+        }
+    });
+}
+
+void Engine::loadFailed(const std::shared_ptr<Slot> &slot)
+{
+    // Whatever time-out the failed load had is over.
+    ++slot->load;
+    slot->loaded = false;
+    if (++slot->failedLoads >= kLoadTries) {
+        qCWarning(lcEngine) << "an engine page failed to load" << slot->failedLoads << "times; giving it up";
+        slot->givenUp = true;
+        if (allGivenUp()) {
+            // The runs waiting for a page learn that none is coming.
+            auto waiting = std::move(m_waiters);
+            m_waiters.clear();
+            for (const auto &waiter : waiting)
+                resumeLater(this, waiter->handle);
+        }
+        return;
+    }
+    const qint64 delay
+        = std::min<qint64>(qint64(m_reloadDelayMs) << std::min(slot->failedLoads - 1, 20), m_maxReloadDelayMs);
+    std::weak_ptr<Slot> weak = slot;
+    const int load = slot->load;
+    QTimer::singleShot(int(delay), this, [this, weak, load] {
+        const auto slot = weak.lock();
+        if (slot && slot->load == load)
+            reload(slot);
+    });
+}
+
+void Engine::reload(const std::shared_ptr<Slot> &slot)
+{
+    if (!slot->web)
+        return;
+    watchLoad(slot);
+    slot->web->load(pageAddress());
+}
+
+bool Engine::allGivenUp() const
+{
+    return !m_slots.isEmpty()
+        && std::all_of(m_slots.cbegin(), m_slots.cend(), [](const auto &slot) { return slot->givenUp; });
+}
+
+void Engine::reviveIfGivenUp()
+{
+    // A new run gives the pages another round of tries; it fails too if they all
+    // fail again.
+    if (!allGivenUp())
+        return;
+    for (const auto &slot : std::as_const(m_slots)) {
+        slot->givenUp = false;
+        slot->failedLoads = 0;
+        reload(slot);
+    }
 }
 
 void Engine::pageNavigated(EnginePage *page)
@@ -571,7 +694,10 @@ QUrl Engine::renameOutput(int index, const QUrl &file, const QJsonArray &results
                           QSet<QString> *taken)
 {
     const QJsonValue name = results.at(index).toObject().value(QLatin1String("name"));
-    const QString wanted = cleanOutputName(name.isString() ? name.toString() : QString(), index);
+    // A name longer than the folder takes would leave the output under its number; it
+    // is cut instead, its extension kept, with room for a " 2" that keeps it apart.
+    const QString wanted = API::fitFileName(cleanOutputName(name.isString() ? name.toString() : QString(), index),
+                                            fileNameMaxBytes(outDir), 8);
     // Two outputs never end on the same path: a repeated name gets " 2", " 3", ...
     const QFileInfo info(wanted);
     const QString base = info.completeBaseName().isEmpty() ? wanted : info.completeBaseName();
@@ -637,6 +763,7 @@ QString Engine::reportText(const QString &text)
 
 void Engine::finishRun(const QString &jobId, const std::shared_ptr<Slot> &slot)
 {
+    m_cancelling.remove(jobId);
     m_io->unregisterJob(jobId);
     m_progressCallbacks.remove(jobId);
     m_pending.remove(jobId);
@@ -740,15 +867,29 @@ QList<QUrl> Engine::conclude(const std::shared_ptr<Pending> &pending, const Tool
         finishRun(jobId, slot);
         QDir(outDir).removeRecursively();
     };
+    if (m_cancelling.contains(jobId)) {
+        // Stopping a run fails the writes it had under way, and the page may say so
+        // before it notices the cancel: the user asked to stop, so stopped it is,
+        // with no failure and no report.
+        fail();
+        throw EngineCancelled();
+    }
     if (pending->error) {
         fail();
         std::rethrow_exception(pending->error);
     }
     if (!pending->ok) {
         fail();
-        const QString text = failureText(pending->value.toString());
+        QString text = failureText(pending->value.toString());
         if (text == QLatin1String("cancelled") || text.contains(QLatin1String("navigat")))
             throw EngineCancelled();
+        // The user is told which input the failure is about; the report keeps to the
+        // code, since the name is the user's own text.
+        QString named;
+        if (const auto failure = inputFailure(text, inputs.size())) {
+            text = failure->code;
+            named = QFileInfo(inputs.at(failure->input).toLocalFile()).fileName();
+        }
         if (m_reportFailure) {
             EngineFailureReport report;
             report.slug = tool.slug;
@@ -759,7 +900,8 @@ QList<QUrl> Engine::conclude(const std::shared_ptr<Pending> &pending, const Tool
             m_reportFailure(report);
         }
         const QString code = isFailureCode(text) ? text : QStringLiteral("generic");
-        throw APIError::tool(code, message(text));
+        const QString sentence = message(text);
+        throw APIError::tool(code, named.isEmpty() ? sentence : Texts::tr("%1: %2").arg(named, sentence));
     }
     bool listOfObjects = pending->value.isArray();
     const QJsonArray results = pending->value.toArray();
@@ -794,6 +936,7 @@ QCoro::Task<QList<QUrl>> Engine::run(Tool tool, QList<QUrl> inputs, QMap<QString
                                      std::optional<QString> token, std::function<void(double)> progress)
 {
     start();
+    reviveIfGivenUp();
     co_await waitReady();
     admit(tool, jobId);
     std::shared_ptr<Slot> slot = co_await take();
@@ -809,6 +952,7 @@ void Engine::cancel(const QString &jobId)
         m_cancelled.insert(jobId);
         return;
     }
+    m_cancelling.insert(jobId);
     if (slot->web)
         slot->web->runJavaScript(QStringLiteral("LMEngine.cancel()"), QWebEngineScript::MainWorld);
     // Whatever the page does next, what it was saving is no result.
@@ -834,5 +978,7 @@ void Engine::forceCancel(const QString &jobId, const std::shared_ptr<Slot> &slot
     }
     slot->web = makeWebView();
     slot->loaded = false;
+    slot->failedLoads = 0;
+    watchLoad(slot);
     resumePending(jobId, std::make_exception_ptr(EngineCancelled()));
 }

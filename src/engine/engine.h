@@ -47,7 +47,16 @@ public:
         QPointer<EnginePage> web;
         bool busy = false;
         bool loaded = false;
+        // Loads in a row that ended without "ready" (a crash, a time-out); each waits
+        // longer before the next, and the slot is given up after kLoadTries.
+        int failedLoads = 0;
+        bool givenUp = false;
+        // Tells a load's time-out from those of earlier loads.
+        int load = 0;
     };
+
+    // Loads of one page in a row that may fail before its slot is given up.
+    static constexpr int kLoadTries = 4;
 
     // The sentence for a failure code (the runner's failure messages).
     using MessageFor = std::function<QString(const QString &code)>;
@@ -77,6 +86,15 @@ public:
     // How long the engine waits for a page's tool list before it counts as ready
     // with what it has.
     void setReadyTimeout(int ms) { m_readyTimeoutMs = ms; }
+    // How long a page may take to say "ready" before its load counts as failed, and
+    // the wait before the next load after the first failure (doubled after each
+    // further one, up to `maxDelayMs`).
+    void setLoadTimings(int timeoutMs, int firstDelayMs, int maxDelayMs)
+    {
+        m_loadTimeoutMs = timeoutMs;
+        m_reloadDelayMs = firstDelayMs;
+        m_maxReloadDelayMs = maxDelayMs;
+    }
     // How many processors the pool is sized for; the machine's count by default.
     void setProcessorCount(int count) { m_processors = count; }
 
@@ -149,6 +167,12 @@ private:
     void handleTools(const QVariant &result);
     void becomeReady();
     void webContentCrashed(EnginePage *page);
+    void watchLoad(const std::shared_ptr<Slot> &slot);
+    void loadFailed(const std::shared_ptr<Slot> &slot);
+    void reload(const std::shared_ptr<Slot> &slot);
+    bool allGivenUp() const;
+    void reviveIfGivenUp();
+    void askTools(EnginePage *page);
     void pageNavigated(EnginePage *page);
     void resumePending(const QString &jobId, std::exception_ptr error, QJsonValue value = {});
     void forceCancel(const QString &jobId, const std::shared_ptr<Slot> &slot);
@@ -172,9 +196,16 @@ private:
     QHash<QString, std::shared_ptr<Pending>> m_pending;
     QHash<QString, std::shared_ptr<Slot>> m_running;
     QSet<QString> m_cancelled;
+    // Running jobs whose cancel was asked for: however they end, they end cancelled.
+    QSet<QString> m_cancelling;
     QHash<QString, std::function<void(double)>> m_progressCallbacks;
     MessageFor m_messageFor;
     ReportFailure m_reportFailure;
     int m_readyTimeoutMs = 30000;
+    int m_loadTimeoutMs = 60000;
+    int m_reloadDelayMs = 1000;
+    int m_maxReloadDelayMs = 30000;
+    // Asks for the tool list left after answers that were no list of tools.
+    int m_toolAsksLeft = 3;
     int m_processors = 0;
 };

@@ -13,6 +13,8 @@ extern "C" {
 #include <libswscale/swscale.h>
 }
 
+#include <QByteArray>
+
 namespace Av {
 
 // clang-format off
@@ -22,8 +24,10 @@ namespace Av {
     X(avutil, av_audio_fifo_read) \
     X(avutil, av_audio_fifo_size) \
     X(avutil, av_audio_fifo_write) \
+    X(avutil, av_channel_layout_compare) \
     X(avutil, av_channel_layout_copy) \
     X(avutil, av_channel_layout_default) \
+    X(avutil, av_channel_layout_uninit) \
     X(avutil, av_dict_free) \
     X(avutil, av_dict_set) \
     X(avutil, av_frame_alloc) \
@@ -75,11 +79,14 @@ namespace Av {
     X(avformat, avformat_close_input) \
     X(avformat, avformat_find_stream_info) \
     X(avformat, avformat_free_context) \
+    X(avformat, avformat_index_get_entries_count) \
+    X(avformat, avformat_index_get_entry) \
     X(avformat, avformat_new_stream) \
     X(avformat, avformat_open_input) \
     X(avformat, avformat_query_codec) \
     X(avformat, avformat_write_header) \
     X(avformat, avio_closep) \
+    X(avformat, avio_size) \
     X(avformat, avio_open)
 // clang-format on
 
@@ -89,8 +96,31 @@ struct Library {
 #undef LUMARO_AV_POINTER
 };
 
-// Loads the libraries once, from any thread; the first call pays for it. A missing
-// library or function is a broken installation and ends the process with its name.
+// The file names of the five libraries, in the order they are loaded.
+struct Names {
+    const char *avutil;
+    const char *swresample;
+    const char *swscale;
+    const char *avcodec;
+    const char *avformat;
+};
+
+// The libraries this build was made against.
+Names defaultNames();
+
+// Loads the libraries once, from any thread; the first call pays for it. False when
+// a library or one of its functions is missing: a machine without FFmpeg still runs
+// the app, without its video work. Never ends the process.
+bool available();
+
+// The functions; only after available() has answered true.
 const Library &lib();
+
+// Loads other libraries than the defaults: for a test of a machine without them.
+// Only before anything has loaded them.
+void useNames(const Names &names);
+
+// What could not be loaded; empty when all is there.
+QByteArray loadError();
 
 }

@@ -14,6 +14,8 @@ namespace Media {
 namespace {
 std::string describe(const char *what, int code)
 {
+    if (!Av::available())
+        return std::string(what) + ": " + Av::loadError().toStdString();
     char text[AV_ERROR_MAX_STRING_SIZE] = {};
     Av::lib().av_strerror(code, text, sizeof text);
     return std::string(what) + ": " + text;
@@ -60,6 +62,9 @@ void quietLibraries()
 
 FormatInputPtr openInput(const QString &path, AVIOInterruptCB interrupt)
 {
+    // Every piece of video work begins here: without the libraries it ends here too.
+    if (!Av::available())
+        throw AvError("open", AVERROR(ENOSYS));
     quietLibraries();
     AVFormatContext *context = Av::lib().avformat_alloc_context();
     if (!context)
@@ -87,6 +92,8 @@ FormatInputPtr openInput(const QString &path, AVIOInterruptCB interrupt)
 FormatOutput::FormatOutput(const QString &path, const char *format)
     : m_path(path)
 {
+    if (!Av::available())
+        throw AvError("output", AVERROR(ENOSYS));
     quietLibraries();
     const QByteArray name = QFile::encodeName(path);
     check(Av::lib().avformat_alloc_output_context2(&m_context, nullptr, format, name.constData()), "output");

@@ -72,6 +72,16 @@ std::optional<double> number(const OptionValues &values, const char *key)
     return value;
 }
 
+// An option that counts something (bytes per page, bits per second): a negative one
+// is no setting the tool would take.
+std::optional<double> amount(const OptionValues &values, const char *key)
+{
+    const std::optional<double> value = number(values, key);
+    if (value && *value < 0)
+        return std::nullopt;
+    return value;
+}
+
 std::optional<qint64> whole(const OptionValues &values, const char *key)
 {
     const auto it = values.constFind(QLatin1String(key));
@@ -127,15 +137,22 @@ QImage onWhite(const QImage &image)
 
 std::optional<qint64> pagesBytes(const QUrl &url, const OptionValues &values)
 {
-    const std::optional<double> kbPerPage = number(values, "kbPerPage");
+    const std::optional<double> kbPerPage = amount(values, "kbPerPage");
     if (!kbPerPage)
         return std::nullopt;
     QPdfDocument document;
     if (document.load(url.toLocalFile()) != QPdfDocument::Error::None)
         return std::nullopt;
-    return qint64(*kbPerPage * document.pageCount() * 1024);
+    return byteCount(*kbPerPage * document.pageCount() * 1024);
 }
 
+}
+
+std::optional<qint64> byteCount(double bytes)
+{
+    if (!(bytes >= 0) || bytes > double(kMaxBytes))
+        return std::nullopt;
+    return qint64(bytes);
 }
 
 QString estimateKey(const QString &kind, const QString &fileKey, const OptionValues &values)
@@ -207,7 +224,7 @@ std::optional<qint64> sampleEncode(const QUrl &url, qint64 maxSide, double quali
     return length;
 }
 
-qint64 videoBytes(const Media &media, const QString &vquality, qint64 maxHeight)
+std::optional<qint64> videoBytes(const Media &media, const QString &vquality, qint64 maxHeight)
 {
     const int limit = int(std::clamp<qint64>(maxHeight, -1, 1 << 20));
     const QSize size = ::Media::outputSize(media.natural, media.transform, limit);
@@ -219,7 +236,7 @@ qint64 videoBytes(const Media &media, const QString &vquality, qint64 maxHeight)
     const qint64 rate = ::Media::videoBitRate(facts, size, vquality, limit);
     // Multiplied left to right in doubles, as the sizes the app has always shown.
     const double bits = double(rate + (media.hasAudio ? 128000 : 0));
-    return qint64(bits * media.duration * 0.125 * 1.005) + 2000;
+    return byteCount(bits * media.duration * 0.125 * 1.005 + 2000);
 }
 
 std::optional<qint64> outputBytes(const QString &kind, const QUrl &url, const OptionValues &values,
@@ -231,7 +248,8 @@ std::optional<qint64> outputBytes(const QString &kind, const QUrl &url, const Op
 
     std::optional<qint64> answer;
     if (kind == QLatin1String("image")) {
-        const double quality = number(values, "quality").value_or(75) / 100;
+        // A JPEG quality is a percentage; beyond it the encoder would only guess.
+        const double quality = std::clamp(number(values, "quality").value_or(75), 0.0, 100.0) / 100;
         answer = sampleEncode(url, whole(values, "maxSide").value_or(0), quality);
     } else if (kind == QLatin1String("video")) {
         const std::optional<Media> media = probe(url, cache);
@@ -241,8 +259,9 @@ std::optional<qint64> outputBytes(const QString &kind, const QUrl &url, const Op
     } else if (kind == QLatin1String("audio")) {
         const std::optional<Media> media = probe(url, cache);
         if (media && media->duration > 0) {
-            const double kbps = number(values, "bitrate").value_or(96);
-            answer = qint64(media->duration * kbps * 1000 * 0.125) + 1000;
+            if (const std::optional<double> kbps
+                = values.contains(QStringLiteral("bitrate")) ? amount(values, "bitrate") : std::optional<double>(96))
+                answer = byteCount(media->duration * *kbps * 1000 * 0.125 + 1000);
         }
     } else if (kind == QLatin1String("pages")) {
         answer = pagesBytes(url, values);
@@ -253,7 +272,7 @@ std::optional<qint64> outputBytes(const QString &kind, const QUrl &url, const Op
     return answer;
 }
 
-QString imageTarget(const OptionValues &values, double w, double h)
+std::optional<QString> imageTarget(const OptionValues &values, double w, double h)
 {
     double width = w;
     double height = h;
@@ -311,6 +330,13 @@ QString imageTarget(const OptionValues &values, double w, double h)
             height = h;
         }
     }
+    // A size typed by hand may be anything; a picture of no size or of more than a
+    // million pixels a side is no target worth showing.
+    const auto sane = [](double side) {
+        return std::round(side) >= 1 && side <= kMaxSide;
+    };
+    if (!sane(width) || !sane(height))
+        return std::nullopt;
     return QString::number(std::round(width), 'f', 0) + QString::fromUtf8(" \u00d7 ")
         + QString::number(std::round(height), 'f', 0);
 }

@@ -56,6 +56,16 @@ private:
 // while: callers run it off the main thread.
 namespace Estimate {
 
+// The largest size an estimate gives (a pebibyte): beyond it a prediction says
+// nothing, and values typed by hand ("1e300") must not overflow a byte count.
+constexpr qint64 kMaxBytes = qint64(1) << 50;
+// The longest side of a target picture size that is shown.
+constexpr double kMaxSide = 1000000;
+
+// The byte count of a computed size; none when it is negative, not a number or
+// beyond kMaxBytes.
+std::optional<qint64> byteCount(double bytes);
+
 // "kind|file key|key=value,…" with the values in key order.
 QString estimateKey(const QString &kind, const QString &fileKey, const OptionValues &values);
 
@@ -72,7 +82,8 @@ std::optional<qint64> outputBytes(const QString &kind, const QUrl &url, const Op
 // or else the video's shown size; each none when the file has neither.
 QList<std::optional<QString>> dimensionTexts(const QUrl &url, const QList<OptionValues> &values);
 
-QString imageTarget(const OptionValues &values, double width, double height);
+// The target size's text; none when it is below one pixel or above kMaxSide a side.
+std::optional<QString> imageTarget(const OptionValues &values, double width, double height);
 
 // The encoded length of a thumbnail no larger than maxSide (0: full size) at the JPEG
 // quality (0 to 1); a PNG is encoded losslessly and scaled by pngRatio.
@@ -80,6 +91,6 @@ std::optional<qint64> sampleEncode(const QUrl &url, qint64 maxSide, double quali
 
 double pngRatio(double quality);
 
-qint64 videoBytes(const Media &media, const QString &vquality, qint64 maxHeight);
+std::optional<qint64> videoBytes(const Media &media, const QString &vquality, qint64 maxHeight);
 
 }

@@ -6,6 +6,7 @@
 #include "videotools.h"
 
 #include <QDir>
+#include <QFile>
 #include <QHash>
 #include <QTimer>
 #include <QUuid>
@@ -16,6 +17,8 @@
 #include <atomic>
 #include <memory>
 #include <variant>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -47,7 +50,9 @@ Outcome work(QString slug, QString input, QString folder, QMap<QString, QString>
         fraction->store(f);
     };
     try {
-        return Outcome { Media::runVideoTool(slug, input, folder, values, sizeCheck, control), nullptr };
+        const QString output = Media::runVideoTool(slug, input, folder, values, sizeCheck, control);
+        QFile::setPermissions(output, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        return Outcome { output, nullptr };
     } catch (...) {
         return Outcome { QString(), std::current_exception() };
     }
@@ -94,6 +99,11 @@ QSet<QString> NativeVideo::slugs()
     return Media::videoToolSlugs();
 }
 
+bool NativeVideo::available()
+{
+    return Av::available();
+}
+
 double NativeVideo::runFraction(double fraction, int index, int count)
 {
     if (count <= 0)
@@ -114,7 +124,9 @@ QCoro::Task<QList<QUrl>> NativeVideo::run(QString slug, QList<QUrl> inputs, QMap
     const QString folder
         = QDir(QDir::tempPath())
               .filePath(QStringLiteral("lm-native-") + QUuid::createUuid().toString(QUuid::WithoutBraces));
-    if (!QDir().mkpath(folder))
+    // Made anew and for this user only, as the engine's run folders are: the shared
+    // temporary folder is open to everyone, and the results are the user's files.
+    if (::mkdir(QFile::encodeName(folder).constData(), 0700) != 0)
         throw APIError::failed(Texts::tr("The temporary folder for the results could not be made."));
     if (inputs.isEmpty()) {
         // Nobody would ever remove a folder that holds no output.

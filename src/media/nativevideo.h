@@ -26,12 +26,16 @@ public:
     // "compress-video", "mov-to-mp4", "mute-video", "trim-video".
     static QSet<QString> slugs();
 
+    // Whether the FFmpeg libraries are there to run them; loads them on the first call,
+    // from any thread. Without them the tools are not this machine's to run.
+    static bool available();
+
     // Runs the tool on the inputs one after another, off the main thread, and returns
     // one output per input, in order, all in a new "lm-native-<uuid>" folder of the
     // system's temporary folder, which the caller removes once it has placed them.
     // `progress` gets the whole run's fraction on the main thread, every 0.3 s while
     // it works. `runId` names the run for `cancel` (may be empty).
-    // Throws APIError::tool with the failure code ("videoCodec", "noVideo",
+    // Throws APIError::tool with the failure code ("videoCodec", "corrupt", "noVideo",
     // "unknownTool", "range", "alreadySmall"), APIError::failed for a file that cannot
     // be opened or a temporary folder that cannot be made, and Cancelled. A run that
     // fails removes its temporary folder.

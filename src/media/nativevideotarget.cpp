@@ -5,7 +5,8 @@
 
 QSet<QString> NativeVideoTarget::slugs() const
 {
-    return NativeVideo::slugs();
+    // Without FFmpeg the video tools go where the other tools go.
+    return NativeVideo::available() ? NativeVideo::slugs() : QSet<QString>();
 }
 
 QCoro::Task<QList<QUrl>> NativeVideoTarget::run(QString slug, QList<QUrl> inputs, OptionValues values, QString jobId,

@@ -241,11 +241,14 @@ QCoro::Task<> SizeEstimator::estimateAll(QPointer<SizeEstimator> self, std::shar
             sampledOut[k] += out;
             sampledIn[k] += size;
             const double ratio = sampledIn[k] == 0 ? 1.0 : double(sampledOut[k]) / double(sampledIn[k]);
-            const qint64 after = sampledOut[k] + qint64(ratio * double(before - sampledIn[k]));
+            const std::optional<qint64> after
+                = Estimate::byteCount(double(sampledOut[k]) + ratio * double(before - sampledIn[k]));
+            if (!after)
+                failed.insert(id);
             if (failed.contains(id))
                 figures.remove(id);
             else
-                figures.insert(id, SizeFigure { before, after, j + 1, n, std::nullopt, !compress });
+                figures.insert(id, SizeFigure { before, *after, j + 1, n, std::nullopt, !compress });
         }
         if (self)
             self->setFigures(figures);

@@ -50,8 +50,12 @@ QSize outputSize(QSizeF natural, const QTransform &transform, int maxHeight)
     double scale = 1;
     if (maxHeight > 0 && displayedHeight > maxHeight)
         scale = maxHeight / displayedHeight;
-    // std::round takes halves away from zero, as the sides are meant to be rounded.
+    // std::round takes halves away from zero, as the sides are meant to be rounded. A
+    // picture kept at its size loses an odd last row or column instead: the encoder
+    // takes even sides only, and one more would stretch the whole picture.
     const auto even = [scale](double side) {
+        if (scale == 1)
+            return std::max(2, 2 * int(side / 2));
         return std::max(2, 2 * int(std::round(side * scale / 2)));
     };
     return QSize(even(natural.width()), even(natural.height()));
@@ -106,6 +110,47 @@ double durationOf(AVFormatContext *input, const AVStream *video)
     return 0;
 }
 
+Failure corrupt()
+{
+    return Failure(QStringLiteral("corrupt"));
+}
+
+// A packet that the container could read only in part, or a read that fails before
+// the end, is damage: the file was cut short or broken, and what came of it must not
+// pass for a result.
+void checkPacket(const AVPacket *packet)
+{
+    if (packet->flags & AV_PKT_FLAG_CORRUPT)
+        throw corrupt();
+}
+
+void checkRead(int read)
+{
+    if (read < 0 && read != AVERROR_EOF)
+        throw corrupt();
+}
+
+// An MPEG-4 file's index says where each of its samples lies: one that lies past
+// the end of the file means that the file was cut short (a download or a copy
+// that stopped), even where the cut falls between two samples.
+void checkComplete(AVFormatContext *input)
+{
+    if (!input->pb || !QByteArray(input->iformat->name).startsWith("mov,"))
+        return;
+    const int64_t size = Av::lib().avio_size(input->pb);
+    if (size <= 0)
+        return;
+    for (unsigned i = 0; i < input->nb_streams; ++i) {
+        AVStream *stream = input->streams[i];
+        const int entries = Av::lib().avformat_index_get_entries_count(stream);
+        for (int k = 0; k < entries; ++k) {
+            const AVIndexEntry *entry = Av::lib().avformat_index_get_entry(stream, k);
+            if (entry && entry->pos + entry->size > size)
+                throw corrupt();
+        }
+    }
+}
+
 class Transcoder {
 public:
     Transcoder(const QString &input, const QString &output, const QString &quality, int maxHeight, bool keepAudio,
@@ -121,11 +166,16 @@ public:
     {
     }
 
+    ~Transcoder() { Av::lib().av_channel_layout_uninit(&m_swrLayout); }
+    Transcoder(const Transcoder &) = delete;
+    Transcoder &operator=(const Transcoder &) = delete;
+
     void run()
     {
         m_videoIndex = firstStream(m_in.get(), AVMEDIA_TYPE_VIDEO);
         if (m_videoIndex < 0)
             throw Failure(QStringLiteral("noVideo"));
+        checkComplete(m_in.get());
         try {
             setUp();
             pump();
@@ -206,14 +256,6 @@ private:
             m_audioOut = m_out->addStream();
             check(Av::lib().avcodec_parameters_from_context(m_audioOut->codecpar, aenc), "audio parameters");
             m_audioOut->time_base = aenc->time_base;
-
-            SwrContext *swr = nullptr;
-            check(Av::lib().swr_alloc_set_opts2(&swr, &aenc->ch_layout, aenc->sample_fmt, aenc->sample_rate,
-                                                &m_audioDecoder->ch_layout, m_audioDecoder->sample_fmt,
-                                                m_audioDecoder->sample_rate, 0, nullptr),
-                  "resampler");
-            m_swr.reset(swr);
-            check(Av::lib().swr_init(swr), "resampler init");
             m_fifo.reset(
                 Av::lib().av_audio_fifo_alloc(aenc->sample_fmt, 2, aenc->frame_size > 0 ? aenc->frame_size : 1024));
             if (!m_fifo)
@@ -288,9 +330,10 @@ private:
                 const int read = Av::lib().av_read_frame(m_in.get(), packet);
                 if (read == AVERROR_EOF)
                     break;
-                if (read < 0)
-                    throw videoCodec();
+                checkRead(read);
             }
+            if (packet->stream_index == m_videoIndex || packet->stream_index == m_audioIndex)
+                checkPacket(packet);
             if (packet->stream_index == m_videoIndex && !m_videoDone)
                 decodeVideo(packet);
             else if (packet->stream_index == m_audioIndex && !m_audioDone)
@@ -380,9 +423,16 @@ private:
         FramePtr scaled;
         AVFrame *toEncode = frame;
         if (frame->width != enc->width || frame->height != enc->height || frame->format != enc->pix_fmt) {
-            m_sws.reset(Av::lib().sws_getCachedContext(m_sws.release(), frame->width, frame->height,
-                                                       AVPixelFormat(frame->format), enc->width, enc->height,
-                                                       enc->pix_fmt, SWS_BICUBIC, nullptr, nullptr, nullptr));
+            // A side one longer than the output's is the odd row or column that the
+            // output leaves out: cut off, not scaled.
+            const auto cut = [](int from, int to) {
+                return from - to == 1 ? to : from;
+            };
+            const int width = cut(frame->width, enc->width);
+            const int height = cut(frame->height, enc->height);
+            m_sws.reset(Av::lib().sws_getCachedContext(m_sws.release(), width, height, AVPixelFormat(frame->format),
+                                                       enc->width, enc->height, enc->pix_fmt, SWS_BICUBIC, nullptr,
+                                                       nullptr, nullptr));
             if (!m_sws)
                 throw videoCodec();
             scaled = makeFrame();
@@ -390,8 +440,7 @@ private:
             scaled->width = enc->width;
             scaled->height = enc->height;
             check(Av::lib().av_frame_get_buffer(scaled.get(), 0), "frame buffer");
-            Av::lib().sws_scale(m_sws.get(), frame->data, frame->linesize, 0, frame->height, scaled->data,
-                                scaled->linesize);
+            Av::lib().sws_scale(m_sws.get(), frame->data, frame->linesize, 0, height, scaled->data, scaled->linesize);
             toEncode = scaled.get();
         }
         toEncode->pts = pts;
@@ -464,6 +513,7 @@ private:
             m_audioStarted = true;
             m_audioPts = std::max<int64_t>(0, std::llround((std::max(at, m_start) - m_start) * 48000));
         }
+        fitResampler(frame);
         const int bytes = Av::lib().av_get_bytes_per_sample(AVSampleFormat(frame->format));
         const bool planar = Av::lib().av_sample_fmt_is_planar(AVSampleFormat(frame->format));
         const int channels = frame->ch_layout.nb_channels;
@@ -471,6 +521,41 @@ private:
         for (size_t i = 0; i < planes.size(); ++i)
             planes[i] = frame->extended_data[i] + size_t(skip) * bytes * (planar ? 1 : channels);
         resample(planes.data(), count);
+    }
+
+    // The sound may change its layout, rate or sample format from one frame to the next
+    // (a broadcast going from 5.1 to stereo, or to a slower rate): the resampler is
+    // made for what each frame holds, and made again when that changes, after what
+    // it still holds of the earlier sound has come out.
+    void fitResampler(const AVFrame *frame)
+    {
+        AVChannelLayout layout {};
+        if (frame->ch_layout.nb_channels > 0 && frame->ch_layout.order != AV_CHANNEL_ORDER_UNSPEC)
+            check(Av::lib().av_channel_layout_copy(&layout, &frame->ch_layout), "layout");
+        else
+            Av::lib().av_channel_layout_default(&layout, std::max(1, frame->ch_layout.nb_channels));
+        const int rate = frame->sample_rate > 0 ? frame->sample_rate : m_audioDecoder->sample_rate;
+        const bool same = m_swr && m_swrFormat == frame->format && m_swrRate == rate
+            && Av::lib().av_channel_layout_compare(&m_swrLayout, &layout) == 0;
+        if (same) {
+            Av::lib().av_channel_layout_uninit(&layout);
+            return;
+        }
+        if (m_swr) {
+            resampleTail();
+            m_swr.reset();
+        }
+        Av::lib().av_channel_layout_uninit(&m_swrLayout);
+        m_swrLayout = layout;
+        m_swrFormat = frame->format;
+        m_swrRate = rate;
+        AVCodecContext *aenc = m_audioEncoder.get();
+        SwrContext *swr = nullptr;
+        check(Av::lib().swr_alloc_set_opts2(&swr, &aenc->ch_layout, aenc->sample_fmt, aenc->sample_rate, &m_swrLayout,
+                                            AVSampleFormat(m_swrFormat), m_swrRate, 0, nullptr),
+              "resampler");
+        m_swr.reset(swr);
+        check(Av::lib().swr_init(swr), "resampler init");
     }
 
     void resample(const uint8_t **in, int count)
@@ -518,6 +603,8 @@ private:
 
     void resampleTail()
     {
+        if (!m_swr)
+            return;
         AVCodecContext *aenc = m_audioEncoder.get();
         const int capacity = Av::lib().swr_get_out_samples(m_swr.get(), 0);
         if (capacity <= 0)
@@ -555,6 +642,10 @@ private:
     AVStream *m_audioOut = nullptr;
     SwsPtr m_sws;
     SwrPtr m_swr;
+    // What m_swr was made to take.
+    AVChannelLayout m_swrLayout {};
+    int m_swrFormat = AV_SAMPLE_FMT_NONE;
+    int m_swrRate = 0;
     AudioFifoPtr m_fifo;
     // Packets read past a seek, to be decoded before the next ones are read.
     std::vector<PacketPtr> m_pending;
@@ -617,6 +708,7 @@ bool copyToMp4(const QString &input, const QString &output, bool keepAudio, std:
     const int videoIndex = firstStream(in.get(), AVMEDIA_TYPE_VIDEO);
     if (videoIndex < 0)
         return false;
+    checkComplete(in.get());
     const AVOutputFormat *mp4 = Av::lib().av_guess_format("mp4", nullptr, nullptr);
     if (!mp4)
         return false;
@@ -716,12 +808,13 @@ bool copyToMp4(const QString &input, const QString &output, bool keepAudio, std:
             const int read = Av::lib().av_read_frame(in.get(), packet.get());
             if (read == AVERROR_EOF)
                 break;
-            check(read, "read");
+            checkRead(read);
             const int index = packet->stream_index;
             if (mapping[index] < 0 || done[index]) {
                 Av::lib().av_packet_unref(packet.get());
                 continue;
             }
+            checkPacket(packet.get());
             const AVStream *from = in->streams[index];
             const int64_t ts = packet->pts != AV_NOPTS_VALUE ? packet->pts : packet->dts;
             const double at = seconds(ts, from->time_base);

@@ -31,7 +31,8 @@ QString uniquePath(const QString &folder, const QString &name);
 // Runs one tool on one input and writes its one output into `folder` under the tool's
 // name for it. `sizeCheck` applies the compress tool's rule that a result not smaller
 // than its input fails with "alreadySmall" (and is removed).
-// Throws Failure ("noVideo", "unknownTool", "range", "alreadySmall", "videoCodec"),
+// Throws Failure ("noVideo", "unknownTool", "range", "alreadySmall", "videoCodec",
+// "corrupt"),
 // AvError when the input cannot be opened, and Cancelled; what it wrote before a
 // failure is removed.
 QString runVideoTool(const QString &slug, const QString &input, const QString &folder,

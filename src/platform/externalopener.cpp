@@ -29,8 +29,24 @@ void ExternalOpener::setShared(ExternalOpener *opener)
     g_shared = opener;
 }
 
+bool ExternalOpener::allows(const QUrl &url)
+{
+    if (!url.isValid())
+        return false;
+    const QString scheme = url.scheme();
+    if (scheme == QLatin1String("http") || scheme == QLatin1String("https"))
+        return !url.host().isEmpty();
+    if (scheme == QLatin1String("mailto"))
+        return !url.path().isEmpty();
+    return false;
+}
+
 void DesktopOpener::openURL(const QUrl &url)
 {
+    if (!allows(url)) {
+        qCDebug(lcOpener) << "not opening a" << url.scheme() << "address";
+        return;
+    }
     if (!QDesktopServices::openUrl(url))
         qCDebug(lcOpener) << "the desktop did not open a" << url.scheme() << "address";
 }

@@ -10,9 +10,16 @@ class ExternalOpener {
 public:
     virtual ~ExternalOpener() = default;
 
+    // Only what allows() lets through reaches the desktop; anything else is dropped.
     virtual void openURL(const QUrl &url) = 0;
     // Shows the file in the file manager, selected where the file manager can.
     virtual void revealFile(const QString &path) = 0;
+
+    // Web pages (http, https, with a host) and mail addresses: whoever asks (a service's
+    // answer, a page in an editor window), nothing else is handed to the desktop, which
+    // would run a program for a file, a share or a script address. Folders are shown
+    // through revealFile.
+    static bool allows(const QUrl &url);
 
     // Until one is registered, nothing leaves the application.
     static ExternalOpener &shared();

@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
 
 #include <cmath>
 #include <unistd.h>
@@ -53,4 +54,19 @@ QString byteCountText(qint64 bytes)
         }
         value /= 1000;
     }
+}
+
+QList<QUrl> withoutRepeats(const QList<QUrl> &files)
+{
+    QSet<QUrl> seen;
+    seen.reserve(files.size());
+    QList<QUrl> kept;
+    kept.reserve(files.size());
+    for (const QUrl &file : files) {
+        if (!seen.contains(file)) {
+            seen.insert(file);
+            kept.append(file);
+        }
+    }
+    return kept;
 }

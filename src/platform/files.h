@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QUrl>
 
 // The size in bytes that the file system reports for a file; 0 for a folder, a
@@ -13,3 +14,6 @@ qint64 fileNameMaxBytes(const QString &folder);
 // A byte count as file managers write it, in powers of 1000: "Zero KB", "1 byte",
 // "999 bytes", "614 KB", "2.6 MB", "1.23 GB". Not localised.
 QString byteCountText(qint64 bytes);
+
+// The files in their order, each once, at its first place.
+QList<QUrl> withoutRepeats(const QList<QUrl> &files);

@@ -126,6 +126,7 @@ void SecretStore::setShared(SecretStore *store)
 
 std::optional<QByteArray> MemorySecretStore::read(const QString &service, const QString &account)
 {
+    const QMutexLocker locker(&m_lock);
     const auto it = m_items.constFind(itemKey(service, account));
     if (it == m_items.constEnd())
         return std::nullopt;
@@ -134,11 +135,13 @@ std::optional<QByteArray> MemorySecretStore::read(const QString &service, const 
 
 void MemorySecretStore::write(const QString &service, const QString &account, const QByteArray &data)
 {
+    const QMutexLocker locker(&m_lock);
     m_items.insert(itemKey(service, account), data);
 }
 
 void MemorySecretStore::remove(const QString &service, const QString &account)
 {
+    const QMutexLocker locker(&m_lock);
     m_items.remove(itemKey(service, account));
 }
 

@@ -13,7 +13,9 @@
 // credential is never written to a file in the clear.
 //
 // The calls are synchronous and run no event loop on the calling thread, so no timer,
-// reply or coroutine of the caller resumes in the middle of one.
+// reply or coroutine of the caller resumes in the middle of one. They may take long (a
+// locked keyring waits for its password), so the interface thread never makes them
+// itself; every store may be called from any thread.
 class SecretStore {
 public:
     virtual ~SecretStore();
@@ -35,6 +37,7 @@ public:
     void remove(const QString &service, const QString &account) override;
 
 private:
+    QMutex m_lock;
     QHash<QString, QByteArray> m_items;
 };
 

@@ -2,6 +2,32 @@
 
 #include "texts.h"
 
+namespace {
+
+// The engine's own codes for what the user can act on, each with its sentence.
+struct CodeSentence {
+    const char *code;
+    const char *sentence;
+};
+constexpr CodeSentence engineSentences[] = {
+    { "emptyArchive", QT_TRANSLATE_NOOP("Lumaro", "This archive is empty: there is nothing in it to unpack.") },
+    { "encryptedEntry",
+      QT_TRANSLATE_NOOP("Lumaro", "This archive holds password-protected files, which can't be unpacked here.") },
+    { "unsupportedMethod",
+      QT_TRANSLATE_NOOP("Lumaro", "This archive uses a kind of compression that can't be unpacked here.") },
+    { "unpackTooBig",
+      QT_TRANSLATE_NOOP("Lumaro", "This archive would unpack to more than 16 GB, too much to unpack here.") },
+    { "writeFailed",
+      QT_TRANSLATE_NOOP("Lumaro", "The results couldn't be saved. Make room on the disk, then try again.") },
+    { "passwordTooLong", QT_TRANSLATE_NOOP("Lumaro", "This password is too long for a PDF. Use a shorter one.") },
+    { "animated", QT_TRANSLATE_NOOP("Lumaro", "This image is animated. Only still images can be converted here.") },
+    { "unsupportedText",
+      QT_TRANSLATE_NOOP("Lumaro", "Some characters of this text can't be drawn. Remove them, then try again.") },
+    { "unsupportedImage", QT_TRANSLATE_NOOP("Lumaro", "This kind of image can't be read here.") },
+};
+
+}
+
 QString FailureMessages::message(const std::optional<QString> &code, const QMap<QString, QString> &serverMessages)
 {
     if (!code)
@@ -23,6 +49,10 @@ QString FailureMessages::message(const std::optional<QString> &code, const QMap<
         return Texts::tr("This file is too big for your plan.");
     if (c == QLatin1String("signIn") || c == QLatin1String("signedOut"))
         return Texts::tr("Part of this tool runs on our server. Sign in to use it.");
+    for (const CodeSentence &known : engineSentences) {
+        if (c == QLatin1String(known.code))
+            return Texts::tr(known.sentence);
+    }
     if (c.isEmpty())
         return Texts::tr("Something went wrong. Try again.");
     if (const auto it = serverMessages.constFind(QStringLiteral("generic")); it != serverMessages.cend())

@@ -261,10 +261,15 @@ void Runner::addInputs(const QList<QUrl> &urls, const Tool &tool)
 {
     QList<QUrl> inputs = m_inputs.value(tool.slug);
     QList<QUrl> waiting = m_waiting.value(tool.slug);
+    // A deck can hold thousands of files: look them up in a set, not the lists.
+    QSet<QUrl> held(inputs.begin(), inputs.end());
+    held.unite(QSet<QUrl>(waiting.begin(), waiting.end()));
+    const qint64 limit = perRunLimit(tool);
     for (const QUrl &url : urls) {
-        if (inputs.contains(url) || waiting.contains(url))
+        if (held.contains(url))
             continue;
-        if (inputs.size() < perRunLimit(tool))
+        held.insert(url);
+        if (inputs.size() < limit)
             inputs.append(url);
         else
             waiting.append(url);
@@ -285,7 +290,8 @@ void Runner::refill(const Tool &tool)
     QList<QUrl> inputs = m_inputs.value(tool.slug);
     QList<QUrl> waiting = m_waiting.value(tool.slug);
     bool moved = false;
-    while (inputs.size() < perRunLimit(tool) && !waiting.isEmpty()) {
+    const qint64 limit = perRunLimit(tool);
+    while (inputs.size() < limit && !waiting.isEmpty()) {
         inputs.append(waiting.takeFirst());
         moved = true;
     }

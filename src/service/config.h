@@ -40,6 +40,9 @@ QString interfaceLanguage();
 
 QString keychainService();
 
+// The account's items in the secret store, under keychainService(). Each call is a
+// blocking round trip to the desktop's secret service that may wait for a password
+// prompt: callers run them off the interface thread (see Session).
 namespace Keychain {
 std::optional<QString> get(const QString &account);
 void set(const std::optional<QString> &value, const QString &account);

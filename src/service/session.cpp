@@ -9,11 +9,14 @@
 #include "texts.h"
 #include "workspace.h"
 
+#include <QCoroFuture>
+#include <QCoroSignal>
 #include <QCryptographicHash>
 #include <QLoggingCategory>
 #include <QPointer>
 #include <QRandomGenerator>
 #include <QUrlQuery>
+#include <QtConcurrent>
 
 // Never log a token, a code, a verifier or a state value here.
 Q_LOGGING_CATEGORY(lcSession, "lumaro.session", QtWarningMsg)
@@ -74,19 +77,63 @@ Session::Session(Alarm *refreshAlarm, QObject *parent)
     m_alarm->setParent(this);
     connect(m_alarm, &Alarm::rang, this, [this] { Tasks::start(refreshLoopTurn(), "refresh the account"); });
 
-    m_token = Keychain::get(tokenItem);
-    m_device = Keychain::get(deviceItem);
-    if (m_token) {
-        m_state = State::signedIn;
-        Tasks::start(refresh(), "refresh the account");
-    }
+    m_secrets.setMaxThreadCount(1);
+    Tasks::start(readStoredCredentials(), "read the stored credentials");
     m_alarm->arm(refreshInterval);
 }
 
-Session::~Session() = default;
+Session::~Session()
+{
+    m_secrets.waitForDone();
+}
+
+QCoro::Task<std::optional<QString>> Session::readItem(QString account)
+{
+    co_return co_await QtConcurrent::run(&m_secrets, [account] { return Keychain::get(account); });
+}
+
+void Session::writeItem(std::optional<QString> value, QString account)
+{
+    // Nobody waits for a write; the next call on m_secrets runs after it.
+    m_secrets.start([value, account] { Keychain::set(value, account); });
+}
+
+QCoro::Task<> Session::readStoredCredentials()
+{
+    QPointer<Session> self(this);
+    const quint64 signOuts = m_signOuts;
+    // Both in one call, so that nothing the session writes meanwhile comes between them.
+    const auto [token, device] = co_await QtConcurrent::run(&m_secrets, [] {
+        std::optional<QString> token = Keychain::get(tokenItem);
+        return std::pair(std::move(token), Keychain::get(deviceItem));
+    });
+    if (!self)
+        co_return;
+    // A sign-in that completed meanwhile brought its own credentials, and a sign-out
+    // removed these.
+    if (token && !m_token && m_signOuts == signOuts) {
+        setToken(token);
+        setDevice(device);
+        if (m_state == State::signedOut)
+            setState(State::signedIn);
+        Tasks::start(refresh(), "refresh the account");
+    }
+    m_credentialsRead = true;
+    Q_EMIT credentialsRead();
+}
+
+QCoro::Task<> Session::untilCredentialsRead()
+{
+    if (!m_credentialsRead)
+        co_await qCoro(this, &Session::credentialsRead);
+}
 
 QCoro::Task<std::optional<QString>> Session::validToken()
 {
+    QPointer<Session> self(this);
+    co_await untilCredentialsRead();
+    if (!self)
+        co_return std::nullopt;
     // A copy on purpose: QCoro 0.8 moves from an lvalue given to co_return, which
     // would empty the member.
     co_return std::optional<QString>(m_token);
@@ -95,9 +142,10 @@ QCoro::Task<std::optional<QString>> Session::validToken()
 void Session::signIn()
 {
     setLastError(std::nullopt);
+    ++m_signInAttempt;
     const Pending pending { randomText(32), randomText(16) };
     setPending(pending);
-    Keychain::set(pending.verifier + QLatin1Char(' ') + pending.state, pendingItem);
+    writeItem(pending.verifier + QLatin1Char(' ') + pending.state, pendingItem);
 
     QUrl url = siteURL(QStringLiteral("/app/authorize"));
     QUrlQuery query;
@@ -114,8 +162,9 @@ void Session::signIn()
 
 void Session::cancelSignIn()
 {
+    ++m_signInAttempt;
     setPending(std::nullopt);
-    Keychain::set(std::nullopt, pendingItem);
+    writeItem(std::nullopt, pendingItem);
     setState(stateByAccount());
 }
 
@@ -132,9 +181,16 @@ QCoro::Task<> Session::handleCallback(QString text)
         co_return;
     }
 
+    QPointer<Session> self(this);
+    co_await untilCredentialsRead();
+    if (!self)
+        co_return;
     // After a relaunch the pending sign-in is only in the secret store.
     if (!m_pending) {
-        if (const auto stored = Keychain::get(pendingItem)) {
+        const std::optional<QString> stored = co_await readItem(pendingItem);
+        if (!self)
+            co_return;
+        if (stored && !m_pending) {
             const QStringList pieces = stored->split(QLatin1Char(' '), Qt::SkipEmptyParts);
             if (pieces.size() == 2)
                 setPending(Pending { pieces.at(0), pieces.at(1) });
@@ -149,9 +205,9 @@ QCoro::Task<> Session::handleCallback(QString text)
 
     const QString verifier = m_pending->verifier;
     setPending(std::nullopt);
-    Keychain::set(std::nullopt, pendingItem);
+    writeItem(std::nullopt, pendingItem);
 
-    QPointer<Session> self(this);
+    const quint64 attempt = m_signInAttempt;
     std::optional<API::Exchange> exchanged;
     QString failure;
     try {
@@ -165,6 +221,14 @@ QCoro::Task<> Session::handleCallback(QString text)
     }
     if (!self)
         co_return;
+    // A cancel, a sign-out or a new sign-in while the code was being exchanged left
+    // this sign-in: its answer changes nothing, and its token goes back unused.
+    if (attempt != m_signInAttempt) {
+        qCDebug(lcSession) << "Dropping the answer of a sign-in that was left";
+        if (exchanged)
+            Tasks::start(revoke(exchanged->token), "hand back an unused token");
+        co_return;
+    }
     if (!exchanged) {
         qCDebug(lcSession) << "The token exchange failed";
         setLastError(failure);
@@ -174,21 +238,31 @@ QCoro::Task<> Session::handleCallback(QString text)
     }
 
     setToken(exchanged->token);
-    Keychain::set(exchanged->token, tokenItem);
+    writeItem(exchanged->token, tokenItem);
     setDevice(exchanged->device);
-    Keychain::set(exchanged->device, deviceItem);
+    writeItem(exchanged->device, deviceItem);
     co_await refresh();
-    if (!self)
+    if (!self || attempt != m_signInAttempt)
         co_return;
     Workspace::shared().activateApp();
 }
 
+QCoro::Task<> Session::revoke(QString token)
+{
+    try {
+        co_await API::send(API::request(QStringLiteral("/api/app/signout"), "POST", token));
+    } catch (...) {
+        // The service lets an unused token lapse on its own.
+    }
+}
+
 QCoro::Task<> Session::refresh()
 {
-    if (!m_token)
+    QPointer<Session> self(this);
+    co_await untilCredentialsRead();
+    if (!self || !m_token)
         co_return;
     const QString token = *m_token;
-    QPointer<Session> self(this);
     std::optional<Me> record;
     bool rejected = false;
     try {
@@ -212,8 +286,13 @@ QCoro::Task<> Session::refresh()
 
 QCoro::Task<> Session::signOut()
 {
-    const std::optional<QString> token = m_token;
     QPointer<Session> self(this);
+    // A sign-in under way ends here too.
+    ++m_signInAttempt;
+    co_await untilCredentialsRead();
+    if (!self)
+        co_return;
+    const std::optional<QString> token = m_token;
     try {
         co_await API::send(API::request(QStringLiteral("/api/app/signout"), "POST", token));
     } catch (...) {
@@ -228,11 +307,12 @@ QCoro::Task<> Session::signOut()
 
 void Session::forget()
 {
+    ++m_signOuts;
     setToken(std::nullopt);
     setMe(std::nullopt);
     setDevice(std::nullopt);
-    Keychain::set(std::nullopt, tokenItem);
-    Keychain::set(std::nullopt, deviceItem);
+    writeItem(std::nullopt, tokenItem);
+    writeItem(std::nullopt, deviceItem);
     setState(State::signedOut);
 }
 

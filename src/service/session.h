@@ -5,6 +5,7 @@
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <QThreadPool>
 #include <QUrl>
 
 #include <QCoroTask>
@@ -35,10 +36,13 @@ public:
 
     static constexpr std::chrono::seconds refreshInterval { 900 };
 
-    // Reads the token and device id from the secret store; with a token the session
-    // counts as signed in at once and loads the account record. The refresh loop waits
-    // on `refreshAlarm` (a timer when none is given), which the session takes over.
+    // Starts reading the token and device id from the secret store; with a token the
+    // session counts as signed in as soon as they are read, and loads the account
+    // record. The refresh loop waits on `refreshAlarm` (a timer when none is given),
+    // which the session takes over.
     explicit Session(Alarm *refreshAlarm = nullptr, QObject *parent = nullptr);
+    // Waits for the secret store's calls still queued, so that a sign-out just before
+    // quitting still removes the credentials.
     ~Session() override;
 
     State state() const { return m_state; }
@@ -48,7 +52,8 @@ public:
     const std::optional<QString> &device() const { return m_device; }
     bool hasPending() const { return m_pending.has_value(); }
 
-    // The bearer, for callers that await it right before a request.
+    // The bearer, for callers that await it right before a request; once the stored
+    // credentials have been read.
     QCoro::Task<std::optional<QString>> validToken();
 
 public Q_SLOTS:
@@ -81,12 +86,24 @@ Q_SIGNALS:
     void bearerChanged();
     void deviceChanged();
     void pendingChanged();
+    // The stored credentials have been read (once, after construction).
+    void credentialsRead();
 
 private:
     struct Pending {
         QString verifier;
         QString state;
     };
+
+    // The secret store answers over D-Bus and may wait for a password prompt, so its
+    // calls run on m_secrets, never on the interface thread. m_secrets has one thread,
+    // so they run in the order they were made: a read sees every write made before it.
+    QCoro::Task<std::optional<QString>> readItem(QString account);
+    void writeItem(std::optional<QString> value, QString account);
+    QCoro::Task<> readStoredCredentials();
+    QCoro::Task<> untilCredentialsRead();
+    // Hands a token that nobody will use back to the service.
+    static QCoro::Task<> revoke(QString token);
 
     QCoro::Task<> refreshLoopTurn();
     void setState(State state);
@@ -104,4 +121,11 @@ private:
     std::optional<QString> m_token;
     std::optional<QString> m_device;
     std::optional<Pending> m_pending;
+    bool m_credentialsRead = false;
+    // Counts the sign-outs, so that stored credentials read before one are not taken up after it.
+    quint64 m_signOuts = 0;
+    // Counts the sign-ins started, cancelled or left by a sign-out: a token exchange
+    // counts only when it is still the latest.
+    quint64 m_signInAttempt = 0;
+    QThreadPool m_secrets;
 };

@@ -4,6 +4,7 @@
 #include "api.h"
 #include "awaitcoro.h"
 #include "config.h"
+#include "deckmodel.h"
 #include "devservice.h"
 #include "runner.h"
 #include "secretstore.h"
@@ -13,7 +14,9 @@
 #include "testenv.h"
 #include "updater.h"
 #include "userdefaults.h"
+#include "workspace.h"
 
+#include <QAbstractItemModelTester>
 #include <QDir>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -37,6 +40,16 @@ class IdleAlarm final : public Alarm {
 public:
     void arm(std::chrono::milliseconds) override { }
 };
+
+// Where a sign-in sends the user: the authorize page, kept for the test to play the browser.
+class BrowserWorkspace final : public Workspace {
+public:
+    QList<QUrl> opened;
+    void openURL(const QUrl &url) override { opened.append(url); }
+    void activateApp() override { }
+};
+
+const QString unsentKey = QStringLiteral("toolPrefsUnsent");
 
 Tool makeTool(const QString &slug, const QStringList &accept, qint64 maxFiles = 20)
 {
@@ -77,6 +90,56 @@ QString names(const QList<QUrl> &urls)
     return result.join(QLatin1Char(' '));
 }
 
+QString slugs(const QVariant &tools)
+{
+    QStringList result;
+    for (const QVariant &tool : tools.toList())
+        result.append(tool.toMap().value(QStringLiteral("slug")).toString());
+    return result.join(QLatin1Char(' '));
+}
+
+QString slugs(const QList<Tool> &tools)
+{
+    QStringList result;
+    for (const Tool &tool : tools)
+        result.append(tool.slug);
+    return result.join(QLatin1Char(' '));
+}
+
+// Every deck query as the views read it, in one comparable text.
+QString viewAnswers(const QObject &model)
+{
+    QStringList groups;
+    for (const QVariant &group : model.property("deckGroups").toList()) {
+        const QVariantMap map = group.toMap();
+        groups.append(names(map.value(QStringLiteral("files")).value<QList<QUrl>>()) + QStringLiteral(": ")
+                      + slugs(map.value(QStringLiteral("tools"))));
+    }
+    return QStringList { slugs(model.property("deckTools")),
+                         model.property("deckIsMixed").toBool() ? QStringLiteral("mixed") : QStringLiteral("plain"),
+                         slugs(model.property("picks")),
+                         slugs(model.property("topSuggestions")),
+                         groups.join(QStringLiteral(" | ")),
+                         slugs(model.property("recentToolsForDeck")) }
+        .join(QStringLiteral(" / "));
+}
+
+// The same answers worked out afresh from the sources.
+QString freshAnswers(const QList<Tool> &catalogue, const QList<QUrl> &staged, const QStringList &recent)
+{
+    const Suggestions::Query query(catalogue, staged, recent);
+    QStringList groups;
+    for (const Suggestions::DeckGroup &group : query.deckGroups())
+        groups.append(names(group.files) + QStringLiteral(": ") + slugs(group.tools));
+    return QStringList { slugs(query.deckTools()),
+                         query.deckIsMixed() ? QStringLiteral("mixed") : QStringLiteral("plain"),
+                         slugs(query.picks()),
+                         slugs(query.topSuggestions()),
+                         groups.join(QStringLiteral(" | ")),
+                         slugs(query.recentToolsForDeck()) }
+        .join(QStringLiteral(" / "));
+}
+
 }
 
 // The application's state without a window: defaults, notification rule, recent
@@ -95,6 +158,7 @@ private:
     std::chrono::steady_clock::time_point m_now { std::chrono::hours(1) };
     int m_activations = 0;
     int m_beeps = 0;
+    BrowserWorkspace m_browser;
 
     UserDefaults &defaults() { return m_fixture.defaults(); }
 
@@ -126,12 +190,36 @@ private:
         QTRY_VERIFY(m_session->me().has_value());
     }
 
+    // The option values the service holds for the account of `token`, by key.
+    QJsonObject serverPrefs(const QString &token)
+    {
+        QNetworkRequest request(m_fixture.service().baseUrl().resolved(QUrl(QStringLiteral("/api/app/prefs"))));
+        request.setRawHeader("Authorization", "Bearer " + token.toUtf8());
+        std::unique_ptr<QNetworkReply> reply(m_network.get(request));
+        if (!QTest::qWaitFor([&reply] { return reply->isFinished(); }))
+            return {};
+        return QJsonDocument::fromJson(reply->readAll()).object().value(QStringLiteral("prefs")).toObject();
+    }
+
+    // The option values that the PUTs received so far carried for a tool, in order.
+    QStringList pushedQualities(const QString &slug)
+    {
+        QStringList qualities;
+        for (const DevService::Request &request : m_fixture.service().requests()) {
+            const QJsonObject body = QJsonDocument::fromJson(request.body).object();
+            if (request.method == "PUT" && body.value(QStringLiteral("key")).toString() == "tool:" + slug)
+                qualities.append(body.value(QStringLiteral("value")).toObject().value("quality").toString());
+        }
+        return qualities;
+    }
+
 private slots:
     void initTestCase()
     {
         QString error;
         QVERIFY2(m_fixture.start(&error), qPrintable(error));
         API::setNetwork(&m_network);
+        Workspace::setShared(&m_browser);
         m_fixture.service().addAccount(
             DevService::Account::sample(knownToken, QStringLiteral("user-1"), m_fixture.service().baseUrl()));
     }
@@ -139,7 +227,7 @@ private slots:
     void init()
     {
         for (const QString &key : { QStringLiteral("toolPrefs"), QStringLiteral("recentTools"),
-                                    QStringLiteral("guideDone"), QStringLiteral("recentRuns") })
+                                    QStringLiteral("guideDone"), QStringLiteral("recentRuns"), unsentKey })
             defaults().remove(key);
         m_secrets = std::make_unique<MemorySecretStore>();
         SecretStore::setShared(m_secrets.get());
@@ -149,6 +237,7 @@ private slots:
 
     void cleanup()
     {
+        m_fixture.service().clearScriptedAnswers();
         m_model.reset();
         m_runner.reset();
         m_session.reset();
@@ -394,6 +483,151 @@ private slots:
         QVERIFY(!m_model->selected().has_value());
     }
 
+    // The views read the queries several times per change; they are worked out once per
+    // change of a source and the answers are those of the new sources.
+    void deckQueriesFollowTheirSources_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::newRow("files added") << "addFiles";
+        QTest::newRow("files added beside a tool page's deck") << "addToDeck";
+        QTest::newRow("one file removed") << "removeFromDeck";
+        QTest::newRow("deck reordered") << "moveInDeck";
+        QTest::newRow("deck replaced by results") << "replaceDeck";
+        QTest::newRow("catalogue reloaded") << "setTools";
+        QTest::newRow("tool used") << "addRecent";
+    }
+
+    void deckQueriesFollowTheirSources()
+    {
+        QFETCH(QString, change);
+        const Tool merge = makeTool(QStringLiteral("merge-pdf"), { QStringLiteral(".pdf") });
+        const Tool summary = makeTool(QStringLiteral("summarize-pdf"), { QStringLiteral(".pdf") });
+        m_model->setTools({ imageTool, merge, pdfTool });
+        m_model->addFiles(files("a.pdf b.pdf"));
+        viewAnswers(*m_model);
+        QSignalSpy changed(m_model.get(), &AppModel::deckQueriesChanged);
+        const quint64 before = m_model->deckQueryRuns();
+
+        if (change == QLatin1String("addFiles")) {
+            m_now += 1s;
+            m_model->addFiles(files("c.jpg"));
+        } else if (change == QLatin1String("addToDeck")) {
+            m_model->addToDeck(files("c.pdf"));
+        } else if (change == QLatin1String("removeFromDeck")) {
+            m_model->removeFromDeck(file("b.pdf"));
+        } else if (change == QLatin1String("moveInDeck")) {
+            m_model->moveInDeck(1, 0);
+        } else if (change == QLatin1String("replaceDeck")) {
+            m_model->replaceDeck(files("small.jpg"));
+        } else if (change == QLatin1String("setTools")) {
+            m_model->setTools({ imageTool, merge, summary, pdfTool });
+        } else {
+            m_model->addRecent(merge);
+        }
+        QVERIFY(changed.count() > 0);
+        const QString answers = viewAnswers(*m_model);
+        QCOMPARE(answers, freshAnswers(m_model->tools(), m_model->staged(), m_model->recentSlugs()));
+        // The model's own choice reads the same answers.
+        QCOMPARE(slugs(m_model->picks()), slugs(m_model->property("picks")));
+
+        // However often they are read, the answers of one state are worked out once.
+        for (int i = 0; i < 4; ++i)
+            QCOMPARE(viewAnswers(*m_model), answers);
+        QCOMPARE(m_model->deckQueryRuns(), before + 1);
+    }
+
+    void deckQueriesStayWhenNothingTheyReadChanged()
+    {
+        m_model->addFiles(files("a.pdf photo.jpg"));
+        m_model->addRecent(pdfTool);
+        const QString answers = viewAnswers(*m_model);
+        const quint64 runs = m_model->deckQueryRuns();
+        QSignalSpy changed(m_model.get(), &AppModel::deckQueriesChanged);
+
+        // Page state, equal assignments and a tool page's own files leave them alone.
+        m_model->setSearch(QStringLiteral("comp"));
+        m_model->setGroup(QStringLiteral("images"));
+        m_model->setProfileOpen(true);
+        m_model->setStaged(m_model->staged());
+        m_model->setTools(m_model->tools());
+        m_model->setRecentSlugs(m_model->recentSlugs());
+        m_model->setSelected(imageTool);
+        m_model->setPath({ pdfTool });
+        m_model->fillInputsFromDeck(pdfTool);
+        m_model->addToDeck(files("z.pdf"));
+        m_model->setPath({});
+
+        QCOMPARE(changed.count(), 0);
+        QCOMPARE(viewAnswers(*m_model), answers);
+        QCOMPARE(m_model->deckIsMixed(), true);
+        QCOMPARE(m_model->deckQueryRuns(), runs);
+    }
+
+    // A list with repeats can reach the deck in several ways; the deck holds each file
+    // once (its first place), so the cards the sidebar shows and the positions a drag
+    // names are the same list, and a drag moves the file under the pointer.
+    void deckHoldsEachFileOnce_data()
+    {
+        QTest::addColumn<QString>("way");
+        QTest::addColumn<QString>("given");
+        QTest::addColumn<QString>("deck");
+        QTest::newRow("results replace the deck") << "replaceDeck"
+                                                  << "a.pdf b.pdf a.pdf c.pdf"
+                                                  << "a.pdf b.pdf c.pdf";
+        QTest::newRow("a view writes the staged files") << "setStaged"
+                                                        << "a.pdf b.pdf b.pdf a.pdf c.pdf"
+                                                        << "a.pdf b.pdf c.pdf";
+        QTest::newRow("files from outside") << "addFiles"
+                                            << "c.pdf a.pdf c.pdf b.pdf"
+                                            << "c.pdf a.pdf b.pdf";
+        QTest::newRow("files added to a deck") << "addToDeck"
+                                               << "a.pdf first.pdf b.pdf a.pdf c.pdf"
+                                               << "first.pdf a.pdf b.pdf c.pdf";
+        QTest::newRow("files added to a tool page") << "toolPage"
+                                                    << "a.pdf b.pdf a.pdf c.pdf b.pdf"
+                                                    << "a.pdf b.pdf c.pdf";
+        QTest::newRow("originals back") << "backToOriginals"
+                                        << "a.pdf b.pdf a.pdf c.pdf"
+                                        << "a.pdf b.pdf c.pdf";
+    }
+
+    void deckHoldsEachFileOnce()
+    {
+        QFETCH(QString, way);
+        QFETCH(QString, given);
+        DeckModel cards;
+        QAbstractItemModelTester tester(&cards, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        connect(m_model.get(), &AppModel::deckChanged, &cards, [&] { cards.setUrls(m_model->deck()); });
+
+        if (way == QLatin1String("replaceDeck")) {
+            m_model->replaceDeck(files(given));
+        } else if (way == QLatin1String("setStaged")) {
+            m_model->setStaged(files(given));
+        } else if (way == QLatin1String("addFiles")) {
+            m_model->addFiles(files(given));
+        } else if (way == QLatin1String("addToDeck")) {
+            m_model->addFiles(files("first.pdf"));
+            m_model->addToDeck(files(given));
+        } else if (way == QLatin1String("toolPage")) {
+            m_model->setPath({ pdfTool });
+            m_model->addToDeck(files(given));
+        } else {
+            m_model->addFiles(files("first.pdf"));
+            m_model->replaceDeck(files(given));
+            m_model->replaceDeck(files("result.pdf"));
+            m_model->backToOriginals();
+        }
+        QTEST(names(m_model->deck()), "deck");
+        QCOMPARE(cards.urls(), m_model->deck());
+
+        // Dragging the last card to the top moves that card's file there.
+        const int last = cards.rowCount() - 1;
+        const QUrl dragged = cards.data(cards.index(last), DeckModel::UrlRole).toUrl();
+        m_model->moveInDeck(last, 0);
+        QCOMPARE(m_model->deck().first(), dragged);
+        QCOMPARE(cards.urls(), m_model->deck());
+    }
+
     void prefsStayLocalWhenSignedOut()
     {
         m_fixture.service().clearRequests();
@@ -447,6 +681,85 @@ private slots:
         QCOMPARE(m_model->prefs(imageTool), (AppModel::Values { { QStringLiteral("quality"), QStringLiteral("40") } }));
         QVERIFY(defaults().value(QStringLiteral("toolPrefs")).toString().contains(QStringLiteral("compress-image")));
         QVERIFY(!defaults().value(QStringLiteral("toolPrefs")).toString().contains(QStringLiteral("pw")));
+    }
+
+    // A push the service did not take is remembered across a relaunch and sent after
+    // the next successful pull.
+    void failedPushIsSentAfterThePull()
+    {
+        signIn();
+        m_fixture.service().clearRequests();
+        m_fixture.service().scriptAnswer(QStringLiteral("/api/app/prefs"),
+                                         DevService::Answer::error(503, QStringLiteral("server")), "PUT");
+        m_model->setPrefs(pdfTool, { { QStringLiteral("quality"), QStringLiteral("65") } });
+        QTRY_COMPARE(pushedQualities(pdfTool.slug), QStringList { "65" });
+        QVERIFY(serverPrefs(knownToken).value(QStringLiteral("tool:compress-pdf")).toObject().value("quality")
+                != QStringLiteral("65"));
+
+        // The next launch: its pull brings nothing new, and the value goes out again.
+        signIn();
+        TestCoro::await(m_model->pullPrefs());
+        QTRY_COMPARE(pushedQualities(pdfTool.slug), (QStringList { "65", "65" }));
+        QTRY_VERIFY(!defaults().contains(unsentKey));
+        QCOMPARE(serverPrefs(knownToken).value(QStringLiteral("tool:compress-pdf")).toObject(),
+                 (QJsonObject { { QStringLiteral("quality"), QStringLiteral("65") } }));
+
+        // Once taken, a value is not sent again.
+        m_fixture.service().clearRequests();
+        TestCoro::await(m_model->pullPrefs());
+        QTest::qWait(50);
+        QCOMPARE(pushedQualities(pdfTool.slug), QStringList());
+    }
+
+    // Values stored signed out reach the account once the user signs in.
+    void signedOutValuesAreSentOnSignIn()
+    {
+        m_fixture.service().clearRequests();
+        m_model->setPrefs(pdfTool, { { QStringLiteral("quality"), QStringLiteral("70") } });
+        m_model->setPrefs(imageTool, { { QStringLiteral("quality"), QStringLiteral("30") } });
+        QCOMPARE(defaults().value(unsentKey).toStringList(), (QStringList { pdfTool.slug, imageTool.slug }));
+
+        m_browser.opened.clear();
+        m_session->signIn();
+        QCOMPARE(m_browser.opened.size(), 1);
+        const std::optional<QString> callback = m_fixture.allowSignIn(m_browser.opened.constFirst());
+        QVERIFY(callback);
+        TestCoro::await(m_session->handleCallback(*callback));
+        QCOMPARE(m_session->state(), Session::State::signedIn);
+        const QString token = m_session->bearer().value_or(QString());
+
+        QTRY_COMPARE(pushedQualities(pdfTool.slug), QStringList { "70" });
+        QTRY_COMPARE(pushedQualities(imageTool.slug), QStringList { "30" });
+        QTRY_VERIFY(!defaults().contains(unsentKey));
+        const QJsonObject stored = serverPrefs(token);
+        QCOMPARE(stored.value(QStringLiteral("tool:compress-pdf")).toObject().value("quality").toString(), "70");
+        QCOMPARE(stored.value(QStringLiteral("tool:compress-image")).toObject().value("quality").toString(), "30");
+    }
+
+    // Two quick changes of one tool: the second push waits for the first answer, so the
+    // service gets them in order and keeps the later one.
+    void quickChangesReachTheServiceInOrder()
+    {
+        signIn();
+        m_fixture.service().clearRequests();
+        std::function<void(DevService::Answer)> answerFirst;
+        DevService::Answer slow;
+        slow.later = [&answerFirst](std::function<void(DevService::Answer)> send) {
+            answerFirst = std::move(send);
+        };
+        m_fixture.service().scriptAnswer(QStringLiteral("/api/app/prefs"), slow, "PUT");
+
+        m_model->setPrefs(pdfTool, { { QStringLiteral("quality"), QStringLiteral("60") } });
+        m_model->setPrefs(pdfTool, { { QStringLiteral("quality"), QStringLiteral("70") } });
+        QTRY_VERIFY(answerFirst);
+        QTest::qWait(100);
+        QCOMPARE(pushedQualities(pdfTool.slug), QStringList { "60" });
+
+        answerFirst(DevService::Answer::empty(204));
+        QTRY_COMPARE(pushedQualities(pdfTool.slug), (QStringList { "60", "70" }));
+        QTRY_VERIFY(!defaults().contains(unsentKey));
+        QCOMPARE(serverPrefs(knownToken).value(QStringLiteral("tool:compress-pdf")).toObject(),
+                 (QJsonObject { { QStringLiteral("quality"), QStringLiteral("70") } }));
     }
 
     void loadToolsThenPrefs()

@@ -20,6 +20,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -145,15 +147,33 @@ private:
         m_model->localSlugs = [this] {
             return m_engine.slugs;
         };
-        m_model->confirmLinkFiles = [this](const QList<QUrl> &files, std::function<void()> accepted) {
-            m_asked.append(files);
-            if (m_accept)
-                accepted();
-        };
+        m_model->confirmLinkFiles
+            = [this](const QList<QUrl> &files, std::function<void(const QList<QUrl> &)> accepted) {
+                  m_asked.append(files);
+                  if (m_accept)
+                      accepted(files);
+              };
         m_shell = std::make_unique<AppShell>(*m_model, &m_attention);
         m_app = std::make_unique<LumaroApp>(*m_model, m_fixture.defaults());
         if (signedIn)
             QTRY_VERIFY(m_session->me().has_value());
+    }
+
+    // The open tool page's slug, else the section's name.
+    QString pageShown() const
+    {
+        if (const std::optional<Tool> open = m_model->openTool())
+            return open->slug;
+        return QString::fromLatin1(QMetaEnum::fromType<AppModel::Section>().valueToKey(
+            int(m_model->section().value_or(AppModel::Section::home))));
+    }
+
+    QStringList deckNames() const
+    {
+        QStringList names;
+        for (const QUrl &url : m_model->deck())
+            names.append(url.fileName());
+        return names;
     }
 
     QStringList requestedPaths()
@@ -253,6 +273,113 @@ private slots:
         QVERIFY(refreshedFirst);
     }
 
+    // What a launch or a hand-over asks for before the first catalogue load has ended
+    // waits for it, and is then carried out in order, whether the load worked or not.
+    void requestsWaitForTheFirstCatalogue_data()
+    {
+        QTest::addColumn<QList<QStringList>>("requests");
+        QTest::addColumn<bool>("toolsFail");
+        QTest::addColumn<QString>("page");
+        QTest::addColumn<QStringList>("deck");
+        QTest::addColumn<bool>("selected");
+        QTest::addColumn<int>("jobs");
+
+        const QStringList link { "lumaro://tool/compress-pdf" };
+        const QStringList pdfs { "a.pdf", "b.pdf" };
+        const QStringList compress { "--service=compress", "--", "a.pdf", "b.pdf" };
+        QTest::newRow("a tool link") << QList<QStringList> { link } << false << "compress-pdf" << QStringList() << false
+                                     << 0;
+        // The tool is unknown then: the link is consumed without effect.
+        QTest::newRow("a tool link, no catalogue")
+            << QList<QStringList> { link } << true << "home" << QStringList() << false << 0;
+        QTest::newRow("files") << QList<QStringList> { pdfs } << false << "home" << QStringList { "a.pdf", "b.pdf" }
+                               << true << 0;
+        QTest::newRow("files, no catalogue")
+            << QList<QStringList> { pdfs } << true << "home" << QStringList { "a.pdf", "b.pdf" } << false << 0;
+        QTest::newRow("a Service") << QList<QStringList> { compress } << false << "compress-pdf"
+                                   << QStringList { "a.pdf", "b.pdf" } << false << 1;
+        QTest::newRow("a Service, no catalogue")
+            << QList<QStringList> { compress } << true << "home" << QStringList { "a.pdf", "b.pdf" } << false << 0;
+        // A later launch hands its files over while the first still waits: the files
+        // reach the page the first one opens.
+        QTest::newRow("a link, then a hand-over") << QList<QStringList> { link, QStringList { "b.pdf" } } << false
+                                                  << "compress-pdf" << QStringList { "b.pdf" } << false << 0;
+    }
+
+    void requestsWaitForTheFirstCatalogue()
+    {
+        QFETCH(QList<QStringList>, requests);
+        QFETCH(bool, toolsFail);
+        // Runs of earlier rows would come back with the catalogue.
+        m_fixture.defaults().remove(QStringLiteral("recentRuns"));
+        make(false);
+        file(QStringLiteral("a.pdf"));
+        file(QStringLiteral("b.pdf"));
+        if (toolsFail)
+            m_fixture.service().scriptAnswer(QStringLiteral("/api/app/tools"),
+                                             DevService::Answer::error(500, QStringLiteral("server")));
+        for (QStringList arguments : requests) {
+            for (QString &argument : arguments) {
+                if (argument.startsWith(QLatin1String("lumaro:")))
+                    argument.replace(0, 6, appURLScheme());
+            }
+            m_shell->open(arguments, m_dir.path());
+        }
+        QVERIFY(!m_model->openTool());
+        QVERIFY(m_model->deck().isEmpty());
+        QCOMPARE(m_runner->jobs().size(), 0);
+
+        TestCoro::await(m_shell->startUp());
+        QCOMPARE(m_model->tools().isEmpty(), toolsFail);
+
+        QTEST(pageShown(), "page");
+        QTEST(deckNames(), "deck");
+        QTEST(m_model->selected().has_value(), "selected");
+        QTEST(int(m_runner->jobs().size()), "jobs");
+
+        // Once the catalogue is there, a request is carried out at once.
+        m_shell->open({ appURLScheme() + QStringLiteral("://recent") }, m_dir.path());
+        QCOMPARE(m_model->section(), AppModel::Section::recent);
+    }
+
+    // Values that the service has not taken yet go out when the application becomes active.
+    void activationSendsUnsentValues()
+    {
+        m_fixture.defaults().setValue(QStringLiteral("toolPrefs"), R"({"compress-pdf":{"quality":"55"}})");
+        m_fixture.defaults().setValue(QStringLiteral("toolPrefsUnsent"), QStringList { "compress-pdf" });
+        m_fixture.service().scriptAnswer(QStringLiteral("/api/app/prefs"),
+                                         DevService::Answer::error(500, QStringLiteral("server")), "GET");
+        // The stored sign-in is read in the background and sends the values too: that
+        // send fails, so only the activation can take them to the service.
+        m_fixture.service().scriptAnswer(QStringLiteral("/api/app/prefs"),
+                                         DevService::Answer::error(500, QStringLiteral("server")), "PUT");
+        make(true);
+        QTRY_COMPARE(m_session->state(), Session::State::signedIn);
+        const auto putSeen = [this] {
+            const QList<DevService::Request> requests = m_fixture.service().requests();
+            return std::any_of(requests.begin(), requests.end(),
+                               [](const DevService::Request &request) { return request.method == "PUT"; });
+        };
+        QTRY_VERIFY(putSeen());
+        QTest::qWait(50);
+        QVERIFY(m_fixture.defaults().contains(QStringLiteral("toolPrefsUnsent")));
+        m_fixture.service().clearScriptedAnswers();
+        m_fixture.service().scriptAnswer(QStringLiteral("/api/app/prefs"),
+                                         DevService::Answer::error(500, QStringLiteral("server")), "GET");
+        m_fixture.service().clearRequests();
+        m_shell->activated();
+        QTRY_VERIFY(!m_fixture.defaults().contains(QStringLiteral("toolPrefsUnsent")));
+        QList<QByteArray> bodies;
+        for (const DevService::Request &request : m_fixture.service().requests()) {
+            if (request.method == "PUT")
+                bodies.append(request.body);
+        }
+        QCOMPARE(bodies.size(), 1);
+        QCOMPARE(QJsonDocument::fromJson(bodies.first()).object(),
+                 (QJsonObject { { "key", "tool:compress-pdf" }, { "value", QJsonObject { { "quality", "55" } } } }));
+        m_fixture.defaults().remove(QStringLiteral("toolPrefs"));
+    }
+
     void waysIn_data()
     {
         QTest::addColumn<QStringList>("arguments");
@@ -297,6 +424,12 @@ private slots:
             << QStringList { "SITE/fr/app/authorized?code=1&state=2" } << true << "home" << QStringList() << 0 << true;
         QTest::newRow("files as arguments") << QStringList { "a.pdf", "FILE:c.jpg" } << true << "home"
                                             << QStringList { "a.pdf", "c.jpg" } << 0 << false;
+        // What the box shows and what is added is the file a symbolic link leads to.
+        QTest::newRow("a symbolic link is its target") << QStringList { "lumaro://open?path=FILE:link.pdf" } << true
+                                                       << "home" << QStringList { "a.pdf" } << 1 << false;
+        QTest::newRow("a link named like a PDF to a JPEG")
+            << QStringList { "lumaro://tool/merge-pdf?path=FILE:photo.pdf" } << true << "merge-pdf" << QStringList()
+            << 0 << false;
         Q_UNUSED(pdf);
     }
 
@@ -311,6 +444,8 @@ private slots:
         file(QStringLiteral("b.png"));
         file(QStringLiteral("c.jpg"));
         file(QStringLiteral("folder/"));
+        QFile::link(m_dir.filePath(QStringLiteral("a.pdf")), m_dir.filePath(QStringLiteral("link.pdf")));
+        QFile::link(m_dir.filePath(QStringLiteral("c.jpg")), m_dir.filePath(QStringLiteral("photo.pdf")));
         const QString site = m_fixture.service().baseUrl().toString();
         for (QString &argument : arguments) {
             argument.replace(QLatin1String("FILE:"), m_dir.path() + QLatin1Char('/'));
@@ -322,16 +457,13 @@ private slots:
 
         m_shell->open(arguments, m_dir.path());
 
-        const QString page = m_model->openTool()
-            ? m_model->openTool()->slug
-            : QString::fromLatin1(QMetaEnum::fromType<AppModel::Section>().valueToKey(
-                int(m_model->section().value_or(AppModel::Section::home))));
-        QTEST(page, "page");
-        QStringList deck;
-        for (const QUrl &url : m_model->deck())
-            deck.append(url.fileName());
-        QTEST(deck, "deck");
+        QTEST(pageShown(), "page");
+        QTEST(deckNames(), "deck");
         QTEST(int(m_asked.size()), "asked");
+        for (const QList<QUrl> &asked : std::as_const(m_asked)) {
+            for (const QUrl &shown : asked)
+                QCOMPARE(QFileInfo(shown.toLocalFile()).canonicalFilePath(), shown.toLocalFile());
+        }
         // A callback that the session took and could not match leaves its error.
         QFETCH(bool, toSession);
         if (toSession)

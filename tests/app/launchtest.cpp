@@ -118,6 +118,48 @@ private slots:
         stop(*app);
     }
 
+    // A first launch that carries a request: it waits for the catalogue, whether that
+    // loads or fails, and is then carried out as the desktop entry and the file
+    // manager's actions start it.
+    void firstLaunches_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<bool>("serviceUp");
+        QTest::addColumn<QString>("logged");
+
+        QTest::newRow("a tool link") << QStringList { "--", "lumaro://tool/compress-pdf" } << true
+                                     << "opened: page compress-pdf, deck 0 files";
+        QTest::newRow("files") << QStringList { "--", "a.pdf", "b.pdf" } << true
+                               << "opened: page none, deck 2 files, selected (?!none)[a-z-]+";
+        QTest::newRow("Compress with Lumaro")
+            << QStringList { "--service=compress", "--", "ABS:docs/a.pdf", "ABS:docs/b.pdf" } << true
+            << "service: compress-pdf runs 2 files with 0 option values";
+        QTest::newRow("a tool link, service unreachable")
+            << QStringList { "--", "lumaro://tool/compress-pdf" } << false << "opened: page none, deck 0 files";
+    }
+
+    void firstLaunches()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(bool, serviceUp);
+        QFETCH(QString, logged);
+        for (QString &argument : arguments) {
+            if (argument.startsWith(QLatin1String("ABS:")))
+                argument = path(argument.mid(4));
+        }
+        const QString base
+            = serviceUp ? m_fixture.service().baseUrl().toString() : QStringLiteral("http://127.0.0.1:1");
+        auto app = start(QStringLiteral(LUMARO_APP), QStringList { "-LMBaseURL", base } + arguments, path("docs"));
+        QString seen;
+        const QRegularExpression expected(logged);
+        QTRY_VERIFY2_WITH_TIMEOUT(expected.match(output(*app, seen)).hasMatch(), qPrintable(seen), 30000);
+        const qsizetype catalogue = seen.indexOf(QLatin1String("catalogue: "));
+        QVERIFY2(catalogue >= 0 && catalogue < expected.match(seen).capturedStart(), qPrintable(seen));
+        QCOMPARE(seen.contains(QLatin1String("catalogue: 0 tools")), !serviceUp);
+        QVERIFY2(qmlWarnings(seen).isEmpty(), qPrintable(qmlWarnings(seen).join('\n')));
+        stop(*app);
+    }
+
     void secondLaunches()
     {
         const QString base = m_fixture.service().baseUrl().toString();

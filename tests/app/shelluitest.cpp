@@ -297,7 +297,7 @@ private slots:
         m_app->dismissPanel = [this] {
             m_windows->hidePanel();
         };
-        m_app->panelDrop(QVariantList { files.at(0), files.at(1).toString(), QStringLiteral("https://x.example/") });
+        m_app->panelDrop({ files.at(0), QUrl(QStringLiteral("https://x.example/")), files.at(1) });
         QTRY_VERIFY(!panel);
         QVERIFY(m_windows->mainWindow());
         QCOMPARE(m_model->staged(), files);

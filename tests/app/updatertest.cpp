@@ -53,6 +53,43 @@ private slots:
         QCOMPARE(spy.count(), 1);
     }
 
+    // The download page is opened in the browser when an update is required: a view
+    // cannot set it, and the setter takes only a download address.
+    void downloadURLIsNotWritableFromViews()
+    {
+        Updater updater;
+        const QUrl before = updater.downloadURL();
+        QSignalSpy spy(&updater, &Updater::downloadURLChanged);
+        QVERIFY(!updater.setProperty("downloadURL", QUrl(QStringLiteral("https://elsewhere.example/get"))));
+        QCOMPARE(updater.downloadURL(), before);
+        QCOMPARE(spy.count(), 0);
+    }
+
+    void downloadURLTakesOnlyDownloadAddresses_data()
+    {
+        QTest::addColumn<QUrl>("url");
+        QTest::addColumn<bool>("taken");
+
+        QTest::newRow("https page") << QUrl("https://dl.example/get") << true;
+        QTest::newRow("a file") << QUrl::fromLocalFile("/usr/bin/xterm") << false;
+        QTest::newRow("script") << QUrl("javascript:alert(1)") << false;
+        QTest::newRow("network share") << QUrl("smb://server/share/setup") << false;
+        // Plain http only where the service itself is on this machine.
+        QTest::newRow("http elsewhere") << QUrl("http://dl.example/get") << false;
+        QTest::newRow("https without a host") << QUrl("https:///get") << false;
+        QTest::newRow("empty") << QUrl() << false;
+    }
+
+    void downloadURLTakesOnlyDownloadAddresses()
+    {
+        QFETCH(QUrl, url);
+        QFETCH(bool, taken);
+        Updater updater;
+        const QUrl before = updater.downloadURL();
+        updater.setDownloadURL(url);
+        QCOMPARE(updater.downloadURL(), taken ? url : before);
+    }
+
 private:
     std::unique_ptr<UserDefaults> m_defaults;
 };

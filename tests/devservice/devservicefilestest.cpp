@@ -3,6 +3,7 @@
 #include "testenv.h"
 
 #include <QDirIterator>
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QNetworkAccessManager>
@@ -52,6 +53,7 @@ private Q_SLOTS:
     void accountsAreIsolated();
     void filesAreStoredUnderGeneratedIds();
     void storeSurvivesRestart();
+    void storeIsTheOwnersOnly();
     void quotaIsEnforced();
 
     void badInputChangesNothing_data();
@@ -333,6 +335,24 @@ void DevServiceFilesTest::filesAreStoredUnderGeneratedIds()
             blobs.append(path);
     }
     QCOMPARE(blobs.size(), 1);
+}
+
+// Other people's files: nobody but the stand-in's own user may read them.
+void DevServiceFilesTest::storeIsTheOwnersOnly()
+{
+    QCOMPARE(upload(QStringLiteral("a.txt"), "content").status, 201);
+    QCOMPARE(upload(QStringLiteral("b.txt"), "more", {}, {}, tokenB).status, 201);
+    const QFileDevice::Permissions others = QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup
+        | QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther;
+    QCOMPARE(QFile::permissions(dataFolder()) & others, QFileDevice::Permissions());
+    int files = 0;
+    QDirIterator it(dataFolder(), QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        QVERIFY2((QFile::permissions(path) & others) == QFileDevice::Permissions(), qPrintable(path));
+        files += it.fileInfo().isFile() ? 1 : 0;
+    }
+    QVERIFY(files >= 3);
 }
 
 void DevServiceFilesTest::storeSurvivesRestart()

@@ -1,4 +1,5 @@
 #include "devservice.h"
+#include "jobs.h"
 #include "mediafixtures.h"
 #include "servicetesting.h"
 #include "testenv.h"
@@ -43,6 +44,44 @@ QByteArray jobBody(const QByteArray &tool, const QList<QByteArray> &files, const
     for (const QByteArray &file : files)
         body += file;
     return body + "--" + boundary + "--\r\n";
+}
+
+// A picture whose every row differs, so that a lost part cannot pass for the real one.
+QImage gradient(QSize size)
+{
+    QImage image(size, QImage::Format_RGB32);
+    for (int y = 0; y < size.height(); ++y) {
+        for (int x = 0; x < size.width(); ++x)
+            image.setPixel(x, y, qRgb((x * 7) % 256, (y * 5) % 256, (x + y) % 256));
+    }
+    return image;
+}
+
+QByteArray encoded(const QImage &image, const char *format)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, format, 90);
+    return bytes;
+}
+
+// The permission bits that others than the owner would see; "user" bits mirror the owner's.
+QFileDevice::Permissions modeOf(const QString &path)
+{
+    const QFileDevice::Permissions relevant = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner
+        | QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup | QFileDevice::ReadOther
+        | QFileDevice::WriteOther | QFileDevice::ExeOther;
+    return QFile::permissions(path) & relevant;
+}
+
+const QFileDevice::Permissions ownerOnlyFolder
+    = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner;
+const QFileDevice::Permissions ownerOnlyFile = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+
+QStringList entriesOf(const QString &folder)
+{
+    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
 }
 
 QByteArray png(QSize size)
@@ -290,6 +329,163 @@ private Q_SLOTS:
         QCOMPARE(probe.audioCodec, QStringLiteral("mp3"));
         QCOMPARE(probe.videoStreams, 0);
         QVERIFY2(std::abs(probe.duration - 3) < 0.1, qPrintable(QString::number(probe.duration)));
+    }
+
+    // A file cut short decodes to a picture whose missing part is filled in; that is
+    // no result to hand back.
+    void truncatedJpegIsCorrupt_data()
+    {
+        QTest::addColumn<QByteArray>("tool");
+        QTest::addColumn<QByteArray>("options");
+        QTest::newRow("compress") << QByteArray("compress-image") << QByteArray("{\"quality\":\"60\"}");
+        QTest::newRow("resize") << QByteArray("resize-image")
+                                << QByteArray("{\"mode\":\"percent\",\"percent\":\"50\"}");
+    }
+
+    void truncatedJpegIsCorrupt()
+    {
+        QFETCH(QByteArray, tool);
+        QFETCH(QByteArray, options);
+        const QByteArray whole = encoded(gradient(QSize(320, 240)), "JPEG");
+        const QByteArray cut = whole.left(whole.size() * 2 / 3);
+        const QJsonObject job = post(jobBody(tool, { filePart("photo.jpg", cut) }, options), tokenB).json();
+        QCOMPARE(job.value(QStringLiteral("status")).toString(), QStringLiteral("failed"));
+        QCOMPARE(job.value(QStringLiteral("error")).toString(), QStringLiteral("corrupt"));
+        QVERIFY(job.value(QStringLiteral("files")).toArray().isEmpty());
+
+        // The whole file still goes through, and so does one with stray bytes between
+        // its markers, which leave the picture whole.
+        QByteArray stray = whole;
+        const qsizetype tables = stray.indexOf("\xff\xdb");
+        QVERIFY(tables > 0);
+        stray.insert(tables, "\0\0", 2);
+        for (const QByteArray &file : { whole, stray }) {
+            const QJsonObject good = post(jobBody(tool, { filePart("photo.jpg", file) }, options), tokenB).json();
+            QCOMPARE(good.value(QStringLiteral("status")).toString(), QStringLiteral("done"));
+        }
+    }
+
+    void compressKeepsAlpha_data()
+    {
+        QTest::addColumn<int>("bandAlpha");
+        QTest::addColumn<QByteArray>("quality");
+        QTest::newRow("half-transparent band, low quality") << 128 << QByteArray("40");
+        QTest::newRow("half-transparent band, high quality") << 128 << QByteArray("95");
+        QTest::newRow("nearly opaque band") << 250 << QByteArray("72");
+        QTest::newRow("clear band") << 0 << QByteArray("72");
+    }
+
+    void compressKeepsAlpha()
+    {
+        QFETCH(int, bandAlpha);
+        QFETCH(QByteArray, quality);
+        QImage image(QSize(40, 30), QImage::Format_ARGB32);
+        image.fill(qRgba(200, 40, 40, 255));
+        for (int y = 10; y < 20; ++y) {
+            for (int x = 0; x < image.width(); ++x)
+                image.setPixel(x, y, qRgba(20, 60, 220, bandAlpha));
+        }
+        const QJsonObject job = post(jobBody("compress-image", { filePart("band.png", encoded(image, "PNG")) },
+                                             "{\"quality\":\"" + quality + "\"}"),
+                                     tokenB)
+                                    .json();
+        QCOMPARE(job.value(QStringLiteral("status")).toString(), QStringLiteral("done"));
+        QImage result;
+        QVERIFY(result.load(download(onlyFile(job), QStringLiteral("band.png"))));
+        QCOMPARE(result.size(), image.size());
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x) {
+                if (qAlpha(result.pixel(x, y)) != qAlpha(image.pixel(x, y)))
+                    QFAIL(qPrintable(QStringLiteral("alpha %1 at %2,%3 where it was %4")
+                                         .arg(qAlpha(result.pixel(x, y)))
+                                         .arg(x)
+                                         .arg(y)
+                                         .arg(qAlpha(image.pixel(x, y)))));
+            }
+        }
+    }
+
+    // A job keeps only its results, in folders and files of the owner's alone.
+    void inputsGoWhenTheJobEnds()
+    {
+        const Reply reply = post(jobBody("resize-image", { filePart("a.png", png(QSize(40, 20))) },
+                                         "{\"mode\":\"percent\",\"percent\":\"50\"}"),
+                                 tokenB);
+        QCOMPARE(reply.json().value(QStringLiteral("status")).toString(), QStringLiteral("done"));
+        const QString id = reply.json().value(QStringLiteral("id")).toString();
+        const QString jobs = m_dir.filePath(QStringLiteral("data/jobs"));
+        const QString folder = QDir(jobs).filePath(id);
+        QCOMPARE(entriesOf(folder), QStringList { QStringLiteral("out") });
+        const QStringList results = entriesOf(QDir(folder).filePath(QStringLiteral("out")));
+        QCOMPARE(results.size(), 1);
+
+        for (const QString &path :
+             { m_dir.filePath(QStringLiteral("data")), jobs, folder, QDir(folder).filePath(QStringLiteral("out")) })
+            QCOMPARE(modeOf(path), ownerOnlyFolder);
+        QCOMPARE(modeOf(QDir(folder).filePath(QStringLiteral("out/") + results.constFirst())), ownerOnlyFile);
+
+        // A failed job has nothing to keep.
+        const QJsonObject failed
+            = post(jobBody("compress-image", { filePart("a.jpg", "not an image") }), tokenB).json();
+        QCOMPARE(failed.value(QStringLiteral("status")).toString(), QStringLiteral("failed"));
+        QVERIFY(!QFileInfo::exists(QDir(jobs).filePath(failed.value(QStringLiteral("id")).toString())));
+    }
+
+    void resultsGoAfterTheirTime()
+    {
+        qint64 now = 1'000'000;
+        m_service->jobStore().setClock([&now] { return now; });
+        const Reply reply = post(jobBody("resize-image", { filePart("a.png", png(QSize(40, 20))) },
+                                         "{\"mode\":\"percent\",\"percent\":\"50\"}"),
+                                 tokenB);
+        const QJsonObject job = reply.json();
+        QCOMPARE(job.value(QStringLiteral("status")).toString(), QStringLiteral("done"));
+        const QString id = job.value(QStringLiteral("id")).toString();
+        const QString file = onlyFile(job).value(QStringLiteral("path")).toString();
+        const qint64 kept = std::chrono::milliseconds(DevService::Options().keepResults).count();
+        QVERIFY(kept > 0);
+
+        now += kept - 1;
+        m_service->jobStore().sweep();
+        QCOMPARE(get(QStringLiteral("/api/app/jobs/") + id, tokenB).status, 200);
+        QCOMPARE(get(file, tokenB).status, 200);
+
+        now += 1;
+        m_service->jobStore().sweep();
+        QCOMPARE(get(QStringLiteral("/api/app/jobs/") + id, tokenB).status, 404);
+        QCOMPARE(get(file, tokenB).status, 404);
+        QVERIFY(!QFileInfo::exists(m_dir.filePath(QStringLiteral("data/jobs/") + id)));
+        m_service->jobStore().setClock({});
+    }
+
+    // Jobs live in the service's memory: what an earlier run left on disk can never be
+    // asked for again, and a stopped service leaves nothing behind.
+    void jobFoldersGoWithTheService()
+    {
+        QTemporaryDir dir;
+        const QString stale = dir.filePath(QStringLiteral("data/jobs/stale/in"));
+        QVERIFY(QDir().mkpath(stale));
+        QFile leftover(QDir(stale).filePath(QStringLiteral("0.png")));
+        QVERIFY(leftover.open(QIODevice::WriteOnly));
+        leftover.close();
+
+        DevService::Options options;
+        options.dataFolder = dir.filePath(QStringLiteral("data"));
+        auto service = std::make_unique<DevService>(options);
+        QVERIFY2(service->start(), qPrintable(service->errorString()));
+        QCOMPARE(entriesOf(dir.filePath(QStringLiteral("data/jobs"))), QStringList());
+        QVERIFY(service->addAccount(DevService::Account::sample(tokenA, QStringLiteral("user-a"), service->baseUrl())));
+
+        Headers headers { { "Content-Type", "multipart/form-data; boundary=" + boundary },
+                          { "Authorization", "Bearer " + tokenA.toUtf8() } };
+        QUrl url = service->baseUrl().resolved(QUrl(QStringLiteral("/api/app/jobs?wait=25")));
+        const Reply reply = send(m_network, "POST", url, headers,
+                                 jobBody("resize-image", { filePart("a.png", png(QSize(8, 8))) },
+                                         "{\"mode\":\"percent\",\"percent\":\"50\"}"));
+        QCOMPARE(reply.json().value(QStringLiteral("status")).toString(), QStringLiteral("done"));
+        QCOMPARE(entriesOf(dir.filePath(QStringLiteral("data/jobs"))).size(), 1);
+        service.reset();
+        QCOMPARE(entriesOf(dir.filePath(QStringLiteral("data/jobs"))), QStringList());
     }
 
     void failureCodes_data()

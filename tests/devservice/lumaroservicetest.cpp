@@ -144,6 +144,13 @@ void LumaroServiceTest::refusesBadArguments_data()
     QTest::newRow("empty token") << QStringList { QStringLiteral("--data"), QStringLiteral("data"),
                                                   QStringLiteral("--token"), QString() }
                                  << 2;
+    QTest::newRow("keep-results not a number")
+        << QStringList { QStringLiteral("--data"), QStringLiteral("data"), QStringLiteral("--keep-results"),
+                         QStringLiteral("an hour") }
+        << 2;
+    QTest::newRow("keep-results zero") << QStringList { QStringLiteral("--data"), QStringLiteral("data"),
+                                                        QStringLiteral("--keep-results"), QStringLiteral("0") }
+                                       << 2;
     QTest::newRow("missing catalogue") << QStringList { QStringLiteral("--data"), QStringLiteral("data"),
                                                         QStringLiteral("--catalogue"), QStringLiteral("nowhere.json") }
                                        << 1;

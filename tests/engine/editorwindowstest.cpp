@@ -21,6 +21,7 @@
 #include <QPainter>
 #include <QPdfDocument>
 #include <QPdfWriter>
+#include <QPointer>
 #include <QQmlEngine>
 #include <QQuickWebEngineProfile>
 #include <QQuickWindow>
@@ -79,19 +80,25 @@ bool becomes(EditorWeb *web, const QString &condition, int timeout = 10000)
 // Runs a script in the page and waits for its result.
 QVariant evaluate(EditorWeb *web, const QString &script)
 {
-    QVariant result;
-    bool done = false;
+    struct Answer {
+        QVariant result;
+        bool done = false;
+    };
+    const auto answer = std::make_shared<Answer>();
     QEventLoop loop;
-    web->evaluate(script, [&](const QVariant &value) {
-        result = value;
-        done = true;
-        loop.quit();
+    const QPointer<QEventLoop> waiting(&loop);
+    // An answer that comes after the wait has given up finds no loop to end.
+    web->evaluate(script, [answer, waiting](const QVariant &value) {
+        answer->result = value;
+        answer->done = true;
+        if (waiting)
+            waiting->quit();
     });
     // A document that goes away never answers.
     QTimer::singleShot(2000, &loop, &QEventLoop::quit);
-    if (!done)
+    if (!answer->done)
         loop.exec();
-    return result;
+    return answer->result;
 }
 
 QByteArray randomBytes(qsizetype size)
@@ -334,6 +341,39 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitFor(reloaded, 15000));
     }
 
+    // A request of the page that the script signs goes to the service only: a
+    // redirect to another origin (one that would welcome the header) is not followed.
+    void signedRequestsAreNotRedirectedElsewhere()
+    {
+        EditorWeb *web = openLoaded(QStringLiteral("summarize-pdf"));
+        QVERIFY(web);
+        const QByteArray target = elsewhere->baseUrl().resolved(QUrl(QStringLiteral("/api/app/echo-auth"))).toEncoded();
+        DevService::Answer moved;
+        moved.status = 302;
+        moved.headers = { { "Location", target } };
+        fixture->service().scriptAnswer(QStringLiteral("/api/app/moved"), moved);
+        DevService::Answer preflight;
+        preflight.status = 204;
+        preflight.headers = { { "Access-Control-Allow-Origin", "*" },
+                              { "Access-Control-Allow-Headers", "authorization" },
+                              { "Access-Control-Allow-Methods", "GET" } };
+        elsewhere->scriptAnswer(QStringLiteral("/api/app/echo-auth"), preflight, "OPTIONS");
+        DevService::Answer welcome = DevService::Answer::json(200, {});
+        welcome.headers.append(qMakePair(QByteArray("Access-Control-Allow-Origin"), QByteArray("*")));
+        elsewhere->scriptAnswer(QStringLiteral("/api/app/echo-auth"), welcome, "GET");
+        evaluate(web,
+                 QStringLiteral("fetch('/api/app/moved').then(function (r) { window.moved = r.type || 'answered'; },"
+                                " function () { window.moved = 'refused'; }); true"));
+        QVERIFY(becomes(web, QStringLiteral("!!window.moved")));
+        bool asked = false;
+        for (const DevService::Request &request : fixture->service().requests())
+            asked = asked || (request.path == QLatin1String("/api/app/moved") && request.hasHeader("Authorization"));
+        QVERIFY(asked);
+        for (const DevService::Request &request : elsewhere->requests())
+            QVERIFY2(!request.hasHeader("Authorization"), request.path.toUtf8().constData());
+        QCOMPARE(evaluate(web, QStringLiteral("window.moved")).toString(), QStringLiteral("opaqueredirect"));
+    }
+
     void tokenStaysOnTheServiceOrigin_data()
     {
         QTest::addColumn<QString>("where");
@@ -424,6 +464,23 @@ private Q_SLOTS:
         QCOMPARE(windows->web(QStringLiteral("ask-many-files")), web);
         QVERIFY(becomes(
             web, QStringLiteral("window.received.map(function (f) { return f.name; }).join() === 'second.pdf'")));
+    }
+
+    // Opened again with more files while its first page still loads: all of them
+    // reach the page once it is there.
+    void filesGivenWhileThePageLoadsAreKept()
+    {
+        const QString first = writeFile(QStringLiteral("first.pdf"), samplePdf(1));
+        const QString second = writeFile(QStringLiteral("second.pdf"), samplePdf(2));
+        windows->open(toolNamed(QStringLiteral("ask-many-files")), { QUrl::fromLocalFile(first) });
+        EditorWeb *web = windows->web(QStringLiteral("ask-many-files"));
+        QVERIFY(web);
+        windows->open(toolNamed(QStringLiteral("ask-many-files")), { QUrl::fromLocalFile(second) });
+        QCOMPARE(windows->web(QStringLiteral("ask-many-files")), web);
+        QVERIFY(becomes(web, QStringLiteral("!!window.received"), 15000));
+        QCOMPARE(
+            evaluate(web, QStringLiteral("window.received.map(function (f) { return f.name; }).join()")).toString(),
+            QStringLiteral("first.pdf,second.pdf"));
     }
 
     void saysWhenFilesAreTooLarge()

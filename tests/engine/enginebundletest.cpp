@@ -9,6 +9,7 @@
 #include "testconfig.h"
 #include "testenv.h"
 #include "userdefaults.h"
+#include "zipfixture.h"
 
 #include <QBuffer>
 #include <QCryptographicHash>
@@ -226,6 +227,58 @@ class EngineBundleTest : public QObject {
         QRandomGenerator generator(42);
         generator.fillRange(reinterpret_cast<quint32 *>(bytes.data()), size / 4);
         return bytes;
+    }
+
+    // One empty page with these entries (its boxes, its turn).
+    static QByteArray pagePdf(const QByteArray &entries)
+    {
+        return EngineFixtures::pdf({ "<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+                                     "<< /Type /Page /Parent 2 0 R " + entries + " /Resources << >> /Contents 4 0 R >>",
+                                     "<< /Length 0 >>\nstream\n\nendstream" });
+    }
+
+    // The page as shown, and the box around everything dark on it (null when none).
+    struct Ink {
+        QSize page;
+        QRect box;
+
+        QString text() const
+        {
+            return u"%1x%2 at %3,%4 on %5x%6"_s.arg(box.width())
+                .arg(box.height())
+                .arg(box.x())
+                .arg(box.y())
+                .arg(page.width())
+                .arg(page.height());
+        }
+    };
+    static Ink inkOf(const QString &path)
+    {
+        QPdfDocument doc;
+        if (doc.load(path) != QPdfDocument::Error::None)
+            return {};
+        // The page is rendered on nothing; it is shown on white.
+        const QImage page = doc.render(0, doc.pagePointSize(0).toSize());
+        QImage image(page.size(), QImage::Format_RGB32);
+        image.fill(Qt::white);
+        QPainter(&image).drawImage(0, 0, page);
+        QRect box;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                if (qGray(image.pixel(x, y)) < 160)
+                    box = box.united(QRect(x, y, 1, 1));
+        return { image.size(), box };
+    }
+
+    static void pageGeometry_rows()
+    {
+        QTest::addColumn<QByteArray>("entries");
+        QTest::newRow("a media box away from the origin") << QByteArray("/MediaBox [300 400 912 1192]");
+        QTest::newRow("a crop box") << QByteArray("/MediaBox [0 0 612 792] /CropBox [100 300 400 700]");
+        QTest::newRow("turned a quarter") << QByteArray("/MediaBox [0 0 612 792] /Rotate 90");
+        QTest::newRow("turned half") << QByteArray("/MediaBox [0 0 612 792] /Rotate 180");
+        QTest::newRow("turned three quarters, boxes away from the origin")
+            << QByteArray("/MediaBox [50 50 662 842] /CropBox [60 70 560 770] /Rotate 270");
     }
 
     Outcome run(const QString &slug, const QList<QUrl> &inputs, const Values &values = {},
@@ -682,6 +735,186 @@ private Q_SLOTS:
         QCOMPARE(pageTexts(open.outputs[0].toLocalFile()), (QStringList { u"secret page 1"_s, u"secret page 2"_s }));
     }
 
+    // What another program says of a file; empty when it could not be run.
+    static QString programOutput(const QString &program, const QStringList &arguments)
+    {
+        QProcess process;
+        process.start(program, arguments);
+        if (!process.waitForFinished(30000))
+            return {};
+        return QString::fromUtf8(process.readAllStandardOutput() + process.readAllStandardError());
+    }
+
+    // The file opens with the user's password, whatever it looks like, gives only the
+    // rights left ticked (the owner password is not the user's), and a password too
+    // long for the format is refused.
+    void protectPdf_data()
+    {
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<QString>("allowPrint");
+        QTest::addColumn<QString>("allowCopy");
+        QTest::newRow("plain, nothing allowed") << u"s3cret"_s << u"false"_s << u"false"_s;
+        QTest::newRow("a dash first, printing") << u"-dash"_s << u"true"_s << u"false"_s;
+        QTest::newRow("two dashes, copying") << u"--double"_s << u"false"_s << u"true"_s;
+        QTest::newRow("an at sign first") << u"@/etc/hostname"_s << u"true"_s << u"true"_s;
+        QTest::newRow("127 bytes") << QString(127, u'p') << u"false"_s << u"false"_s;
+        QTest::newRow("wide characters") << QString(42, QChar(0x5bc6)) << u"false"_s << u"false"_s;
+    }
+    void protectPdf()
+    {
+        QFETCH(QString, password);
+        QFETCH(QString, allowPrint);
+        QFETCH(QString, allowCopy);
+        const Outcome locked
+            = run(u"protect-pdf"_s, { pdf(u"rights.pdf"_s, 2) },
+                  { { u"password"_s, password }, { u"allowPrint"_s, allowPrint }, { u"allowCopy"_s, allowCopy } },
+                  { option(u"allowPrint"_s, u"checkbox"_s), option(u"allowCopy"_s, u"checkbox"_s) });
+        EXPECT_RESULTS(locked, 1);
+        const QString path = locked.outputs[0].toLocalFile();
+        QCOMPARE(pageTexts(path), QStringList());
+        QCOMPARE(pageTexts(path, password), (QStringList { u"rights page 1"_s, u"rights page 2"_s }));
+
+        const QString qpdf = programOutput(u"qpdf"_s, { u"--show-encryption"_s, u"--password="_s + password, path });
+        // The user's password opens the file as its user only, never as its owner.
+        QVERIFY2(qpdf.contains(u"Supplied password is user password"_s), qPrintable(qpdf));
+        QVERIFY2(!qpdf.contains(u"Supplied password is owner password"_s), qPrintable(qpdf));
+        QVERIFY2(qpdf.contains(u"R = 6"_s), qPrintable(qpdf));
+        QVERIFY2(
+            qpdf.contains(u"print high resolution: "_s + (allowPrint == u"true"_s ? u"allowed"_s : u"not allowed"_s)),
+            qPrintable(qpdf));
+        QVERIFY2(
+            qpdf.contains(u"extract for any purpose: "_s + (allowCopy == u"true"_s ? u"allowed"_s : u"not allowed"_s)),
+            qPrintable(qpdf));
+        const QString check = programOutput(u"qpdf"_s, { u"--check"_s, u"--password="_s + password, path });
+        QVERIFY2(check.contains(u"No syntax or stream encoding errors"_s), qPrintable(check));
+        // Poppler's own programs take passwords of up to 32 bytes.
+        if (password.toUtf8().size() <= 32) {
+            const QString info = programOutput(u"pdfinfo"_s, { u"-upw"_s, password, path });
+            QVERIFY2(info.contains(u"print:"_s + (allowPrint == u"true"_s ? u"yes"_s : u"no"_s))
+                         && info.contains(u"copy:"_s + (allowCopy == u"true"_s ? u"yes"_s : u"no"_s)),
+                     qPrintable(info));
+        }
+    }
+
+    void protectPdfRefusesAPasswordTooLong()
+    {
+        const Outcome outcome
+            = run(u"protect-pdf"_s, { pdf(u"long.pdf"_s, 1) }, { { u"password"_s, QString(43, QChar(0x5bc6)) } });
+        QVERIFY(outcome.apiError);
+        QCOMPARE(outcome.apiError->code(), u"passwordTooLong"_s);
+        QVERIFY(!QFileInfo::exists(m_runFolders.last()));
+    }
+
+    // Page numbers sit at the foot of the page as it is shown, reading across it,
+    // whatever its boxes and its turn.
+    void pageNumbersOnTheShownPage_data()
+    {
+        pageGeometry_rows();
+    }
+    void pageNumbersOnTheShownPage()
+    {
+        QFETCH(QByteArray, entries);
+        const Outcome outcome = run(u"add-page-numbers"_s, { file(u"boxes.pdf"_s, pagePdf(entries)) },
+                                    { { u"format"_s, u"page-n"_s },
+                                      { u"startAt"_s, u"7"_s },
+                                      { u"fontSize"_s, u"30"_s },
+                                      { u"position"_s, u"bottom-center"_s } },
+                                    { option(u"startAt"_s, u"number"_s), option(u"fontSize"_s, u"range"_s) });
+        EXPECT_RESULTS(outcome, 1);
+        const QString output = outcome.outputs[0].toLocalFile();
+        QCOMPARE(pageTexts(output), QStringList { u"Page 7"_s });
+        const Ink ink = inkOf(output);
+        QVERIFY2(!ink.box.isNull(), "nothing on the shown page");
+        const QString seen = ink.text();
+        QVERIFY2(ink.box.width() > 2 * ink.box.height(), qPrintable(seen));
+        QVERIFY2(ink.box.top() > ink.page.height() * 3 / 4, qPrintable(seen));
+        QVERIFY2(std::abs(ink.box.center().x() - ink.page.width() / 2) < ink.page.width() / 10, qPrintable(seen));
+    }
+
+    // A watermark across the middle of the page as it is shown.
+    void watermarkOnTheShownPage_data()
+    {
+        pageGeometry_rows();
+    }
+    void watermarkOnTheShownPage()
+    {
+        QFETCH(QByteArray, entries);
+        const Outcome outcome = run(u"watermark-pdf"_s, { file(u"boxes.pdf"_s, pagePdf(entries)) },
+                                    { { u"text"_s, u"DRAFT"_s },
+                                      { u"diagonal"_s, u"false"_s },
+                                      { u"opacity"_s, u"100"_s },
+                                      { u"color"_s, u"#000000"_s },
+                                      { u"fontSize"_s, u"40"_s } },
+                                    { option(u"diagonal"_s, u"checkbox"_s), option(u"opacity"_s, u"range"_s),
+                                      option(u"fontSize"_s, u"range"_s) });
+        EXPECT_RESULTS(outcome, 1);
+        const Ink ink = inkOf(outcome.outputs[0].toLocalFile());
+        QVERIFY2(!ink.box.isNull(), "nothing on the shown page");
+        const QString seen = ink.text();
+        QVERIFY2(ink.box.width() > 2 * ink.box.height(), qPrintable(seen));
+        QVERIFY2(std::abs(ink.box.center().x() - ink.page.width() / 2) < ink.page.width() / 10, qPrintable(seen));
+        QVERIFY2(std::abs(ink.box.center().y() - ink.page.height() / 2) < ink.page.height() / 10, qPrintable(seen));
+    }
+
+    // Text beyond the standard fonts is drawn in the bundled ones, and can be found
+    // in the result; nothing of it goes into a report.
+    void watermarkInAnyScript_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::newRow("Chinese") << u"机密"_s;
+        QTest::newRow("mixed") << u"Secret – 机密 Ωmega Привет"_s;
+    }
+    void watermarkInAnyScript()
+    {
+        QFETCH(QString, text);
+        m_reports.clear();
+        const Outcome outcome
+            = run(u"watermark-pdf"_s, { pdf(u"script.pdf"_s, 1) }, { { u"text"_s, text }, { u"opacity"_s, u"100"_s } },
+                  { option(u"opacity"_s, u"range"_s) });
+        EXPECT_RESULTS(outcome, 1);
+        const QString output = outcome.outputs[0].toLocalFile();
+        QCOMPARE(pageTexts(output).size(), 1);
+        QVERIFY2(pageTexts(output)[0].contains(text), qPrintable(pageTexts(output)[0]));
+        QVERIFY(m_reports.isEmpty());
+        const QString fonts = programOutput(u"pdffonts"_s, { output });
+        // Only the glyphs the text uses: the result stays small.
+        QVERIFY2(QFileInfo(output).size() < 200 * 1024, qPrintable(fonts));
+    }
+
+    void watermarkThatNoFontCanDraw()
+    {
+        m_reports.clear();
+        const Outcome outcome
+            = run(u"watermark-pdf"_s, { pdf(u"private.pdf"_s, 1) }, { { u"text"_s, u"mark \uE000\uE001"_s } });
+        QVERIFY(outcome.apiError);
+        QCOMPARE(outcome.apiError->code(), u"unsupportedText"_s);
+        for (const EngineFailureReport &report : std::as_const(m_reports))
+            QVERIFY(!report.message.contains(u"mark"_s));
+    }
+
+    // An error inside a tool may quote what the user typed; the report carries only
+    // the kind of error.
+    void aScriptErrorKeepsTheUsersTextOut()
+    {
+        m_reports.clear();
+        const auto slot = m_engine->pool().first();
+        QTRY_VERIFY(slot->loaded);
+        auto answer = std::make_shared<QString>();
+        const QString script = u"window.probe = null; LMEngine.run({ id: 'probe', slug: 'protect-pdf', files: [], "
+                               "o: { password: { toString() { throw new Error('my secret words'); } } } })"
+                               ".then(() => { window.probe = 'done'; }, (r) => { window.probe = String(r); }); 1"_s;
+        slot->web->runJavaScript(script, QWebEngineScript::MainWorld);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            [&] {
+                slot->web->runJavaScript(u"window.probe"_s, QWebEngineScript::MainWorld,
+                                         [answer](const QVariant &value) { *answer = value.toString(); });
+                return !answer->isEmpty();
+            }(),
+            10000);
+        QVERIFY2(!answer->contains(u"secret"_s), qPrintable(*answer));
+        QCOMPARE(*answer, u"Error in protect-pdf"_s);
+    }
+
     void removePdfMetadata()
     {
         const auto field = [](const QString &path, QPdfDocument::MetaDataField which) {
@@ -699,6 +932,38 @@ private Q_SLOTS:
         QCOMPARE(field(output, QPdfDocument::MetaDataField::Creator), QString());
         QCOMPARE(field(output, QPdfDocument::MetaDataField::Producer), QString());
         QCOMPARE(pageTexts(output), QStringList { u"meta page 1"_s });
+    }
+
+    // Metadata a page carries (an XMP stream, an application's private data) goes
+    // as well as the document's.
+    void removePdfMetadataOfPages()
+    {
+        const QByteArray xmp = "<x:xmpmeta xmlns:x='adobe:ns:meta/'><dc:creator>Ann Author</dc:creator></x:xmpmeta>";
+        const QByteArray content = "BT /F1 24 Tf 100 700 Td (kept text) Tj ET";
+        const QUrl input = file(
+            u"pagemeta.pdf"_s,
+            EngineFixtures::pdf(
+                { "<< /Type /Catalog /Pages 2 0 R /Metadata 4 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+                  "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Metadata 5 0 R "
+                  "/PieceInfo << /Editor << /Private (Ann Author) /LastModified (D:20240101) >> >> "
+                  "/Resources << /Font << /F1 6 0 R >> >> /Contents 7 0 R >>",
+                  "<< /Type /Metadata /Subtype /XML /Length " + QByteArray::number(xmp.size()) + " >>\nstream\n" + xmp
+                      + "\nendstream",
+                  "<< /Type /Metadata /Subtype /XML /Length " + QByteArray::number(xmp.size()) + " >>\nstream\n" + xmp
+                      + "\nendstream",
+                  "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>",
+                  "<< /Length " + QByteArray::number(content.size()) + " >>\nstream\n" + content + "\nendstream" }));
+        const Outcome outcome = run(u"remove-pdf-metadata"_s, { input });
+        EXPECT_RESULTS(outcome, 1);
+        const QString output = outcome.outputs[0].toLocalFile();
+        QCOMPARE(pageTexts(output), QStringList { u"kept text"_s });
+        // Every object written out plainly, so nothing hides in a compressed stream.
+        const QString plain = programOutput(u"qpdf"_s, { u"--qdf"_s, u"--object-streams=disable"_s, output, u"-"_s });
+        QVERIFY2(plain.contains(u"kept text"_s), qPrintable(plain.left(2000)));
+        QVERIFY2(!plain.contains(u"Ann Author"_s), qPrintable(plain));
+        QVERIFY(!plain.contains(u"/PieceInfo"_s));
+        const QString check = programOutput(u"qpdf"_s, { u"--check"_s, output });
+        QVERIFY2(check.contains(u"No syntax or stream encoding errors"_s), qPrintable(check));
     }
 
     void jpgToPdf()
@@ -799,6 +1064,125 @@ private Q_SLOTS:
         QVERIFY2(red >= least && red <= most, qPrintable(u"grey 20 became %1"_s.arg(red)));
     }
 
+    // A baseline TIFF of one colour: one strip of RGB, uncompressed.
+    static QByteArray plainTiff(QSize size, QRgb colour)
+    {
+        const quint32 w = size.width(), h = size.height();
+        QByteArray pixels;
+        pixels.reserve(qsizetype(w) * h * 3);
+        for (quint32 i = 0; i < w * h; ++i)
+            pixels.append(char(qRed(colour))).append(char(qGreen(colour))).append(char(qBlue(colour)));
+        QByteArray out = QByteArray("II*\0", 4);
+        const auto put16 = [&out](quint32 v) {
+            ZipFixture::put16(out, v);
+        };
+        const auto put32 = [&out](quint32 v) {
+            ZipFixture::put32(out, v);
+        };
+        const quint16 count = 10;
+        const quint32 ifd = 8, bits = ifd + 2 + count * 12 + 4, data = bits + 6;
+        put32(ifd);
+        put16(count);
+        const auto entry = [&](quint16 tag, quint16 type, quint32 n, quint32 value) {
+            put16(tag), put16(type), put32(n), put32(value);
+        };
+        entry(256, 4, 1, w);
+        entry(257, 4, 1, h);
+        entry(258, 3, 3, bits);
+        entry(259, 3, 1, 1);
+        entry(262, 3, 1, 2);
+        entry(273, 4, 1, data);
+        entry(277, 3, 1, 3);
+        entry(278, 4, 1, h);
+        entry(279, 4, 1, w * h * 3);
+        entry(284, 3, 1, 1);
+        put32(0);
+        put16(8), put16(8), put16(8);
+        return out + pixels;
+    }
+
+    // HEIF and TIFF, made here by the usual tools, at a camera's size too: read, turned
+    // into a PNG and placed on a page at their own size.
+    void heifAndTiff_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("HEIC, an icon") << u"heic"_s << QSize(64, 64);
+        QTest::newRow("HEIC, 800×600") << u"heic"_s << QSize(800, 600);
+        QTest::newRow("HEIC, a camera's 4032×3024") << u"heic"_s << QSize(4032, 3024);
+        QTest::newRow("TIFF, uncompressed") << u"none"_s << QSize(64, 64);
+        QTest::newRow("TIFF, LZW") << u"lzw"_s << QSize(800, 600);
+        QTest::newRow("TIFF, ZIP") << u"zip"_s << QSize(800, 600);
+        QTest::newRow("TIFF, JPEG") << u"jpeg"_s << QSize(800, 600);
+    }
+    void heifAndTiff()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QSize, size);
+        const QRgb colour = qRgb(200, 60, 40);
+        const QString name = u"picture-%1-%2"_s.arg(kind).arg(size.width());
+        QString path;
+        if (kind == u"heic"_s) {
+            QImage source(size, QImage::Format_RGB32);
+            source.fill(colour);
+            const QString png = m_dir.filePath(name + u".png"_s);
+            QVERIFY(source.save(png));
+            path = m_dir.filePath(name + u".heic"_s);
+            QProcess encode;
+            encode.start(u"heif-enc"_s, { u"-q"_s, u"90"_s, u"-o"_s, path, png });
+            QVERIFY(encode.waitForFinished(120000) && encode.exitCode() == 0);
+        } else {
+            const QUrl plain = file(name + u"-plain.tif"_s, plainTiff(size, colour));
+            path = plain.toLocalFile();
+            if (kind != u"none"_s) {
+                path = m_dir.filePath(name + u".tif"_s);
+                QProcess compress;
+                // Strips of 16 rows, as JPEG in TIFF asks.
+                compress.start(u"tiffcp"_s, { u"-c"_s, kind, u"-r"_s, u"16"_s, plain.toLocalFile(), path });
+                QVERIFY(compress.waitForFinished(30000) && compress.exitCode() == 0);
+            }
+        }
+        const Outcome converted = run(u"convert-image"_s, { QUrl::fromLocalFile(path) }, { { u"to"_s, u"png"_s } });
+        EXPECT_RESULTS(converted, 1);
+        QImage result;
+        QVERIFY(result.load(converted.outputs[0].toLocalFile(), "PNG"));
+        QCOMPARE(result.size(), size);
+        const QRgb seen = averageColour(result);
+        QVERIFY2(std::abs(qRed(seen) - 200) < 16 && std::abs(qGreen(seen) - 60) < 16 && std::abs(qBlue(seen) - 40) < 16,
+                 qPrintable(QColor(seen).name()));
+
+        const Outcome placed = run(u"jpg-to-pdf"_s, { QUrl::fromLocalFile(path) },
+                                   { { u"pageSize"_s, u"fit"_s }, { u"margin"_s, u"none"_s } });
+        EXPECT_RESULTS(placed, 1);
+        QPdfDocument doc;
+        QCOMPARE(doc.load(placed.outputs[0].toLocalFile()), QPdfDocument::Error::None);
+        QCOMPARE(doc.pagePointSize(0).toSize(), size);
+    }
+
+    // What no reader here takes says so; a known kind that does not decode is damaged.
+    void imagesThatCannotBeRead_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<QString>("code");
+        QTest::newRow("an unknown kind") << u"drawing.xyz"_s << QByteArray("not an image of any kind")
+                                         << u"unsupportedImage"_s;
+        QTest::newRow("a HEIC with nothing in it")
+            << u"broken.heic"_s << QByteArray::fromHex("0000001866747970686569630000000068656963") << u"corrupt"_s;
+        QTest::newRow("a TIFF with no picture")
+            << u"broken.tif"_s << QByteArray("II*\0\x08\0\0\0\0\0", 10) << u"corrupt"_s;
+    }
+    void imagesThatCannotBeRead()
+    {
+        QFETCH(QString, name);
+        QFETCH(QByteArray, content);
+        QFETCH(QString, code);
+        const Outcome outcome = run(u"convert-image"_s, { file(name, content) }, { { u"to"_s, u"png"_s } });
+        QVERIFY(outcome.apiError);
+        QCOMPARE(outcome.apiError->code(), code);
+        QCOMPARE(outcome.apiError->message(), name + u": message for "_s + code);
+    }
+
     // Sets the size of the pieces the pages save a streamed output in.
     void setPieceSize(qint64 bytes)
     {
@@ -864,6 +1248,125 @@ private Q_SLOTS:
         QCOMPARE(names(unzipped.outputs), (QStringList { u"a.txt"_s, u"a 2.txt"_s, u"a 2 2.txt"_s }));
     }
 
+    // Archives that must not unpack, each beside a sound one: the run fails with a code
+    // that says why and names the archive, and leaves no file behind, not even the
+    // sound archive's entries.
+    void unzipRefuses_data()
+    {
+        using ZipFixture::Entry;
+        QTest::addColumn<QByteArray>("archive");
+        QTest::addColumn<QString>("code");
+        const QByteArray text = QByteArray("the quick brown fox jumps over the lazy dog\n").repeated(50);
+        QByteArray changed = text;
+        changed[10] = 'X';
+        QByteArray flipped = ZipFixture::deflated(text);
+        flipped[flipped.size() / 2] = char(flipped[flipped.size() / 2] ^ 0x10);
+        const auto one = [](Entry entry) {
+            return ZipFixture::archive({ std::move(entry) });
+        };
+
+        QTest::newRow("a changed byte in a stored entry")
+            << one({ "a.txt", text, 0, 0x800, std::nullopt, std::nullopt, changed }) << u"corrupt"_s;
+        QTest::newRow("a flipped bit in a deflated entry")
+            << one({ "a.txt", text, 8, 0x800, std::nullopt, std::nullopt, flipped }) << u"corrupt"_s;
+        QTest::newRow("a CRC that does not match")
+            << one({ "a.txt", text, 8, 0x800, ZipFixture::crc32(text) ^ 1 }) << u"corrupt"_s;
+        {
+            // Declares 10 bytes and inflates to 200 MB.
+            const QByteArray zeros(200 * 1024 * 1024, '\0');
+            QTest::newRow("an entry far longer than it says")
+                << one({ "big.bin", {}, 8, 0x800, 0u, 10u, ZipFixture::deflated(zeros) }) << u"corrupt"_s;
+        }
+        {
+            // A bomb: many entries that all expand the same compressed bytes.
+            const QByteArray zeros(4 * 1024 * 1024, '\0');
+            const quint32 crc = ZipFixture::crc32(zeros);
+            QList<Entry> entries { { "0.bin", zeros, 8 } };
+            for (int i = 1; i <= 300; ++i)
+                entries.append(
+                    { QByteArray::number(i) + ".bin", {}, 8, 0x800, crc, quint64(zeros.size()), std::nullopt, 0 });
+            QTest::newRow("entries sharing their bytes") << ZipFixture::archive(entries) << u"corrupt"_s;
+        }
+        QTest::newRow("more than a disk should take")
+            << ZipFixture::archive({ { "huge.bin", "x", 0, 0x800, std::nullopt, 17ull << 30, QByteArray("x") } }, true)
+            << u"unpackTooBig"_s;
+        QTest::newRow("a password-protected entry") << one({ "a.txt", text, 8, 0x801 }) << u"encryptedEntry"_s;
+        QTest::newRow("bzip2") << one({ "a.txt", text, 12, 0x800, std::nullopt, std::nullopt, text })
+                               << u"unsupportedMethod"_s;
+        QTest::newRow("LZMA") << one({ "a.txt", text, 14, 0x800, std::nullopt, std::nullopt, text })
+                              << u"unsupportedMethod"_s;
+        QTest::newRow("Deflate64") << one({ "a.txt", text, 9, 0x800, std::nullopt, std::nullopt, text })
+                                   << u"unsupportedMethod"_s;
+        QTest::newRow("nothing in it") << ZipFixture::archive({}) << u"emptyArchive"_s;
+        QTest::newRow("only a folder") << one({ "folder/", {} }) << u"emptyArchive"_s;
+        QTest::newRow("not an archive") << QByteArray("just some text, no archive") << u"corrupt"_s;
+        QTest::newRow("cut short") << one({ "a.txt", text, 8 }).chopped(30) << u"corrupt"_s;
+    }
+    void unzipRefuses()
+    {
+        QFETCH(QByteArray, archive);
+        QFETCH(QString, code);
+        const QUrl sound
+            = file(u"sound.zip"_s, ZipFixture::archive({ { "kept.txt", QByteArray("kept").repeated(1000), 8 } }));
+        const Outcome outcome = run(u"unzip-files"_s, { sound, file(u"bad archive.zip"_s, archive) });
+        QVERIFY2(outcome.apiError, qPrintable(names(outcome.outputs).join(u", "_s)));
+        QCOMPARE(outcome.apiError->code(), code);
+        QCOMPARE(outcome.apiError->message(), u"bad archive.zip: message for "_s + code);
+        QVERIFY(!QFileInfo::exists(m_runFolders.last()));
+    }
+
+    // Every entry comes out, under a name of its own that the folder takes, from a
+    // plain directory and from a zip64 one.
+    void unzipKeepsEveryEntry_data()
+    {
+        QTest::addColumn<bool>("zip64");
+        QTest::newRow("plain") << false;
+        QTest::newRow("zip64") << true;
+    }
+    void unzipKeepsEveryEntry()
+    {
+        QFETCH(bool, zip64);
+        const QByteArray longName = QByteArray(300, 'n') + ".txt";
+        const QByteArray big = randomBytes(3 * 1024 * 1024 + 7);
+        const QByteArray archive = ZipFixture::archive({ { "a.txt", "one", 0 },
+                                                         { "a.txt", "two", 8 },
+                                                         { "dir/", {} },
+                                                         { "dir/a.txt", "three", 8 },
+                                                         { longName, "four", 8 },
+                                                         { "empty", {}, 0 },
+                                                         { "big.bin", big, 8 } },
+                                                       zip64);
+        const Outcome outcome = run(u"unzip-files"_s, { file(u"entries.zip"_s, archive) });
+        EXPECT_RESULTS(outcome, 6);
+        QCOMPARE(names(outcome.outputs),
+                 (QStringList { u"a.txt"_s, u"a 2.txt"_s, u"dir-a.txt"_s, QString(243, u'n') + u".txt"_s, u"empty"_s,
+                                u"big.bin"_s }));
+        QStringList contents;
+        for (qsizetype i = 0; i < 5; ++i)
+            contents.append(QString::fromUtf8(readAll(outcome.outputs[i])));
+        QCOMPARE(contents, (QStringList { u"one"_s, u"two"_s, u"three"_s, u"four"_s, QString() }));
+        QCOMPARE(readAll(outcome.outputs[5]), big);
+    }
+
+    // An entry that cannot be saved (as on a full disk) fails the run with a sentence
+    // that says so, and the entries saved before it go too.
+    void unzipThatCannotSave()
+    {
+        const QByteArray archive = ZipFixture::archive(
+            { { "first.txt", "first", 8 }, { "second.txt", "second", 8 }, { "third.txt", "third", 8 } });
+        const QUrl input = file(u"save.zip"_s, archive);
+        const auto refuse = connect(m_engine->profile(), &QWebEngineProfile::downloadRequested, this,
+                                    [](QWebEngineDownloadRequest *download) {
+                                        if (download->suggestedFileName().endsWith(u".1"_s))
+                                            download->cancel();
+                                    });
+        const Outcome outcome = run(u"unzip-files"_s, { input });
+        disconnect(refuse);
+        QVERIFY(outcome.apiError);
+        QCOMPARE(outcome.apiError->code(), u"writeFailed"_s);
+        QVERIFY(!QFileInfo::exists(m_runFolders.last()));
+    }
+
     void checksums_data()
     {
         QTest::addColumn<QString>("algorithm");
@@ -892,6 +1395,136 @@ private Q_SLOTS:
         const Outcome outcome = run(u"merge-pdf"_s, { file(u"bad.pdf"_s, "not a pdf at all"), pdf(u"fine.pdf"_s, 1) });
         QVERIFY(outcome.apiError);
         QCOMPARE(outcome.apiError->code(), u"corrupt"_s);
+    }
+
+    // A damaged or locked input beside a sound one: the run names it and says what
+    // is wrong, and never fails as a fault of ours (which would send the files on).
+    void aBrokenPdfIsNamed_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<QString>("code");
+        QTest::newRow("a header and nothing more") << QByteArray("%PDF-1.7\n") << u"corrupt"_s;
+        QTest::newRow("a page tree that loops")
+            << EngineFixtures::pdf({ "<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+                                     "<< /Type /Pages /Parent 2 0 R /Kids [2 0 R] /Count 1 >>" })
+            << u"corrupt"_s;
+        QTest::newRow("no catalogue") << EngineFixtures::pdf({ "<< /Type /Nothing >>" }) << u"corrupt"_s;
+        QTest::newRow("not a PDF") << QByteArray("not a pdf at all") << u"corrupt"_s;
+    }
+    void aBrokenPdfIsNamed()
+    {
+        QFETCH(QByteArray, content);
+        QFETCH(QString, code);
+        m_reports.clear();
+        const Outcome outcome = run(u"merge-pdf"_s, { pdf(u"fine.pdf"_s, 1), file(u"broken one.pdf"_s, content) });
+        QVERIFY(outcome.apiError);
+        QCOMPARE(outcome.apiError->code(), code);
+        QCOMPARE(outcome.apiError->message(), u"broken one.pdf: message for "_s + code);
+        for (const EngineFailureReport &report : std::as_const(m_reports))
+            QVERIFY(!report.message.contains(u"broken one"_s));
+    }
+
+    // A file locked with a password says so, for each tool that reads PDFs.
+    void aLockedPdfAsksForItsPassword_data()
+    {
+        QTest::addColumn<QString>("slug");
+        QTest::newRow("merge-pdf") << u"merge-pdf"_s;
+        QTest::newRow("watermark-pdf") << u"watermark-pdf"_s;
+        QTest::newRow("protect-pdf") << u"protect-pdf"_s;
+        QTest::newRow("split-pdf") << u"split-pdf"_s;
+        QTest::newRow("rotate-pdf") << u"rotate-pdf"_s;
+    }
+    void aLockedPdfAsksForItsPassword()
+    {
+        QFETCH(QString, slug);
+        const QUrl plain = pdf(u"open.pdf"_s, 1);
+        const QString locked = m_dir.filePath(u"locked with a password.pdf"_s);
+        QFile::remove(locked);
+        QProcess qpdf;
+        qpdf.start(u"qpdf"_s, { u"--encrypt"_s, u"u"_s, u"o"_s, u"256"_s, u"--"_s, plain.toLocalFile(), locked });
+        QVERIFY(qpdf.waitForFinished(30000) && qpdf.exitCode() == 0);
+        const Outcome outcome
+            = run(slug, { plain, QUrl::fromLocalFile(locked) },
+                  { { u"text"_s, u"mark"_s }, { u"password"_s, u"new"_s }, { u"splitMode"_s, u"each"_s } });
+        QVERIFY(outcome.apiError);
+        QCOMPARE(outcome.apiError->code(), u"encrypted"_s);
+        QCOMPARE(outcome.apiError->message(), u"locked with a password.pdf: message for encrypted"_s);
+    }
+
+    // A JPEG cut short is no photo to place: it fails as damaged, by name.
+    void jpgToPdfRefusesATruncatedJpeg_data()
+    {
+        QTest::addColumn<bool>("marked");
+        QTest::newRow("placed as it is") << false;
+        QTest::newRow("marked to be turned") << true;
+    }
+    void jpgToPdfRefusesATruncatedJpeg()
+    {
+        QFETCH(bool, marked);
+        QByteArray bytes = readAll(image(u"whole.jpg"_s, "JPEG", QSize(400, 300)));
+        if (marked)
+            bytes.insert(2,
+                         QByteArray::fromHex("ffe10022457869660000"
+                                             "4d4d002a000000080001011200030000000100060000"
+                                             "00000000"));
+        const QUrl cut = file(u"cut short.jpg"_s, bytes.left(bytes.size() * 2 / 3));
+        const Outcome outcome = run(u"jpg-to-pdf"_s, { image(u"fine.jpg"_s, "JPEG"), cut });
+        QVERIFY(outcome.apiError);
+        QCOMPARE(outcome.apiError->code(), u"corrupt"_s);
+        QCOMPARE(outcome.apiError->message(), u"cut short.jpg: message for corrupt"_s);
+    }
+
+    // An animation would lose all but its first frame: the image tools refuse it, and
+    // a still GIF or WebP still goes through.
+    void animatedImagesAreRefused_data()
+    {
+        QTest::addColumn<QString>("slug");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<QString>("code");
+        // 1×1 pictures, a black one and a white one.
+        const QByteArray frame = QByteArray::fromHex("21f90400"
+                                                     "0a000000"
+                                                     "2c000000000100010000"
+                                                     "0202440100");
+        const QByteArray still = QByteArray("GIF89a") + QByteArray::fromHex("01000100800000000000ffffff")
+            + QByteArray::fromHex("2c000000000100010000"
+                                  "0202440100")
+            + "\x3b";
+        const QByteArray animated = QByteArray("GIF89a") + QByteArray::fromHex("01000100800000000000ffffff")
+            + QByteArray::fromHex("21ff0b") + "NETSCAPE2.0" + QByteArray::fromHex("0301000000") + frame + frame
+            + "\x3b";
+        QByteArray webp = QByteArray("RIFF") + QByteArray::fromHex("24000000") + "WEBP" + "VP8X"
+            + QByteArray::fromHex("0a000000"
+                                  "02000000"
+                                  "000000"
+                                  "000000")
+            + "ANIM"
+            + QByteArray::fromHex("06000000"
+                                  "ffffffff"
+                                  "0000");
+        for (const QString &slug : { u"convert-image"_s, u"jpg-to-pdf"_s }) {
+            QTest::addRow("%s, an animated GIF", qPrintable(slug))
+                << slug << u"moving.gif"_s << animated << u"animated"_s;
+            QTest::addRow("%s, an animated WebP", qPrintable(slug))
+                << slug << u"moving.webp"_s << webp << u"animated"_s;
+            QTest::addRow("%s, a still GIF", qPrintable(slug)) << slug << u"still.gif"_s << still << QString();
+        }
+    }
+    void animatedImagesAreRefused()
+    {
+        QFETCH(QString, slug);
+        QFETCH(QString, name);
+        QFETCH(QByteArray, content);
+        QFETCH(QString, code);
+        const Outcome outcome = run(slug, { file(name, content) }, { { u"to"_s, u"png"_s } });
+        if (code.isEmpty()) {
+            EXPECT_RESULTS(outcome, 1);
+            return;
+        }
+        QVERIFY(outcome.apiError);
+        QCOMPARE(outcome.apiError->code(), code);
+        QCOMPARE(outcome.apiError->message(), name + u": message for "_s + code);
     }
 
     void thePageLoadsNothingFromElsewhere()

@@ -9,11 +9,8 @@
 
 namespace EngineFixtures {
 
-bool writePdf(const QString &path, const QList<QByteArray> &objects)
+QByteArray pdf(const QList<QByteArray> &objects)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
     QByteArray pdf = "%PDF-1.7\n";
     QList<qsizetype> offsets;
     for (qsizetype i = 0; i < objects.size(); ++i) {
@@ -26,7 +23,16 @@ bool writePdf(const QString &path, const QList<QByteArray> &objects)
         pdf += QByteArray::number(offset).rightJustified(10, '0') + " 00000 n \n";
     pdf += "trailer\n<< /Size " + QByteArray::number(objects.size() + 1) + " /Root 1 0 R >>\nstartxref\n"
         + QByteArray::number(xref) + "\n%%EOF\n";
-    return file.write(pdf) == pdf.size();
+    return pdf;
+}
+
+bool writePdf(const QString &path, const QList<QByteArray> &objects)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    const QByteArray bytes = pdf(objects);
+    return file.write(bytes) == bytes.size();
 }
 
 QByteArray pdfStream(const QByteArray &dict, const QByteArray &data)

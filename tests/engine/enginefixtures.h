@@ -11,7 +11,8 @@ class QImage;
 // pages), and PNGs with chunks of our choosing.
 namespace EngineFixtures {
 
-// Writes `objects` as objects 1, 2, … of a PDF whose catalogue is object 1.
+// A PDF of `objects` as objects 1, 2, …, whose catalogue is object 1; writePdf saves one.
+QByteArray pdf(const QList<QByteArray> &objects);
 bool writePdf(const QString &path, const QList<QByteArray> &objects);
 
 // A stream object: `dict` (without its brackets) followed by `data`, its length added.

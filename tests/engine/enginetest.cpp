@@ -192,6 +192,20 @@ class EngineTest : public QObject {
         return outcome;
     }
 
+    // A copy of the fixture page that a test may change.
+    QString copyFixture(const QString &name)
+    {
+        const QString folder = m_inputs.filePath(name);
+        QDir().mkpath(folder);
+        for (const QString &file : QDir(QStringLiteral(ENGINE_FIXTURE_DIR)).entryList(QDir::Files)) {
+            QFile::remove(folder + u'/' + file);
+            if (!QFile::copy(QStringLiteral(ENGINE_FIXTURE_DIR "/") + file, folder + u'/' + file))
+                qFatal("cannot copy the fixture page");
+            QFile::setPermissions(folder + u'/' + file, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        }
+        return folder;
+    }
+
     static QString outDir(const QString &jobId) { return QDir::tempPath() + u"/lm-out-"_s + jobId; }
 
 private Q_SLOTS:
@@ -441,6 +455,12 @@ private Q_SLOTS:
             << u"[\"scan %1.txt\", \"scan %1.txt\"]"_s << QStringList { u"scan %1.txt"_s, u"scan %1 2.txt"_s };
         QTest::newRow("a number that is another output's") << u"[\"1\", \"x\"]"_s << QStringList { u"1 2"_s, u"x"_s };
         QTest::newRow("no outputs") << u"[]"_s << QStringList {};
+        // Longer than a folder takes: cut to fit with its extension kept, not left as "0".
+        QTest::newRow("a name too long for the folder")
+            << u"[\"%1.pdf\", \"%1.pdf\"]"_s.arg(QString(300, u'n'))
+            << QStringList { QString(243, u'n') + u".pdf"_s, QString(243, u'n') + u" 2.pdf"_s };
+        QTest::newRow("a long name of wide characters") << u"[\"%1.txt\"]"_s.arg(QString(120, QChar(0x6587)))
+                                                        << QStringList { QString(81, QChar(0x6587)) + u".txt"_s };
         // More outputs at once than the web engine lets one frame download in a second.
         QStringList burst;
         for (int i = 1; i <= 25; ++i)
@@ -576,6 +596,37 @@ private Q_SLOTS:
         QCOMPARE(m_reports[0].inputs, inputs);
         // The slot is free again.
         QVERIFY(runTool(*engine, fixtureTool(u"named"_s), {}, { { u"names"_s, u"[]"_s } }).outputs.isEmpty());
+    }
+
+    // A failure about one input ("code@index") names that input to the user and
+    // keeps it out of the report.
+    void aFailureNamesItsInput_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("the second input") << u"corrupt@1"_s << u"corrupt"_s << u"b secret.pdf: message for corrupt"_s;
+        QTest::newRow("the first input") << u"encrypted@0"_s << u"encrypted"_s << u"a.pdf: message for encrypted"_s;
+        QTest::newRow("no such input") << u"corrupt@2"_s << u"generic"_s << u"message for corrupt@2"_s;
+        QTest::newRow("not an index") << u"corrupt@x"_s << u"generic"_s << u"message for corrupt@x"_s;
+    }
+    void aFailureNamesItsInput()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, code);
+        QFETCH(QString, message);
+        auto &engine = m_shared;
+        const Tool tool = fixtureTool(u"reject"_s, { option(u"error"_s, u"checkbox"_s) });
+        const QList<QUrl> inputs { makeInput(u"a.pdf"_s, "x"), makeInput(u"b secret.pdf"_s, "y") };
+        const Outcome outcome = runTool(*engine, tool, inputs, { { u"text"_s, text }, { u"error"_s, u"true"_s } });
+        QVERIFY(outcome.apiError);
+        QCOMPARE(outcome.apiError->code(), code);
+        QCOMPARE(outcome.apiError->message(), message);
+        QCOMPARE(m_reports.size(), 1);
+        QVERIFY(!m_reports[0].message.contains(u"secret"_s));
+        QVERIFY(!m_reports[0].code->contains(u"secret"_s));
+        if (code != u"generic"_s)
+            QCOMPARE(m_reports[0].code, std::optional<QString>(code));
     }
 
     void reportText_data()
@@ -923,8 +974,16 @@ private Q_SLOTS:
         QTRY_COMPARE(folderEntries(engine->io()->stagingPath()), QStringList());
     }
 
+    void cancelDuringADownload_data()
+    {
+        QTest::addColumn<bool>("unaware");
+        QTest::newRow("a page that stops") << false;
+        // The failed write reaches the page before the cancel does: still no failure.
+        QTest::newRow("a page that fails its write first") << true;
+    }
     void cancelDuringADownload()
     {
+        QFETCH(bool, unaware);
         auto &engine = m_shared;
         const QString id = newJobId();
         auto timer = std::make_shared<QElapsedTimer>();
@@ -935,9 +994,11 @@ private Q_SLOTS:
                 engine->cancel(id);
             });
         });
-        const Outcome outcome
-            = runTool(*engine, fixtureTool(u"fill"_s), {}, { { u"size"_s, QString::number(1 << 20) } }, id);
-        QVERIFY(outcome.cancelled);
+        Values values { { u"size"_s, QString::number(1 << 20) } };
+        if (unaware)
+            values.insert(u"unaware"_s, u"yes"_s);
+        const Outcome outcome = runTool(*engine, fixtureTool(u"fill"_s), {}, values, id);
+        QVERIFY2(outcome.cancelled, outcome.apiError ? qPrintable(outcome.apiError->code()) : "");
         QCOMPARE(watch.seen_.size(), 1);
         QCOMPARE(watch.seen_[0]->state, QWebEngineDownloadRequest::DownloadCancelled);
         // The page stopped on its own: its slot was not replaced.
@@ -1098,6 +1159,100 @@ private Q_SLOTS:
             QCOMPARE(readAll(next.outputs.value(0)), QByteArray("back"));
             QDir(QFileInfo(next.outputs[0].toLocalFile()).path()).removeRecursively();
         }
+    }
+
+    // A page that has not set itself up when first asked answers no list: it is asked
+    // again, so the session keeps its local tools.
+    void anInvalidFirstToolListIsAskedAgain()
+    {
+        const QString folder = copyFixture(u"flaky-tools"_s);
+        QFile script(folder + u"/fixture.js"_s);
+        QVERIFY(script.open(QIODevice::Append));
+        script.write("(function () {\n"
+                     "  var real = LMEngine.tools, asked = 0;\n"
+                     "  LMEngine.tools = function () { return ++asked === 1 ? 'not yet' : real(); };\n"
+                     "})();\n");
+        script.close();
+        auto engine = makeEngine(folder);
+        engine->setLoadTimings(60000, 100, 1000);
+        engine->start();
+        TestCoro::await(engine->waitReady());
+        QTRY_VERIFY_WITH_TIMEOUT(engine->tools().contains(u"echo"_s), 10000);
+        const QUrl input = makeInput(u"asked-again.txt"_s, "tools");
+        const Outcome outcome = runTool(*engine, fixtureTool(u"echo"_s), { input }, {});
+        QCOMPARE(readAll(outcome.outputs.value(0)), QByteArray("tools"));
+        QDir(QFileInfo(outcome.outputs.value(0).toLocalFile()).path()).removeRecursively();
+    }
+
+    // Pages that crash and then never come back: each load waits longer than the one
+    // before, and a run that waits for a page fails instead of waiting for ever.
+    void pagesThatNeverComeBackFailWaitingRuns()
+    {
+        const QString folder = copyFixture(u"gone"_s);
+        auto engine = makeEngine(folder);
+        engine->start();
+        TestCoro::await(engine->waitReady());
+        QVERIFY(engine->tools().contains(u"echo"_s));
+        QTRY_VERIFY_WITH_TIMEOUT(
+            std::all_of(engine->pool().cbegin(), engine->pool().cend(), [](const auto &slot) { return slot->loaded; }),
+            20000);
+        // Short waits from now on, so that the test sees them all.
+        engine->setLoadTimings(400, 100, 400);
+
+        // From now on the page loads but never says it is ready.
+        const QByteArray page = readAll(QUrl::fromLocalFile(folder + u"/index.html"_s));
+        const auto writePage = [&](const QByteArray &bytes) {
+            QFile file(folder + u"/index.html"_s);
+            return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
+        };
+        QVERIFY(writePage("<!DOCTYPE html><title>broken</title>"));
+        // When the first slot's failed loads add up.
+        const std::shared_ptr<Engine::Slot> watched = engine->pool().first();
+        auto failures = std::make_shared<QList<qint64>>();
+        auto clock = std::make_shared<QElapsedTimer>();
+        clock->start();
+        QTimer poll;
+        poll.setInterval(5);
+        const auto look = [watched, failures, clock] {
+            while (watched->failedLoads > failures->size())
+                failures->append(clock->elapsed());
+        };
+        connect(&poll, &QTimer::timeout, this, look);
+        poll.start();
+        QSet<qint64> pids;
+        for (const auto &slot : engine->pool())
+            pids.insert(slot->web->renderProcessPid());
+        for (const qint64 pid : std::as_const(pids))
+            QCOMPARE(::kill(pid_t(pid), SIGKILL), 0);
+        QTRY_VERIFY(std::none_of(engine->pool().cbegin(), engine->pool().cend(),
+                                 [](const auto &slot) { return slot->loaded; }));
+
+        const QUrl input = makeInput(u"never.txt"_s, "never");
+        QElapsedTimer waited;
+        waited.start();
+        const Outcome outcome = runTool(*engine, fixtureTool(u"echo"_s), { input }, {});
+        poll.stop();
+        look();
+        QVERIFY(outcome.apiError);
+        QCOMPARE(outcome.apiError->code(), u"engine"_s);
+        QVERIFY2(waited.elapsed() < 15000, qPrintable(QString::number(waited.elapsed())));
+        QVERIFY(std::all_of(engine->pool().cbegin(), engine->pool().cend(),
+                            [](const auto &slot) { return slot->givenUp && !slot->busy; }));
+        // The crash, then loads that time out, each after a longer wait: 100 ms, then
+        // 200 ms, then 400 ms before a load that gets 400 ms to say it is ready.
+        QCOMPARE(failures->size(), Engine::kLoadTries);
+        QVERIFY2(failures->at(2) - failures->at(1) >= 580,
+                 qPrintable(QString::number(failures->at(2) - failures->at(1))));
+        QVERIFY2(failures->at(3) - failures->at(2) >= 780,
+                 qPrintable(QString::number(failures->at(3) - failures->at(2))));
+
+        // Once the page is whole again, the next run brings the pool back.
+        QVERIFY(writePage(page));
+        engine->setLoadTimings(60000, 100, 400);
+        const Outcome next = runTool(*engine, fixtureTool(u"echo"_s), { input }, {});
+        QVERIFY2(!next.apiError, next.apiError ? qPrintable(next.apiError->code()) : "");
+        QCOMPARE(readAll(next.outputs.value(0)), QByteArray("never"));
+        QDir(QFileInfo(next.outputs.value(0).toLocalFile()).path()).removeRecursively();
     }
 
     void thePageStaysOnTheEnginesPages_data()

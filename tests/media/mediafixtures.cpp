@@ -61,9 +61,8 @@ void drain(AVCodecContext *enc, AVFrame *frame, AVFormatContext *out, AVStream *
     av_packet_free(&packet);
 }
 
-AVCodecContext *audioEncoder(AVFormatContext *out, AVCodecID id, int rate, int channels)
+AVCodecContext *audioEncoder(AVFormatContext *out, const AVCodec *codec, int rate, int channels)
 {
-    const AVCodec *codec = avcodec_find_encoder(id);
     if (!codec)
         throw std::runtime_error("fixture: no audio encoder");
     AVCodecContext *enc = avcodec_alloc_context3(codec);
@@ -106,9 +105,11 @@ void fillTone(AVFrame *frame, int64_t first, int rate)
     }
 }
 
-void writeAudio(AVCodecContext *enc, AVFormatContext *out, AVStream *stream, double seconds)
+// `seconds` of tone, its time stamps counted from `from` seconds.
+void writeAudio(AVCodecContext *enc, AVFormatContext *out, AVStream *stream, double seconds, double from = 0)
 {
     const int rate = enc->sample_rate;
+    const int64_t offset = std::llround(from * rate);
     const int frameSize = enc->frame_size > 0 ? enc->frame_size : 1024;
     const int64_t total = int64_t(seconds * rate);
     for (int64_t at = 0; at < total; at += frameSize) {
@@ -121,7 +122,7 @@ void writeAudio(AVCodecContext *enc, AVFormatContext *out, AVStream *stream, dou
         av_channel_layout_copy(&frame->ch_layout, &enc->ch_layout);
         ok(av_frame_get_buffer(frame, 0), "audio buffer");
         fillTone(frame, at, rate);
-        frame->pts = at;
+        frame->pts = offset + at;
         drain(enc, frame, out, stream);
         av_frame_free(&frame);
     }
@@ -150,7 +151,9 @@ void makeClip(const QString &path, const ClipSpec &spec)
         venc = avcodec_alloc_context3(codec);
         venc->width = spec.width;
         venc->height = spec.height;
-        venc->pix_fmt = AV_PIX_FMT_YUV420P;
+        // The H.264 encoder takes odd sides in full colour only.
+        const bool odd = spec.width % 2 != 0 || spec.height % 2 != 0;
+        venc->pix_fmt = odd ? AV_PIX_FMT_YUV444P : AV_PIX_FMT_YUV420P;
         venc->time_base = AVRational { 1, spec.fps };
         venc->framerate = AVRational { spec.fps, 1 };
         venc->gop_size = spec.gop;
@@ -180,8 +183,17 @@ void makeClip(const QString &path, const ClipSpec &spec)
 
     AVStream *audio = nullptr;
     AVCodecContext *aenc = nullptr;
-    if (spec.audio) {
-        aenc = audioEncoder(out, spec.pcmAudio ? AV_CODEC_ID_PCM_S16LE : AV_CODEC_ID_AAC, 44100, 2);
+    if (!spec.audioParts.empty()) {
+        const AudioPart &first = spec.audioParts.front();
+        AVCodecContext *shape
+            = audioEncoder(out, avcodec_find_encoder_by_name(first.encoder), first.rate, first.channels);
+        audio = avformat_new_stream(out, nullptr);
+        ok(avcodec_parameters_from_context(audio->codecpar, shape), "audio parameters");
+        audio->time_base = AVRational { 1, 90000 };
+        avcodec_free_context(&shape);
+    } else if (spec.audio) {
+        aenc = audioEncoder(out, avcodec_find_encoder(spec.pcmAudio ? AV_CODEC_ID_PCM_S16LE : AV_CODEC_ID_AAC), 44100,
+                            2);
         audio = avformat_new_stream(out, nullptr);
         ok(avcodec_parameters_from_context(audio->codecpar, aenc), "audio parameters");
         audio->time_base = aenc->time_base;
@@ -203,7 +215,12 @@ void makeClip(const QString &path, const ClipSpec &spec)
         second->time_base = senc->time_base;
     }
     out->output_ts_offset = int64_t(spec.startSeconds * AV_TIME_BASE);
-    ok(avformat_write_header(out, nullptr), "header");
+    AVDictionary *muxOptions = nullptr;
+    if (spec.fastStart)
+        av_dict_set(&muxOptions, "movflags", "+faststart", 0);
+    const int header = avformat_write_header(out, &muxOptions);
+    av_dict_free(&muxOptions);
+    ok(header, "header");
 
     if (spec.garbageVideo) {
         AVPacket *packet = av_packet_alloc();
@@ -231,8 +248,9 @@ void makeClip(const QString &path, const ClipSpec &spec)
                 for (int x = 0; x < frame->width; ++x)
                     frame->data[0][y * frame->linesize[0] + x] = uint8_t((x * 2 + y + i * 3) ^ ((x * y + i) & 31));
             }
-            for (int y = 0; y < frame->height / 2; ++y) {
-                for (int x = 0; x < frame->width / 2; ++x) {
+            const int shift = venc->pix_fmt == AV_PIX_FMT_YUV420P ? 1 : 0;
+            for (int y = 0; y < frame->height >> shift; ++y) {
+                for (int x = 0; x < frame->width >> shift; ++x) {
                     frame->data[1][y * frame->linesize[1] + x] = uint8_t(128 + y + i);
                     frame->data[2][y * frame->linesize[2] + x] = uint8_t(64 + x + i * 2);
                 }
@@ -266,6 +284,15 @@ void makeClip(const QString &path, const ClipSpec &spec)
         drain(aenc, nullptr, out, audio);
         avcodec_free_context(&aenc);
     }
+    double from = 0;
+    for (const AudioPart &part : spec.audioParts) {
+        AVCodecContext *partEncoder
+            = audioEncoder(out, avcodec_find_encoder_by_name(part.encoder), part.rate, part.channels);
+        writeAudio(partEncoder, out, audio, part.seconds, from);
+        drain(partEncoder, nullptr, out, audio);
+        avcodec_free_context(&partEncoder);
+        from += part.seconds;
+    }
     ok(av_write_trailer(out), "trailer");
 }
 
@@ -278,7 +305,7 @@ void makeTone(const QString &path, double seconds, int channels)
         id = AV_CODEC_ID_AAC;
     else if (path.endsWith(QLatin1String(".mp3")))
         id = AV_CODEC_ID_MP3;
-    AVCodecContext *enc = audioEncoder(out, id, 44100, channels);
+    AVCodecContext *enc = audioEncoder(out, avcodec_find_encoder(id), 44100, channels);
     AVStream *stream = avformat_new_stream(out, nullptr);
     ok(avcodec_parameters_from_context(stream->codecpar, enc), "audio parameters");
     stream->time_base = enc->time_base;
@@ -323,13 +350,20 @@ Probe probe(const QString &path)
             }
         }
     }
-    if (videoIndex >= 0) {
+    const int audioIndex = av_find_best_stream(in, AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0);
+    int64_t audioFirst = std::numeric_limits<int64_t>::max();
+    int64_t audioLast = std::numeric_limits<int64_t>::min();
+    if (videoIndex >= 0 || audioIndex >= 0) {
         // The span the video's frames cover, from their own time stamps.
-        const AVStream *stream = in->streams[videoIndex];
+        const AVStream *stream = videoIndex >= 0 ? in->streams[videoIndex] : nullptr;
         int64_t first = std::numeric_limits<int64_t>::max();
         int64_t last = std::numeric_limits<int64_t>::min();
         AVPacket *packet = av_packet_alloc();
         while (av_read_frame(in, packet) >= 0) {
+            if (packet->stream_index == audioIndex && packet->pts != AV_NOPTS_VALUE) {
+                audioFirst = std::min(audioFirst, packet->pts);
+                audioLast = std::max(audioLast, packet->pts + packet->duration);
+            }
             if (packet->stream_index == videoIndex && !(packet->flags & AV_PKT_FLAG_DISCARD))
                 ++result.shownFrames;
             if (packet->stream_index == videoIndex && packet->pts != AV_NOPTS_VALUE) {
@@ -339,11 +373,30 @@ Probe probe(const QString &path)
             av_packet_unref(packet);
         }
         av_packet_free(&packet);
-        if (last > first)
+        if (stream && last > first)
             result.videoDuration = double(last - first) * av_q2d(stream->time_base);
+        if (audioLast > audioFirst)
+            result.audioDuration = double(audioLast - audioFirst) * av_q2d(in->streams[audioIndex]->time_base);
     }
     avformat_close_input(&in);
     return result;
+}
+
+qint64 lastPacketEndBefore(const QString &path, qint64 limit)
+{
+    AVFormatContext *in = nullptr;
+    if (avformat_open_input(&in, QFile::encodeName(path).constData(), nullptr, nullptr) < 0)
+        return -1;
+    qint64 end = -1;
+    AVPacket *packet = av_packet_alloc();
+    while (av_read_frame(in, packet) >= 0) {
+        if (packet->pos >= 0 && packet->pos + packet->size <= limit)
+            end = std::max(end, qint64(packet->pos + packet->size));
+        av_packet_unref(packet);
+    }
+    av_packet_free(&packet);
+    avformat_close_input(&in);
+    return end;
 }
 
 }

@@ -3,9 +3,20 @@
 #include <QSize>
 #include <QString>
 
+#include <vector>
+
 // Short media files made at test time with the FFmpeg libraries, and a probe of what a
 // tool wrote.
 namespace Fixtures {
+
+// One stretch of a clip's sound: its encoder ("mp2", "ac3", "aac"), rate, channels
+// and length.
+struct AudioPart {
+    const char *encoder = "mp2";
+    int rate = 48000;
+    int channels = 2;
+    double seconds = 1;
+};
 
 struct ClipSpec {
     int width = 160;
@@ -31,6 +42,12 @@ struct ClipSpec {
     bool garbageVideo = false;
     // Seconds added to every time stamp, as camcorders' transport streams begin late.
     double startSeconds = 0;
+    // Writes an MPEG-4 file's index before its data, as phones and web pages do, so
+    // that a copy cut short still opens.
+    bool fastStart = false;
+    // The sound as these parts one after the other in one stream, as a broadcast
+    // recording changes its sound mid-way; replaces the 44.1 kHz stereo tone.
+    std::vector<AudioPart> audioParts;
 };
 
 // Writes the clip in the container that the path's extension names (.mp4, .mov, .mkv, .avi).
@@ -50,6 +67,8 @@ struct Probe {
     int shownFrames = 0;
     int audioChannels = 0;
     int audioRate = 0;
+    // Seconds of sound the first audio stream holds, from its packets' time stamps.
+    double audioDuration = 0;
     double rotation = 0;
     int videoStreams = 0;
     int audioStreams = 0;
@@ -58,5 +77,8 @@ struct Probe {
 };
 
 Probe probe(const QString &path);
+
+// Where the last packet that ends before byte `limit` of the file ends; -1 when none.
+qint64 lastPacketEndBefore(const QString &path, qint64 limit);
 
 }

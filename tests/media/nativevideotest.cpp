@@ -9,6 +9,8 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
+#include <sys/stat.h>
+
 using Fixtures::ClipSpec;
 using Options = QMap<QString, QString>;
 
@@ -38,6 +40,15 @@ class NativeVideoTest : public QObject {
     QString m_silent; // the same without sound
 
     QString path(const QString &name) const { return m_dir.filePath(name); }
+
+    // The clip of that name, made by the first test that asks for it.
+    QString clipOnce(const QString &name, const ClipSpec &spec)
+    {
+        const QString clip = path(name);
+        if (!QFileInfo::exists(clip))
+            Fixtures::makeClip(clip, spec);
+        return clip;
+    }
 
 private Q_SLOTS:
     void initTestCase()
@@ -265,6 +276,23 @@ private Q_SLOTS:
         QDir(QFileInfo(out).absolutePath()).removeRecursively();
     }
 
+    // The shared temporary folder is open to every user; what a run writes is not.
+    void theRunFolderIsTheUsersOnly()
+    {
+        const mode_t before = ::umask(022);
+        const QList<QUrl> outputs = runTool(QStringLiteral("mute-video"), { m_clip });
+        ::umask(before);
+        QCOMPARE(outputs.size(), 1);
+        const QString out = outputs.first().toLocalFile();
+        struct stat folder { };
+        struct stat file { };
+        QCOMPARE(::stat(QFile::encodeName(QFileInfo(out).absolutePath()).constData(), &folder), 0);
+        QCOMPARE(::stat(QFile::encodeName(out).constData(), &file), 0);
+        QCOMPARE(folder.st_mode & 0777, mode_t(0700));
+        QCOMPARE(file.st_mode & 0777, mode_t(0600));
+        QDir(QFileInfo(out).absolutePath()).removeRecursively();
+    }
+
     void muteKeepsEveryPicture()
     {
         ClipSpec spec;
@@ -329,6 +357,31 @@ private Q_SLOTS:
         QDir(QFileInfo(out).absolutePath()).removeRecursively();
     }
 
+    // The encoder takes even sides only: an encoded cut loses the odd last row and
+    // column instead of stretching the picture over one more; a copied cut keeps them.
+    void trimKeepsOddSides_data()
+    {
+        QTest::addColumn<Options>("values");
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("encoded between key frames")
+            << Options { { "startSec", "0.5" }, { "endSec", "1.5" } } << QSize(160, 120);
+        QTest::newRow("copied from a key frame")
+            << Options { { "startSec", "1" }, { "endSec", "2" } } << QSize(161, 121);
+    }
+    void trimKeepsOddSides()
+    {
+        QFETCH(Options, values);
+        QFETCH(QSize, size);
+        ClipSpec spec;
+        spec.width = 161;
+        spec.height = 121;
+        const QString input = clipOnce(QStringLiteral("odd.mp4"), spec);
+        const QList<QUrl> outputs = runTool(QStringLiteral("trim-video"), { input }, values);
+        const QString out = outputs.first().toLocalFile();
+        QCOMPARE(Fixtures::probe(out).size, size);
+        QDir(QFileInfo(out).absolutePath()).removeRecursively();
+    }
+
     void trimTransportStream_data()
     {
         QTest::addColumn<Options>("values");
@@ -374,12 +427,9 @@ private Q_SLOTS:
         // A camcorder's stream whose clock stood at 10 s when it began recording.
         QFETCH(QString, slug);
         QFETCH(bool, audio);
-        const QString input = path(QStringLiteral("late.ts"));
-        if (!QFileInfo::exists(input)) {
-            ClipSpec spec;
-            spec.startSeconds = 10;
-            Fixtures::makeClip(input, spec);
-        }
+        ClipSpec spec;
+        spec.startSeconds = 10;
+        const QString input = clipOnce(QStringLiteral("late.ts"), spec);
         const QList<QUrl> outputs = runTool(slug, { input });
         const Fixtures::Probe probe = Fixtures::probe(outputs.first().toLocalFile());
         QCOMPARE(probe.videoCodec, QStringLiteral("h264"));
@@ -439,6 +489,55 @@ private Q_SLOTS:
             QCOMPARE(error.code(), code);
         }
         // A failed run leaves no temporary folder behind.
+        QCOMPARE(nativeFolders(), before);
+    }
+
+    // A file cut short (a download or a copy that stopped) opens, but its last part
+    // is gone: no tool passes off what is left as its result.
+    void truncatedFileFailsAsDamaged_data()
+    {
+        QTest::addColumn<QString>("slug");
+        QTest::addColumn<Options>("values");
+        QTest::addColumn<qint64>("cut");
+        QTest::newRow("mute, cut inside a picture") << "mute-video" << Options() << qint64(0);
+        QTest::newRow("mute, cut between samples") << "mute-video" << Options() << qint64(1);
+        QTest::newRow("convert") << "mov-to-mp4" << Options() << qint64(0);
+        QTest::newRow("compress") << "compress-video" << Options() << qint64(0);
+        QTest::newRow("trim across the cut")
+            << "trim-video" << Options { { "startSec", "0.5" }, { "endSec", "3" } } << qint64(0);
+    }
+    void truncatedFileFailsAsDamaged()
+    {
+        QFETCH(QString, slug);
+        QFETCH(Options, values);
+        QFETCH(qint64, cut);
+        ClipSpec spec;
+        spec.fastStart = true;
+        spec.videoBitRate = 1500000;
+        const QString whole = clipOnce(QStringLiteral("faststart.mp4"), spec);
+        const QString input = path(QStringLiteral("cut-%1.mp4").arg(QTest::currentDataTag()).replace(u',', u'-'));
+        QFile::remove(input);
+        QVERIFY(QFile::copy(whole, input));
+        QFile file(input);
+        QVERIFY(file.open(QIODevice::ReadWrite));
+        // Two thirds in: within a packet of the picture, or (for "between samples")
+        // at the end of the last packet wholly before that point.
+        qint64 at = file.size() * 2 / 3;
+        if (cut == 1)
+            at = Fixtures::lastPacketEndBefore(whole, at);
+        QVERIFY(at > 0 && file.resize(at));
+        file.close();
+
+        const QStringList before = nativeFolders();
+        std::optional<APIError> error;
+        try {
+            runTool(slug, { input }, values);
+        } catch (const APIError &caught) {
+            error = caught;
+        }
+        QVERIFY(error);
+        QCOMPARE(error->kind(), APIError::Kind::tool);
+        QCOMPARE(error->code(), QStringLiteral("corrupt"));
         QCOMPARE(nativeFolders(), before);
     }
 

@@ -219,7 +219,7 @@ private Q_SLOTS:
         media.videoRate = rate;
         media.hasVideo = true;
         media.hasAudio = audio;
-        QCOMPARE(Estimate::videoBytes(media, quality, maxHeight), bytes);
+        QCOMPARE(Estimate::videoBytes(media, quality, maxHeight), std::optional<qint64>(bytes));
     }
 
     void pngRatio_data()
@@ -270,7 +270,7 @@ private Q_SLOTS:
         QFETCH(double, width);
         QFETCH(double, height);
         QFETCH(QString, text);
-        QCOMPARE(Estimate::imageTarget(values, width, height), text);
+        QCOMPARE(Estimate::imageTarget(values, width, height), std::optional<QString>(text));
     }
 
     void imageEstimates()
@@ -460,6 +460,74 @@ private Q_SLOTS:
         file.close();
         QCOMPARE(Estimate::dimensionTexts(QUrl::fromLocalFile(text), { Options(), Options() }),
                  QList<std::optional<QString>>(2));
+    }
+
+    // Values typed by hand may be anything: a size that no file could have, or one
+    // from a negative setting, is no estimate at all, never a wrapped number.
+    void customValuesBeyondReason_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<Options>("values");
+        QTest::addColumn<bool>("answered");
+        QTest::newRow("pages, huge size per page") << "pages" << Options { { "kbPerPage", "1e300" } } << false;
+        QTest::newRow("pages, negative size per page") << "pages" << Options { { "kbPerPage", "-50" } } << false;
+        QTest::newRow("pages, plain size per page") << "pages" << Options { { "kbPerPage", "50" } } << true;
+        QTest::newRow("audio, huge bit rate") << "audio" << Options { { "bitrate", "1e300" } } << false;
+        QTest::newRow("audio, bit rate past a pebibyte") << "audio" << Options { { "bitrate", "4e15" } } << false;
+        QTest::newRow("audio, negative bit rate") << "audio" << Options { { "bitrate", "-64" } } << false;
+        QTest::newRow("audio, plain bit rate") << "audio" << Options { { "bitrate", "64" } } << true;
+        QTest::newRow("image, quality beyond 100 counts as 100")
+            << "image" << Options { { "quality", "1e300" } } << true;
+    }
+    void customValuesBeyondReason()
+    {
+        QFETCH(QString, kind);
+        QFETCH(Options, values);
+        QFETCH(bool, answered);
+        QString file;
+        if (kind == QLatin1String("pages")) {
+            file = makePdf(QStringLiteral("custom.pdf"), 2);
+        } else if (kind == QLatin1String("audio")) {
+            file = path(QStringLiteral("custom.wav"));
+            if (!QFileInfo::exists(file))
+                Fixtures::makeTone(file, 2);
+        } else {
+            file = path(QStringLiteral("custom.jpg"));
+            QVERIFY(noisyImage(64, 48).save(file, "jpeg"));
+        }
+        EstimateCache cache;
+        const std::optional<qint64> bytes = Estimate::outputBytes(kind, QUrl::fromLocalFile(file), values, cache);
+        QCOMPARE(bytes.has_value(), answered);
+        if (bytes)
+            QVERIFY(*bytes > 0 && *bytes <= Estimate::kMaxBytes);
+        if (kind == QLatin1String("image")) {
+            EstimateCache fresh;
+            QCOMPARE(bytes, Estimate::outputBytes(kind, QUrl::fromLocalFile(file), { { "quality", "100" } }, fresh));
+        }
+    }
+
+    void targetSizesBeyondReason_data()
+    {
+        QTest::addColumn<Options>("values");
+        QTest::newRow("huge width") << Options { { "mode", "width" }, { "width", "1e300" } };
+        QTest::newRow("negative width") << Options { { "mode", "width" }, { "width", "-10" } };
+        QTest::newRow("negative percent") << Options { { "mode", "percent" }, { "percent", "-30" } };
+        QTest::newRow("huge exact sizes") << Options { { "mode", "exact" }, { "width", "1e7" }, { "height", "5" } };
+    }
+    void targetSizesBeyondReason()
+    {
+        QFETCH(Options, values);
+        QCOMPARE(Estimate::imageTarget(values, 4000, 3000), std::nullopt);
+    }
+
+    void endlessVideoHasNoEstimate()
+    {
+        Estimate::Media media;
+        media.duration = 9e12;
+        media.natural = QSizeF(7680, 4320);
+        media.fps = 1e6f;
+        media.hasVideo = true;
+        QCOMPARE(Estimate::videoBytes(media, QStringLiteral("high"), 0), std::nullopt);
     }
 
     void cacheKeepsAnswers()

@@ -1,10 +1,22 @@
 #include "videoencode.h"
+#include "mediafixtures.h"
 #include "testenv.h"
+
+#include <QTemporaryDir>
+
+#include <optional>
+#include <vector>
+
+Q_DECLARE_METATYPE(std::vector<Fixtures::AudioPart>)
+Q_DECLARE_METATYPE(std::optional<Media::TimeRange>)
 
 // The encoder's picture size and bit rate rules, shared by the transcoder and the size
 // estimate.
 class VideoEncodeTest : public QObject {
     Q_OBJECT
+
+    QTemporaryDir m_dir;
+
 private Q_SLOTS:
     void outputSize_data()
     {
@@ -18,7 +30,11 @@ private Q_SLOTS:
         QTest::newRow("no limit") << QSizeF(1920, 1080) << 0 << 0 << QSize(1920, 1080);
         QTest::newRow("negative limit") << QSizeF(1920, 1080) << 0 << -5 << QSize(1920, 1080);
         QTest::newRow("one pixel") << QSizeF(1, 1) << 0 << 0 << QSize(2, 2);
-        QTest::newRow("odd sides") << QSizeF(161, 121) << 0 << 0 << QSize(162, 122);
+        // The encoder takes even sides only: a picture kept at its size loses its last
+        // odd row and column rather than being stretched over one more.
+        QTest::newRow("odd sides") << QSizeF(1921, 1081) << 0 << 0 << QSize(1920, 1080);
+        QTest::newRow("odd sides turned") << QSizeF(161, 121) << 90 << 0 << QSize(160, 120);
+        QTest::newRow("odd sides within the limit") << QSizeF(1921, 1081) << 0 << 1081 << QSize(1920, 1080);
     }
     void outputSize()
     {
@@ -56,6 +72,44 @@ private Q_SLOTS:
         facts.fps = fps;
         facts.dataRate = dataRate;
         QCOMPARE(Media::videoBitRate(facts, QSize(1280, 720), quality, maxHeight), rate);
+    }
+
+    // A broadcast recording changes its sound mid-way; the encode follows each part
+    // at its own speed into 48 kHz stereo, whole or cut.
+    void soundThatChangesMidStream_data()
+    {
+        using Fixtures::AudioPart;
+        QTest::addColumn<std::vector<AudioPart>>("parts");
+        QTest::addColumn<std::optional<Media::TimeRange>>("range");
+        QTest::addColumn<double>("expected");
+        const std::vector<AudioPart> stereoToMono { { "mp2", 48000, 2, 1.5 }, { "mp2", 48000, 1, 1.5 } };
+        const std::vector<AudioPart> surroundToStereo { { "ac3", 48000, 6, 1.5 }, { "ac3", 48000, 2, 1.5 } };
+        const std::vector<AudioPart> surroundToMono { { "ac3", 48000, 6, 1.5 }, { "ac3", 48000, 1, 1.5 } };
+        const std::vector<AudioPart> slower { { "mp2", 48000, 2, 1.5 }, { "mp2", 22050, 1, 1.5 } };
+        QTest::newRow("stereo to mono") << stereoToMono << std::optional<Media::TimeRange>() << 3.0;
+        QTest::newRow("5.1 to stereo") << surroundToStereo << std::optional<Media::TimeRange>() << 3.0;
+        QTest::newRow("5.1 to mono") << surroundToMono << std::optional<Media::TimeRange>() << 3.0;
+        QTest::newRow("48 kHz to 22.05 kHz") << slower << std::optional<Media::TimeRange>() << 3.0;
+        QTest::newRow("48 kHz to 22.05 kHz, cut across the change")
+            << slower << std::optional<Media::TimeRange>(Media::TimeRange { 0.5, 2.5 }) << 2.0;
+    }
+    void soundThatChangesMidStream()
+    {
+        QFETCH(std::vector<Fixtures::AudioPart>, parts);
+        QFETCH(std::optional<Media::TimeRange>, range);
+        QFETCH(double, expected);
+        Fixtures::ClipSpec spec;
+        spec.seconds = 3;
+        spec.audioParts = parts;
+        const QString input = m_dir.filePath(QString::fromLatin1(QTest::currentDataTag()) + QStringLiteral(".ts"));
+        Fixtures::makeClip(input, spec);
+        const QString output = m_dir.filePath(QString::fromLatin1(QTest::currentDataTag()) + QStringLiteral(".mp4"));
+        Media::transcode(input, output, QStringLiteral("medium"), 0, true, range, Media::Control());
+        const Fixtures::Probe probe = Fixtures::probe(output);
+        QCOMPARE(probe.audioCodec, QStringLiteral("aac"));
+        QCOMPARE(probe.audioChannels, 2);
+        QCOMPARE(probe.audioRate, 48000);
+        QVERIFY2(std::abs(probe.audioDuration - expected) < 0.15, qPrintable(QString::number(probe.audioDuration)));
     }
 };
 

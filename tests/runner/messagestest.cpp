@@ -45,6 +45,26 @@ private Q_SLOTS:
             Texts::tr("Part of this tool runs on our server. Sign in to use it."));
         row("signedOut", QStringLiteral("signedOut"), none,
             Texts::tr("Part of this tool runs on our server. Sign in to use it."));
+        // The engine's own codes for what a user can act on, never the sentence that
+        // names a code.
+        row("emptyArchive", QStringLiteral("emptyArchive"), server,
+            QStringLiteral("This archive is empty: there is nothing in it to unpack."));
+        row("encryptedEntry", QStringLiteral("encryptedEntry"), none,
+            QStringLiteral("This archive holds password-protected files, which can't be unpacked here."));
+        row("unsupportedMethod", QStringLiteral("unsupportedMethod"), none,
+            QStringLiteral("This archive uses a kind of compression that can't be unpacked here."));
+        row("unpackTooBig", QStringLiteral("unpackTooBig"), none,
+            QStringLiteral("This archive would unpack to more than 16 GB, too much to unpack here."));
+        row("writeFailed", QStringLiteral("writeFailed"), none,
+            QStringLiteral("The results couldn't be saved. Make room on the disk, then try again."));
+        row("passwordTooLong", QStringLiteral("passwordTooLong"), none,
+            QStringLiteral("This password is too long for a PDF. Use a shorter one."));
+        row("animated", QStringLiteral("animated"), none,
+            QStringLiteral("This image is animated. Only still images can be converted here."));
+        row("unsupportedText", QStringLiteral("unsupportedText"), none,
+            QStringLiteral("Some characters of this text can't be drawn. Remove them, then try again."));
+        row("unsupportedImage", QStringLiteral("unsupportedImage"), none,
+            QStringLiteral("This kind of image can't be read here."));
         row("unknown, generic", QStringLiteral("noVideo"), server, QStringLiteral("Server generic."));
         row("unknown, no table", QStringLiteral("crashed"), none,
             Texts::tr("It didn't work (%1). Try again, or contact support.").arg(QStringLiteral("crashed")));

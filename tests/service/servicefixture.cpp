@@ -2,6 +2,9 @@
 
 #include "api.h"
 
+#include <QEventLoop>
+#include <QNetworkReply>
+
 ServiceFixture::ServiceFixture(const QVariantMap &info)
     : m_info(info)
 {
@@ -23,4 +26,21 @@ bool ServiceFixture::start(QString *error)
     m_defaults->setValue(QStringLiteral("LMBaseURL"), m_service->baseUrl().toString());
     API::setNetwork(&m_network);
     return true;
+}
+
+std::optional<QString> ServiceFixture::allowSignIn(const QUrl &authorizePage)
+{
+    QUrl form = authorizePage;
+    form.setQuery(QString());
+    QNetworkRequest press(form);
+    press.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/x-www-form-urlencoded"));
+    press.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+    std::unique_ptr<QNetworkReply> reply(m_network.post(press, authorizePage.query(QUrl::FullyEncoded).toUtf8()));
+    QEventLoop loop;
+    QObject::connect(reply.get(), &QNetworkReply::finished, &loop, &QEventLoop::quit);
+    if (!reply->isFinished())
+        loop.exec();
+    if (reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() != 303)
+        return std::nullopt;
+    return QString::fromUtf8(reply->rawHeader("Location"));
 }

@@ -25,6 +25,11 @@ public:
     UserDefaults &defaults() { return *m_defaults; }
     QString folder(const QString &name) const { return m_dir.filePath(name); }
 
+    // Plays the user's browser on the stand-in's authorize page that a session opened:
+    // presses "Allow" and returns where the page sends the browser (the sign-in's
+    // callback), or nothing when the page refused.
+    std::optional<QString> allowSignIn(const QUrl &authorizePage);
+
 private:
     QTemporaryDir m_dir;
     QVariantMap m_info;

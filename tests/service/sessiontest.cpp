@@ -17,13 +17,18 @@
 #include <QCryptographicHash>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QMutex>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QThread>
 #include <QUrlQuery>
+#include <QWaitCondition>
 
+#include <algorithm>
 #include <chrono>
 #include <memory>
 
@@ -87,9 +92,87 @@ private:
     QByteArray m_request;
 };
 
+// A secret service that answers only once the test opens its gate, as a locked keyring
+// waits for its password. It notes every call in the order it ran, and whether one ran
+// on the interface thread; such a call would freeze the window, so it is not held.
+class GatedSecretStore final : public SecretStore {
+public:
+    std::optional<QByteArray> read(const QString &service, const QString &account) override
+    {
+        pass(QStringLiteral("read ") + account);
+        const QMutexLocker locker(&m_lock);
+        return m_items.read(service, account);
+    }
+    void write(const QString &service, const QString &account, const QByteArray &data) override
+    {
+        pass(QStringLiteral("write ") + account);
+        const QMutexLocker locker(&m_lock);
+        m_items.write(service, account, data);
+    }
+    void remove(const QString &service, const QString &account) override
+    {
+        pass(QStringLiteral("remove ") + account);
+        const QMutexLocker locker(&m_lock);
+        m_items.remove(service, account);
+    }
+
+    void open()
+    {
+        const QMutexLocker locker(&m_lock);
+        m_open = true;
+        m_opened.wakeAll();
+    }
+    QStringList calls() const
+    {
+        const QMutexLocker locker(&m_lock);
+        return m_calls;
+    }
+    int callsOnInterfaceThread() const
+    {
+        const QMutexLocker locker(&m_lock);
+        return m_onInterfaceThread;
+    }
+    std::optional<QByteArray> item(const QString &account)
+    {
+        const QMutexLocker locker(&m_lock);
+        return m_items.read(keychainService(), account);
+    }
+    void put(const QString &account, const QByteArray &data)
+    {
+        const QMutexLocker locker(&m_lock);
+        m_items.write(keychainService(), account, data);
+    }
+
+private:
+    void pass(const QString &call)
+    {
+        QMutexLocker locker(&m_lock);
+        m_calls.append(call);
+        if (QThread::currentThread() == QCoreApplication::instance()->thread()) {
+            ++m_onInterfaceThread;
+            return;
+        }
+        while (!m_open)
+            m_opened.wait(&m_lock);
+    }
+
+    mutable QMutex m_lock;
+    QWaitCondition m_opened;
+    bool m_open = false;
+    QStringList m_calls;
+    int m_onInterfaceThread = 0;
+    MemorySecretStore m_items;
+};
+
 QCoro::Task<> signOutAndMark(Session *session, bool *done)
 {
     co_await session->signOut();
+    *done = true;
+}
+
+QCoro::Task<> handleAndMark(Session *session, QString url, bool *done)
+{
+    co_await session->handleCallback(url);
     *done = true;
 }
 
@@ -239,6 +322,7 @@ private Q_SLOTS:
         QCOMPARE(opened.path(), path);
 
         // The pair is stored under this edition's service only.
+        QTRY_VERIFY(m_secrets->read(service, QStringLiteral("pendingSignIn")));
         const std::optional<QByteArray> stored = m_secrets->read(service, QStringLiteral("pendingSignIn"));
         QVERIFY(stored);
         const QStringList pair = QString::fromUtf8(*stored).split(QLatin1Char(' '));
@@ -284,7 +368,7 @@ private Q_SLOTS:
         QVERIFY(session->me());
         QCOMPARE(session->lastError(), std::nullopt);
         QVERIFY(!session->hasPending());
-        QCOMPARE(keychainText(QStringLiteral("pendingSignIn")), QStringLiteral("(none)"));
+        QTRY_COMPARE(keychainText(QStringLiteral("pendingSignIn")), QStringLiteral("(none)"));
         QCOMPARE(m_workspace.activations, 1);
 
         const QList<DevService::Request> sent = m_service->requests();
@@ -307,9 +391,9 @@ private Q_SLOTS:
         const std::optional<QString> token = session->bearer();
         QVERIFY(token);
         QVERIFY(m_service->account(*token));
-        QCOMPARE(keychainText(QStringLiteral("token")), *token);
+        QTRY_COMPARE(keychainText(QStringLiteral("token")), *token);
         QCOMPARE(session->device(), m_service->account(*token)->me.value("device").toObject().value("id").toString());
-        QCOMPARE(keychainText(QStringLiteral("device")), *session->device());
+        QTRY_COMPARE(keychainText(QStringLiteral("device")), *session->device());
         QCOMPARE(sent.at(1).target, QStringLiteral("/api/app/me"));
         QCOMPARE(sent.at(1).header("Authorization"), "Bearer " + token->toUtf8());
         QCOMPARE(TestCoro::await(session->validToken()), token);
@@ -337,7 +421,7 @@ private Q_SLOTS:
         QCOMPARE(session->lastError(), staleText);
         QCOMPARE(session->state(), Session::State::signedOut);
         QVERIFY(session->hasPending());
-        QVERIFY(keychainText(QStringLiteral("pendingSignIn")) != QStringLiteral("(none)"));
+        QTRY_VERIFY(keychainText(QStringLiteral("pendingSignIn")) != QStringLiteral("(none)"));
         QCOMPARE(m_service->requests().size(), 0);
 
         TestCoro::await(session->handleCallback(callback));
@@ -391,10 +475,122 @@ private Q_SLOTS:
         session->cancelSignIn();
         QCOMPARE(session->state(), Session::State::signedOut);
         QVERIFY(!session->hasPending());
-        QCOMPARE(keychainText(QStringLiteral("pendingSignIn")), QStringLiteral("(none)"));
+        QTRY_COMPARE(keychainText(QStringLiteral("pendingSignIn")), QStringLiteral("(none)"));
         TestCoro::await(session->handleCallback(callback));
         QCOMPARE(session->lastError(), staleText);
         QCOMPARE(session->bearer(), std::nullopt);
+    }
+
+    // What the user did while the code was being exchanged wins over the exchange's answer.
+    void exchangeAnswerAfterTheSignInWasLeft_data()
+    {
+        QTest::addColumn<QString>("between");
+        QTest::addColumn<Session::State>("after");
+        QTest::newRow("cancel") << "cancel" << Session::State::signedOut;
+        QTest::newRow("sign-out") << "sign-out" << Session::State::signedOut;
+        QTest::newRow("another sign-in") << "sign-in" << Session::State::signingIn;
+    }
+
+    void exchangeAnswerAfterTheSignInWasLeft()
+    {
+        QFETCH(QString, between);
+        QFETCH(Session::State, after);
+        auto session = makeSession();
+        session->signIn();
+        const QString callback = callbackFromBrowser();
+        HeldService held;
+        QVERIFY(held.start());
+        m_fixture.defaults().setValue(QStringLiteral("LMBaseURL"), held.url());
+        bool handled = false;
+        Tasks::start(handleAndMark(session.get(), callback, &handled), "finish the sign-in");
+        QVERIFY(held.waitForRequest());
+        QVERIFY(held.request().startsWith("POST /api/app/token "));
+        m_fixture.defaults().setValue(QStringLiteral("LMBaseURL"), m_service->baseUrl().toString());
+        m_service->clearRequests();
+
+        if (between == QLatin1String("cancel")) {
+            session->cancelSignIn();
+        } else if (between == QLatin1String("sign-out")) {
+            TestCoro::await(session->signOut());
+        } else {
+            session->signIn();
+        }
+        QSignalSpy tokens(session.get(), &Session::bearerChanged);
+        held.answer(200, R"({"token":"late-token","device":"late-device"})");
+        QTRY_VERIFY(handled);
+
+        QCOMPARE(tokens.size(), 0);
+        QCOMPARE(session->bearer(), std::nullopt);
+        QCOMPARE(session->device(), std::nullopt);
+        QCOMPARE(session->state(), after);
+        QCOMPARE(session->lastError(), std::nullopt);
+        QCOMPARE(m_workspace.activations, 0);
+        QTRY_COMPARE(keychainText(QStringLiteral("token")), QStringLiteral("(none)"));
+        QTRY_COMPARE(keychainText(QStringLiteral("device")), QStringLiteral("(none)"));
+        // The token nobody will use is handed back to the service at once.
+        QTRY_VERIFY(std::any_of(m_service->requests().cbegin(), m_service->requests().cend(),
+                                [](const DevService::Request &request) {
+                                    return request.target == QLatin1String("/api/app/signout")
+                                        && request.header("Authorization") == "Bearer late-token";
+                                }));
+        QVERIFY(std::none_of(
+            m_service->requests().cbegin(), m_service->requests().cend(),
+            [](const DevService::Request &request) { return request.target == QLatin1String("/api/app/me"); }));
+    }
+
+    // A secret service that takes its time (a keyring prompt, a hung daemon) holds up
+    // neither the window nor the order of the session's reads and writes.
+    void slowSecretServiceLeavesTheInterfaceFree()
+    {
+        GatedSecretStore store;
+        store.put(QStringLiteral("token"), m_knownToken.toUtf8());
+        store.put(QStringLiteral("device"), "dev-7");
+        SecretStore::setShared(&store);
+        std::unique_ptr<Session> session;
+        std::optional<Session::State> stateAtToken;
+        {
+            auto guard = qScopeGuard([&store] { store.open(); });
+            session = makeSession();
+            connect(session.get(), &Session::bearerChanged, this, [&] { stateAtToken = session->state(); });
+            session->signIn();
+            session->cancelSignIn();
+            session->signIn();
+
+            // The event loop goes on while every call waits at the gate.
+            bool ticked = false;
+            QTimer::singleShot(0, [&ticked] { ticked = true; });
+            QTRY_VERIFY(ticked);
+            QCOMPARE(session->state(), Session::State::signingIn);
+            QCOMPARE(store.callsOnInterfaceThread(), 0);
+        }
+
+        // The stored account is taken up once it could be read, without ending the sign-in.
+        QTRY_COMPARE(session->bearer(), m_knownToken);
+        QCOMPARE(session->device(), QStringLiteral("dev-7"));
+        QCOMPARE(stateAtToken, Session::State::signingIn);
+        QTRY_VERIFY(session->me());
+        QCOMPARE(session->state(), Session::State::signedIn);
+
+        // Each item is replaced by removing it, then adding the new value.
+        const QStringList expected { QStringLiteral("read token"),           QStringLiteral("read device"),
+                                     QStringLiteral("remove pendingSignIn"), QStringLiteral("write pendingSignIn"),
+                                     QStringLiteral("remove pendingSignIn"), QStringLiteral("remove pendingSignIn"),
+                                     QStringLiteral("write pendingSignIn") };
+        QTRY_COMPARE(store.calls(), expected);
+        QCOMPARE(store.callsOnInterfaceThread(), 0);
+        // The second sign-in's pair is the one kept.
+        const std::optional<QByteArray> pending = store.item(QStringLiteral("pendingSignIn"));
+        QVERIFY(pending);
+        QCOMPARE(QString::fromUtf8(pending->split(' ').value(1)),
+                 QUrlQuery(m_workspace.opened.constLast()).queryItemValue(QStringLiteral("state")));
+
+        // A sign-out that quits at once still removes the credentials.
+        TestCoro::await(session->signOut());
+        session.reset();
+        QCOMPARE(store.item(QStringLiteral("token")), std::nullopt);
+        QCOMPARE(store.item(QStringLiteral("device")), std::nullopt);
+        QCOMPARE(store.callsOnInterfaceThread(), 0);
+        SecretStore::setShared(m_secrets.get());
     }
 
     void failedExchangeShowsTheServiceMessage_data()
@@ -433,10 +629,16 @@ private Q_SLOTS:
         Keychain::set(m_knownToken, QStringLiteral("token"));
         Keychain::set(QStringLiteral("dev-7"), QStringLiteral("device"));
         auto session = makeSession();
+        // Signed in as soon as the token is read, before the account record arrives.
+        std::optional<bool> recordAtSignIn;
+        connect(session.get(), &Session::stateChanged, this, [&] {
+            if (session->state() == Session::State::signedIn && !recordAtSignIn)
+                recordAtSignIn = session->me().has_value();
+        });
+        QTRY_COMPARE(session->bearer(), m_knownToken);
         QCOMPARE(session->state(), Session::State::signedIn);
-        QCOMPARE(session->bearer(), m_knownToken);
+        QCOMPARE(recordAtSignIn, false);
         QCOMPARE(session->device(), QStringLiteral("dev-7"));
-        QCOMPARE(session->me(), std::nullopt);
         QTRY_VERIFY(session->me());
         QCOMPARE(session->me()->user.id, QStringLiteral("u1"));
     }
@@ -446,13 +648,14 @@ private Q_SLOTS:
         Keychain::set(QStringLiteral("revoked"), QStringLiteral("token"));
         Keychain::set(QStringLiteral("dev-7"), QStringLiteral("device"));
         auto session = makeSession();
-        QCOMPARE(session->state(), Session::State::signedIn);
+        QSignalSpy states(session.get(), &Session::stateChanged);
         TestCoro::await(session->refresh());
+        QVERIFY(!states.isEmpty());
         QCOMPARE(session->state(), Session::State::signedOut);
         QCOMPARE(session->bearer(), std::nullopt);
         QCOMPARE(session->device(), std::nullopt);
-        QCOMPARE(keychainText(QStringLiteral("token")), QStringLiteral("(none)"));
-        QCOMPARE(keychainText(QStringLiteral("device")), QStringLiteral("(none)"));
+        QTRY_COMPARE(keychainText(QStringLiteral("token")), QStringLiteral("(none)"));
+        QTRY_COMPARE(keychainText(QStringLiteral("device")), QStringLiteral("(none)"));
     }
 
     void refreshOtherFailureKeepsEverything()
@@ -464,7 +667,7 @@ private Q_SLOTS:
         TestCoro::await(session->refresh());
         QCOMPARE(session->state(), Session::State::signedIn);
         QVERIFY(session->me());
-        QCOMPARE(keychainText(QStringLiteral("token")), m_knownToken);
+        QTRY_COMPARE(keychainText(QStringLiteral("token")), m_knownToken);
     }
 
     void signOut_data()
@@ -495,8 +698,8 @@ private Q_SLOTS:
         QCOMPARE(session->me(), std::nullopt);
         QCOMPARE(session->bearer(), std::nullopt);
         QCOMPARE(session->device(), std::nullopt);
-        QCOMPARE(keychainText(QStringLiteral("token")), QStringLiteral("(none)"));
-        QCOMPARE(keychainText(QStringLiteral("device")), QStringLiteral("(none)"));
+        QTRY_COMPARE(keychainText(QStringLiteral("token")), QStringLiteral("(none)"));
+        QTRY_COMPARE(keychainText(QStringLiteral("device")), QStringLiteral("(none)"));
         if (reachable) {
             QCOMPARE(m_service->requests().size(), 1);
             QCOMPARE(m_service->requests().constFirst().method, QByteArray("POST"));
@@ -555,7 +758,7 @@ private Q_SLOTS:
         QCOMPARE(records.size(), 0);
         QCOMPARE(session->bearer(), tokenBefore);
         QCOMPARE(session->me(), meBefore);
-        QCOMPARE(keychainText(QStringLiteral("token")), tokenBefore.value_or(QStringLiteral("(none)")));
+        QTRY_COMPARE(keychainText(QStringLiteral("token")), tokenBefore.value_or(QStringLiteral("(none)")));
     }
 
     // A sign-out whose request was still out when a new sign-in completed leaves the
@@ -583,7 +786,7 @@ private Q_SLOTS:
         QTRY_VERIFY(signedOut);
         QCOMPARE(session->bearer(), newToken);
         QCOMPARE(session->state(), Session::State::signedIn);
-        QCOMPARE(keychainText(QStringLiteral("token")), *newToken);
+        QTRY_COMPARE(keychainText(QStringLiteral("token")), *newToken);
     }
 
     void sessionGoneBeforeTheAnswer()
@@ -598,7 +801,7 @@ private Q_SLOTS:
         held.answer(401, "{\"error\":\"signedOut\"}");
         QTest::qWait(200);
         // The answer found no session to change; the stored token is as it was.
-        QCOMPARE(keychainText(QStringLiteral("token")), m_knownToken);
+        QTRY_COMPARE(keychainText(QStringLiteral("token")), m_knownToken);
     }
 
     void unchangedRecordDoesNotNotify()

@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QQmlComponent>
 #include <QQmlEngine>
+#include <QQuickItem>
 #include <QQuickWindow>
 #include <QSignalSpy>
 #include <QtQml/qqmlextensionplugin.h>
@@ -106,14 +107,14 @@ private Q_SLOTS:
         QCOMPARE(opened, kind == int(UpdatePrompt::Kind::found) ? QList<QUrl> { page } : QList<QUrl> {});
     }
 
-    void keysReachViews()
+    void shortcutsReachViews()
     {
         QQmlComponent component(&m_engine);
         component.setData("import QtQml\nimport Lumaro.Shell\nQtObject {\n"
-                          "    property string sequence: Keys.sequence(\"allTools\")\n"
-                          "    property string hint: Keys.nativeText(\"run\")\n"
-                          "    property string title: Keys.title(\"checkForUpdates\")\n}\n",
-                          QUrl(QStringLiteral("qrc:/keys.qml")));
+                          "    property string sequence: Shortcuts.sequence(\"allTools\")\n"
+                          "    property string hint: Shortcuts.nativeText(\"run\")\n"
+                          "    property string title: Shortcuts.title(\"checkForUpdates\")\n}\n",
+                          QUrl(QStringLiteral("qrc:/shortcuts.qml")));
         std::unique_ptr<QObject> object(component.create());
         QVERIFY2(object, qPrintable(component.errorString()));
 
@@ -121,6 +122,30 @@ private Q_SLOTS:
         QCOMPARE(object->property("hint").toString(),
                  QKeySequence(Qt::CTRL | Qt::Key_Return).toString(QKeySequence::NativeText));
         QCOMPARE(object->property("title").toString(), QStringLiteral("Check for Updates…"));
+    }
+
+    // A view that imports the shell's module after QtQuick still has QtQuick's attached
+    // Keys: the key reaches its handler.
+    void viewsKeepQtQuicksKeys()
+    {
+        QQmlComponent component(&m_engine);
+        component.setData("import QtQuick\nimport Lumaro.Shell\nItem {\n"
+                          "    property int pressed: 0\n"
+                          "    focus: true\n"
+                          "    Keys.onPressed: event => { pressed = event.key; event.accepted = true }\n}\n",
+                          QUrl(QStringLiteral("qrc:/keys.qml")));
+        std::unique_ptr<QObject> object(component.create());
+        QVERIFY2(object, qPrintable(component.errorString()));
+        auto *item = qobject_cast<QQuickItem *>(object.get());
+        QVERIFY(item);
+        QQuickWindow window;
+        item->setParentItem(window.contentItem());
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        item->forceActiveFocus();
+        QTest::keyClick(&window, Qt::Key_K);
+        QCOMPARE(item->property("pressed").toInt(), int(Qt::Key_K));
+        item->setParentItem(nullptr);
     }
 
     void escapeDismissesWithoutOpening()

@@ -10,6 +10,7 @@
 namespace {
 
 struct Entry {
+    QString context;
     QString source;
     QString translation;
     bool finished = false;
@@ -23,10 +24,18 @@ QList<Entry> readTs(const QString &path)
         return entries;
     QXmlStreamReader xml(&file);
     Entry current;
+    QString context;
+    bool inContext = false;
     while (!xml.atEnd()) {
         xml.readNext();
-        if (xml.isStartElement() && xml.name() == QLatin1String("message")) {
+        if (xml.isStartElement() && xml.name() == QLatin1String("context")) {
+            inContext = true;
+        } else if (xml.isStartElement() && xml.name() == QLatin1String("name") && inContext) {
+            context = xml.readElementText();
+        } else if (xml.isStartElement() && xml.name() == QLatin1String("message")) {
+            inContext = false;
             current = Entry {};
+            current.context = context;
         } else if (xml.isStartElement() && xml.name() == QLatin1String("source")) {
             current.source = xml.readElementText();
         } else if (xml.isStartElement() && xml.name() == QLatin1String("translation")) {
@@ -65,6 +74,17 @@ private Q_SLOTS:
         QHash<QString, Entry> french;
         for (const Entry &entry : readTs(QStringLiteral(LUMARO_FRENCH_TABLE)))
             french.insert(entry.source, entry);
+
+        // The application loads one context (texts.h); a sentence written elsewhere, such
+        // as qsTr() in a QML file (whose context is the file's name), is never shown in
+        // French even when the table holds it.
+        QStringList elsewhere;
+        for (const Entry &entry : used) {
+            if (entry.context != QLatin1String("Lumaro"))
+                elsewhere.append(entry.context + QLatin1String(": ") + entry.source);
+        }
+        QVERIFY2(elsewhere.isEmpty(),
+                 qPrintable(QStringLiteral("outside the Lumaro context: ") + elsewhere.join(QStringLiteral(" | "))));
 
         QStringList missing;
         for (const Entry &entry : used) {

@@ -1,10 +1,9 @@
 // Archives, images and checksums.
-import { Zip, ZipDeflate, ZipPassThrough, unzipSync } from "fflate";
+import { Zip, ZipDeflate, ZipPassThrough } from "fflate";
 import { sha1 } from "@noble/hashes/legacy.js";
 import { sha256, sha512 } from "@noble/hashes/sha2.js";
-import { needsColourConversion } from "./colours.js";
-import { Output, baseName, fail, progress, readInput, writeOutput } from "./io.js";
-import { inWorker } from "./workers.js";
+import { encodeImage, isAnimated } from "./images.js";
+import { Output, baseName, fail, inputSize, progress, readInput, writeOutput } from "./io.js";
 
 const pieceSize = 8 << 20;
 
@@ -12,28 +11,6 @@ const pieceSize = 8 << 20;
 async function* pieces(job, index, size) {
     for (let offset = 0; offset < size; offset += pieceSize)
         yield await readInput(job, index, [offset, Math.min(size, offset + pieceSize)]);
-}
-
-// The input's size, from the answer to a read of its first byte ("bytes 0-0/size");
-// an empty file answers with the whole (empty) file.
-function inputSize(job, index) {
-    return new Promise((resolve, reject) => {
-        const xhr = new XMLHttpRequest();
-        xhr.open("GET", `lmin://job/${encodeURIComponent(job.id)}/${index}`);
-        xhr.responseType = "arraybuffer";
-        xhr.setRequestHeader("Range", "bytes=0-0");
-        xhr.onload = () => {
-            const total = /\/(\d+)\s*$/.exec(xhr.getResponseHeader("Content-Range") || "");
-            if (xhr.status === 206 && total)
-                resolve(Number(total[1]));
-            else if (xhr.status === 200)
-                resolve(xhr.response.byteLength);
-            else
-                reject(fail("unreadable"));
-        };
-        xhr.onerror = () => reject(fail("unreadable"));
-        xhr.send();
-    });
 }
 
 // A piece that comes back shorter than asked means the input changed or could not
@@ -50,7 +27,7 @@ async function* checkedPieces(job, index, size) {
 
 // Each entry of an archive gets a name no other entry has, whatever the names the
 // numbering makes: two entries of one name leave only one file when unpacked.
-function uniqueNames(files) {
+export function uniqueNames(files) {
     const used = new Set();
     return files.map((file) => {
         const base = baseName(file.name);
@@ -60,30 +37,6 @@ function uniqueNames(files) {
         used.add(name);
         return name;
     });
-}
-
-// Which entries of a zip's central directory are encrypted.
-function hasEncryptedEntries(bytes) {
-    const view = new DataView(bytes.buffer, bytes.byteOffset, bytes.byteLength);
-    let end = -1;
-    for (let i = bytes.length - 22; i >= Math.max(0, bytes.length - 65557); --i) {
-        if (view.getUint32(i, true) === 0x06054b50) {
-            end = i;
-            break;
-        }
-    }
-    if (end < 0)
-        throw fail("corrupt");
-    const count = view.getUint16(end + 10, true);
-    let offset = view.getUint32(end + 16, true);
-    for (let i = 0; i < count; ++i) {
-        if (offset + 46 > bytes.length || view.getUint32(offset, true) !== 0x02014b50)
-            throw fail("corrupt");
-        if (view.getUint16(offset + 8, true) & 1)
-            return true;
-        offset += 46 + view.getUint16(offset + 28, true) + view.getUint16(offset + 30, true) + view.getUint16(offset + 32, true);
-    }
-    return false;
 }
 
 const hashes = { sha256, sha512, sha1 };
@@ -131,31 +84,6 @@ export const fileTools = {
         return [{ name }];
     },
 
-    "unzip-files": async (job, ctx) => {
-        const results = [];
-        for (let i = 0; i < job.files.length; ++i) {
-            ctx.check();
-            progress(job, i, job.files.length, 0);
-            const bytes = await readInput(job, i);
-            if (hasEncryptedEntries(bytes))
-                throw fail("encrypted");
-            let entries;
-            try {
-                entries = unzipSync(bytes);
-            } catch (error) {
-                throw fail("corrupt");
-            }
-            for (const [path, content] of Object.entries(entries)) {
-                if (path.endsWith("/"))
-                    continue;
-                ctx.check();
-                await writeOutput(job, results.length, content, ctx.isCancelled);
-                results.push({ name: path.split("/").filter((part) => part !== "").join("-") });
-            }
-        }
-        return results;
-    },
-
     checksum: async (job, ctx) => {
         const hash = hashes[job.o.algorithm ?? "sha256"];
         if (!hash)
@@ -188,10 +116,11 @@ export const fileTools = {
             ctx.check();
             progress(job, i, job.files.length, 0);
             const bytes = await readInput(job, i);
-            const encoded = await inWorker("encode", {
-                bytes: bytes.buffer, type, quality, convertColours: needsColourConversion(bytes),
-            }, [bytes.buffer]);
-            await writeOutput(job, results.length, new Uint8Array(encoded), ctx.isCancelled);
+            // A still image of an animation would keep its first frame only.
+            if (isAnimated(bytes))
+                throw fail("animated", i);
+            const encoded = await encodeImage(bytes, type, quality, i);
+            await writeOutput(job, results.length, encoded, ctx.isCancelled);
             results.push({ name: `${baseName(job.files[i].name)}.${to}` });
         }
         return results;

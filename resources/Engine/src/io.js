@@ -7,9 +7,29 @@ export class Cancelled extends Error {
     }
 }
 
-// A failure the user is told about by its code (see the runner's messages).
-export function fail(code) {
-    return new Error(code);
+// A failure the user is told about by its code (see the runner's messages), and
+// the input it is about when it is one input's fault (a damaged file, a password).
+export class Failure extends Error {
+    constructor(code, file) {
+        super(code);
+        this.code = code;
+        this.file = file;
+    }
+}
+
+export function fail(code, file) {
+    return new Failure(code, file);
+}
+
+// The text a run rejects with. The app reads "code" or "code@input" as a failure code
+// (and the input it names); anything else counts as a fault of this page. Only the
+// error's kind goes out for those: a library's message may quote the user's own text
+// (a watermark, a password, a file's content), and the rejection ends up in a report.
+export function rejection(error, slug) {
+    if (error instanceof Failure)
+        return Number.isSafeInteger(error.file) && error.file >= 0 ? `${error.code}@${error.file}` : error.code;
+    const kind = error && typeof error.name === "string" && /^[A-Za-z]{1,40}$/.test(error.name) ? error.name : "Thrown";
+    return `${kind} in ${slug}`;
 }
 
 export function readInput(job, index, range) {
@@ -20,14 +40,54 @@ export function readInput(job, index, range) {
         if (range)
             xhr.setRequestHeader("Range", `bytes=${range[0]}-${range[1] - 1}`);
         xhr.onload = () => {
-            if (xhr.status === 200 || xhr.status === 206 || (xhr.status === 0 && xhr.response))
-                resolve(new Uint8Array(xhr.response));
+            if (!(xhr.status === 200 || xhr.status === 206 || (xhr.status === 0 && xhr.response))) {
+                reject(fail("unreadable", index));
+                return;
+            }
+            const bytes = new Uint8Array(xhr.response);
+            // The browser answers a range from its first byte, but may run on past its
+            // end; an answer of the whole file holds the range at its place.
+            if (range)
+                resolve(xhr.status === 206 ? bytes.subarray(0, range[1] - range[0]) : bytes.subarray(range[0], range[1]));
             else
-                reject(fail("unreadable"));
+                resolve(bytes);
         };
-        xhr.onerror = () => reject(fail("unreadable"));
+        xhr.onerror = () => reject(fail("unreadable", index));
         xhr.send();
     });
+}
+
+// The input's size, from the answer to a read of its first byte ("bytes 0-0/size");
+// an empty file answers with the whole (empty) file.
+export function inputSize(job, index) {
+    return new Promise((resolve, reject) => {
+        const xhr = new XMLHttpRequest();
+        xhr.open("GET", `lmin://job/${encodeURIComponent(job.id)}/${index}`);
+        xhr.responseType = "arraybuffer";
+        xhr.setRequestHeader("Range", "bytes=0-0");
+        xhr.onload = () => {
+            const total = /\/(\d+)\s*$/.exec(xhr.getResponseHeader("Content-Range") || "");
+            if (xhr.status === 206 && total)
+                resolve(Number(total[1]));
+            else if (xhr.status === 200)
+                resolve(xhr.response.byteLength);
+            else
+                reject(fail("unreadable", index));
+        };
+        xhr.onerror = () => reject(fail("unreadable", index));
+        xhr.send();
+    });
+}
+
+// Bytes `from` to `to` (excluded) of an input; a read that comes back short means
+// the input changed or could not be read whole.
+export async function readRange(job, index, from, to) {
+    if (to <= from)
+        return new Uint8Array(0);
+    const bytes = await readInput(job, index, [from, to]);
+    if (bytes.length !== to - from)
+        throw fail("unreadable", index);
+    return bytes;
 }
 
 // The engine's own files (wasm), which fetch() cannot read here.

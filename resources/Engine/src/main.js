@@ -1,11 +1,12 @@
 // The engine page: offers LMEngine to the app and tells it when it is ready.
-import { Cancelled, limits } from "./io.js";
+import { Cancelled, fail, limits, rejection } from "./io.js";
 import { fileTools } from "./files.js";
 import { pageTools } from "./pages.js";
+import { unzipTools } from "./unzip.js";
 import { imagePdfTools, pdfTools } from "./pdf.js";
 import { qpdfTools } from "./qpdf.js";
 
-const tools = { ...pdfTools, ...pageTools, ...imagePdfTools, ...qpdfTools, ...fileTools };
+const tools = { ...pdfTools, ...pageTools, ...imagePdfTools, ...qpdfTools, ...fileTools, ...unzipTools };
 
 let current = null;
 
@@ -16,7 +17,7 @@ window.LMEngine = {
     run: async (job) => {
         const tool = tools[job.slug];
         if (!tool)
-            throw new Error("unsupported");
+            throw rejection(fail("unsupported"), "");
         const run = { cancelled: false };
         current = run;
         const ctx = {
@@ -33,7 +34,7 @@ window.LMEngine = {
         } catch (error) {
             if (run.cancelled || error instanceof Cancelled)
                 throw "cancelled";
-            throw error;
+            throw rejection(error, job.slug);
         } finally {
             if (current === run)
                 current = null;

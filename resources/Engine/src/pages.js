@@ -2,44 +2,52 @@
 // keeps what the pages take with them (form fields, the first file's bookmarks, page
 // labels), and it copies pages without reading their contents.
 import { baseName, fail, progress, readInput } from "./io.js";
-import { parseRanges } from "./pdf.js";
+import { loadPdf, parseRanges } from "./pdf.js";
 import { runQpdf, saveQpdfOutput } from "./qpdf.js";
 
 function succeeded(run) {
     return run.status === 0 || run.status === 3;
 }
 
-// A run that failed on the file itself: one that wants a password says so.
-function check(run) {
+// qpdf says what went wrong but not with which file, and it mends some damage with
+// no more than a warning. A run that did not go cleanly has each of the job's inputs
+// `files` loaded on its own, so that a damaged or locked file fails naming itself
+// ("corrupt@i", "encrypted@i"); if every one loads, the run's own failure stands, and
+// one that wants a password says so.
+async function check(run, job, files) {
+    if (run.status === 0)
+        return;
+    for (const i of files)
+        await loadPdf(await readInput(job, i), i);
     if (succeeded(run))
         return;
-    throw fail(/password/i.test(run.text) ? "encrypted" : "corrupt");
+    throw fail(/password/i.test(run.text) ? "encrypted" : "corrupt", files.length === 1 ? files[0] : undefined);
 }
 
-async function pageCount(input) {
+async function pageCount(input, job, file) {
     const run = await runQpdf(["--show-npages", "/in.pdf"], { "in.pdf": input });
-    check(run);
+    await check(run, job, [file]);
     const count = Number.parseInt(run.text.trim(), 10);
     if (!(count >= 0))
-        throw fail("corrupt");
+        throw fail("corrupt", file);
     return count;
 }
 
 // Saves the pages of `input` in the order `ranges` ([from, to] from 1) gives, as the
 // job's output `index`.
-async function savePages(input, ranges, job, index, isCancelled) {
+async function savePages(input, file, ranges, job, index, isCancelled) {
     const selection = ranges.map(([from, to]) => (from === to ? `${from}` : `${from}-${to}`)).join(",");
     const run = await runQpdf(["/in.pdf", "--pages", ".", selection, "--", "/out.pdf"], { "in.pdf": input });
-    check(run);
+    await check(run, job, [file]);
     if (!(await saveQpdfOutput(run.module, "out.pdf", job, index, isCancelled)))
-        throw fail("corrupt");
+        throw fail("corrupt", file);
 }
 
 // The parts qpdf split `input` into, every `every` pages, in page order, each with
 // its first and last page.
-async function splitEvery(input, every) {
+async function splitEvery(input, every, job, file) {
     const run = await runQpdf([`--split-pages=${every}`, "/in.pdf", "/part-%d.pdf"], { "in.pdf": input });
-    check(run);
+    await check(run, job, [file]);
     const parts = [];
     for (const name of run.module.FS.readdir("/")) {
         const match = /^part-(\d+)(?:-(\d+))?\.pdf$/.exec(name);
@@ -65,7 +73,7 @@ export const pageTools = {
         }
         const run = await runQpdf([...args, "--", "/out.pdf"], files);
         ctx.check();
-        check(run);
+        await check(run, job, job.files.map((_, i) => i));
         if (!(await saveQpdfOutput(run.module, "out.pdf", job, 0, ctx.isCancelled)))
             throw fail("corrupt");
         return [{ name: `${baseName(job.files[0].name)}-merged.pdf` }];
@@ -87,17 +95,17 @@ export const pageTools = {
             const name = (from, to) => `${baseName(job.files[i].name)}-${from === to ? from : `${from}-${to}`}.pdf`;
             if (mode === "each" || mode === "every") {
                 // One pass over the file for all its parts.
-                const { module, parts } = await splitEvery(input, every);
+                const { module, parts } = await splitEvery(input, every, job, i);
                 for (const part of parts) {
                     ctx.check();
                     await saveQpdfOutput(module, part.name, job, results.length, ctx.isCancelled);
                     results.push({ name: name(part.from, part.to) });
                 }
             } else {
-                const groups = parseRanges(job.o.ranges, await pageCount(input));
+                const groups = parseRanges(job.o.ranges, await pageCount(input, job, i));
                 for (const [from, to] of groups) {
                     ctx.check();
-                    await savePages(input, [[from, to]], job, results.length, ctx.isCancelled);
+                    await savePages(input, i, [[from, to]], job, results.length, ctx.isCancelled);
                     results.push({ name: name(from, to) });
                 }
             }
@@ -107,9 +115,9 @@ export const pageTools = {
 
     "organize-pdf": async (job, ctx) => {
         const input = await readInput(job, 0);
-        const order = parseRanges(job.o.order, await pageCount(input));
+        const order = parseRanges(job.o.order, await pageCount(input, job, 0));
         ctx.check();
-        await savePages(input, order, job, 0, ctx.isCancelled);
+        await savePages(input, 0, order, job, 0, ctx.isCancelled);
         return [{ name: `${baseName(job.files[0].name)}-organized.pdf` }];
     },
 
@@ -125,9 +133,9 @@ export const pageTools = {
             // "+" turns each page on from where it stands.
             const run = await runQpdf([`--rotate=+${angle}:1-z${which}`, "/in.pdf", "/out.pdf"],
                 { "in.pdf": await readInput(job, i) });
-            check(run);
+            await check(run, job, [i]);
             if (!(await saveQpdfOutput(run.module, "out.pdf", job, results.length, ctx.isCancelled)))
-                throw fail("corrupt");
+                throw fail("corrupt", i);
             results.push({ name: `${baseName(job.files[i].name)}-rotated.pdf` });
         }
         return results;

@@ -1,22 +1,34 @@
 // The PDF tools, on pdf-lib.
-import { PDFDocument, PDFName, StandardFonts, degrees, rgb, EncryptedPDFError } from "pdf-lib";
-import { needsColourConversion } from "./colours.js";
+import { PDFDict, PDFDocument, PDFName, StandardFonts, degrees, rgb, EncryptedPDFError } from "pdf-lib";
 import { compressImages } from "./compress.js";
-import { isExif, jpegSegments } from "./jpeg.js";
+import { isExif, jpegIsWhole, jpegSegments } from "./jpeg.js";
+import { encodeImage, isAnimated } from "./images.js";
 import { baseName, fail, progress, readInput, writeOutput } from "./io.js";
-import { inWorker } from "./workers.js";
+import { drawRuns, runsWidth, shownPage, textRuns } from "./place.js";
 
 // The recommended level's budget, for a job that names none.
 const defaultKbPerPage = 80;
 
-export async function loadPdf(bytes) {
+// `file` is the input's index, so that a failure names it.
+export async function loadPdf(bytes, file) {
+    let doc;
     try {
-        return await PDFDocument.load(bytes, { updateMetadata: false });
+        doc = await PDFDocument.load(bytes, { updateMetadata: false });
     } catch (error) {
-        if (error instanceof EncryptedPDFError)
-            throw fail("encrypted");
-        throw fail("corrupt");
+        // A file locked with AES may fail to parse before the parser reads its
+        // trailer's /Encrypt; it still needs its password, not a repair.
+        if (error instanceof EncryptedPDFError || new TextDecoder("latin1").decode(bytes).includes("/Encrypt"))
+            throw fail("encrypted", file);
+        throw fail("corrupt", file);
     }
+    // The parser takes a file with no catalogue, or with a page tree that loops, and
+    // the fault would show later as an error of ours: the page tree is walked here.
+    try {
+        doc.getPages();
+    } catch (error) {
+        throw fail("corrupt", file);
+    }
+    return doc;
 }
 
 async function save(doc) {
@@ -53,9 +65,9 @@ async function eachPdf(job, ctx, suffix, edit) {
     for (let i = 0; i < job.files.length; ++i) {
         ctx.check();
         progress(job, i, job.files.length, 0);
-        const doc = await loadPdf(await readInput(job, i));
+        const doc = await loadPdf(await readInput(job, i), i);
         ctx.check();
-        await edit(doc);
+        await edit(doc, i);
         await writeOutput(job, results.length, await save(doc), ctx.isCancelled);
         results.push({ name: `${baseName(job.files[i].name)}${suffix}.pdf` });
     }
@@ -73,12 +85,12 @@ export const pdfTools = {
             pages.forEach((page, index) => {
                 const n = start + index;
                 const text = job.o.format === "page-n" ? `Page ${n}` : job.o.format === "n-of-total" ? `${n} / ${start + pages.length - 1}` : `${n}`;
-                const { width, height } = page.getSize();
+                const shown = shownPage(page);
                 const textWidth = font.widthOfTextAtSize(text, size);
                 const margin = 24;
-                const x = position.endsWith("left") ? margin : position.endsWith("right") ? width - margin - textWidth : (width - textWidth) / 2;
-                const y = position.startsWith("top") ? height - margin - size : margin;
-                page.drawText(text, { x, y, size, font, color: rgb(0, 0, 0) });
+                const u = position.endsWith("left") ? margin : position.endsWith("right") ? shown.width - margin - textWidth : (shown.width - textWidth) / 2;
+                const v = position.startsWith("top") ? shown.height - margin - size : margin;
+                page.drawText(text, { ...shown.at(u, v), size, font, color: rgb(0, 0, 0), rotate: degrees(shown.turn) });
             });
         }),
 
@@ -87,18 +99,20 @@ export const pdfTools = {
             const text = String(job.o.text ?? "");
             if (text.trim() === "")
                 throw fail("badOptions");
-            const font = await doc.embedFont(StandardFonts.HelveticaBold);
+            const runs = await textRuns(doc, text, StandardFonts.HelveticaBold);
             const size = Number(job.o.fontSize) || 48;
             const opacity = Math.min(1, Math.max(0.05, (Number(job.o.opacity) || 25) / 100));
             const diagonal = job.o.diagonal !== false;
+            const textWidth = runsWidth(runs, size);
+            const angle = diagonal ? Math.PI / 4 : 0;
             for (const page of doc.getPages()) {
-                const { width, height } = page.getSize();
-                const textWidth = font.widthOfTextAtSize(text, size);
-                const angle = diagonal ? Math.PI / 4 : 0;
-                // Centred: start half the text back along its own direction.
-                const x = width / 2 - (Math.cos(angle) * textWidth) / 2 + (Math.sin(angle) * size) / 3;
-                const y = height / 2 - (Math.sin(angle) * textWidth) / 2 - (Math.cos(angle) * size) / 3;
-                page.drawText(text, { x, y, size, font, color: hexColour(job.o.color), opacity, rotate: degrees(diagonal ? 45 : 0) });
+                const shown = shownPage(page);
+                // Centred on the shown page: start half the text back along its own
+                // direction.
+                const u = shown.width / 2 - (Math.cos(angle) * textWidth) / 2 + (Math.sin(angle) * size) / 3;
+                const v = shown.height / 2 - (Math.sin(angle) * textWidth) / 2 - (Math.cos(angle) * size) / 3;
+                drawRuns(page, runs, { ...shown.at(u, v), size, color: hexColour(job.o.color), opacity,
+                    angle: (diagonal ? 45 : 0) + shown.turn });
             }
         }),
 
@@ -128,9 +142,26 @@ export const pdfTools = {
             if (info)
                 doc.context.delete(info);
             doc.context.trailerInfo.Info = undefined;
-            doc.catalog.delete(PDFName.of("Metadata"));
+            // Metadata hangs off the catalogue, every page and any other object (an
+            // image, a form): the XMP streams go, and so do the references to them and
+            // the data applications leave with a page (/PieceInfo).
+            for (const [ref, object] of doc.context.enumerateIndirectObjects()) {
+                const dict = object instanceof PDFDict ? object : object.dict instanceof PDFDict ? object.dict : null;
+                if (!dict)
+                    continue;
+                if (dict.get(PDFName.of("Type")) === PDFName.of("Metadata")) {
+                    doc.context.delete(ref);
+                    continue;
+                }
+                for (const key of metadataKeys)
+                    dict.delete(PDFName.of(key));
+            }
+            for (const key of metadataKeys)
+                doc.catalog.delete(PDFName.of(key));
         }),
 };
+
+const metadataKeys = ["Metadata", "PieceInfo", "LastModified"];
 
 const pageSizes = { a4: [595.28, 841.89], letter: [612, 792] };
 const margins = { none: 0, small: 20, large: 50 };
@@ -170,11 +201,8 @@ function isPng(bytes) {
 }
 
 // Any image the browser reads, as JPEG bytes.
-export async function toJpeg(bytes, quality = 0.92) {
-    const copy = bytes.slice();
-    return new Uint8Array(await inWorker("encode", {
-        bytes: copy.buffer, type: "image/jpeg", quality, convertColours: needsColourConversion(bytes),
-    }, [copy.buffer]));
+export async function toJpeg(bytes, quality = 0.92, file = undefined) {
+    return encodeImage(bytes, "image/jpeg", quality, file);
 }
 
 async function imagesToPdf(job, ctx, pageSize, margin, pngOnly) {
@@ -183,17 +211,22 @@ async function imagesToPdf(job, ctx, pageSize, margin, pngOnly) {
         ctx.check();
         progress(job, i, job.files.length, 0);
         const bytes = await readInput(job, i);
+        // A JPEG cut short still has its headers, and would be placed as it is.
+        if (isJpeg(bytes) && !jpegIsWhole(bytes))
+            throw fail("corrupt", i);
+        if (isAnimated(bytes))
+            throw fail("animated", i);
         let image;
         try {
             if (isPng(bytes))
                 image = await doc.embedPng(bytes);
             else if (pngOnly)
-                throw fail("unsupported");
+                throw fail("unsupported", i);
             else
                 // A photo marked to be turned is drawn turned, which only the browser does.
-                image = await doc.embedJpg(isJpeg(bytes) && jpegOrientation(bytes) === 1 ? bytes : await toJpeg(bytes));
+                image = await doc.embedJpg(isJpeg(bytes) && jpegOrientation(bytes) === 1 ? bytes : await toJpeg(bytes, 0.92, i));
         } catch (error) {
-            throw error.message === "unsupported" ? error : fail("corrupt");
+            throw error.code === "unsupported" || error.code === "unsupportedImage" ? error : fail("corrupt", i);
         }
         const size = pageSizes[pageSize];
         const [width, height] = size ?? [image.width + 2 * margin, image.height + 2 * margin];

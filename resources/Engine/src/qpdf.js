@@ -4,6 +4,13 @@ import { baseName, fail, progress, readEngineFile, readInput, writeOutput } from
 
 let wasmUrl = null;
 
+const maxPasswordBytes = 127;
+
+function randomPassword() {
+    const bytes = crypto.getRandomValues(new Uint8Array(24));
+    return Array.from(bytes, (b) => b.toString(16).padStart(2, "0")).join("");
+}
+
 // qpdf's loader fetches its wasm, which fetch() cannot do for the engine's scheme:
 // the bytes are read once and handed over as a blob.
 async function wasmBlobUrl() {
@@ -90,19 +97,27 @@ export const qpdfTools = {
         const password = String(job.o.password ?? "");
         if (password === "")
             throw fail("badOptions");
+        // AES-256 uses at most the first 127 bytes of a password; a longer one would
+        // lock the file with a password that no reader takes.
+        if (new TextEncoder().encode(password).length > maxPasswordBytes)
+            throw fail("passwordTooLong");
         const results = [];
         for (let i = 0; i < job.files.length; ++i) {
             ctx.check();
             progress(job, i, job.files.length, 0);
             const input = await readInput(job, i);
+            // The owner password is one nobody knows: whoever opens the file with the
+            // user's password gets only the rights left ticked. Each password is joined
+            // to its option, so no password can be read as another argument.
             const run = await qpdf(
-                ["--encrypt", password, password, "256", `--print=${job.o.allowPrint === false ? "none" : "full"}`,
+                ["--encrypt", `--user-password=${password}`, `--owner-password=${randomPassword()}`, "--bits=256",
+                    `--print=${job.o.allowPrint === false ? "none" : "full"}`,
                     `--extract=${job.o.allowCopy === true ? "y" : "n"}`, "--"],
                 input);
-            if (/invalid password|password/i.test(run.text) && run.status === 2)
-                throw fail("encrypted");
+            if (run.status === 2 && /invalid password|password/i.test(run.text))
+                throw fail("encrypted", i);
             if ((run.status !== 0 && run.status !== 3) || !run.output)
-                throw fail("corrupt");
+                throw fail("corrupt", i);
             await writeOutput(job, results.length, run.output, ctx.isCancelled);
             results.push({ name: `${baseName(job.files[i].name)}-protected.pdf` });
         }
@@ -118,9 +133,9 @@ export const qpdfTools = {
             const input = await readInput(job, i);
             const run = await qpdf([`--password=${password}`, "--decrypt"], input);
             if (run.status === 2 && /invalid password/i.test(run.text))
-                throw fail(password === "" ? "passwordRequired" : "wrongPassword");
+                throw fail(password === "" ? "passwordRequired" : "wrongPassword", i);
             if ((run.status !== 0 && run.status !== 3) || !run.output)
-                throw fail("corrupt");
+                throw fail("corrupt", i);
             await writeOutput(job, results.length, run.output, ctx.isCancelled);
             results.push({ name: `${baseName(job.files[i].name)}-unlocked.pdf` });
         }

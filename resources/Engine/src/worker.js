@@ -11,10 +11,11 @@ async function toBlob(canvas, type, quality) {
 // Any picture the browser reads, written as `type`. Colours are converted only when
 // `convertColours` says the picture's own colour space is not the one its output is
 // taken to be in. Pictures without transparency in a format that has none go on white.
-async function encode({ bytes, type, quality, convertColours }) {
-    let bitmap;
+// A picture the page decoded itself comes as `bitmap` instead of `bytes`.
+async function encode({ bytes, bitmap: decoded, type, quality, convertColours }) {
+    let bitmap = decoded;
     try {
-        bitmap = await createImageBitmap(new Blob([bytes]), { colorSpaceConversion: convertColours ? "default" : "none" });
+        bitmap ??= await createImageBitmap(new Blob([bytes]), { colorSpaceConversion: convertColours ? "default" : "none" });
     } catch (error) {
         throw "corrupt";
     }

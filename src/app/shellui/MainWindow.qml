@@ -77,6 +77,5 @@ ApplicationWindow {
     ContentView {
         anchors.fill: parent
         onOpenSettings: LumaroApp.trigger("settings")
-        onChooseForTool: tool => AppModel.openPanel()
     }
 }

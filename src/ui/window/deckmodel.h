@@ -7,9 +7,9 @@
 
 class QQmlEngine;
 
-// The deck as a list model keyed by file URL: a new list is applied as removals,
-// moves and insertions of single rows, so a card keeps its hover state and its
-// thumbnail when the deck is reordered or grows.
+// The deck as a list model keyed by file URL, its rows the list it is given: a new
+// list is applied as removals, moves and insertions, so a card keeps its hover state
+// and its thumbnail when the deck is reordered or grows.
 class DeckModel : public QAbstractListModel {
     Q_OBJECT
     QML_ELEMENT
@@ -35,6 +35,8 @@ signals:
     void urlsChanged();
 
 private:
+    void replaceAll(const QList<QUrl> &urls);
+
     QList<QUrl> m_urls;
 };
 

@@ -108,14 +108,4 @@ DropRoute windowDropRoute(const State &state)
     return state.path.isEmpty() && state.section == Section::home ? DropRoute::addFiles : DropRoute::addToDeck;
 }
 
-QList<QUrl> droppedURLs(const QList<QUrl> &urls)
-{
-    QList<QUrl> files;
-    for (const QUrl &url : urls) {
-        if (url.isLocalFile() && !url.toLocalFile().isEmpty())
-            files.append(url);
-    }
-    return files;
-}
-
 }

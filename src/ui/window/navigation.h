@@ -63,9 +63,4 @@ State back(State state);
 enum class DropRoute { addFiles, addToDeck };
 DropRoute windowDropRoute(const State &state);
 
-// The URLs of a drop that the deck takes: local files only (a remote address is never
-// fetched), in drop order; folders are left to the deck, which tells them by the file
-// system.
-QList<QUrl> droppedURLs(const QList<QUrl> &urls);
-
 }

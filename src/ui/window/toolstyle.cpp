@@ -5,6 +5,7 @@
 
 #include "config.h"
 #include "deckcards.h"
+#include "droppedurls.h"
 #include "files.h"
 #include "initials.h"
 #include "navigation.h"
@@ -15,7 +16,6 @@
 #include "thumbnails.h"
 #include "toolgroups.h"
 
-#include <QFileInfo>
 #include <QJSValue>
 
 namespace {
@@ -300,21 +300,9 @@ int WindowRules::dropRoute(int pathCount, int section) const
                                                                                                        : AddToDeck;
 }
 
-QList<QUrl> WindowRules::localFiles(const QVariant &urls) const
+QList<QUrl> WindowRules::droppedURLs(const QList<QUrl> &urls) const
 {
-    QList<QUrl> list;
-    QVariant plain = urls;
-    if (plain.metaType() == QMetaType::fromType<QJSValue>())
-        plain = plain.value<QJSValue>().toVariant();
-    for (const QVariant &item : plain.toList())
-        list.append(item.toUrl());
-    // Folders are told by the file system, not by a trailing slash.
-    QList<QUrl> files;
-    for (const QUrl &url : Navigation::droppedURLs(list)) {
-        if (!QFileInfo(url.toLocalFile()).isDir())
-            files.append(url);
-    }
-    return files;
+    return ::droppedURLs(urls);
 }
 
 void WindowRules::reveal(const QUrl &url) const

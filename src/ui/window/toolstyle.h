@@ -112,7 +112,8 @@ public:
     Q_INVOKABLE QString searchPlaceholder(int catalogueCount, int deckToolCount, bool stagedEmpty,
                                           bool deckMixed) const;
     Q_INVOKABLE int dropRoute(int pathCount, int section) const;
-    Q_INVOKABLE QList<QUrl> localFiles(const QVariant &urls) const;
+    // The one rule for the files of a drop (droppedurls.h), for the views' drop targets.
+    Q_INVOKABLE QList<QUrl> droppedURLs(const QList<QUrl> &urls) const;
     Q_INVOKABLE void reveal(const QUrl &url) const;
     Q_INVOKABLE QString updateNotice(const QVariant &available) const;
     Q_INVOKABLE QString signInTooltip() const;

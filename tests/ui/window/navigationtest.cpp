@@ -157,17 +157,6 @@ private Q_SLOTS:
         QFETCH(bool, addFiles);
         QCOMPARE(windowDropRoute(state) == DropRoute::addFiles, addFiles);
     }
-
-    void dropsKeepLocalFilesInOrder()
-    {
-        const QList<QUrl> dropped { QUrl::fromLocalFile("/tmp/b.pdf"), QUrl("https://example.com/a.pdf"),
-                                    QUrl::fromLocalFile("/tmp/folder/"), QUrl("ftp://host/x"),
-                                    QUrl::fromLocalFile("/tmp/a.png") };
-        QCOMPARE(droppedURLs(dropped),
-                 (QList<QUrl> { QUrl::fromLocalFile("/tmp/b.pdf"), QUrl::fromLocalFile("/tmp/folder/"),
-                                QUrl::fromLocalFile("/tmp/a.png") }));
-        QVERIFY(droppedURLs({}).isEmpty());
-    }
 };
 
 LUMARO_TEST_MAIN(NavigationTest)

@@ -8,9 +8,8 @@ import Lumaro.Window
 Item {
     id: root
 
-    // Asks the shell to open its Settings window and its file dialog for a tool.
+    // Asks the shell to open its Settings window.
     signal openSettings
-    signal chooseForTool(var tool)
 
     readonly property bool dropping: windowDrop.containsDrag
 
@@ -23,7 +22,7 @@ Item {
         anchors.fill: parent
         keys: ["text/uri-list"]
         onDropped: drop => {
-            const files = WindowRules.localFiles(drop.urls);
+            const files = WindowRules.droppedURLs(drop.urls);
             drop.accept(Qt.CopyAction);
             if (WindowRules.dropRoute(AppModel.path.length, AppModel.section) === WindowRules.AddFiles)
                 AppModel.addFiles(files);
@@ -34,10 +33,10 @@ Item {
 
     Sidebar {
         id: sidebar
+        objectName: "sidebar"
         anchors.top: parent.top
         anchors.bottom: parent.bottom
         anchors.left: parent.left
-        onChooseForTool: tool => root.chooseForTool(tool)
     }
 
     Item {

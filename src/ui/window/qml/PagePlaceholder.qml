@@ -6,8 +6,9 @@ import Lumaro.Window
 Rectangle {
     color: Color.page
     Text {
+        objectName: "pageTitle"
         anchors.centerIn: parent
-        text: AppModel.path.length > 0 ? (AppModel.path[AppModel.path.length - 1].name ?? "")
+        text: AppModel.path.length > 0 ? (AppModel.path[AppModel.path.length - 1].title ?? "")
                                        : WindowRules.barTitle(AppModel.group)
         textFormat: Text.PlainText
         color: Color.inkTertiary

@@ -1,5 +1,6 @@
 import QtQuick
 import Lumaro.App
+import Lumaro.Shell
 import Lumaro.Window
 
 // The floating account card under the top bar.
@@ -146,7 +147,7 @@ FocusScope {
                 width: parent.width
                 label: WindowRules.texts.settings
                 symbol: "gearshape"
-                hint: "Ctrl+,"
+                hint: Shortcuts.nativeText("settings")
                 onClicked: {
                     AppModel.profileOpen = false;
                     menu.openSettings();

@@ -1,7 +1,9 @@
 pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls.Basic
+import QtQuick.Layouts
 import Lumaro.App
+import Lumaro.Shell
 import Lumaro.Window
 
 // The left column: the product, the deck with its cards, the drop zone, the tool
@@ -9,7 +11,6 @@ import Lumaro.Window
 // deck whatever page shows.
 Item {
     id: sidebar
-    signal chooseForTool(var tool)
 
     // The deck position of the card being dragged, -1 for none, and its file.
     property int dragging: -1
@@ -49,7 +50,7 @@ Item {
         if (AppModel.path.length === 0)
             AppModel.openPanel();
         else
-            sidebar.chooseForTool(AppModel.path[AppModel.path.length - 1]);
+            AppModel.chooseForTool(AppModel.path[AppModel.path.length - 1]);
     }
 
     CapeBackground {
@@ -64,7 +65,7 @@ Item {
         keys: ["text/uri-list"]
         onDropped: drop => {
             drop.accept(Qt.CopyAction);
-            AppModel.addToDeck(WindowRules.localFiles(drop.urls));
+            AppModel.addToDeck(WindowRules.droppedURLs(drop.urls));
         }
     }
 
@@ -78,21 +79,26 @@ Item {
         Drag.hotSpot: Qt.point(0, 0)
     }
 
-    Column {
+    // Top to bottom: the product, the deck, the drop zone, the tool groups and the
+    // Recent and My files box. Only the deck list and the group list give way when the
+    // window is short; each keeps at least one card or three rows and scrolls, so every
+    // row stays reachable down to the window's smallest size.
+    ColumnLayout {
         id: content
-        x: 16
-        width: parent.width - 32
+        anchors.fill: parent
+        anchors.leftMargin: 16
+        anchors.rightMargin: 16
+        anchors.bottomMargin: 18
         spacing: 0
 
         Item {
-            width: 1
-            height: Look.size.titleBand
+            Layout.preferredHeight: Look.size.titleBand
         }
 
         Row {
-            x: 4
+            Layout.leftMargin: 4
+            Layout.preferredHeight: Look.size.appIcon + 22
             spacing: 10
-            height: Look.size.appIcon + 22
             Image {
                 width: Look.size.appIcon
                 height: Look.size.appIcon
@@ -115,8 +121,9 @@ Item {
         }
 
         Column {
+            id: deckHeader
             visible: sidebar.deck.length > 0
-            width: parent.width
+            Layout.fillWidth: true
             spacing: 8
             bottomPadding: 8
 
@@ -193,199 +200,240 @@ Item {
                     }
                 }
             }
+        }
 
-            ListView {
-                id: deckList
-                objectName: "deckList"
-                width: parent.width
-                // Only the deck gives way when the window is short. Cards are all of one
-                // height, so the list knows its full height before it makes them.
-                readonly property real fullHeight: count > 0 ? count * (Look.size.deckCard + spacing) - spacing : 0
-                height: Math.min(fullHeight, Math.max(Look.size.deckCard, sidebar.height - 400 - (sidebar.showsOrder ? 24 : 0)))
-                clip: true
-                spacing: 8
-                interactive: contentHeight > height && sidebar.dragging < 0
-                boundsBehavior: Flickable.StopAtBounds
-                keyNavigationEnabled: true
-                activeFocusOnTab: true
-                model: DeckModel {
-                    id: deckModel
-                    urls: sidebar.deck
-                }
-                move: Transition {
-                    NumberAnimation { properties: "y"; duration: Look.duration.reorder; easing.type: Easing.OutCubic }
-                }
-                moveDisplaced: Transition {
-                    NumberAnimation { properties: "y"; duration: Look.duration.reorder; easing.type: Easing.OutCubic }
-                }
-                add: Transition {
-                    NumberAnimation { property: "opacity"; from: 0; to: 1; duration: Look.duration.deck }
-                    NumberAnimation { property: "x"; from: -40; to: 0; duration: Look.duration.deck }
-                }
-                remove: Transition {
-                    NumberAnimation { property: "opacity"; to: 0; duration: Look.duration.deck }
-                    NumberAnimation { property: "x"; to: -40; duration: Look.duration.deck }
-                }
-                displaced: Transition {
-                    NumberAnimation { properties: "y"; duration: Look.duration.deck }
-                }
-                delegate: DeckCard {
-                    id: deckCard
-                    required property int index
-                    objectName: "deckCard" + index
-                    width: ListView.view.width
-                    height: Look.size.deckCard
-                    order: sidebar.showsOrder ? deckCard.index + 1 : -1
-                    opacity: sidebar.dragging === deckCard.index ? 0.5 : 1
-                    onRemove: AppModel.removeFromDeck(deckCard.url)
-
-                    DragHandler {
-                        id: dragHandler
-                        target: null
-                        grabPermissions: PointerHandler.CanTakeOverFromAnything
-                        onActiveChanged: {
-                            if (active) {
-                                sidebar.dragging = deckCard.index;
-                                sidebar.draggingUrl = deckCard.url;
-                                dragProxy.Drag.active = true;
-                            } else {
-                                dragProxy.Drag.drop();
-                                dragProxy.Drag.active = false;
-                                sidebar.dragging = -1;
-                            }
-                        }
-                        onCentroidChanged: {
-                            if (!active)
-                                return;
-                            const p = sidebar.mapFromItem(null, centroid.scenePosition.x, centroid.scenePosition.y);
-                            dragProxy.x = p.x;
-                            dragProxy.y = p.y;
-                        }
-                    }
-                    DropArea {
-                        anchors.fill: parent
-                        keys: [sidebar.deckItemType]
-                        onEntered: {
-                            if (sidebar.dragging < 0 || sidebar.dragging === deckCard.index)
-                                return;
-                            const from = sidebar.dragging;
-                            sidebar.dragging = deckCard.index;
-                            AppModel.moveInDeck(from, deckCard.index);
-                        }
-                        onDropped: drop => drop.accept(Qt.MoveAction)
-                    }
-                }
+        ListView {
+            id: deckList
+            objectName: "deckList"
+            visible: sidebar.deck.length > 0
+            Layout.fillWidth: true
+            // Cards are all of one height, so the list knows its full height before
+            // it makes them. It is never taller than its cards, and when the window
+            // is short it gives way down to one card and scrolls.
+            readonly property real fullHeight: count > 0 ? count * (Look.size.deckCard + spacing) - spacing : 0
+            Layout.fillHeight: true
+            Layout.preferredHeight: fullHeight
+            Layout.maximumHeight: fullHeight
+            Layout.minimumHeight: Math.min(fullHeight, Look.size.deckCard)
+            clip: true
+            spacing: 8
+            ScrollBar.vertical: ScrollBar {
+                policy: deckList.contentHeight > deckList.height ? ScrollBar.AlwaysOn : ScrollBar.AlwaysOff
             }
+            interactive: contentHeight > height && sidebar.dragging < 0
+            boundsBehavior: Flickable.StopAtBounds
+            keyNavigationEnabled: true
+            activeFocusOnTab: true
+            model: DeckModel {
+                id: deckModel
+                urls: sidebar.deck
+            }
+            move: Transition {
+                NumberAnimation { properties: "y"; duration: Look.duration.reorder; easing.type: Easing.OutCubic }
+            }
+            moveDisplaced: Transition {
+                NumberAnimation { properties: "y"; duration: Look.duration.reorder; easing.type: Easing.OutCubic }
+            }
+            add: Transition {
+                NumberAnimation { property: "opacity"; from: 0; to: 1; duration: Look.duration.deck }
+                NumberAnimation { property: "x"; from: -40; to: 0; duration: Look.duration.deck }
+            }
+            remove: Transition {
+                NumberAnimation { property: "opacity"; to: 0; duration: Look.duration.deck }
+                NumberAnimation { property: "x"; to: -40; duration: Look.duration.deck }
+            }
+            displaced: Transition {
+                NumberAnimation { properties: "y"; duration: Look.duration.deck }
+            }
+            delegate: DeckCard {
+                id: deckCard
+                required property int index
+                objectName: "deckCard" + index
+                width: ListView.view.width - (deckList.contentHeight > deckList.height ? 8 : 0)
+                height: Look.size.deckCard
+                order: sidebar.showsOrder ? deckCard.index + 1 : -1
+                opacity: sidebar.dragging === deckCard.index ? 0.5 : 1
+                onRemove: AppModel.removeFromDeck(deckCard.url)
 
-            Row {
-                visible: sidebar.showsOrder
-                x: 4
-                spacing: 4
-                topPadding: 2
-                Symbol {
-                    anchors.verticalCenter: parent.verticalCenter
-                    name: "arrow.up.arrow.down"
-                    size: Look.size.captionLarge
-                    color: Qt.rgba(1, 1, 1, 0.8)
+                DragHandler {
+                    id: dragHandler
+                    target: null
+                    grabPermissions: PointerHandler.CanTakeOverFromAnything
+                    onActiveChanged: {
+                        if (active) {
+                            sidebar.dragging = deckCard.index;
+                            sidebar.draggingUrl = deckCard.url;
+                            dragProxy.Drag.active = true;
+                        } else {
+                            dragProxy.Drag.drop();
+                            dragProxy.Drag.active = false;
+                            sidebar.dragging = -1;
+                        }
+                    }
+                    onCentroidChanged: {
+                        if (!active)
+                            return;
+                        const p = sidebar.mapFromItem(null, centroid.scenePosition.x, centroid.scenePosition.y);
+                        dragProxy.x = p.x;
+                        dragProxy.y = p.y;
+                    }
                 }
-                Text {
-                    objectName: "mergeHint"
-                    text: WindowRules.texts.mergeOrder
-                    textFormat: Text.PlainText
-                    color: Qt.rgba(1, 1, 1, 0.8)
-                    font.family: Look.fontFamily
-                    font.pixelSize: Look.size.captionLarge
+                DropArea {
+                    anchors.fill: parent
+                    keys: [sidebar.deckItemType]
+                    onEntered: {
+                        if (sidebar.dragging < 0 || sidebar.dragging === deckCard.index)
+                            return;
+                        const from = sidebar.dragging;
+                        sidebar.dragging = deckCard.index;
+                        AppModel.moveInDeck(from, deckCard.index);
+                    }
+                    onDropped: drop => drop.accept(Qt.MoveAction)
                 }
             }
         }
 
-        Item {
-            width: 1
-            height: sidebar.deck.length > 0 ? 12 : 0
+        Row {
+            visible: sidebar.showsOrder
+            Layout.leftMargin: 4
+            Layout.topMargin: 8
+            spacing: 4
+            topPadding: 2
+            Symbol {
+                anchors.verticalCenter: parent.verticalCenter
+                name: "arrow.up.arrow.down"
+                size: Look.size.captionLarge
+                color: Qt.rgba(1, 1, 1, 0.8)
+            }
+            Text {
+                objectName: "mergeHint"
+                text: WindowRules.texts.mergeOrder
+                textFormat: Text.PlainText
+                color: Qt.rgba(1, 1, 1, 0.8)
+                font.family: Look.fontFamily
+                font.pixelSize: Look.size.captionLarge
+            }
         }
 
         DropZone {
-            width: parent.width
+            Layout.fillWidth: true
+            Layout.topMargin: sidebar.deck.length > 0 ? 12 : 0
             compact: sidebar.deck.length > 0
             dropping: sidebar.dropping
             onClicked: sidebar.chooseFiles()
         }
 
-        Column {
-            width: parent.width
-            spacing: 1
-            topPadding: Look.space.toolsTop
+        Text {
+            Layout.topMargin: Look.space.toolsTop
+            leftPadding: 8
+            bottomPadding: 4
+            text: WindowRules.texts.tools
+            textFormat: Text.PlainText
+            color: Qt.rgba(1, 1, 1, 0.6)
+            font.family: Look.fontFamily
+            font.pixelSize: Look.size.caption
+            font.weight: Font.DemiBold
+        }
 
-            Text {
-                leftPadding: 8
-                bottomPadding: 4
-                text: WindowRules.texts.tools
-                textFormat: Text.PlainText
-                color: Qt.rgba(1, 1, 1, 0.6)
-                font.family: Look.fontFamily
-                font.pixelSize: Look.size.caption
-                font.weight: Font.DemiBold
+        Flickable {
+            id: groupList
+            objectName: "groupList"
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            Layout.preferredHeight: groupRows.height
+            Layout.maximumHeight: groupRows.height
+            Layout.minimumHeight: Math.min(groupRows.height, 3 * (Look.size.sidebarRow + groupRows.spacing))
+            contentHeight: groupRows.height
+            clip: true
+            boundsBehavior: Flickable.StopAtBounds
+            ScrollBar.vertical: ScrollBar {
+                policy: groupList.contentHeight > groupList.height ? ScrollBar.AlwaysOn : ScrollBar.AlwaysOff
             }
-            SidebarRow {
-                objectName: "allToolsRow"
-                width: parent.width
-                symbol: "square.grid.2x2"
-                text: WindowRules.texts.allTools
-                count: AppModel.deckTools.length
-                active: sidebar.onHome && AppModel.group === "all"
-                onClicked: sidebar.selectGroup("all")
+
+            // Scrolls a row that takes the keyboard focus into view.
+            function reveal(row) {
+                const top = row.mapToItem(groupRows, 0, 0).y;
+                if (top < contentY)
+                    contentY = top;
+                else if (top + row.height > contentY + height)
+                    contentY = top + row.height - height;
             }
-            Repeater {
-                model: ToolStyle.groups
-                delegate: SidebarRow {
-                    id: groupRow
-                    required property var modelData
-                    objectName: "groupRow_" + groupRow.modelData.key
+
+            Column {
+                id: groupRows
+                // Clear of the scroll bar, so the counts stay readable.
+                width: groupList.width - (groupList.contentHeight > groupList.height ? 8 : 0)
+                spacing: 1
+
+                SidebarRow {
+                    id: allToolsRow
+                    objectName: "allToolsRow"
                     width: parent.width
-                    visible: (sidebar.counts[groupRow.modelData.key] ?? 0) > 0
-                    height: visible ? implicitHeight : 0
-                    symbol: groupRow.modelData.symbol
-                    text: groupRow.modelData.tab
-                    count: sidebar.counts[groupRow.modelData.key] ?? 0
-                    active: sidebar.onHome && AppModel.group === groupRow.modelData.key
-                    onClicked: sidebar.selectGroup(groupRow.modelData.key)
+                    onActiveFocusChanged: if (activeFocus) groupList.reveal(allToolsRow)
+                    symbol: "square.grid.2x2"
+                    text: WindowRules.texts.allTools
+                    count: AppModel.deckTools.length
+                    active: sidebar.onHome && AppModel.group === "all"
+                    onClicked: sidebar.selectGroup("all")
+                }
+
+                Repeater {
+                    model: ToolStyle.groups
+                    delegate: SidebarRow {
+                        id: groupRow
+                        required property var modelData
+                        objectName: "groupRow_" + groupRow.modelData.key
+                        width: parent.width
+                        visible: (sidebar.counts[groupRow.modelData.key] ?? 0) > 0
+                        height: visible ? implicitHeight : 0
+                        symbol: groupRow.modelData.symbol
+                        text: groupRow.modelData.tab
+                        count: sidebar.counts[groupRow.modelData.key] ?? 0
+                        active: sidebar.onHome && AppModel.group === groupRow.modelData.key
+                        onClicked: sidebar.selectGroup(groupRow.modelData.key)
+                        onActiveFocusChanged: if (activeFocus) groupList.reveal(groupRow)
+                    }
                 }
             }
         }
-    }
 
-    Rectangle {
-        id: bottomBox
-        x: 16
-        width: parent.width - 32
-        anchors.bottom: parent.bottom
-        anchors.bottomMargin: 18
-        height: bottomRows.implicitHeight + 10
-        radius: Look.radius.bottomBox
-        color: Qt.rgba(0, 0, 0, 0.22)
-        border.width: 1
-        border.color: Qt.rgba(1, 1, 1, 0.12)
-        Column {
-            id: bottomRows
-            x: 5
-            y: 5
-            width: parent.width - 10
-            spacing: 1
-            SidebarRow {
-                objectName: "recentRow"
-                width: parent.width
-                symbol: "clock"
-                text: WindowRules.texts.recent
-                active: AppModel.path.length === 0 && AppModel.section === WindowRules.Recent
-                onClicked: sidebar.openSection(WindowRules.Recent)
-            }
-            SidebarRow {
-                objectName: "filesRow"
-                width: parent.width
-                symbol: "folder"
-                text: WindowRules.texts.myFiles
-                active: AppModel.path.length === 0 && AppModel.section === WindowRules.Files
-                onClicked: sidebar.openSection(WindowRules.Files)
+        Item {
+            Layout.fillHeight: true
+            Layout.minimumHeight: 12
+            Layout.preferredHeight: 12
+        }
+
+        Rectangle {
+            id: bottomBox
+            objectName: "bottomBox"
+            Layout.fillWidth: true
+            implicitHeight: bottomRows.implicitHeight + 10
+            radius: Look.radius.bottomBox
+            color: Qt.rgba(0, 0, 0, 0.22)
+            border.width: 1
+            border.color: Qt.rgba(1, 1, 1, 0.12)
+            Column {
+                id: bottomRows
+                x: 5
+                y: 5
+                width: parent.width - 10
+                spacing: 1
+                SidebarRow {
+                    objectName: "recentRow"
+                    width: parent.width
+                    symbol: "clock"
+                    text: WindowRules.texts.recent
+                    active: AppModel.path.length === 0 && AppModel.section === WindowRules.Recent
+                    onClicked: sidebar.openSection(WindowRules.Recent)
+                }
+                SidebarRow {
+                    objectName: "filesRow"
+                    width: parent.width
+                    symbol: "folder"
+                    text: WindowRules.texts.myFiles
+                    active: AppModel.path.length === 0 && AppModel.section === WindowRules.Files
+                    onClicked: sidebar.openSection(WindowRules.Files)
+                }
             }
         }
     }
@@ -402,7 +450,7 @@ Item {
         Accessible.role: Accessible.Button
         Accessible.name: compact ? WindowRules.texts.addMore : WindowRules.texts.dropFiles
         ToolTip.visible: hovered
-        ToolTip.text: WindowRules.texts.dropHint.arg("Ctrl+O")
+        ToolTip.text: WindowRules.texts.dropHint.arg(Shortcuts.nativeText("openFiles"))
         Behavior on scale {
             NumberAnimation { duration: Look.duration.drop; easing.type: Easing.BezierSpline; easing.bezierCurve: Look.easeOut }
         }
@@ -523,7 +571,8 @@ Item {
         Text {
             id: capText
             anchors.centerIn: parent
-            text: "Ctrl+O"
+            objectName: "openFilesHint"
+            text: Shortcuts.nativeText("openFiles")
             textFormat: Text.PlainText
             color: Qt.rgba(1, 1, 1, 0.85)
             font.family: Look.fontFamily

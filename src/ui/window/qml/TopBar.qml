@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Layouts
 import QtQuick.Controls.Basic
 import Lumaro.App
+import Lumaro.Shell
 import Lumaro.Window
 
 // Where the user is, the tool search and the account; dragging the bar moves the window.
@@ -44,7 +45,7 @@ Rectangle {
     }
 
     Shortcut {
-        sequence: "Ctrl+["
+        sequence: Shortcuts.sequence("backToAllTools")
         enabled: !bar.titleForm
         onActivated: bar.goBack()
     }
@@ -94,7 +95,7 @@ Rectangle {
                 Accessible.role: Accessible.Button
                 Accessible.name: WindowRules.texts.allTools
                 ToolTip.visible: hovered
-                ToolTip.text: WindowRules.texts.backToAllTools.arg("Ctrl+[")
+                ToolTip.text: WindowRules.texts.backToAllTools.arg(Shortcuts.nativeText("backToAllTools"))
                 hoverEnabled: true
                 onClicked: bar.goBack()
                 implicitWidth: implicitContentWidth
@@ -141,8 +142,9 @@ Rectangle {
                         visible: bar.openTool !== null
                     }
                     PathText {
+                        objectName: "pathTool"
                         visible: bar.openTool !== null
-                        text: bar.openTool ? (bar.openTool.name ?? "") : ""
+                        text: bar.openTool ? (bar.openTool.title ?? "") : ""
                         font.weight: Font.DemiBold
                     }
                 }
@@ -155,7 +157,7 @@ Rectangle {
                     }
                     PathText {
                         width: pathArea.width - compactSlash.width - Look.space.row
-                        text: bar.openTool ? (bar.openTool.name ?? "") : WindowRules.sectionLabel(AppModel.section)
+                        text: bar.openTool ? (bar.openTool.title ?? "") : WindowRules.sectionLabel(AppModel.section)
                         color: bar.openTool ? Color.ink : Color.inkTertiary
                         font.weight: bar.openTool ? Font.DemiBold : Font.Normal
                         elide: Text.ElideRight
@@ -213,8 +215,7 @@ Rectangle {
                         const matches = AppModel.searchTools(AppModel.search, AppModel.deckTools);
                         if (matches.length === 0)
                             return;
-                        AppModel.path = [matches[0]];
-                        AppModel.fillInputsFromDeck(matches[0]);
+                        AppModel.openToolPage(matches[0]);
                     }
                     Keys.onEscapePressed: {
                         AppModel.search = "";
@@ -223,7 +224,8 @@ Rectangle {
                 }
                 Text {
                     visible: AppModel.search.length === 0
-                    text: "Ctrl+K"
+                    objectName: "findToolHint"
+                    text: Shortcuts.nativeText("findTool")
                     textFormat: Text.PlainText
                     color: Color.inkFaint
                     font.family: Look.fontFamily

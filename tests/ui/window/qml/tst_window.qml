@@ -20,7 +20,7 @@ Item {
     }
 
     function tool(slug, name, maxFiles) {
-        return { slug: slug, name: name, nameFr: name, desc: "", descFr: "", family: "pdf", mode: "server",
+        return { slug: slug, name: name, nameFr: name, title: name, desc: "", descFr: "", family: "pdf", mode: "server",
                  accept: [".pdf"], minFiles: 1, maxFiles: maxFiles, output: "pdf", editor: false };
     }
 
@@ -44,30 +44,6 @@ Item {
 
         function lastCall() {
             return AppModel.calls[AppModel.calls.length - 1];
-        }
-
-        function test_windowDropOnHomeStartsADeck() {
-            const pdf = testDrops.makeFile("drop-a.pdf", 1);
-            const folder = testDrops.makeFile("drop-folder/");
-            verify(testDrops.drop(view, 700, 400, [pdf, "https://example.com/remote.pdf", folder]));
-            compare(lastCall().name, "addFiles");
-            compare(lastCall().value.length, 1);
-            compare(String(lastCall().value[0]), String(pdf));
-        }
-
-        function test_windowDropElsewhereAddsToTheDeck() {
-            AppModel.section = WindowRules.Recent;
-            const pdf = testDrops.makeFile("drop-b.pdf", 1);
-            verify(testDrops.drop(view, 700, 400, [pdf]));
-            compare(lastCall().name, "addToDeck");
-            compare(AppModel.section, WindowRules.Recent);
-        }
-
-        function test_sidebarDropAlwaysAddsToTheDeck() {
-            const pdf = testDrops.makeFile("drop-c.pdf", 1);
-            verify(testDrops.drop(view, 100, 300, [pdf, "https://example.com/x.pdf"]));
-            compare(lastCall().name, "addToDeck");
-            compare(lastCall().value.length, 1);
         }
 
         // Files held over the sidebar grow the large drop zone; leaving shrinks it back.
@@ -220,19 +196,6 @@ Item {
             compare(AppModel.search, "r");
             compare(AppModel.section, WindowRules.Home);
             verify(field.activeFocus);
-        }
-
-        function test_returnOpensTheFirstMatch() {
-            AppModel.tools = [host.tool("merge-pdf", "Merge PDF", 20), host.tool("split-pdf", "Split PDF", 1)];
-            const field = find("searchField");
-            field.forceActiveFocus();
-            keyClick(Qt.Key_S);
-            keyClick(Qt.Key_P);
-            keyClick(Qt.Key_Return);
-            compare(AppModel.path.length, 1);
-            compare(AppModel.path[0].slug, "split-pdf");
-            compare(lastCall().name, "fillInputsFromDeck");
-            compare(AppModel.search, "sp");
         }
 
         function test_pageCountsArriveInTheSubtitle() {

@@ -2,7 +2,9 @@ pragma Singleton
 import QtQuick
 
 // A stand-in for the application model with the fields and operations the window
-// uses, recording the calls it gets.
+// uses, recording the calls it gets: for what the real model cannot be brought to in
+// a view test (session states, an update on offer, drags of cards). The window's flows
+// run on the real model in tests/ui/window/mainwindow.
 QtObject {
     id: model
 
@@ -65,6 +67,8 @@ QtObject {
     function clearDeck() { record("clearDeck", null); setDeck([]) }
     function backToOriginals() { record("backToOriginals", null); if (previousDeck) { staged = previousDeck; previousDeck = null } }
     function openPanel() { record("openPanel", null) }
+    function chooseForTool(tool) { record("chooseForTool", tool.slug) }
+    function openToolPage(tool) { record("openToolPage", tool.slug); path = [tool] }
     function orderMatters(tool) { return tool !== null && tool.maxFiles >= 2 && tool.slug.indexOf("merge") >= 0 }
     function fillInputsFromDeck(tool) { record("fillInputsFromDeck", tool.slug) }
     function searchTools(query, list) {

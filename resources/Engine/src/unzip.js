@@ -1,0 +1,262 @@
+// Unpacking zip archives entry by entry, from the archive's central directory, so
+// that neither the archive nor an entry is ever held whole, and nothing damaged or
+// oversized passes for a result.
+import { Inflate } from "fflate";
+import { uniqueNames } from "./files.js";
+import { Output, fail, inputSize, progress, readRange } from "./io.js";
+
+// All the entries of one archive may unpack to this much at most. A bomb that lies
+// about its sizes is caught against its directory as it expands; this bounds what a
+// directory that tells the truth can ask of the disk (the largest archives people
+// unpack, whole disk images and backups, stay below it).
+export const maxUnpackedBytes = 16 * 1024 ** 3;
+// The directory of the largest archive above: a million entries with long names.
+const maxDirectoryBytes = 128 << 20;
+// Compressed data goes to the inflater in parts this small: one part cannot expand to
+// more than about a thousand times itself, so an entry that expands past its declared
+// size is stopped before that costs memory.
+const inflatePart = 32 << 10;
+const readPiece = 8 << 20;
+
+const methods = { stored: 0, deflated: 8 };
+const knownMethods = new Set([0, 8]);
+
+const crcTable = (() => {
+    const table = new Uint32Array(256);
+    for (let n = 0; n < 256; ++n) {
+        let c = n;
+        for (let k = 0; k < 8; ++k)
+            c = c & 1 ? 0xedb88320 ^ (c >>> 1) : c >>> 1;
+        table[n] = c >>> 0;
+    }
+    return table;
+})();
+
+function crcUpdate(crc, bytes) {
+    let c = ~crc;
+    for (let i = 0; i < bytes.length; ++i)
+        c = crcTable[(c ^ bytes[i]) & 0xff] ^ (c >>> 8);
+    return ~c >>> 0;
+}
+
+function u64(view, at) {
+    const low = view.getUint32(at, true);
+    const high = view.getUint32(at + 4, true);
+    const value = high * 2 ** 32 + low;
+    return Number.isSafeInteger(value) ? value : Infinity;
+}
+
+function decodeName(bytes, utf8) {
+    if (!utf8) {
+        try {
+            return new TextDecoder("utf-8", { fatal: true }).decode(bytes);
+        } catch (error) {
+            return new TextDecoder("latin1").decode(bytes);
+        }
+    }
+    return new TextDecoder("utf-8").decode(bytes);
+}
+
+// The archive's directory: where it is and how many entries it lists, zip64 or not.
+async function findDirectory(job, index, size) {
+    const corrupt = () => fail("corrupt", index);
+    if (size < 22)
+        throw corrupt();
+    const tailStart = Math.max(0, size - 65557);
+    const tail = await readRange(job, index, tailStart, size);
+    const view = new DataView(tail.buffer, tail.byteOffset, tail.byteLength);
+    let end = -1;
+    for (let i = tail.length - 22; i >= 0; --i) {
+        if (view.getUint32(i, true) === 0x06054b50) {
+            end = i;
+            break;
+        }
+    }
+    if (end < 0)
+        throw corrupt();
+    let count = view.getUint16(end + 10, true);
+    let length = view.getUint32(end + 12, true);
+    let offset = view.getUint32(end + 16, true);
+    const locator = end - 20;
+    if (locator >= 0 && view.getUint32(locator, true) === 0x07064b50) {
+        const recordAt = u64(view, locator + 8);
+        if (!(recordAt + 56 <= size))
+            throw corrupt();
+        const record = await readRange(job, index, recordAt, recordAt + 56);
+        const recordView = new DataView(record.buffer, record.byteOffset, record.byteLength);
+        if (recordView.getUint32(0, true) !== 0x06064b50)
+            throw corrupt();
+        count = u64(recordView, 32);
+        length = u64(recordView, 40);
+        offset = u64(recordView, 48);
+    } else if (count === 0xffff || length === 0xffffffff || offset === 0xffffffff) {
+        throw corrupt();
+    }
+    if (!(offset + length <= size) || count * 46 > length)
+        throw corrupt();
+    if (length > maxDirectoryBytes)
+        throw fail("unpackTooBig", index);
+    return { count, length, offset };
+}
+
+// The entries of the directory, each with its name, method, sizes, CRC and where its
+// local header is.
+function readEntries(directory, count, index) {
+    const corrupt = () => fail("corrupt", index);
+    const view = new DataView(directory.buffer, directory.byteOffset, directory.byteLength);
+    const entries = [];
+    let at = 0;
+    for (let i = 0; i < count; ++i) {
+        if (at + 46 > directory.length || view.getUint32(at, true) !== 0x02014b50)
+            throw corrupt();
+        const nameLength = view.getUint16(at + 28, true);
+        const extraLength = view.getUint16(at + 30, true);
+        const commentLength = view.getUint16(at + 32, true);
+        const next = at + 46 + nameLength + extraLength + commentLength;
+        if (next > directory.length)
+            throw corrupt();
+        const flags = view.getUint16(at + 8, true);
+        const entry = {
+            name: decodeName(directory.subarray(at + 46, at + 46 + nameLength), (flags & 0x800) !== 0),
+            encrypted: (flags & 1) !== 0,
+            method: view.getUint16(at + 10, true),
+            crc: view.getUint32(at + 16, true),
+            packed: view.getUint32(at + 20, true),
+            size: view.getUint32(at + 24, true),
+            header: view.getUint32(at + 42, true),
+        };
+        // Fields too small for the value hold all ones; the value is in the zip64 extra
+        // field, in this order, for those fields only.
+        const wide = ["size", "packed", "header"].filter((key) => entry[key] === 0xffffffff);
+        for (let extra = at + 46 + nameLength; wide.length && extra + 4 <= at + 46 + nameLength + extraLength;) {
+            const id = view.getUint16(extra, true);
+            const length = view.getUint16(extra + 2, true);
+            if (id === 0x0001) {
+                if (wide.length * 8 > length)
+                    throw corrupt();
+                wide.forEach((key, n) => {
+                    entry[key] = u64(view, extra + 4 + 8 * n);
+                });
+                wide.length = 0;
+            }
+            extra += 4 + length;
+        }
+        if (wide.length)
+            throw corrupt();
+        entries.push(entry);
+        at = next;
+    }
+    return entries;
+}
+
+// Where each entry's data starts, from its local header, and that no two entries
+// share bytes: an archive whose entries overlap expands the same bytes again and
+// again, which only a bomb does.
+async function placeData(job, index, entries, directoryStart) {
+    const corrupt = () => fail("corrupt", index);
+    const byPlace = [...entries].sort((a, b) => a.header - b.header);
+    let free = 0;
+    for (const entry of byPlace) {
+        if (!(entry.header >= free) || entry.header + 30 > directoryStart)
+            throw corrupt();
+        const local = await readRange(job, index, entry.header, entry.header + 30);
+        const view = new DataView(local.buffer, local.byteOffset, local.byteLength);
+        if (view.getUint32(0, true) !== 0x04034b50)
+            throw corrupt();
+        entry.start = entry.header + 30 + view.getUint16(26, true) + view.getUint16(28, true);
+        free = entry.start + entry.packed;
+        if (!(free <= directoryStart))
+            throw corrupt();
+    }
+}
+
+function isFolder(entry) {
+    return entry.name.endsWith("/") || entry.name.endsWith("\\");
+}
+
+function flatName(entry) {
+    return entry.name.split(/[/\\]/).filter((part) => part !== "" && part !== "." && part !== "..").join("-") || "entry";
+}
+
+// Expands one entry into `out`, checking its length and CRC against the directory.
+async function unpackEntry(job, index, entry, out, ctx, onBytes) {
+    const corrupt = () => fail("corrupt", index);
+    let written = 0;
+    let crc = 0;
+    let waiting = [];
+    const take = (chunk) => {
+        written += chunk.length;
+        if (written > entry.size)
+            throw corrupt();
+        crc = crcUpdate(crc, chunk);
+        waiting.push(chunk);
+    };
+    const inflater = entry.method === methods.deflated && entry.packed > 0 ? new Inflate(take) : null;
+    if (entry.method === methods.stored && entry.packed !== entry.size)
+        throw corrupt();
+    const end = entry.start + entry.packed;
+    for (let at = entry.start; at < end;) {
+        const to = Math.min(end, at + readPiece);
+        const piece = await readRange(job, index, at, to);
+        for (let part = 0; part < piece.length; part += inflatePart) {
+            const bytes = piece.subarray(part, part + inflatePart);
+            try {
+                if (inflater)
+                    inflater.push(bytes, to === end && part + inflatePart >= piece.length);
+                else
+                    take(bytes);
+            } catch (error) {
+                throw corrupt();
+            }
+            for (const chunk of waiting)
+                await out.write(chunk);
+            waiting = [];
+            ctx.check();
+        }
+        // Once a piece: each report crosses to the app.
+        onBytes(written);
+        at = to;
+    }
+    if (written !== entry.size || crc !== entry.crc)
+        throw corrupt();
+}
+
+export const unzipTools = {
+    "unzip-files": async (job, ctx) => {
+        const results = [];
+        for (let i = 0; i < job.files.length; ++i) {
+            ctx.check();
+            progress(job, i, job.files.length, 0);
+            const size = await inputSize(job, i);
+            const place = await findDirectory(job, i, size);
+            const entries = readEntries(await readRange(job, i, place.offset, place.offset + place.length), place.count, i);
+            const files = entries.filter((entry) => !isFolder(entry));
+            if (files.length === 0)
+                throw fail("emptyArchive", i);
+            // Nothing is written before the whole archive is known to be one that can be
+            // unpacked whole.
+            for (const entry of files) {
+                if (entry.encrypted)
+                    throw fail("encryptedEntry", i);
+                if (!knownMethods.has(entry.method))
+                    throw fail("unsupportedMethod", i);
+            }
+            const total = files.reduce((sum, entry) => sum + entry.size, 0);
+            if (!(total <= maxUnpackedBytes))
+                throw fail("unpackTooBig", i);
+            await placeData(job, i, entries, place.offset);
+            const names = uniqueNames(files.map((entry) => ({ name: flatName(entry) })));
+            let before = 0;
+            for (let n = 0; n < files.length; ++n) {
+                ctx.check();
+                const out = new Output(job, results.length, ctx.isCancelled);
+                await unpackEntry(job, i, files[n], out, ctx, (done) =>
+                    progress(job, i, job.files.length, total ? (before + done) / total : 1));
+                await out.close();
+                before += files[n].size;
+                results.push({ name: names[n] });
+            }
+        }
+        return results;
+    },
+};

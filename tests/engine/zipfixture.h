@@ -1,0 +1,156 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+
+#include <array>
+#include <optional>
+
+// Zip archives made byte by byte, with whatever a test needs to be wrong in them: a
+// CRC or size that lies, a method nobody reads, entries that share their data, a
+// zip64 directory.
+namespace ZipFixture {
+
+inline quint32 crc32(const QByteArray &bytes)
+{
+    static const auto table = [] {
+        std::array<quint32, 256> t {};
+        for (quint32 n = 0; n < 256; ++n) {
+            quint32 c = n;
+            for (int k = 0; k < 8; ++k)
+                c = (c & 1) ? 0xedb88320u ^ (c >> 1) : c >> 1;
+            t[n] = c;
+        }
+        return t;
+    }();
+    quint32 c = 0xffffffffu;
+    for (const char byte : bytes)
+        c = table[(c ^ quint8(byte)) & 0xff] ^ (c >> 8);
+    return c ^ 0xffffffffu;
+}
+
+// Raw deflate (no zlib header or checksum), as zip stores it.
+inline QByteArray deflated(const QByteArray &data)
+{
+    return qCompress(data, 9).mid(6).chopped(4);
+}
+
+struct Entry {
+    QByteArray name;
+    QByteArray data;
+    quint16 method = 0; // 0 stored, 8 deflated, anything else as it is
+    quint16 flags = 0x800;
+    // What the directory claims, when it is not the truth.
+    std::optional<quint32> crc;
+    std::optional<quint64> size;
+    // The stored bytes, when they are not the data stored or deflated.
+    std::optional<QByteArray> packed;
+    // The index of an earlier entry whose bytes this one points at.
+    std::optional<int> sharing;
+};
+
+inline void put16(QByteArray &out, quint64 value)
+{
+    for (int i = 0; i < 2; ++i)
+        out.append(char((value >> (8 * i)) & 0xff));
+}
+inline void put32(QByteArray &out, quint64 value)
+{
+    for (int i = 0; i < 4; ++i)
+        out.append(char((value >> (8 * i)) & 0xff));
+}
+inline void put64(QByteArray &out, quint64 value)
+{
+    for (int i = 0; i < 8; ++i)
+        out.append(char((value >> (8 * i)) & 0xff));
+}
+
+inline QByteArray archive(const QList<Entry> &entries, bool zip64 = false)
+{
+    QByteArray out;
+    QByteArray directory;
+    QList<quint64> offsets;
+    QList<quint64> packedSizes;
+    for (const Entry &entry : entries) {
+        const QByteArray packed
+            = entry.packed ? *entry.packed : (entry.method == 8 ? deflated(entry.data) : entry.data);
+        const quint32 crc = entry.crc.value_or(crc32(entry.data));
+        const quint64 size = entry.size.value_or(quint64(entry.data.size()));
+        quint64 offset = out.size();
+        quint64 packedSize = packed.size();
+        if (entry.sharing) {
+            offset = offsets.at(*entry.sharing);
+            packedSize = packedSizes.at(*entry.sharing);
+        } else {
+            put32(out, 0x04034b50);
+            put16(out, zip64 ? 45 : 20);
+            put16(out, entry.flags);
+            put16(out, entry.method);
+            put32(out, 0); // time and date
+            put32(out, crc);
+            put32(out, zip64 ? 0xffffffffu : packedSize);
+            put32(out, zip64 ? 0xffffffffu : size);
+            put16(out, entry.name.size());
+            put16(out, 0);
+            out += entry.name;
+            out += packed;
+        }
+        offsets.append(offset);
+        packedSizes.append(packedSize);
+
+        put32(directory, 0x02014b50);
+        put16(directory, zip64 ? 45 : 20);
+        put16(directory, zip64 ? 45 : 20);
+        put16(directory, entry.flags);
+        put16(directory, entry.method);
+        put32(directory, 0);
+        put32(directory, crc);
+        put32(directory, zip64 ? 0xffffffffu : packedSize);
+        put32(directory, zip64 ? 0xffffffffu : size);
+        put16(directory, entry.name.size());
+        put16(directory, zip64 ? 28 : 0);
+        put16(directory, 0); // comment
+        put16(directory, 0); // disk
+        put16(directory, 0); // internal attributes
+        put32(directory, 0); // external attributes
+        put32(directory, zip64 ? 0xffffffffu : offset);
+        directory += entry.name;
+        if (zip64) {
+            put16(directory, 0x0001);
+            put16(directory, 24);
+            put64(directory, size);
+            put64(directory, packedSize);
+            put64(directory, offset);
+        }
+    }
+    const quint64 directoryAt = out.size();
+    out += directory;
+    if (zip64) {
+        const quint64 recordAt = out.size();
+        put32(out, 0x06064b50);
+        put64(out, 44);
+        put16(out, 45);
+        put16(out, 45);
+        put32(out, 0);
+        put32(out, 0);
+        put64(out, entries.size());
+        put64(out, entries.size());
+        put64(out, directory.size());
+        put64(out, directoryAt);
+        put32(out, 0x07064b50);
+        put32(out, 0);
+        put64(out, recordAt);
+        put32(out, 1);
+    }
+    put32(out, 0x06054b50);
+    put16(out, 0);
+    put16(out, 0);
+    put16(out, zip64 ? 0xffff : entries.size());
+    put16(out, zip64 ? 0xffff : entries.size());
+    put32(out, zip64 ? 0xffffffffu : directory.size());
+    put32(out, zip64 ? 0xffffffffu : directoryAt);
+    put16(out, 0);
+    return out;
+}
+
+}
