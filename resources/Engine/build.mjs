@@ -8,9 +8,10 @@ const esbuild = await import(pathToFileURL(path.join(nodeModules, "esbuild", "li
 
 fs.rmSync(out, { recursive: true, force: true });
 fs.mkdirSync(out, { recursive: true });
+// The page's script, and the script of its picture workers.
 await esbuild.build({
-    entryPoints: [path.join(source, "src", "main.js")],
-    outfile: path.join(out, "app.js"),
+    entryPoints: { app: path.join(source, "src", "main.js"), worker: path.join(source, "src", "worker.js") },
+    outdir: out,
     bundle: true,
     format: "iife",
     // The web engine of Qt 6.4.

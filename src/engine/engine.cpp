@@ -35,6 +35,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <optional>
 #include <sys/stat.h>
 
 Q_LOGGING_CATEGORY(lcEngine, "lumaro.engine", QtWarningMsg)
@@ -96,6 +97,52 @@ void resumeLater(QObject *context, std::coroutine_handle<> handle)
 {
     QMetaObject::invokeMethod(
         context, [handle] { handle.resume(); }, Qt::QueuedConnection);
+}
+
+// The browser treats the engine's pages, which are never on screen, as pages in a
+// hidden tab: their timers wake about once a second (a tool that yields every few
+// objects then takes minutes), once a minute after five hidden minutes, and their
+// renderer is lowered once nothing of it is seen. Qt's page visibility does not reach
+// the browser for a page without a view, so the browser's own switches turn this off.
+// They are read once, when the browser starts; the variable is then put back, so that
+// programs the app starts do not inherit them.
+constexpr char browserSwitchesVariable[] = "QTWEBENGINE_CHROMIUM_FLAGS";
+constexpr const char *unthrottledSwitches[]
+    = { "--disable-background-timer-throttling", "--disable-renderer-backgrounding" };
+constexpr char unthrottledFeature[] = "IntensiveWakeUpThrottling";
+std::optional<QByteArray> switchesBefore;
+bool switchesSet = false;
+
+void setBrowserSwitches()
+{
+    if (switchesSet)
+        return;
+    switchesSet = true;
+    if (qEnvironmentVariableIsSet(browserSwitchesVariable))
+        switchesBefore = qgetenv(browserSwitchesVariable);
+    QByteArray switches = switchesBefore.value_or(QByteArray());
+    for (const char *name : unthrottledSwitches)
+        if (!switches.split(' ').contains(name))
+            switches += ' ' + QByteArray(name);
+    // The browser keeps only the last list of features to turn off: one the user gave
+    // takes ours in.
+    static const QByteArray disableFeatures = "--disable-features=";
+    const qsizetype given = switches.indexOf(disableFeatures);
+    if (given >= 0)
+        switches.insert(given + disableFeatures.size(), QByteArray(unthrottledFeature) + ',');
+    else
+        switches += ' ' + disableFeatures + unthrottledFeature;
+    qputenv(browserSwitchesVariable, switches.trimmed());
+}
+
+void restoreBrowserSwitches()
+{
+    if (!switchesSet)
+        return;
+    if (switchesBefore)
+        qputenv(browserSwitchesVariable, *switchesBefore);
+    else
+        qunsetenv(browserSwitchesVariable);
 }
 
 QCoro::Task<> forceCancelAfterGrace(QPointer<Engine> engine, QString jobId,
@@ -191,6 +238,7 @@ void Engine::registerSchemes()
         scheme.setFlags(QWebEngineUrlScheme::SecureScheme | QWebEngineUrlScheme::CorsEnabled);
         QWebEngineUrlScheme::registerScheme(scheme);
     }
+    setBrowserSwitches();
 }
 
 QString Engine::defaultFolder()
@@ -257,6 +305,8 @@ void Engine::start()
         m_profile = new QWebEngineProfile(this);
         m_profile->setHttpCacheType(QWebEngineProfile::NoCache);
         m_profile->setPersistentCookiesPolicy(QWebEngineProfile::NoPersistentCookies);
+        // The browser has started with the first profile and read its switches.
+        restoreBrowserSwitches();
         for (const char *scheme : { "lmengine", "lmin", "lmout" })
             m_profile->installUrlSchemeHandler(scheme, m_io);
         connect(m_profile, &QWebEngineProfile::downloadRequested, this, &Engine::handleDownload);

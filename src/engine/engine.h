@@ -70,8 +70,9 @@ public:
     static Engine *shared();
     static void setShared(Engine *engine);
 
-    // Registers "lmengine", "lmin" and "lmout" with the web engine; call once, before
-    // any web engine profile is made (the web engine takes no schemes after that).
+    // Registers "lmengine", "lmin" and "lmout" with the web engine, and the browser
+    // switches that let hidden pages run at full speed; call once, before any web
+    // engine profile is made (the web engine takes neither after that).
     static void registerSchemes();
     // The "Engine" folder beside the executable (or under its share folder), else
     // the one the build made; empty when neither exists.

@@ -3,6 +3,7 @@
 #include "apierror.h"
 #include "appconfig.h"
 #include "awaitcoro.h"
+#include "enginefixtures.h"
 #include "engineio.h"
 #include "enginepage.h"
 #include "testconfig.h"
@@ -16,12 +17,16 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QPainter>
 #include <QPdfDocument>
 #include <QPdfSelection>
 #include <QPdfWriter>
 #include <QProcess>
 #include <QRandomGenerator>
+#include <QStandardPaths>
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
@@ -71,6 +76,66 @@ QStringList pageTexts(const QString &path, const QString &password = {})
     return texts;
 }
 
+// What qpdf reads in a PDF: whether its check passes, and the structures that must
+// survive a tool that moves pages.
+struct PdfStructure {
+    bool checks = false;
+    int pages = -1;
+    QStringList fields;
+    // Bookmarks that lead to a page, as "title@page".
+    QStringList outlines;
+    int labelRanges = 0;
+    QJsonObject objects;
+};
+
+QByteArray qpdfOutput(const QStringList &arguments, int *exitCode)
+{
+    QProcess qpdf;
+    qpdf.start(QStandardPaths::findExecutable(u"qpdf"_s), arguments);
+    if (!qpdf.waitForFinished(60000)) {
+        *exitCode = -1;
+        return {};
+    }
+    *exitCode = qpdf.exitStatus() == QProcess::NormalExit ? qpdf.exitCode() : -1;
+    return qpdf.readAllStandardOutput();
+}
+
+void addOutlines(const QJsonArray &items, QStringList *into)
+{
+    for (const QJsonValue &item : items) {
+        const QJsonObject outline = item.toObject();
+        if (outline.value(u"destpageposfrom1"_s).isDouble())
+            into->append(
+                u"%1@%2"_s.arg(outline.value(u"title"_s).toString()).arg(outline.value(u"destpageposfrom1"_s).toInt()));
+        addOutlines(outline.value(u"kids"_s).toArray(), into);
+    }
+}
+
+PdfStructure readStructure(const QString &path)
+{
+    PdfStructure structure;
+    int code = -1;
+    qpdfOutput({ u"--check"_s, path }, &code);
+    structure.checks = code == 0;
+    const QJsonObject json
+        = QJsonDocument::fromJson(
+              qpdfOutput({ u"--json"_s, u"--json-key=pages"_s, u"--json-key=acroform"_s, u"--json-key=outlines"_s,
+                           u"--json-key=pagelabels"_s, u"--json-key=qpdf"_s, path },
+                         &code))
+              .object();
+    // 3: read with warnings, which the check above counts.
+    if (code != 0 && code != 3)
+        return structure;
+    structure.pages = int(json.value(u"pages"_s).toArray().size());
+    for (const QJsonValue &field : json.value(u"acroform"_s).toObject().value(u"fields"_s).toArray())
+        structure.fields.append(field.toObject().value(u"fullname"_s).toString());
+    addOutlines(json.value(u"outlines"_s).toArray(), &structure.outlines);
+    structure.labelRanges = int(json.value(u"pagelabels"_s).toArray().size());
+    // Version 2 of qpdf's JSON holds the objects as its second "qpdf" entry.
+    structure.objects = json.value(u"qpdf"_s).toArray().at(1).toObject();
+    return structure;
+}
+
 }
 
 // The real engine bundle, on small files made here.
@@ -101,6 +166,42 @@ class EngineBundleTest : public QObject {
         return QUrl::fromLocalFile(path);
     }
 
+    // A PDF of `pages` pages with what a page tool must carry along: a form field
+    // whose widget is on page 1, bookmarks to the first and the last page, and page
+    // labels (i, then "<tag>-1", "<tag>-2", ...).
+    QUrl formPdf(const QString &name, const QByteArray &tag, int pages)
+    {
+        const int firstPage = 8;
+        QByteArray kids;
+        for (int i = 0; i < pages; ++i)
+            kids += QByteArray::number(firstPage + 2 * i) + " 0 R ";
+        const QByteArray last = QByteArray::number(firstPage + 2 * (pages - 1));
+        QList<QByteArray> objects {
+            "<< /Type /Catalog /Pages 2 0 R /AcroForm << /Fields [4 0 R] /DA (/Helv 0 Tf 0 g) >> /Outlines 5 0 R "
+            "/PageLabels << /Nums [0 << /S /r >> 1 << /S /D /P ("
+                + tag + "-) >>] >> >>",
+            "<< /Type /Pages /Kids [" + kids + "] /Count " + QByteArray::number(pages) + " >>",
+            "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>",
+            "<< /FT /Tx /T (" + tag + "field) /V (" + tag
+                + "value) /Type /Annot /Subtype /Widget /Rect [100 600 300 630] /P 8 0 R >>",
+            "<< /Type /Outlines /First 6 0 R /Last 7 0 R /Count 2 >>",
+            "<< /Title (" + tag + " first) /Parent 5 0 R /Next 7 0 R /Dest [8 0 R /Fit] >>",
+            "<< /Title (" + tag + " last) /Parent 5 0 R /Prev 6 0 R /Dest [" + last + " 0 R /Fit] >>",
+        };
+        for (int i = 0; i < pages; ++i) {
+            objects.append("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Resources << /Font << /F1 3 0 R >> "
+                           ">> /Contents "
+                           + QByteArray::number(firstPage + 2 * i + 1) + " 0 R"
+                           + (i == 0 ? QByteArray(" /Annots [4 0 R]") : QByteArray()) + " >>");
+            objects.append(EngineFixtures::pdfStream(
+                {}, "BT /F1 24 Tf 100 700 Td (" + tag + " page " + QByteArray::number(i + 1) + ") Tj ET"));
+        }
+        const QString path = m_dir.filePath(name);
+        if (!EngineFixtures::writePdf(path, objects))
+            qFatal("cannot write a test PDF");
+        return QUrl::fromLocalFile(path);
+    }
+
     QUrl image(const QString &name, const char *format, QSize size = QSize(200, 100))
     {
         QImage img(size, QImage::Format_RGB32);
@@ -128,30 +229,12 @@ class EngineBundleTest : public QObject {
         return bytes;
     }
 
-    // A PDF of these objects, numbered from 1, the first the catalogue.
-    static QByteArray rawPdf(const QList<QByteArray> &objects)
-    {
-        QByteArray pdf = "%PDF-1.4\n";
-        QList<qsizetype> offsets;
-        for (qsizetype i = 0; i < objects.size(); ++i) {
-            offsets.append(pdf.size());
-            pdf += QByteArray::number(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
-        }
-        const qsizetype xref = pdf.size();
-        pdf += "xref\n0 " + QByteArray::number(objects.size() + 1) + "\n0000000000 65535 f \n";
-        for (const qsizetype offset : offsets)
-            pdf += QByteArray::number(offset).rightJustified(10, '0') + " 00000 n \n";
-        pdf += "trailer\n<< /Size " + QByteArray::number(objects.size() + 1) + " /Root 1 0 R >>\nstartxref\n"
-            + QByteArray::number(xref) + "\n%%EOF\n";
-        return pdf;
-    }
-
     // One empty page with these entries (its boxes, its turn).
     static QByteArray pagePdf(const QByteArray &entries)
     {
-        return rawPdf({ "<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
-                        "<< /Type /Page /Parent 2 0 R " + entries + " /Resources << >> /Contents 4 0 R >>",
-                        "<< /Length 0 >>\nstream\n\nendstream" });
+        return EngineFixtures::pdf({ "<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+                                     "<< /Type /Page /Parent 2 0 R " + entries + " /Resources << >> /Contents 4 0 R >>",
+                                     "<< /Length 0 >>\nstream\n\nendstream" });
     }
 
     // The page as shown, and the box around everything dark on it (null when none).
@@ -291,6 +374,35 @@ private Q_SLOTS:
         QCOMPARE(pageTexts(outcome.outputs[1].toLocalFile()), QStringList { u"long page 4"_s });
     }
 
+    // Every page, or every few pages, each part named after its pages.
+    void splitPdfInParts_data()
+    {
+        QTest::addColumn<Values>("values");
+        QTest::addColumn<QStringList>("expected");
+        QTest::addColumn<QList<QStringList>>("texts");
+        const auto page = [](int n) {
+            return u"parts page %1"_s.arg(n);
+        };
+        QTest::newRow("each") << Values { { u"splitMode"_s, u"each"_s } }
+                              << QStringList { u"parts-1.pdf"_s, u"parts-2.pdf"_s, u"parts-3.pdf"_s }
+                              << QList<QStringList> { { page(1) }, { page(2) }, { page(3) } };
+        QTest::newRow("every 2") << Values { { u"splitMode"_s, u"every"_s }, { u"every"_s, u"2"_s } }
+                                 << QStringList { u"parts-1-2.pdf"_s, u"parts-3.pdf"_s }
+                                 << QList<QStringList> { { page(1), page(2) }, { page(3) } };
+    }
+
+    void splitPdfInParts()
+    {
+        QFETCH(Values, values);
+        QFETCH(QStringList, expected);
+        QFETCH(QList<QStringList>, texts);
+        const Outcome outcome = run(u"split-pdf"_s, { pdf(u"parts.pdf"_s, 3) }, values);
+        EXPECT_RESULTS(outcome, int(expected.size()));
+        QCOMPARE(names(outcome.outputs), expected);
+        for (qsizetype i = 0; i < texts.size(); ++i)
+            QCOMPARE(pageTexts(outcome.outputs[i].toLocalFile()), texts[i]);
+    }
+
     void splitPdfOutsideTheFile()
     {
         const Outcome outcome = run(u"split-pdf"_s, { pdf(u"short.pdf"_s, 2) },
@@ -428,7 +540,8 @@ private Q_SLOTS:
                 + QByteArray::number(jpeg.size()) + " >>\nstream\n" + jpeg + "\nendstream",
             "<< /Length " + QByteArray::number(content.size()) + " >>\nstream\n" + content + "endstream",
         };
-        const QUrl input = file(u"marked.pdf"_s, rawPdf(objects));
+        const QUrl input = QUrl::fromLocalFile(m_dir.filePath(u"marked.pdf"_s));
+        QVERIFY(EngineFixtures::writePdf(input.toLocalFile(), objects));
 
         const Outcome outcome = run(u"compress-pdf"_s, { input }, { { u"kbPerPage"_s, u"35"_s } });
         EXPECT_RESULTS(outcome, 1);
@@ -503,6 +616,101 @@ private Q_SLOTS:
         }
         QVERIFY2(sizes[u"extreme"_s] < sizes[u"light"_s],
                  qPrintable(u"%1 against %2"_s.arg(sizes[u"extreme"_s]).arg(sizes[u"light"_s])));
+    }
+
+    // Tools that move pages keep what the pages carry: the form fields whose widgets
+    // they hold, the bookmarks that lead to them (the first file's, for a merge) and
+    // the page labels; qpdf finds nothing wrong with the result.
+    void pageToolsKeepFormsBookmarksAndLabels_data()
+    {
+        QTest::addColumn<QString>("slug");
+        QTest::addColumn<int>("files");
+        QTest::addColumn<Values>("values");
+        QTest::addColumn<int>("pages");
+        QTest::addColumn<QStringList>("fields");
+        QTest::addColumn<QStringList>("outlines");
+        QTest::newRow("merge") << u"merge-pdf"_s << 2 << Values {} << 5 << QStringList { u"Afield"_s, u"Bfield"_s }
+                               << QStringList { u"A first@1"_s, u"A last@3"_s };
+        QTest::newRow("split") << u"split-pdf"_s << 1
+                               << Values { { u"splitMode"_s, u"ranges"_s }, { u"ranges"_s, u"1-2"_s } } << 2
+                               << QStringList { u"Afield"_s } << QStringList { u"A first@1"_s };
+        QTest::newRow("organize") << u"organize-pdf"_s << 1 << Values { { u"order"_s, u"3, 1-2"_s } } << 3
+                                  << QStringList { u"Afield"_s } << QStringList { u"A first@2"_s, u"A last@1"_s };
+        QTest::newRow("rotate") << u"rotate-pdf"_s << 1 << Values { { u"angle"_s, u"90"_s } } << 3
+                                << QStringList { u"Afield"_s } << QStringList { u"A first@1"_s, u"A last@3"_s };
+    }
+
+    void pageToolsKeepFormsBookmarksAndLabels()
+    {
+        QFETCH(QString, slug);
+        QFETCH(int, files);
+        QFETCH(Values, values);
+        QFETCH(int, pages);
+        QFETCH(QStringList, fields);
+        QFETCH(QStringList, outlines);
+        QVERIFY2(!QStandardPaths::findExecutable(u"qpdf"_s).isEmpty(), "qpdf is needed (scripts/setup)");
+        QList<QUrl> inputs { formPdf(u"form-a.pdf"_s, "A", 3) };
+        if (files > 1)
+            inputs.append(formPdf(u"form-b.pdf"_s, "B", 2));
+        QVERIFY(readStructure(inputs[0].toLocalFile()).checks);
+
+        const Outcome outcome = run(slug, inputs, values);
+        QVERIFY(!outcome.outputs.isEmpty());
+        EXPECT_RESULTS(outcome, int(outcome.outputs.size()));
+        const PdfStructure result = readStructure(outcome.outputs[0].toLocalFile());
+        QVERIFY(result.checks);
+        QCOMPARE(result.pages, pages);
+        QStringList sortedFields = result.fields;
+        sortedFields.sort();
+        QCOMPARE(sortedFields, fields);
+        QCOMPARE(result.outlines, outlines);
+        QVERIFY(result.labelRanges > 0);
+    }
+
+    // A picture's transparency (its /SMask) holds coverage, not colours: it stays as
+    // it was while the picture itself is written again.
+    void compressPdfLeavesMasksAlone()
+    {
+        QVERIFY2(!QStandardPaths::findExecutable(u"qpdf"_s).isEmpty(), "qpdf is needed (scripts/setup)");
+        const QByteArray colours = randomBytes(400 * 300 * 3);
+        const QByteArray coverage = randomBytes(400 * 300);
+        const QList<QByteArray> objects {
+            "<< /Type /Catalog /Pages 2 0 R >>",
+            "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+            "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 400 300] /Resources << /XObject << /Im 5 0 R >> >> "
+            "/Contents 4 0 R >>",
+            EngineFixtures::pdfStream({}, "q 400 0 0 300 0 0 cm /Im Do Q"),
+            EngineFixtures::pdfStream("/Type /XObject /Subtype /Image /Width 400 /Height 300 /ColorSpace /DeviceRGB "
+                                      "/BitsPerComponent 8 /Filter /FlateDecode /SMask 6 0 R",
+                                      EngineFixtures::flate(colours)),
+            EngineFixtures::pdfStream("/Type /XObject /Subtype /Image /Width 400 /Height 300 /ColorSpace /DeviceGray "
+                                      "/BitsPerComponent 8 /Filter /FlateDecode",
+                                      EngineFixtures::flate(coverage)),
+        };
+        const QString path = m_dir.filePath(u"masked.pdf"_s);
+        QVERIFY(EngineFixtures::writePdf(path, objects));
+
+        const Outcome outcome = run(u"compress-pdf"_s, { QUrl::fromLocalFile(path) });
+        EXPECT_RESULTS(outcome, 1);
+        const PdfStructure result = readStructure(outcome.outputs[0].toLocalFile());
+        QVERIFY(result.checks);
+        QJsonObject picture;
+        for (const QJsonValue &object : result.objects) {
+            const QJsonObject dict = object.toObject().value(u"stream"_s).toObject().value(u"dict"_s).toObject();
+            if (dict.contains(u"/SMask"_s))
+                picture = dict;
+        }
+        QVERIFY2(!picture.isEmpty(), "the picture lost its mask");
+        QCOMPARE(picture.value(u"/Filter"_s).toString(), u"/DCTDecode"_s);
+        const QJsonObject mask = result.objects.value(u"obj:"_s + picture.value(u"/SMask"_s).toString())
+                                     .toObject()
+                                     .value(u"stream"_s)
+                                     .toObject()
+                                     .value(u"dict"_s)
+                                     .toObject();
+        QCOMPARE(mask.value(u"/Filter"_s).toString(), u"/FlateDecode"_s);
+        QCOMPARE(mask.value(u"/ColorSpace"_s).toString(), u"/DeviceGray"_s);
+        QCOMPARE(mask.value(u"/Width"_s).toInt(), 400);
     }
 
     void protectThenUnlock()
@@ -734,16 +942,17 @@ private Q_SLOTS:
         const QByteArray content = "BT /F1 24 Tf 100 700 Td (kept text) Tj ET";
         const QUrl input = file(
             u"pagemeta.pdf"_s,
-            rawPdf({ "<< /Type /Catalog /Pages 2 0 R /Metadata 4 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
-                     "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Metadata 5 0 R "
-                     "/PieceInfo << /Editor << /Private (Ann Author) /LastModified (D:20240101) >> >> "
-                     "/Resources << /Font << /F1 6 0 R >> >> /Contents 7 0 R >>",
-                     "<< /Type /Metadata /Subtype /XML /Length " + QByteArray::number(xmp.size()) + " >>\nstream\n"
-                         + xmp + "\nendstream",
-                     "<< /Type /Metadata /Subtype /XML /Length " + QByteArray::number(xmp.size()) + " >>\nstream\n"
-                         + xmp + "\nendstream",
-                     "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>",
-                     "<< /Length " + QByteArray::number(content.size()) + " >>\nstream\n" + content + "\nendstream" }));
+            EngineFixtures::pdf(
+                { "<< /Type /Catalog /Pages 2 0 R /Metadata 4 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+                  "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Metadata 5 0 R "
+                  "/PieceInfo << /Editor << /Private (Ann Author) /LastModified (D:20240101) >> >> "
+                  "/Resources << /Font << /F1 6 0 R >> >> /Contents 7 0 R >>",
+                  "<< /Type /Metadata /Subtype /XML /Length " + QByteArray::number(xmp.size()) + " >>\nstream\n" + xmp
+                      + "\nendstream",
+                  "<< /Type /Metadata /Subtype /XML /Length " + QByteArray::number(xmp.size()) + " >>\nstream\n" + xmp
+                      + "\nendstream",
+                  "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>",
+                  "<< /Length " + QByteArray::number(content.size()) + " >>\nstream\n" + content + "\nendstream" }));
         const Outcome outcome = run(u"remove-pdf-metadata"_s, { input });
         EXPECT_RESULTS(outcome, 1);
         const QString output = outcome.outputs[0].toLocalFile();
@@ -815,6 +1024,44 @@ private Q_SLOTS:
         QImage converted;
         QVERIFY(converted.load(outcome.outputs[0].toLocalFile(), "JPEG"));
         QCOMPARE(converted.size(), QSize(64, 48));
+    }
+
+    // Colours are converted only where the output would show them wrong: a PNG that
+    // says sRGB in gAMA and cHRM keeps its samples (a gamma of 2.2 read as such would
+    // turn a dark grey of 20 into 12), one that says its samples are linear is
+    // brightened as sRGB needs.
+    void convertImageConvertsColoursOnlyWhereNeeded_data()
+    {
+        QTest::addColumn<quint32>("gamma");
+        QTest::addColumn<int>("least");
+        QTest::addColumn<int>("most");
+        QTest::newRow("no colour chunks") << 0u << 19 << 21;
+        QTest::newRow("sRGB in gAMA and cHRM") << 45455u << 19 << 21;
+        QTest::newRow("linear samples") << 100000u << 60 << 110;
+    }
+
+    void convertImageConvertsColoursOnlyWhereNeeded()
+    {
+        QFETCH(quint32, gamma);
+        QFETCH(int, least);
+        QFETCH(int, most);
+        QImage grey(16, 16, QImage::Format_RGB32);
+        grey.fill(qRgb(20, 20, 20));
+        QByteArray chunks;
+        if (gamma) {
+            QByteArray chromaticities;
+            for (const quint32 value : { 31270u, 32900u, 64000u, 33000u, 30000u, 60000u, 15000u, 6000u })
+                chromaticities += EngineFixtures::bigEndian32(value);
+            chunks = EngineFixtures::pngChunk("gAMA", EngineFixtures::bigEndian32(gamma))
+                + EngineFixtures::pngChunk("cHRM", chromaticities);
+        }
+        const QUrl input = file(u"grey-%1.png"_s.arg(gamma), EngineFixtures::pngWith(grey, chunks));
+        const Outcome outcome = run(u"convert-image"_s, { input }, { { u"to"_s, u"png"_s } });
+        EXPECT_RESULTS(outcome, 1);
+        QImage converted;
+        QVERIFY(converted.load(outcome.outputs[0].toLocalFile(), "PNG"));
+        const int red = qRed(converted.pixel(8, 8));
+        QVERIFY2(red >= least && red <= most, qPrintable(u"grey 20 became %1"_s.arg(red)));
     }
 
     // A baseline TIFF of one colour: one strip of RGB, uncompressed.
@@ -1158,10 +1405,10 @@ private Q_SLOTS:
         QTest::addColumn<QString>("code");
         QTest::newRow("a header and nothing more") << QByteArray("%PDF-1.7\n") << u"corrupt"_s;
         QTest::newRow("a page tree that loops")
-            << rawPdf({ "<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
-                        "<< /Type /Pages /Parent 2 0 R /Kids [2 0 R] /Count 1 >>" })
+            << EngineFixtures::pdf({ "<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+                                     "<< /Type /Pages /Parent 2 0 R /Kids [2 0 R] /Count 1 >>" })
             << u"corrupt"_s;
-        QTest::newRow("no catalogue") << rawPdf({ "<< /Type /Nothing >>" }) << u"corrupt"_s;
+        QTest::newRow("no catalogue") << EngineFixtures::pdf({ "<< /Type /Nothing >>" }) << u"corrupt"_s;
         QTest::newRow("not a PDF") << QByteArray("not a pdf at all") << u"corrupt"_s;
     }
     void aBrokenPdfIsNamed()
@@ -1184,6 +1431,8 @@ private Q_SLOTS:
         QTest::newRow("merge-pdf") << u"merge-pdf"_s;
         QTest::newRow("watermark-pdf") << u"watermark-pdf"_s;
         QTest::newRow("protect-pdf") << u"protect-pdf"_s;
+        QTest::newRow("split-pdf") << u"split-pdf"_s;
+        QTest::newRow("rotate-pdf") << u"rotate-pdf"_s;
     }
     void aLockedPdfAsksForItsPassword()
     {
@@ -1194,8 +1443,9 @@ private Q_SLOTS:
         QProcess qpdf;
         qpdf.start(u"qpdf"_s, { u"--encrypt"_s, u"u"_s, u"o"_s, u"256"_s, u"--"_s, plain.toLocalFile(), locked });
         QVERIFY(qpdf.waitForFinished(30000) && qpdf.exitCode() == 0);
-        const Outcome outcome = run(slug, { plain, QUrl::fromLocalFile(locked) },
-                                    { { u"text"_s, u"mark"_s }, { u"password"_s, u"new"_s } });
+        const Outcome outcome
+            = run(slug, { plain, QUrl::fromLocalFile(locked) },
+                  { { u"text"_s, u"mark"_s }, { u"password"_s, u"new"_s }, { u"splitMode"_s, u"each"_s } });
         QVERIFY(outcome.apiError);
         QCOMPARE(outcome.apiError->code(), u"encrypted"_s);
         QCOMPARE(outcome.apiError->message(), u"locked with a password.pdf: message for encrypted"_s);

@@ -376,6 +376,22 @@ private Q_SLOTS:
         QVERIFY(!engine->io()->outputsComplete(id, 0));
     }
 
+    // The pages are never on screen, and the browser clamps the timers of a page it
+    // sees as hidden to about one wake-up a second. Unthrottled, chained zero-delay
+    // timers fire hundreds of times a second.
+    void hiddenPagesRunTheirTimersAtFullSpeed()
+    {
+        auto &engine = m_shared;
+        const Outcome outcome = runTool(*engine, fixtureTool(u"timers"_s, { option(u"ms"_s, u"number"_s) }), {},
+                                        { { u"ms"_s, u"1000"_s } });
+        QVERIFY(!outcome.apiError && !outcome.cancelled && !outcome.fileError);
+        QCOMPARE(outcome.outputs.size(), 1);
+        bool ok = false;
+        const int fired = readAll(outcome.outputs[0]).toInt(&ok);
+        QVERIFY(ok);
+        QVERIFY2(fired >= 50, qPrintable(u"%1 timers fired in a second"_s.arg(fired)));
+    }
+
     void aRangeOfAnInput()
     {
         auto engine = makeEngine();

@@ -1,7 +1,8 @@
 // Makes a PDF lighter by writing its photographs again as JPEG, at the quality and
 // scale that fit a budget of bytes per page. Text and vector drawings are left alone.
-import { PDFArray, PDFName, PDFNumber, PDFRawStream, decodePDFRawStream } from "pdf-lib";
+import { PDFArray, PDFDict, PDFName, PDFNumber, PDFRawStream, PDFRef } from "pdf-lib";
 import { isExif, jpegSegments } from "./jpeg.js";
+import { inWorker, workerCount } from "./workers.js";
 
 // Images this small are not worth a pass through the encoder.
 const smallestImage = 16 * 1024;
@@ -55,11 +56,30 @@ function lookupNameOf(value) {
     return value instanceof PDFName ? value.asString() : undefined;
 }
 
+// The objects that other images use as their transparency (/SMask) or stencil
+// (/Mask). Their samples are coverage, not colours: written as a colour JPEG, the
+// picture they belong to would show its edges and holes wrong.
+function masks(doc) {
+    const found = new Set();
+    for (const [, object] of doc.context.enumerateIndirectObjects()) {
+        const dict = object instanceof PDFRawStream ? object.dict : object instanceof PDFDict ? object : undefined;
+        if (!dict)
+            continue;
+        for (const key of ["SMask", "Mask"]) {
+            const value = dict.get(PDFName.of(key));
+            if (value instanceof PDFRef)
+                found.add(value.toString());
+        }
+    }
+    return found;
+}
+
 // The images worth writing again, with what decoding them needs.
 export function findImages(doc) {
     const found = [];
+    const skipped = masks(doc);
     for (const [ref, object] of doc.context.enumerateIndirectObjects()) {
-        if (!(object instanceof PDFRawStream))
+        if (!(object instanceof PDFRawStream) || skipped.has(ref.toString()))
             continue;
         const dict = object.dict;
         if (lookupName(dict, "Subtype") !== "/Image" || object.contents.length < smallestImage)
@@ -81,8 +101,9 @@ export function findImages(doc) {
     return found;
 }
 
-// The JPEG without its Exif blocks. A PDF shows a JPEG's pixels as they are stored,
-// but the browser would turn them as an Exif orientation says.
+// The JPEG without its Exif blocks, in a buffer of its own. A PDF shows a JPEG's
+// pixels as they are stored, but the browser would turn them as an Exif orientation
+// says.
 function withoutExif(bytes) {
     const kept = [];
     let from = 0;
@@ -93,79 +114,39 @@ function withoutExif(bytes) {
         }
     }
     kept.push(bytes.subarray(from));
-    return kept;
+    const joined = new Uint8Array(kept.reduce((sum, part) => sum + part.length, 0));
+    let at = 0;
+    for (const part of kept) {
+        joined.set(part, at);
+        at += part.length;
+    }
+    return joined;
 }
 
-async function decode(image) {
-    if (image.jpeg)
-        return createImageBitmap(new Blob(withoutExif(image.stream.contents), { type: "image/jpeg" }));
-    const samples = decodePDFRawStream(image.stream).decode();
+// Writes `image` again within `target` bytes where it can, in a worker; returns the
+// new stream, or undefined when nothing smaller came out.
+async function recompress(doc, image, target) {
     const pixels = image.width * image.height;
-    if (samples.length < pixels * image.channels)
-        throw new Error("short image");
-    const rgba = new Uint8ClampedArray(pixels * 4);
-    for (let i = 0, j = 0; i < pixels; ++i, j += image.channels) {
-        const o = i * 4;
-        if (image.channels === 1) {
-            rgba[o] = rgba[o + 1] = rgba[o + 2] = samples[j];
-        } else {
-            rgba[o] = samples[j];
-            rgba[o + 1] = samples[j + 1];
-            rgba[o + 2] = samples[j + 2];
-        }
-        rgba[o + 3] = 255;
-    }
-    return createImageBitmap(new ImageData(rgba, image.width, image.height));
-}
-
-async function encode(bitmap, width, height, quality) {
-    const canvas = new OffscreenCanvas(width, height);
-    const context = canvas.getContext("2d");
-    context.imageSmoothingQuality = "high";
-    context.drawImage(bitmap, 0, 0, width, height);
-    const blob = await canvas.convertToBlob({ type: "image/jpeg", quality });
-    return new Uint8Array(await blob.arrayBuffer());
-}
-
-// Writes `image` again within `target` bytes where it can; returns the new stream, or
-// undefined when nothing smaller came out.
-async function recompress(doc, image, target, isCancelled) {
-    let bitmap;
-    try {
-        bitmap = await decode(image);
-    } catch {
-        return undefined; // a picture the browser cannot read stays as it is
-    }
-    try {
-        const pixels = image.width * image.height;
-        const scale = Math.max(smallestScale, Math.min(1, Math.sqrt(target / (leanestBytesPerPixel * pixels))));
-        const width = Math.max(1, Math.round(image.width * scale));
-        const height = Math.max(1, Math.round(image.height * scale));
-        let best;
-        for (const quality of qualities) {
-            if (isCancelled())
-                return undefined;
-            const bytes = await encode(bitmap, width, height, quality);
-            if (!best || bytes.length < best.length)
-                best = bytes;
-            if (bytes.length <= target)
-                break;
-        }
-        if (!best || best.length >= image.stream.contents.length)
-            return undefined;
-        const dict = image.stream.dict.clone(doc.context);
-        dict.set(PDFName.of("Filter"), PDFName.of("DCTDecode"));
-        dict.set(PDFName.of("Width"), PDFNumber.of(width));
-        dict.set(PDFName.of("Height"), PDFNumber.of(height));
-        dict.set(PDFName.of("BitsPerComponent"), PDFNumber.of(8));
-        // The canvas writes colour JPEGs; an ICC profile for RGB still fits them.
-        if (image.channels === 1)
-            dict.set(PDFName.of("ColorSpace"), PDFName.of("DeviceRGB"));
-        dict.delete(PDFName.of("Length"));
-        return PDFRawStream.of(dict, best);
-    } finally {
-        bitmap.close();
-    }
+    const scale = Math.max(smallestScale, Math.min(1, Math.sqrt(target / (leanestBytesPerPixel * pixels))));
+    const width = Math.max(1, Math.round(image.width * scale));
+    const height = Math.max(1, Math.round(image.height * scale));
+    const bytes = image.jpeg ? withoutExif(image.stream.contents) : image.stream.contents.slice();
+    const best = await inWorker("recompress", {
+        bytes: bytes.buffer, jpeg: image.jpeg, width: image.width, height: image.height, channels: image.channels,
+        scaledWidth: width, scaledHeight: height, target, qualities,
+    }, [bytes.buffer]).catch(() => null); // a picture the browser cannot read stays as it is
+    if (!best || best.byteLength >= image.stream.contents.length)
+        return undefined;
+    const dict = image.stream.dict.clone(doc.context);
+    dict.set(PDFName.of("Filter"), PDFName.of("DCTDecode"));
+    dict.set(PDFName.of("Width"), PDFNumber.of(width));
+    dict.set(PDFName.of("Height"), PDFNumber.of(height));
+    dict.set(PDFName.of("BitsPerComponent"), PDFNumber.of(8));
+    // The canvas writes colour JPEGs; an ICC profile for RGB still fits them.
+    if (image.channels === 1)
+        dict.set(PDFName.of("ColorSpace"), PDFName.of("DeviceRGB"));
+    dict.delete(PDFName.of("Length"));
+    return PDFRawStream.of(dict, new Uint8Array(best));
 }
 
 // Writes the document's photographs again so that the whole aims at `kbPerPage` per
@@ -177,18 +158,23 @@ export async function compressImages(doc, kbPerPage, isCancelled, onImage) {
     const budget = Math.max(1, kbPerPage) * 1024 * Math.max(1, doc.getPageCount());
     const totalPixels = images.reduce((sum, image) => sum + image.width * image.height, 0);
     let replaced = 0;
-    for (let i = 0; i < images.length; ++i) {
-        if (isCancelled())
-            return replaced;
-        onImage(i, images.length);
-        const image = images[i];
-        // Each image gets the share of the budget its size asks for.
-        const target = (budget * image.width * image.height) / totalPixels;
-        const stream = await recompress(doc, image, target, isCancelled);
-        if (stream) {
-            doc.context.assign(image.ref, stream);
-            ++replaced;
+    let done = 0;
+    // A few images at a time per worker: enough to keep every worker busy, few enough
+    // that decoded pictures do not pile up.
+    let next = 0;
+    const lane = async () => {
+        while (next < images.length && !isCancelled()) {
+            const image = images[next++];
+            // Each image gets the share of the budget its size asks for.
+            const target = (budget * image.width * image.height) / totalPixels;
+            const stream = await recompress(doc, image, target);
+            if (stream && !isCancelled()) {
+                doc.context.assign(image.ref, stream);
+                ++replaced;
+            }
+            onImage(++done, images.length);
         }
-    }
+    };
+    await Promise.all(Array.from({ length: Math.min(images.length, workerCount * 2) }, lane));
     return replaced;
 }

@@ -2,7 +2,7 @@
 import { Zip, ZipDeflate, ZipPassThrough } from "fflate";
 import { sha1 } from "@noble/hashes/legacy.js";
 import { sha256, sha512 } from "@noble/hashes/sha2.js";
-import { imageBitmap, isAnimated } from "./images.js";
+import { encodeImage, isAnimated } from "./images.js";
 import { Output, baseName, fail, inputSize, progress, readInput, writeOutput } from "./io.js";
 
 const pieceSize = 8 << 20;
@@ -119,16 +119,8 @@ export const fileTools = {
             // A still image of an animation would keep its first frame only.
             if (isAnimated(bytes))
                 throw fail("animated", i);
-            const bitmap = await imageBitmap(bytes, i);
-            const canvas = new OffscreenCanvas(bitmap.width, bitmap.height);
-            const context = canvas.getContext("2d");
-            if (type === "image/jpeg") {
-                context.fillStyle = "#ffffff";
-                context.fillRect(0, 0, bitmap.width, bitmap.height);
-            }
-            context.drawImage(bitmap, 0, 0);
-            const blob = await canvas.convertToBlob({ type, quality });
-            await writeOutput(job, results.length, new Uint8Array(await blob.arrayBuffer()), ctx.isCancelled);
+            const encoded = await encodeImage(bytes, type, quality, i);
+            await writeOutput(job, results.length, encoded, ctx.isCancelled);
             results.push({ name: `${baseName(job.files[i].name)}.${to}` });
         }
         return results;

@@ -1,6 +1,8 @@
 // Reading images: what the browser reads itself, and HEIF and TIFF, which it does not.
 import UTIF from "utif";
-import { fail, readEngineFile } from "./io.js";
+import { needsColourConversion } from "./colours.js";
+import { Failure, fail, readEngineFile } from "./io.js";
+import { inWorker } from "./workers.js";
 
 function ascii(bytes, from, length) {
     return String.fromCharCode(...bytes.subarray(from, from + length));
@@ -161,5 +163,30 @@ export async function imageBitmap(bytes, file) {
         return await createImageBitmap(source);
     } catch (error) {
         throw fail("corrupt", file);
+    }
+}
+
+// Any image the tools take, written as `type` by a picture worker. What the browser
+// reads goes to the worker as it is, for it to decode there; HEIF and TIFF are
+// decoded here and handed over drawn. A worker that cannot read the picture names
+// the input `file`.
+export async function encodeImage(bytes, type, quality, file) {
+    let args;
+    let transfer;
+    if (isHeif(bytes) || isTiff(bytes)) {
+        const bitmap = await imageBitmap(bytes, file);
+        args = { bitmap, type, quality };
+        transfer = [bitmap];
+    } else if (browserReads(bytes)) {
+        const copy = bytes.slice();
+        args = { bytes: copy.buffer, type, quality, convertColours: needsColourConversion(bytes) };
+        transfer = [copy.buffer];
+    } else {
+        throw fail("unsupportedImage", file);
+    }
+    try {
+        return new Uint8Array(await inWorker("encode", args, transfer));
+    } catch (error) {
+        throw error instanceof Failure && error.file === undefined && error.code === "corrupt" ? fail("corrupt", file) : error;
     }
 }

@@ -1,11 +1,12 @@
 // The engine page: offers LMEngine to the app and tells it when it is ready.
 import { Cancelled, fail, limits, rejection } from "./io.js";
 import { fileTools } from "./files.js";
+import { pageTools } from "./pages.js";
 import { unzipTools } from "./unzip.js";
 import { imagePdfTools, pdfTools } from "./pdf.js";
 import { qpdfTools } from "./qpdf.js";
 
-const tools = { ...pdfTools, ...imagePdfTools, ...qpdfTools, ...fileTools, ...unzipTools };
+const tools = { ...pdfTools, ...pageTools, ...imagePdfTools, ...qpdfTools, ...fileTools, ...unzipTools };
 
 let current = null;
 

@@ -2,7 +2,7 @@
 import { PDFDict, PDFDocument, PDFName, StandardFonts, degrees, rgb, EncryptedPDFError } from "pdf-lib";
 import { compressImages } from "./compress.js";
 import { isExif, jpegIsWhole, jpegSegments } from "./jpeg.js";
-import { imageBitmap, isAnimated } from "./images.js";
+import { encodeImage, isAnimated } from "./images.js";
 import { baseName, fail, progress, readInput, writeOutput } from "./io.js";
 import { drawRuns, runsWidth, shownPage, textRuns } from "./place.js";
 
@@ -52,15 +52,6 @@ export function parseRanges(text, count) {
     });
 }
 
-async function copyInto(target, source, indices) {
-    const pages = await target.copyPages(source, indices);
-    pages.forEach((page) => target.addPage(page));
-}
-
-function range(from, to) {
-    return Array.from({ length: to - from + 1 }, (_, i) => from - 1 + i);
-}
-
 function hexColour(text) {
     const match = /^#?([0-9a-f]{2})([0-9a-f]{2})([0-9a-f]{2})$/i.exec(String(text ?? ""));
     if (!match)
@@ -84,76 +75,6 @@ async function eachPdf(job, ctx, suffix, edit) {
 }
 
 export const pdfTools = {
-    "merge-pdf": async (job, ctx) => {
-        const merged = await PDFDocument.create();
-        for (let i = 0; i < job.files.length; ++i) {
-            ctx.check();
-            progress(job, i, job.files.length, 0);
-            const doc = await loadPdf(await readInput(job, i), i);
-            await copyInto(merged, doc, doc.getPageIndices());
-        }
-        await writeOutput(job, 0, await save(merged), ctx.isCancelled);
-        return [{ name: `${baseName(job.files[0].name)}-merged.pdf` }];
-    },
-
-    "split-pdf": async (job, ctx) => {
-        const results = [];
-        for (let i = 0; i < job.files.length; ++i) {
-            ctx.check();
-            progress(job, i, job.files.length, 0);
-            const doc = await loadPdf(await readInput(job, i));
-            const count = doc.getPageCount();
-            const mode = job.o.splitMode || "ranges";
-            let groups;
-            if (mode === "each") {
-                groups = range(1, count).map((p) => [p + 1, p + 1]);
-            } else if (mode === "every") {
-                const every = Math.floor(Number(job.o.every));
-                if (!(every >= 1))
-                    throw fail("badOptions");
-                groups = [];
-                for (let from = 1; from <= count; from += every)
-                    groups.push([from, Math.min(count, from + every - 1)]);
-            } else {
-                groups = parseRanges(job.o.ranges, count);
-            }
-            for (const [from, to] of groups) {
-                ctx.check();
-                const part = await PDFDocument.create();
-                await copyInto(part, doc, range(from, to));
-                await writeOutput(job, results.length, await save(part), ctx.isCancelled);
-                const label = from === to ? `${from}` : `${from}-${to}`;
-                results.push({ name: `${baseName(job.files[i].name)}-${label}.pdf` });
-            }
-        }
-        return results;
-    },
-
-    "organize-pdf": async (job, ctx) => {
-        const doc = await loadPdf(await readInput(job, 0));
-        const order = parseRanges(job.o.order, doc.getPageCount()).flatMap(([from, to]) => range(from, to));
-        ctx.check();
-        const result = await PDFDocument.create();
-        await copyInto(result, doc, order);
-        await writeOutput(job, 0, await save(result), ctx.isCancelled);
-        return [{ name: `${baseName(job.files[0].name)}-organized.pdf` }];
-    },
-
-    "rotate-pdf": (job, ctx) =>
-        eachPdf(job, ctx, "-rotated", async (doc) => {
-            const angle = Number(job.o.angle ?? 90);
-            if (![90, 180, 270].includes(angle))
-                throw fail("badOptions");
-            doc.getPages().forEach((page, index) => {
-                const number = index + 1;
-                if (job.o.pages === "odd" && number % 2 === 0)
-                    return;
-                if (job.o.pages === "even" && number % 2 === 1)
-                    return;
-                page.setRotation(degrees((page.getRotation().angle + angle) % 360));
-            });
-        }),
-
     "add-page-numbers": (job, ctx) =>
         eachPdf(job, ctx, "-numbered", async (doc) => {
             const font = await doc.embedFont(StandardFonts.Helvetica);
@@ -281,14 +202,7 @@ function isPng(bytes) {
 
 // Any image the browser reads, as JPEG bytes.
 export async function toJpeg(bytes, quality = 0.92, file = undefined) {
-    const bitmap = await imageBitmap(bytes, file);
-    const canvas = new OffscreenCanvas(bitmap.width, bitmap.height);
-    const context = canvas.getContext("2d");
-    context.fillStyle = "#ffffff";
-    context.fillRect(0, 0, bitmap.width, bitmap.height);
-    context.drawImage(bitmap, 0, 0);
-    const blob = await canvas.convertToBlob({ type: "image/jpeg", quality });
-    return new Uint8Array(await blob.arrayBuffer());
+    return encodeImage(bytes, "image/jpeg", quality, file);
 }
 
 async function imagesToPdf(job, ctx, pageSize, margin, pngOnly) {

@@ -21,8 +21,12 @@ async function wasmBlobUrl() {
     return wasmUrl;
 }
 
-// Runs qpdf once on `input`; returns its exit status, its messages and the output.
-async function qpdf(args, input) {
+// Runs qpdf once in a fresh module (qpdf keeps state between runs of one): `files`
+// (name → bytes, or a promise of them, read while the module is made) are placed in
+// its root folder first, and the module is returned so the caller reads what qpdf
+// wrote there. The module holds the inputs until the caller lets it go. Exit status 3
+// is success with warnings.
+export async function runQpdf(args, files) {
     const url = await wasmBlobUrl();
     const messages = [];
     const log = console.log;
@@ -30,20 +34,24 @@ async function qpdf(args, input) {
     // qpdf's messages go to the console, which the module binds when it is made.
     console.log = (...parts) => messages.push(parts.join(" "));
     console.error = (...parts) => messages.push(parts.join(" "));
-    let module;
+    let made;
     try {
-        module = await createModule({ locateFile: () => url, noInitialRun: true });
+        made = createModule({ locateFile: () => url, noInitialRun: true });
     } finally {
         console.log = log;
         console.error = error;
     }
-    module.FS.writeFile("/in.pdf", input);
+    const names = Object.keys(files);
+    const [module, ...contents] = await Promise.all([made, ...names.map((name) => files[name])]);
+    // The module keeps the bytes it is given rather than a copy of them.
+    names.forEach((name, i) => module.FS.writeFile(`/${name}`, contents[i], { canOwn: true }));
+    contents.length = 0;
     let status = 0;
     const restore = [console.log, console.error];
     console.log = (...parts) => messages.push(parts.join(" "));
     console.error = (...parts) => messages.push(parts.join(" "));
     try {
-        status = module.callMain([...args, "/in.pdf", "/out.pdf"]);
+        status = module.callMain(args);
     } catch (thrown) {
         if (thrown && thrown.name === "ExitStatus")
             status = thrown.status;
@@ -52,14 +60,36 @@ async function qpdf(args, input) {
     } finally {
         [console.log, console.error] = restore;
     }
-    let output = null;
+    // The inputs are let go before the caller reads the outputs.
+    for (const name of names)
+        module.FS.unlink(`/${name}`);
+    return { status: status ?? 0, text: messages.join("\n"), module };
+}
+
+// A file qpdf wrote, or null when there is none.
+function qpdfOutput(module, name) {
     try {
-        output = module.FS.readFile("/out.pdf");
+        return module.FS.readFile(`/${name}`);
     } catch (e) {
-        output = null;
+        return null;
     }
-    // Exit status 3 is success with warnings.
-    return { status: status ?? 0, text: messages.join("\n"), output };
+}
+
+// Saves the file `name` that qpdf wrote as the job's output `index` and removes it
+// from the module; false when qpdf wrote no such file.
+export async function saveQpdfOutput(module, name, job, index, isCancelled) {
+    const output = qpdfOutput(module, name);
+    if (!output)
+        return false;
+    module.FS.unlink(`/${name}`);
+    await writeOutput(job, index, output, isCancelled);
+    return true;
+}
+
+// Runs qpdf once on `input`; returns its exit status, its messages and the output.
+async function qpdf(args, input) {
+    const run = await runQpdf([...args, "/in.pdf", "/out.pdf"], { "in.pdf": input });
+    return { status: run.status, text: run.text, output: qpdfOutput(run.module, "out.pdf") };
 }
 
 export const qpdfTools = {

@@ -1,0 +1,530 @@
+// The engine's real tools on files made here, each beside the native program a user
+// would pick instead (qpdf, Ghostscript, ImageMagick, unzip), run in the same run on
+// the same file. Each tool runs twice: on a fresh engine page, and on a page left idle
+// for 30 s first (the app's pages live for the whole session). Printed: both times, the
+// peer's time, the ratios with their goal, and the renderer's peak memory. Run by hand,
+// optionally with a part of a tool's name to run only the rows of matching tools:
+//   QT_QPA_PLATFORM=offscreen QTWEBENGINE_DISABLE_SANDBOX=1 build/bench/bench_engine_tools [merge]
+#include "apierror.h"
+#include "appconfig.h"
+#include "engine.h"
+#include "enginefixtures.h"
+#include "enginepage.h"
+#include "userdefaults.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QDirIterator>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFile>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QImage>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QUuid>
+
+#include <QCoroTask>
+
+#include <zlib.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <memory>
+#include <optional>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr int idleSeconds = 30;
+
+void wait(int ms)
+{
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+// ---- Files made here ----
+
+// A PDF of `pages` pages, each with a line of text and a small picture of its own, so
+// that the pages weigh what scanned or illustrated pages do.
+void writePdf(const QString &path, int pages, const QString &tag)
+{
+    QPdfWriter writer(path);
+    writer.setPageSize(QPageSize(QPageSize::A4));
+    writer.setResolution(72);
+    QPainter painter(&writer);
+    QRandomGenerator grain(pages);
+    QImage picture(240, 180, QImage::Format_RGB32);
+    for (int i = 1; i <= pages; ++i) {
+        if (i > 1)
+            writer.newPage();
+        for (int y = 0; y < picture.height(); ++y)
+            for (int x = 0; x < picture.width(); ++x)
+                picture.setPixel(x, y, qRgb(int(grain.bounded(256)), int(grain.bounded(256)), (x + y + i) & 255));
+        painter.drawText(QPointF(72, 72), u"%1 page %2"_s.arg(tag).arg(i));
+        painter.drawImage(QRectF(72, 100, 240, 180), picture);
+    }
+}
+
+// A photograph-like picture: smooth colour with grain, different for each seed.
+QImage photo(QSize size, int seed)
+{
+    QImage img(size, QImage::Format_RGB32);
+    QRandomGenerator grain(seed);
+    for (int y = 0; y < size.height(); ++y) {
+        auto *line = reinterpret_cast<QRgb *>(img.scanLine(y));
+        for (int x = 0; x < size.width(); ++x) {
+            const int noise = int(grain.bounded(24)) - 12;
+            line[x] = qRgb(std::clamp(40 + (x + seed * 37) % 700 * 180 / 700 + noise, 0, 255),
+                           std::clamp(80 + y * 140 / size.height() + noise, 0, 255),
+                           std::clamp(120 + ((x ^ y) & 63) + noise, 0, 255));
+        }
+    }
+    return img;
+}
+
+// A PDF of `pages` pages, each filled by a JPEG photograph of 2000 × 1500 of its own,
+// as a scan or a photo album is.
+void writePhotoPdf(const QString &path, int pages)
+{
+    // Catalogue and page tree first; each page then takes three objects.
+    QList<QByteArray> objects { "<< /Type /Catalog /Pages 2 0 R >>", {} };
+    QByteArray kids;
+    for (int i = 0; i < pages; ++i) {
+        QByteArray jpeg;
+        QBuffer buffer(&jpeg);
+        buffer.open(QIODevice::WriteOnly);
+        photo(QSize(2000, 1500), i + 1).save(&buffer, "JPEG", 92);
+        const QByteArray image = QByteArray::number(objects.size() + 1);
+        objects.append(EngineFixtures::pdfStream("/Type /XObject /Subtype /Image /Width 2000 /Height 1500 "
+                                                 "/ColorSpace /DeviceRGB /BitsPerComponent 8 /Filter /DCTDecode",
+                                                 jpeg));
+        objects.append(EngineFixtures::pdfStream({}, "q 800 0 0 600 0 0 cm /Im Do Q"));
+        const QByteArray content = QByteArray::number(objects.size());
+        objects.append("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 800 600] /Resources << /XObject << /Im " + image
+                       + " 0 R >> >> /Contents " + content + " 0 R >>");
+        kids += QByteArray::number(objects.size()) + " 0 R ";
+    }
+    objects[1] = "<< /Type /Pages /Kids [" + kids + "] /Count " + QByteArray::number(pages) + " >>";
+    EngineFixtures::writePdf(path, objects);
+}
+
+// A 24-megapixel PNG as common tools write them: with gAMA and cHRM chunks that say
+// sRGB in their own words.
+void writePng(const QString &path)
+{
+    QByteArray chromaticities;
+    for (const quint32 value : { 31270u, 32900u, 64000u, 33000u, 30000u, 60000u, 15000u, 6000u })
+        chromaticities += EngineFixtures::bigEndian32(value);
+    QFile file(path);
+    file.open(QIODevice::WriteOnly);
+    file.write(EngineFixtures::pngWith(photo(QSize(6000, 4000), 3),
+                                       EngineFixtures::pngChunk("gAMA", EngineFixtures::bigEndian32(45455))
+                                           + EngineFixtures::pngChunk("cHRM", chromaticities)));
+}
+
+QByteArray littleEndian(quint32 value, int size)
+{
+    QByteArray bytes;
+    for (int i = 0; i < size; ++i)
+        bytes.append(char((value >> (8 * i)) & 255));
+    return bytes;
+}
+
+// A zip of `entries` files of `entrySize` bytes each, deflated: text-like data that
+// compresses about as documents do.
+void writeZip(const QString &path, int entries, int entrySize)
+{
+    QFile file(path);
+    file.open(QIODevice::WriteOnly);
+    QByteArray directory;
+    QRandomGenerator words(11);
+    static const char *const vocabulary[]
+        = { "report ", "figure ", "the ", "of ", "2024 ", "total ", "page ", "and ", "north ", "sales ", "\n" };
+    for (int e = 0; e < entries; ++e) {
+        QByteArray data;
+        data.reserve(entrySize);
+        while (data.size() < entrySize)
+            data += vocabulary[words.bounded(int(std::size(vocabulary)))];
+        data.truncate(entrySize);
+        z_stream stream {};
+        deflateInit2(&stream, 6, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY);
+        QByteArray packed(int(deflateBound(&stream, uLong(data.size()))), Qt::Uninitialized);
+        stream.next_in = reinterpret_cast<Bytef *>(data.data());
+        stream.avail_in = uInt(data.size());
+        stream.next_out = reinterpret_cast<Bytef *>(packed.data());
+        stream.avail_out = uInt(packed.size());
+        deflate(&stream, Z_FINISH);
+        packed.truncate(int(stream.total_out));
+        deflateEnd(&stream);
+        const quint32 crc = quint32(crc32(0, reinterpret_cast<const Bytef *>(data.constData()), uInt(data.size())));
+        const QByteArray name = "part-" + QByteArray::number(e) + ".txt";
+        const quint32 offset = quint32(file.pos());
+        const QByteArray common = littleEndian(20, 2) + littleEndian(0, 2) + littleEndian(8, 2) + littleEndian(0, 4)
+            + littleEndian(crc, 4) + littleEndian(quint32(packed.size()), 4) + littleEndian(quint32(data.size()), 4)
+            + littleEndian(quint32(name.size()), 2) + littleEndian(0, 2);
+        file.write(littleEndian(0x04034b50, 4) + common + name);
+        file.write(packed);
+        directory += littleEndian(0x02014b50, 4) + littleEndian(20, 2) + common + littleEndian(0, 2)
+            + littleEndian(0, 2) + littleEndian(0, 2) + littleEndian(0, 4) + littleEndian(offset, 4) + name;
+    }
+    const quint32 directoryAt = quint32(file.pos());
+    file.write(directory);
+    file.write(littleEndian(0x06054b50, 4) + littleEndian(0, 2) + littleEndian(0, 2) + littleEndian(entries, 2)
+               + littleEndian(entries, 2) + littleEndian(quint32(directory.size()), 4) + littleEndian(directoryAt, 4)
+               + littleEndian(0, 2));
+}
+
+// ---- The renderer's memory ----
+
+QByteArray readProc(qint64 pid, const char *name)
+{
+    QFile file(u"/proc/%1/%2"_s.arg(pid).arg(QLatin1String(name)));
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// A figure of /proc/<pid>/status in kB, 0 when absent.
+qint64 statusKb(qint64 pid, const QByteArray &field)
+{
+    for (const QByteArray &line : readProc(pid, "status").split('\n'))
+        if (line.startsWith(field + ':'))
+            return line.mid(field.size() + 1).trimmed().split(' ').value(0).toLongLong();
+    return 0;
+}
+
+// The peak memory of an engine's renderers from the moment `reset` is called.
+class RendererPeak {
+public:
+    explicit RendererPeak(const Engine &engine)
+    {
+        for (const auto &slot : engine.pool())
+            if (slot->web && slot->web->renderProcessPid() > 0 && !m_pids.contains(slot->web->renderProcessPid()))
+                m_pids.append(slot->web->renderProcessPid());
+        for (const qint64 pid : std::as_const(m_pids)) {
+            // Sets the peak back to what the process holds now.
+            QFile clear(u"/proc/%1/clear_refs"_s.arg(pid));
+            if (clear.open(QIODevice::WriteOnly))
+                clear.write("5");
+            m_idle.append(statusKb(pid, "VmRSS"));
+        }
+    }
+
+    // The highest peak since, and how far it rose above what that renderer held at the
+    // start, in MB.
+    std::pair<double, double> peakMb() const
+    {
+        double peak = 0;
+        double rise = 0;
+        for (int i = 0; i < m_pids.size(); ++i) {
+            const qint64 hwm = statusKb(m_pids[i], "VmHWM");
+            peak = std::max(peak, hwm / 1024.0);
+            rise = std::max(rise, (hwm - m_idle[i]) / 1024.0);
+        }
+        return { peak, rise };
+    }
+
+private:
+    QList<qint64> m_pids;
+    QList<qint64> m_idle;
+};
+
+// ---- Runs ----
+
+struct Run {
+    double seconds = -1;
+    qint64 outputBytes = 0;
+    double peakMb = 0;
+    double riseMb = 0;
+    QString failure;
+};
+
+QCoro::Task<> runOnce(Engine *engine, Tool tool, QList<QUrl> inputs, QMap<QString, QString> values,
+                      std::shared_ptr<std::optional<QList<QUrl>>> outputs, std::shared_ptr<QString> failure,
+                      QEventLoop *loop)
+{
+    try {
+        *outputs = co_await engine->run(tool, inputs, values, QUuid::createUuid().toString(QUuid::WithoutBraces),
+                                        std::nullopt, [](double) {});
+    } catch (const APIError &error) {
+        *failure = error.code() + u": "_s + error.message();
+    } catch (...) {
+        *failure = u"failed"_s;
+    }
+    loop->quit();
+}
+
+std::unique_ptr<Engine> startEngine()
+{
+    auto engine = std::make_unique<Engine>(QStringLiteral(ENGINE_BUNDLE_DIR));
+    engine->start();
+    QEventLoop loop;
+    QObject::connect(engine.get(), &Engine::readyChanged, &loop, &QEventLoop::quit);
+    QTimer::singleShot(60000, &loop, &QEventLoop::quit);
+    loop.exec();
+    // Every page of the pool loaded, so that any of them may take the run.
+    for (int i = 0; i < 600
+         && !std::all_of(engine->pool().begin(), engine->pool().end(), [](const auto &slot) { return slot->loaded; });
+         ++i)
+        wait(100);
+    return engine;
+}
+
+Run runTool(Engine &engine, const QString &slug, const QList<QUrl> &inputs, const QMap<QString, QString> &values)
+{
+    Tool tool;
+    tool.slug = slug;
+    tool.mode = u"local"_s;
+    const RendererPeak memory(engine);
+    auto outputs = std::make_shared<std::optional<QList<QUrl>>>();
+    auto failure = std::make_shared<QString>();
+    QEventLoop loop;
+    QElapsedTimer timer;
+    timer.start();
+    runOnce(&engine, tool, inputs, values, outputs, failure, &loop);
+    if (!*outputs && failure->isEmpty())
+        loop.exec();
+    Run run;
+    const double seconds = timer.nsecsElapsed() / 1e9;
+    std::tie(run.peakMb, run.riseMb) = memory.peakMb();
+    if (*outputs) {
+        run.seconds = seconds;
+        for (const QUrl &output : **outputs)
+            run.outputBytes += QFileInfo(output.toLocalFile()).size();
+        if (!(*outputs)->isEmpty())
+            QDir(QFileInfo((*outputs)->first().toLocalFile()).path()).removeRecursively();
+    } else {
+        run.failure = *failure;
+    }
+    return run;
+}
+
+struct Peer {
+    double seconds = -1;
+    qint64 outputBytes = 0;
+};
+
+// Runs `program` with `arguments` in `folder`, which is emptied first; its time and the
+// size of what it left there.
+Peer runPeer(const QString &program, const QStringList &arguments, const QString &folder)
+{
+    QDir(folder).removeRecursively();
+    QDir().mkpath(folder);
+    const QString path = QStandardPaths::findExecutable(program);
+    if (path.isEmpty())
+        return {};
+    QProcess process;
+    process.setWorkingDirectory(folder);
+    process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    process.setStandardOutputFile(QProcess::nullDevice());
+    QElapsedTimer timer;
+    timer.start();
+    process.start(path, arguments);
+    if (!process.waitForFinished(600000) || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
+        return {};
+    Peer peer;
+    peer.seconds = timer.nsecsElapsed() / 1e9;
+    QDirIterator it(folder, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        peer.outputBytes += QFileInfo(it.next()).size();
+    QDir(folder).removeRecursively();
+    return peer;
+}
+
+struct Row {
+    QString title;
+    QString slug;
+    QList<QUrl> inputs;
+    QMap<QString, QString> values;
+    QString peerName;
+    std::function<Peer()> peer;
+    double goal = 0; // the ratio to the peer's time the tool should stay within; 0 for none
+    bool sizeGoal = false; // the output should be no larger than the peer's
+    bool memoryGoal = false; // the renderer's rise should stay within 4 × the output
+};
+
+void print(const Row &row, const Run &fresh, const Run &aged, const Peer &peer)
+{
+    std::printf("%s\n", qPrintable(row.title));
+    auto line = [&](const char *label, const Run &run) {
+        if (run.seconds < 0) {
+            std::printf("  %-22s failed: %s\n", label, qPrintable(run.failure));
+            return;
+        }
+        std::printf("  %-22s %7.2f s", label, run.seconds);
+        if (peer.seconds > 0)
+            std::printf("  ratio %5.2f", run.seconds / peer.seconds);
+        std::printf("  output %7.2f MB  renderer peak %6.0f MB (%+.0f MB over idle", run.outputBytes / 1e6, run.peakMb,
+                    run.riseMb);
+        if (row.memoryGoal)
+            std::printf("; goal: at most %.0f MB", 4 * run.outputBytes / 1048576.0);
+        std::printf(")\n");
+    };
+    line("fresh page:", fresh);
+    line(qPrintable(u"page idle for %1 s:"_s.arg(idleSeconds)), aged);
+    if (peer.seconds < 0) {
+        std::printf("  %s: not installed or failed\n", qPrintable(row.peerName));
+        return;
+    }
+    std::printf("  %-22s %7.2f s  output %7.2f MB\n", qPrintable(row.peerName + u':'), peer.seconds,
+                peer.outputBytes / 1e6);
+    if (row.goal > 0)
+        std::printf("  goal: within %.1fx of %s%s\n", row.goal, qPrintable(row.peerName),
+                    row.sizeGoal ? ", at the same or a smaller size" : "");
+    else
+        std::printf("  goal: none set; shown beside %s\n", qPrintable(row.peerName));
+}
+
+}
+
+int main(int argc, char *argv[])
+{
+    Engine::registerSchemes();
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    QGuiApplication app(argc, argv);
+    QTemporaryDir dir;
+    const AppConfig config({}, QUrl(u"https://service.example"_s));
+    AppConfig::setShared(&config);
+    UserDefaults defaults(dir.filePath(u"defaults.json"_s));
+    UserDefaults::setShared(&defaults);
+    const QString peerDir = dir.filePath(u"peer"_s);
+    auto in = [&dir](const QString &name) {
+        return dir.filePath(name);
+    };
+    auto url = [&dir](const QString &name) {
+        return QUrl::fromLocalFile(dir.filePath(name));
+    };
+
+    std::printf("making the files...\n");
+    std::fflush(stdout);
+    writePdf(in(u"a.pdf"_s), 300, u"a"_s);
+    writePdf(in(u"b.pdf"_s), 300, u"b"_s);
+    writePdf(in(u"long.pdf"_s), 600, u"long"_s);
+    writePhotoPdf(in(u"photos.pdf"_s), 50);
+    writePhotoPdf(in(u"five.pdf"_s), 5);
+    writePng(in(u"picture.png"_s));
+    writeZip(in(u"archive.zip"_s), 20, 10 * 1000 * 1000);
+    QStringList reversed;
+    for (int page = 600; page >= 1; --page)
+        reversed.append(QString::number(page));
+
+    auto ghostscript = [&](const QString &name) {
+        return runPeer(u"gs"_s,
+                       { u"-sDEVICE=pdfwrite"_s, u"-dPDFSETTINGS=/ebook"_s, u"-dNOPAUSE"_s, u"-dBATCH"_s, u"-dQUIET"_s,
+                         u"-sOutputFile=out.pdf"_s, in(name) },
+                       peerDir);
+    };
+    const QString magick
+        = QStandardPaths::findExecutable(u"convert-im6.q16"_s).isEmpty() ? u"convert"_s : u"convert-im6.q16"_s;
+    const QList<Row> rows {
+        { u"merge-pdf, two PDFs of 300 pages"_s,
+          u"merge-pdf"_s,
+          { url(u"a.pdf"_s), url(u"b.pdf"_s) },
+          {},
+          u"qpdf --empty --pages"_s,
+          [&] {
+              return runPeer(u"qpdf"_s,
+                             { u"--empty"_s, u"--pages"_s, in(u"a.pdf"_s), in(u"b.pdf"_s), u"--"_s, u"out.pdf"_s },
+                             peerDir);
+          },
+          2,
+          false,
+          true },
+        { u"split-pdf, 600 pages into single pages"_s,
+          u"split-pdf"_s,
+          { url(u"long.pdf"_s) },
+          { { u"splitMode"_s, u"each"_s } },
+          u"qpdf --split-pages"_s,
+          [&] {
+              return runPeer(u"qpdf"_s, { u"--split-pages"_s, in(u"long.pdf"_s), u"out-%d.pdf"_s }, peerDir);
+          },
+          2 },
+        { u"organize-pdf, 600 pages in reverse order"_s,
+          u"organize-pdf"_s,
+          { url(u"long.pdf"_s) },
+          { { u"order"_s, reversed.join(u',') } },
+          u"qpdf --pages . z-1"_s,
+          [&] {
+              return runPeer(u"qpdf"_s, { in(u"long.pdf"_s), u"--pages"_s, u"."_s, u"z-1"_s, u"--"_s, u"out.pdf"_s },
+                             peerDir);
+          },
+          2 },
+        { u"rotate-pdf, 600 pages"_s,
+          u"rotate-pdf"_s,
+          { url(u"long.pdf"_s) },
+          { { u"angle"_s, u"90"_s } },
+          u"qpdf --rotate=+90"_s,
+          [&] {
+              return runPeer(u"qpdf"_s, { u"--rotate=+90"_s, in(u"long.pdf"_s), u"out.pdf"_s }, peerDir);
+          },
+          2 },
+        { u"compress-pdf (recommended), 50 pages each holding a 2000x1500 JPEG"_s,
+          u"compress-pdf"_s,
+          { url(u"photos.pdf"_s) },
+          {},
+          u"Ghostscript pdfwrite /ebook"_s,
+          [&] { return ghostscript(u"photos.pdf"_s); },
+          2,
+          true },
+        { u"compress-pdf (recommended), 5 such pages"_s,
+          u"compress-pdf"_s,
+          { url(u"five.pdf"_s) },
+          {},
+          u"Ghostscript pdfwrite /ebook"_s,
+          [&] { return ghostscript(u"five.pdf"_s); },
+          2,
+          true },
+        { u"convert-image, 24 MP PNG (gAMA, cHRM) to JPEG at 85"_s,
+          u"convert-image"_s,
+          { url(u"picture.png"_s) },
+          { { u"to"_s, u"jpg"_s }, { u"quality"_s, u"85"_s } },
+          u"ImageMagick convert -quality 85"_s,
+          [&] {
+              return runPeer(magick, { in(u"picture.png"_s), u"-quality"_s, u"85"_s, u"out.jpg"_s }, peerDir);
+          },
+          1.5 },
+        { u"unzip-files, a 200 MB archive"_s,
+          u"unzip-files"_s,
+          { url(u"archive.zip"_s) },
+          {},
+          u"unzip"_s,
+          [&] {
+              return runPeer(u"unzip"_s, { u"-q"_s, u"-o"_s, in(u"archive.zip"_s) }, peerDir);
+          },
+          0 },
+    };
+    for (const QUrl &input : rows.first().inputs)
+        std::printf("input %s: %.1f MB\n", qPrintable(input.fileName()), QFileInfo(input.toLocalFile()).size() / 1e6);
+
+    bool allRan = true;
+    for (const Row &row : rows) {
+        if (argc > 1 && !row.slug.contains(QString::fromLocal8Bit(argv[1])))
+            continue;
+        // The idle page's wait overlaps the fresh page's run.
+        auto idle = startEngine();
+        QElapsedTimer idleFor;
+        idleFor.start();
+        Run fresh;
+        {
+            auto engine = startEngine();
+            fresh = runTool(*engine, row.slug, row.inputs, row.values);
+        }
+        wait(int(std::max<qint64>(0, idleSeconds * 1000 - idleFor.elapsed())));
+        const Run aged = runTool(*idle, row.slug, row.inputs, row.values);
+        idle.reset();
+        const Peer peer = row.peer();
+        print(row, fresh, aged, peer);
+        std::fflush(stdout);
+        allRan = allRan && fresh.seconds > 0 && aged.seconds > 0;
+    }
+    return allRan ? 0 : 1;
+}
