@@ -107,14 +107,16 @@ bool isStatusError(QNetworkReply::NetworkError error)
 
 // Only the web's schemes go out: a path the service sent must not make the network
 // stack open a local file or anything else it knows how to read.
-QNetworkReply *startReply(const ServiceRequest &request, QIODevice *upload = nullptr)
+QNetworkReply *startReply(const ServiceRequest &request, std::unique_ptr<QIODevice> upload = {})
 {
     const QString scheme = request.url().scheme();
     if (scheme != QLatin1String("https") && scheme != QLatin1String("http"))
         throw APIError::offline();
     QNetworkAccessManager &manager = API::network();
-    if (upload)
-        return manager.sendCustomRequest(request.request, request.method, upload);
+    if (upload) {
+        QIODevice *const body = upload.get();
+        return keepBody(manager.sendCustomRequest(request.request, request.method, body), std::move(upload));
+    }
     if (request.method == "GET" && request.body.isEmpty())
         return manager.get(request.request);
     return manager.sendCustomRequest(request.request, request.method, request.body);
@@ -369,7 +371,7 @@ QCoro::Task<> API::upload(QUrl file, std::optional<QString> folder, std::optiona
     auto source = std::make_unique<QFile>(file.toLocalFile());
     if (!source->open(QIODevice::ReadOnly))
         throw readFailed(fileName);
-    ReplyOwner reply(startReply(req, source.get()));
+    ReplyOwner reply(startReply(req, std::move(source)));
     co_await qCoro(reply.get()).waitForFinished();
     const int status = finishedStatus(*reply);
     check(reply->readAll(), status);

@@ -214,7 +214,8 @@ QCoro::Task<JobView> API::submitJob(QString slug, QList<QUrl> files, OptionValue
     req.request.setHeader(QNetworkRequest::ContentLengthHeader, source->size());
 
     UploadProgress watcher(std::move(progress));
-    ReplyOwner reply(network().post(req.request, source.get()));
+    QIODevice *const upload = source.get();
+    ReplyOwner reply(keepBody(network().post(req.request, upload), std::move(source)));
     QObject::connect(reply.get(), &QNetworkReply::uploadProgress, &watcher, &UploadProgress::report);
     TransferAbort::tie(reply.get(), abort);
     co_await qCoro(reply.get()).waitForFinished();

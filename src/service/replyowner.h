@@ -19,6 +19,16 @@ struct ReplyDeleter {
 };
 using ReplyOwner = std::unique_ptr<QNetworkReply, ReplyDeleter>;
 
+// Hands the body a reply uploads to the reply itself. The network layer reads the body
+// on queued events, and some are still pending after an abort: a body that went away
+// with the calling frame would be read after it was freed, so it lives exactly as long
+// as the reply does.
+inline QNetworkReply *keepBody(QNetworkReply *reply, std::unique_ptr<QIODevice> body)
+{
+    body.release()->setParent(reply);
+    return reply;
+}
+
 // What stops a caller's transfers at once: each reply tied to it is aborted when
 // `abort()` is called, and one tied to it afterwards is aborted as soon as it starts.
 // A call whose reply was aborted throws `APIError::offline`, like any cut transfer.
