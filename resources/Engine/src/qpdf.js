@@ -25,15 +25,23 @@ async function wasmBlobUrl() {
 // (name → bytes, or a promise of them, read while the module is made) are placed in
 // its root folder first, and the module is returned so the caller reads what qpdf
 // wrote there. The module holds the inputs until the caller lets it go. Exit status 3
-// is success with warnings.
+// is success with warnings. `text` holds all that qpdf printed, `out` its standard
+// output alone (where its JSON goes, without the warnings).
 export async function runQpdf(args, files) {
     const url = await wasmBlobUrl();
     const messages = [];
+    const out = [];
+    const print = (...parts) => {
+        const line = parts.join(" ");
+        messages.push(line);
+        out.push(line);
+    };
+    const printError = (...parts) => messages.push(parts.join(" "));
     const log = console.log;
     const error = console.error;
     // qpdf's messages go to the console, which the module binds when it is made.
-    console.log = (...parts) => messages.push(parts.join(" "));
-    console.error = (...parts) => messages.push(parts.join(" "));
+    console.log = print;
+    console.error = printError;
     let made;
     try {
         made = createModule({ locateFile: () => url, noInitialRun: true });
@@ -48,8 +56,8 @@ export async function runQpdf(args, files) {
     contents.length = 0;
     let status = 0;
     const restore = [console.log, console.error];
-    console.log = (...parts) => messages.push(parts.join(" "));
-    console.error = (...parts) => messages.push(parts.join(" "));
+    console.log = print;
+    console.error = printError;
     try {
         status = module.callMain(args);
     } catch (thrown) {
@@ -63,11 +71,37 @@ export async function runQpdf(args, files) {
     // The inputs are let go before the caller reads the outputs.
     for (const name of names)
         module.FS.unlink(`/${name}`);
-    return { status: status ?? 0, text: messages.join("\n"), module };
+    return { status: status ?? 0, text: messages.join("\n"), out: out.join("\n"), module };
+}
+
+// Whether the bytes hold `word` (ASCII) anywhere.
+export function mentions(bytes, word) {
+    const first = word.charCodeAt(0);
+    for (let at = bytes.indexOf(first); at >= 0; at = bytes.indexOf(first, at + 1)) {
+        let i = 1;
+        while (i < word.length && bytes[at + i] === word.charCodeAt(i))
+            ++i;
+        if (i === word.length)
+            return true;
+    }
+    return false;
+}
+
+// A file locked with a password, even an empty one that opens it without asking, is
+// refused as the tools built on pdf-lib refuse it: the tools that call this take no
+// password, and qpdf would quietly drop the lock, and what it forbids, from what it
+// writes. The lock's dictionary is never packed in a compressed stream, so a file that
+// does not mention it has none.
+export async function refuseLocked(bytes, file) {
+    if (!mentions(bytes, "/Encrypt"))
+        return;
+    const run = await runQpdf(["--is-encrypted", "/in.pdf"], { "in.pdf": bytes });
+    if (run.status === 0)
+        throw fail("encrypted", file);
 }
 
 // A file qpdf wrote, or null when there is none.
-function qpdfOutput(module, name) {
+export function qpdfOutput(module, name) {
     try {
         return module.FS.readFile(`/${name}`);
     } catch (e) {
@@ -106,6 +140,7 @@ export const qpdfTools = {
             ctx.check();
             progress(job, i, job.files.length, 0);
             const input = await readInput(job, i);
+            await refuseLocked(input, i);
             // The owner password is one nobody knows: whoever opens the file with the
             // user's password gets only the rights left ticked. Each password is joined
             // to its option, so no password can be read as another argument.
