@@ -125,12 +125,14 @@ export const pageTools = {
         const files = {};
         const args = [];
         for (let i = 0; i < inputs.length; ++i) {
+            // Held by `files` alone, which qpdf's run empties.
             files[`${i}.pdf`] = inputs[i];
             // The first file is the one the others join, so its document keeps its
             // bookmarks, and the form fields of every file come along with their pages.
             // Each file names its pages: qpdf reads a name alone as a page range.
             args.push(...(i === 0 ? [`/${i}.pdf`, "--pages", ".", "1-z"] : [`/${i}.pdf`, "1-z"]));
         }
+        inputs.length = 0;
         const run = await runQpdf([...args, "--", "/out.pdf"], files);
         ctx.check();
         await check(run, job, job.files.map((_, i) => i));

@@ -24,7 +24,8 @@ async function wasmBlobUrl() {
 // Runs qpdf once in a fresh module (qpdf keeps state between runs of one): `files`
 // (name → bytes, or a promise of them, read while the module is made) are placed in
 // its root folder first, and the module is returned so the caller reads what qpdf
-// wrote there. The module holds the inputs until the caller lets it go. Exit status 3
+// wrote there. `files` is emptied, so that the inputs are let go once qpdf is done
+// with them, before its output is read. Exit status 3
 // is success with warnings. `text` holds all that qpdf printed, `out` its standard
 // output alone (where its JSON goes, without the warnings).
 export async function runQpdf(args, files) {
@@ -50,7 +51,11 @@ export async function runQpdf(args, files) {
         console.error = error;
     }
     const names = Object.keys(files);
-    const [module, ...contents] = await Promise.all([made, ...names.map((name) => files[name])]);
+    const reads = names.map((name) => files[name]);
+    for (const name of names)
+        delete files[name];
+    const [module, ...contents] = await Promise.all([made, ...reads]);
+    reads.length = 0;
     // The module keeps the bytes it is given rather than a copy of them.
     names.forEach((name, i) => module.FS.writeFile(`/${name}`, contents[i], { canOwn: true }));
     contents.length = 0;
