@@ -6,6 +6,8 @@ let wasmUrl = null;
 
 const maxPasswordBytes = 127;
 
+const outputPartSize = 4 << 20;
+
 function randomPassword() {
     const bytes = crypto.getRandomValues(new Uint8Array(24));
     return Array.from(bytes, (b) => b.toString(16).padStart(2, "0")).join("");
@@ -115,13 +117,26 @@ export function qpdfOutput(module, name) {
 }
 
 // Saves the file `name` that qpdf wrote as the job's output `index` and removes it
-// from the module; false when qpdf wrote no such file.
+// from the module; false when qpdf wrote no such file. The file is read in parts, each
+// copied into the blob that goes to the app, so that the page never holds a second
+// whole copy of it beside the module's own.
 export async function saveQpdfOutput(module, name, job, index, isCancelled) {
-    const output = qpdfOutput(module, name);
-    if (!output)
+    let stream;
+    try {
+        stream = module.FS.open(`/${name}`, "r");
+    } catch (error) {
         return false;
+    }
+    const parts = [];
+    try {
+        const buffer = new Uint8Array(outputPartSize);
+        for (let read; (read = module.FS.read(stream, buffer, 0, buffer.length)) > 0;)
+            parts.push(new Blob([buffer.subarray(0, read)]));
+    } finally {
+        module.FS.close(stream);
+    }
     module.FS.unlink(`/${name}`);
-    await writeOutput(job, index, output, isCancelled);
+    await writeOutput(job, index, new Blob(parts), isCancelled);
     return true;
 }
 
