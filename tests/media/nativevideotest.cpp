@@ -51,6 +51,25 @@ class NativeVideoTest : public QObject {
         return clip;
     }
 
+    // The tool fails on the input as on a damaged file, and leaves no folder behind.
+    void failsAsDamaged(const QString &slug, const QString &input, const Options &values)
+    {
+        const QStringList before = nativeFolders();
+        std::optional<APIError> error;
+        try {
+            const QList<QUrl> outputs = runTool(slug, { input }, values);
+            const Fixtures::Probe probe = Fixtures::probe(outputs.value(0).toLocalFile());
+            QDir(QFileInfo(outputs.value(0).toLocalFile()).absolutePath()).removeRecursively();
+            QFAIL(qPrintable(QStringLiteral("the run wrote %1 s of picture").arg(probe.videoDuration)));
+        } catch (const APIError &caught) {
+            error = caught;
+        }
+        QVERIFY(error);
+        QCOMPARE(error->kind(), APIError::Kind::tool);
+        QCOMPARE(error->code(), QStringLiteral("corrupt"));
+        QCOMPARE(nativeFolders(), before);
+    }
+
 private Q_SLOTS:
     void initTestCase()
     {
@@ -529,17 +548,7 @@ private Q_SLOTS:
         QVERIFY(at > 0 && file.resize(at));
         file.close();
 
-        const QStringList before = nativeFolders();
-        std::optional<APIError> error;
-        try {
-            runTool(slug, { input }, values);
-        } catch (const APIError &caught) {
-            error = caught;
-        }
-        QVERIFY(error);
-        QCOMPARE(error->kind(), APIError::Kind::tool);
-        QCOMPARE(error->code(), QStringLiteral("corrupt"));
-        QCOMPARE(nativeFolders(), before);
+        failsAsDamaged(slug, input, values);
     }
 
     // Damage inside a file (bytes a disk or a transfer spoilt) or a cut in a container
@@ -606,20 +615,7 @@ private Q_SLOTS:
         }
         file.close();
 
-        const QStringList before = nativeFolders();
-        std::optional<APIError> error;
-        try {
-            const QList<QUrl> outputs = runTool(slug, { input }, values);
-            const Fixtures::Probe probe = Fixtures::probe(outputs.value(0).toLocalFile());
-            QDir(QFileInfo(outputs.value(0).toLocalFile()).absolutePath()).removeRecursively();
-            QFAIL(qPrintable(QStringLiteral("the run wrote %1 s of picture").arg(probe.videoDuration)));
-        } catch (const APIError &caught) {
-            error = caught;
-        }
-        QVERIFY(error);
-        QCOMPARE(error->kind(), APIError::Kind::tool);
-        QCOMPARE(error->code(), QStringLiteral("corrupt"));
-        QCOMPARE(nativeFolders(), before);
+        failsAsDamaged(slug, input, values);
     }
 
     void unreadableFile()
