@@ -176,6 +176,23 @@ Item {
             compare(selectedSlug(), "convert-image", "the keys do not cover the cards");
         }
 
+        // The top bar's Return opens the search's best match, whatever the order of the
+        // words typed.
+        function test_topBarReturnOpensTheBestMatch() {
+            const field = find("searchField");
+            field.forceActiveFocus();
+            keyClick(Qt.Key_P);
+            keyClick(Qt.Key_D);
+            keyClick(Qt.Key_F);
+            keyClick(Qt.Key_Space);
+            for (const key of [Qt.Key_M, Qt.Key_E, Qt.Key_R, Qt.Key_G, Qt.Key_E])
+                keyClick(key);
+            compare(AppModel.search, "pdf merge");
+            keyClick(Qt.Key_Return);
+            compare(AppModel.path.length, 1);
+            compare(AppModel.path[0].slug, "merge-pdf");
+        }
+
         function test_pickKeysSleepDuringASearch() {
             AppModel.search = "pdf";
             keyClick(Qt.Key_1, Qt.ControlModifier);
