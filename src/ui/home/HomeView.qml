@@ -108,17 +108,12 @@ FocusScope {
             easing.type: Easing.OutCubic
         }
 
-        // Brings the card at `index` of the block at `row` into view, moving as little
-        // as needed.
-        function reveal(row, index) {
-            if (row < 0)
-                return;
-            list.positionViewAtIndex(row, ListView.Contain);
-            const block = list.itemAtIndex(row);
-            if (!block)
-                return;
-            const top = block.y + block.cardY(index);
-            const bottom = top + HomeLook.cellHeight;
+        // Asks the block at `row` to bring its card at `index` into view.
+        signal revealCard(int row, int index)
+
+        // Scrolls so that the span from `top` to `bottom` (content coordinates) is in
+        // view, moving as little as needed.
+        function scrollToShow(top, bottom) {
             const from = list.contentY;
             let to = from;
             if (top < from)
@@ -131,6 +126,13 @@ FocusScope {
             scrollAnimation.from = from;
             scrollAnimation.to = to;
             scrollAnimation.start();
+        }
+
+        function reveal(row, index) {
+            if (row < 0)
+                return;
+            list.positionViewAtIndex(row, ListView.Contain);
+            list.revealCard(row, index);
         }
 
         Keys.onPressed: event => {
@@ -185,16 +187,30 @@ FocusScope {
                 }
             }
 
+            // The grid of this block's cards, or the row of the pick cards.
+            property ToolGrid cardGrid: null
+            property Item cardRow: null
+
             objectName: "block-" + key
             width: list.width
-            height: (loader.item ? loader.item.implicitHeight : 0) + bottomPadding
-                    + (kind === "emptySearch" ? 20 : 0)
+            height: loader.implicitHeight + bottomPadding + (kind === "emptySearch" ? 20 : 0)
 
             function cardY(index) {
-                const item = loader.item;
-                if (item && item.grid)
-                    return item.grid.y + item.grid.cardY(index);
+                if (block.cardGrid)
+                    return block.cardGrid.mapToItem(block, 0, block.cardGrid.cardY(index)).y;
+                if (block.cardRow)
+                    return block.cardRow.mapToItem(block, 0, 0).y;
                 return 0;
+            }
+
+            Connections {
+                target: list
+                function onRevealCard(row, index) {
+                    if (row !== block.index)
+                        return;
+                    const top = block.y + block.cardY(index);
+                    list.scrollToShow(top, top + HomeLook.cellHeight);
+                }
             }
 
             Loader {
@@ -256,10 +272,10 @@ FocusScope {
                         Repeater {
                             model: block.tools
                             delegate: ConvertChip {
+                                required label
+                                required target
+                                required slug
                                 page: home
-                                label: model.label
-                                target: model.target
-                                slug: model.slug
                             }
                         }
                     }
@@ -283,11 +299,11 @@ FocusScope {
                         model: block.tools
                         topMargin: 2
                         delegate: RecentChip {
+                            required tool
+                            required slug
+                            required title
+                            required about
                             page: home
-                            tool: model.tool
-                            slug: model.slug
-                            title: model.title
-                            about: model.about
                         }
                     }
                 }
@@ -297,7 +313,6 @@ FocusScope {
                 Column {
                     id: picks
                     readonly property bool compact: width < HomeLook.narrowPicks
-                    readonly property alias grid: picksGrid
                     spacing: 12
                     SectionHeading {
                         text: block.title
@@ -307,19 +322,17 @@ FocusScope {
                         id: picksGrid
                         width: parent.width
                         spacing: HomeLook.pickSpacing
-                        function cardY(index) {
-                            return 0;
-                        }
+                        Component.onCompleted: block.cardRow = picksGrid
                         Repeater {
                             model: block.tools
                             delegate: PickCard {
+                                required tool
+                                required slug
+                                required title
+                                required about
+                                required index
                                 page: home
-                                tool: model.tool
-                                slug: model.slug
-                                title: model.title
-                                about: model.about
-                                key: model.index + 1
-                                index: model.index
+                                key: index + 1
                                 compact: picks.compact
                                 width: (picksGrid.width - 2 * HomeLook.pickSpacing) / 3
                             }
@@ -354,9 +367,9 @@ FocusScope {
                             model: block.tools
                             delegate: SoftButton {
                                 id: chip
-                                readonly property var tool: model.tool
-                                readonly property string slug: model.slug
-                                readonly property string title: model.title
+                                required property var tool
+                                required property string slug
+                                required property string title
                                 objectName: "popularChip-" + slug
                                 text: title
                                 leftPadding: 10
@@ -386,6 +399,8 @@ FocusScope {
             Component {
                 id: tilesBlock
                 TileSection {
+                    id: tiles
+                    Component.onCompleted: block.cardGrid = tiles.grid
                     page: home
                     title: block.title
                     tools: block.tools
@@ -394,6 +409,8 @@ FocusScope {
             Component {
                 id: groupBlock
                 GroupSection {
+                    id: group
+                    Component.onCompleted: block.cardGrid = group.grid
                     page: home
                     key: block.key.slice("group-".length)
                     title: block.title
@@ -492,5 +509,10 @@ FocusScope {
         if (visible)
             takeFocus();
     }
-    Component.onCompleted: Qt.callLater(takeFocus)
+    // Once the page is in its window, which it is not yet while it is being made.
+    Timer {
+        interval: 0
+        running: true
+        onTriggered: root.takeFocus()
+    }
 }

@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import Lumaro.App
 import Lumaro.Home
@@ -26,12 +27,12 @@ Item {
     Repeater {
         model: grid.tools
         delegate: ToolCell {
+            required index
+            required tool
+            required slug
+            required title
+            required about
             page: grid.page
-            index: model.index
-            tool: model.tool
-            slug: model.slug
-            title: model.title
-            about: model.about
             x: (index % grid.cols) * (grid.cellWidth + HomeLook.gridSpacing)
             y: grid.cardY(index)
             width: grid.cellWidth
