@@ -1,4 +1,5 @@
 #include "homepage.h"
+#include "tabletranslator.h"
 #include "testenv.h"
 
 #include <QTranslator>
@@ -140,16 +141,7 @@ class HomePageTest : public QObject {
     Q_OBJECT
 
 private:
-    std::unique_ptr<QTranslator> m_translator;
-
-    void useTable(const QString &language)
-    {
-        if (m_translator)
-            QCoreApplication::removeTranslator(m_translator.get());
-        m_translator = std::make_unique<QTranslator>();
-        QVERIFY(m_translator->load(QStringLiteral(":/i18n/lumaro_%1.qm").arg(language)));
-        QCoreApplication::installTranslator(m_translator.get());
-    }
+    TableTranslator m_table;
 
 private slots:
     void buildPage_data()
@@ -343,7 +335,7 @@ private slots:
         QFETCH(bool, french);
         QFETCH(QStringList, expected);
 
-        useTable(french ? QStringLiteral("fr") : QStringLiteral("en"));
+        QVERIFY(m_table.use(french ? QStringLiteral("fr") : QStringLiteral("en")));
         PageInput input;
         if (withTools)
             input.tools = catalogue();

@@ -1,4 +1,5 @@
 #include "homesentences.h"
+#include "tabletranslator.h"
 #include "testenv.h"
 #include "toolgrid.h"
 #include "toolsearch.h"
@@ -68,16 +69,7 @@ class HomeRulesTest : public QObject {
     Q_OBJECT
 
 private:
-    std::unique_ptr<QTranslator> m_translator;
-
-    void useTable(const QString &language)
-    {
-        if (m_translator)
-            QCoreApplication::removeTranslator(m_translator.get());
-        m_translator = std::make_unique<QTranslator>();
-        QVERIFY(m_translator->load(QStringLiteral(":/i18n/lumaro_%1.qm").arg(language)));
-        QCoreApplication::installTranslator(m_translator.get());
-    }
+    TableTranslator m_table;
 
 private slots:
     void searchTools_data()
@@ -290,11 +282,11 @@ private slots:
         const QList<QUrl> deck = files(names);
         QCOMPARE(dropSentence(deck, Language::en), dropEn);
         QCOMPARE(dropSentence(deck, Language::fr), dropFr);
-        useTable(QStringLiteral("en"));
+        QVERIFY(m_table.use(QStringLiteral("en")));
         QCOMPARE(toolsTakeSubtitle(deck, tools), subtitleEn);
-        useTable(QStringLiteral("fr"));
+        QVERIFY(m_table.use(QStringLiteral("fr")));
         QCOMPARE(toolsTakeSubtitle(deck, tools), subtitleFr);
-        QCoreApplication::removeTranslator(m_translator.get());
+        m_table.clear();
     }
 
     void gridColumns_data()
