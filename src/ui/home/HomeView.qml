@@ -89,7 +89,9 @@ FocusScope {
         boundsBehavior: Flickable.StopAtBounds
         keyNavigationEnabled: false
         reuseItems: false
-        cacheBuffer: 400
+        // Blocks are made as they come into view, never ahead of it: a block made
+        // ahead would be thrown away by the next keystroke's page.
+        cacheBuffer: 0
         ScrollBar.vertical: ScrollBar {}
         Behavior on bottomMargin {
             NumberAnimation {
@@ -476,8 +478,9 @@ FocusScope {
     // The grid takes the keys when the page shows and whenever a tool gets selected,
     // unless the search field holds them.
     function takeFocus() {
-        const holder = root.Window.activeFocusItem;
-        if (holder && holder.objectName === "searchField")
+        const window = root.Window.window;
+        const holder = window ? window.activeFocusItem : null;
+        if (holder !== null && holder.objectName === "searchField")
             return;
         list.forceActiveFocus();
     }
@@ -489,5 +492,5 @@ FocusScope {
         if (visible)
             takeFocus();
     }
-    Component.onCompleted: takeFocus()
+    Component.onCompleted: Qt.callLater(takeFocus)
 }

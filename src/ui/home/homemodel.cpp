@@ -50,7 +50,7 @@ void HomeModel::rebuild()
         page = Home::buildPage(input, m_model->query());
     }
     ++m_builds;
-    const QString error = loadError();
+    const QString error = m_model ? m_model->loadErrorText() : QString();
     const bool changed = page.state != m_page.state || page.browsing != m_page.browsing || error != m_loadError;
     m_page = std::move(page);
     m_loadError = error;

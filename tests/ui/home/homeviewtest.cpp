@@ -1,6 +1,7 @@
 #include "alarm.h"
 #include "appmodel.h"
 #include "awaitcoro.h"
+#include "deckmodel.h"
 #include "desktopappearance.h"
 #include "devservice.h"
 #include "filedialog.h"
@@ -133,7 +134,8 @@ public:
             return;
         m_model.runner().start(*tool, m_model.staged(), {}, std::nullopt);
         const QUuid id = m_model.runner().jobs().constFirst().id;
-        QTest::qWaitFor([&] { return m_model.runner().job(id)->state.isFinished(); }, 10000);
+        if (!QTest::qWaitFor([&] { return m_model.runner().job(id)->state.isFinished(); }, 10000))
+            qWarning("the run did not end");
         m_model.runner().update(id, [](Runner::Job &job) { job.state = Runner::State::working(0.5); });
         m_model.setBarJob(id);
         m_job = id;

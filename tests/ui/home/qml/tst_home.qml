@@ -55,6 +55,13 @@ Item {
         function stage(names) {
             AppModel.addFiles(names.map(name => testDrops.makeFile(name)));
             tryVerify(() => AppModel.staged.length === names.length);
+            settle();
+        }
+
+        // The page lays its blocks out again before the next frame; clicks wait for it.
+        function settle() {
+            waitForRendering(host.view);
+            wait(50);
         }
 
         function names(urls) {
@@ -64,8 +71,10 @@ Item {
         // The cell of the tool, once the page shows it.
         function cell(slug) {
             let found = null;
+            settle();
             tryVerify(() => (found = findChild(host.view, "toolCell-" + slug)) !== null, 3000, "no cell " + slug);
-            return found;
+            settle();
+            return findChild(host.view, "toolCell-" + slug);
         }
 
         function selectedSlug() {
@@ -141,6 +150,7 @@ Item {
             const list = find("homeList");
             let pick = null;
             tryVerify(() => (pick = findChild(host.view, "pickCard-compress-pdf")) !== null);
+            settle();
             mouseClick(pick);
             compare(selectedSlug(), "compress-pdf");
             testModel.runningBarJob("compress-pdf");
@@ -173,23 +183,26 @@ Item {
         }
 
         function test_recentChip() {
-            testModel.setRecent(["merge-pdf", "compress-pdf"]);
+            // Tools among the picks are not repeated here, so these are not picks.
+            testModel.setRecent(["split-pdf", "rotate-pdf"]);
             let chip = null;
-            tryVerify(() => (chip = findChild(host.view, "recentChip-merge-pdf")) !== null);
+            tryVerify(() => (chip = findChild(host.view, "recentChip-split-pdf")) !== null);
+            settle();
             mouseClick(chip);
             compare(AppModel.path.length, 1, "nothing staged: the page opens");
-            compare(AppModel.path[0].slug, "merge-pdf");
+            compare(AppModel.path[0].slug, "split-pdf");
 
             testModel.reset();
-            testModel.setRecent(["merge-pdf", "compress-pdf"]);
+            testModel.setRecent(["split-pdf", "rotate-pdf"]);
             stage(["r1.pdf", "r2.pdf"]);
-            tryVerify(() => (chip = findChild(host.view, "recentChip-compress-pdf")) !== null);
+            tryVerify(() => (chip = findChild(host.view, "recentChip-rotate-pdf")) !== null);
+            settle();
             mouseClick(chip);
-            compare(selectedSlug(), "compress-pdf");
+            compare(selectedSlug(), "rotate-pdf");
             compare(AppModel.path.length, 0, "files staged: the tool is selected");
             mouseDoubleClickSequence(chip);
             tryCompare(AppModel.path, "length", 1);
-            compare(names(testModel.inputs("compress-pdf")), "r1.pdf r2.pdf");
+            compare(names(testModel.inputs("rotate-pdf")), "r1.pdf r2.pdf");
         }
 
         function test_emptySearchChips() {
@@ -224,11 +237,11 @@ Item {
 
         function test_aFirstRunHidesTheGuide() {
             stage(["g1.pdf"]);
-            verify(findChild(host.view, "guideStrip") === null, "files staged: no guide");
+            tryVerify(() => findChild(host.view, "guideStrip") === null, 3000, "files staged: no guide");
             testModel.runningBarJob("compress-pdf");
             verify(AppModel.guideDone);
             AppModel.clearDeck();
-            wait(50);
+            settle();
             verify(findChild(host.view, "guideStrip") === null);
             verify(testModel.guideDoneAtNextLaunch());
         }
@@ -238,7 +251,7 @@ Item {
             AppModel.group = "edit";
             const editor = cell("edit-pdf");
             const item = findChild(editor, "editorItem");
-            verify(item.visible);
+            verify(item.offered);
             compare(item.text, HomeTexts.openEditor);
             item.triggered();
             compare(testModel.editorCalls, 1);
