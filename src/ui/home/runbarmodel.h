@@ -103,6 +103,8 @@ class RunBarModel : public QObject {
     Q_PROPERTY(QVariantList recoveryTools READ recoveryTools NOTIFY viewChanged)
     // The controls' fixed labels and tooltips, translated.
     Q_PROPERTY(QVariantMap labels READ labels CONSTANT)
+    // The bar's own fixed colours (it stays dark in every appearance) and type sizes.
+    Q_PROPERTY(QVariantMap look READ look CONSTANT)
     Q_PROPERTY(QString runHint READ runHint CONSTANT)
     Q_PROPERTY(QString cancelHint READ cancelHint CONSTANT)
     Q_PROPERTY(QString runShortcut READ runShortcut CONSTANT)
@@ -163,6 +165,7 @@ public:
     bool revealAsSymbol() const { return m_view.revealAsSymbol; }
     QVariantList recoveryTools() const { return m_view.recoveryTools; }
     static QVariantMap labels();
+    static QVariantMap look();
     QString runHint() const;
     QString cancelHint() const;
     QString runShortcut() const;
@@ -186,6 +189,8 @@ public slots:
     void openResults();
     void openToolPage();
     void pickPreset(const QString &id);
+    // The main row's width, as laid out: below 820 the bar is compact.
+    void setWidth(qreal width);
 
 signals:
     void slugChanged();
