@@ -168,6 +168,8 @@ public:
                 job.state = Runner::State::working(progress);
             else if (state == QLatin1String("failed"))
                 job.state = Runner::State::failed(message);
+            else if (state == QLatin1String("results"))
+                job.state = Runner::State::done(job.inputs);
             else
                 job.state = Runner::State::done({});
             job.kept = state == QLatin1String("kept") ? job.inputs.size() : 0;

@@ -88,9 +88,39 @@ Item {
         }
 
         function shoot(name) {
+            // No card's tooltip over the picture.
+            mouseMove(host.view, host.view.width - 20, host.view.height / 2 + 60);
+            wait(50);
             settle();
             const image = grabImage(host.view);
             image.save(testDrops.screenshotPath(name));
+        }
+
+        // The window made again, as at a launch in the current language; the model keeps
+        // the selected tool and the bar's job.
+        function reopen() {
+            host.view.destroy();
+            wait(0);
+            host.view = contentView.createObject(host, { width: host.width, height: host.height });
+            find("sidebar").capeAnimated = false;
+            let bar = null;
+            tryVerify(() => (bar = findChild(host.view, "runBar")) !== null);
+            settle();
+            return bar;
+        }
+
+        // The picture in English, then in French.
+        function shootBoth(name, width) {
+            host.view.width = width ?? host.width;
+            shoot(name + "-en.png");
+            testModel.useFrench(true);
+            reopen();
+            host.view.width = width ?? host.width;
+            shoot(name + "-fr.png");
+            testModel.useFrench(false);
+            const bar = reopen();
+            host.view.width = width ?? host.width;
+            return bar;
         }
 
         // Two photos dropped on the window as a drop from outside, compress-image chosen on
@@ -120,7 +150,7 @@ Item {
             compare([testModel.digest(first), testModel.digest(second)], before);
             compare(testModel.folderEntries("drop").length, 4);
             verify(bar.bar.subtitle.indexOf("Saved next to the originals.") >= 0, bar.bar.subtitle);
-            shoot("runbar-done-en.png");
+            shootBoth("runbar-done");
         }
 
         // Ctrl+Return runs only while the bar is ready.
@@ -174,13 +204,10 @@ Item {
                 files.push(testModel.makePhoto("many" + i + ".jpg", 32, 24));
             AppModel.addFiles(files);
             tryVerify(() => AppModel.staged.length === 31);
-            const bar = select("compress-image");
+            let bar = select("compress-image");
             verify(find("limitNotice").visible);
             compare(bar.bar.countText, "· 30 files");
-            shoot("runbar-limit-en.png");
-            testModel.useFrench(true);
-            shoot("runbar-limit-fr.png");
-            testModel.useFrench(false);
+            bar = shootBoth("runbar-limit");
             mouseClick(button("bar-run"));
             tryVerify(() => bar.bar.state === RunBarModel.Done, 30000);
             compare(bar.bar.runNextText, "Run the last one");
@@ -207,14 +234,13 @@ Item {
         // the tool's page.
         function test_presetsAndCustom() {
             stagePhotos(2);
-            const bar = select("compress-image");
-            const chips = bar.bar.presets;
+            let bar = select("compress-image");
+            let chips = bar.bar.presets;
             verify(chips.rowCount() > 1);
             tryVerify(() => bar.bar.subtitle.indexOf("(estimate)") >= 0, 10000, bar.bar.subtitle);
-            shoot("runbar-ready-en.png");
-            testModel.useFrench(true);
-            shoot("runbar-ready-fr.png");
-            testModel.useFrench(false);
+            bar = shootBoth("runbar-ready");
+            tryVerify(() => bar.bar.subtitle.indexOf("(estimate)") >= 0, 10000, bar.bar.subtitle);
+            chips = bar.bar.presets;
             const other = chips.data(chips.index(0, 0), Qt.UserRole + 1);
             mouseClick(button("preset-" + other));
             tryVerify(() => chips.data(chips.index(0, 0), Qt.UserRole + 6) === true);
@@ -227,12 +253,9 @@ Item {
         function test_signInTurnsIntoRun() {
             stagePhotos(1);
             testModel.signOut();
-            const bar = select("compress-image");
+            let bar = select("compress-image");
             compare(bar.bar.state, RunBarModel.SignedOut);
-            shoot("runbar-signedout-en.png");
-            testModel.useFrench(true);
-            shoot("runbar-signedout-fr.png");
-            testModel.useFrench(false);
+            bar = shootBoth("runbar-signedout");
             mouseClick(button("bar-signIn"));
             compare(button("bar-signIn").text, "Waiting for Browser…");
             verify(testModel.completeSignIn());
@@ -245,31 +268,23 @@ Item {
             const pdfs = [testDrops.makeFile("report.pdf", 2), testDrops.makeFile("scan.pdf", 1)];
             AppModel.addFiles(pdfs);
             tryVerify(() => AppModel.staged.length === 2);
-            const bar = select("compress-pdf");
+            let bar = select("compress-pdf");
             testModel.showJob("compress-pdf");
             testModel.setBarJob("uploading", 0.4, "");
             tryVerify(() => bar.bar.state === RunBarModel.Running);
-            for (const french of [false, true]) {
-                testModel.useFrench(french);
-                shoot("runbar-running-" + (french ? "fr" : "en") + ".png");
-            }
-            testModel.useFrench(false);
+            verify(find("progressLine").visible);
+            compare(find("barPercent").text, "20%");
+            bar = shootBoth("runbar-running");
             testModel.setBarJob("failed", 0, "This PDF is damaged and could not be read.");
             tryVerify(() => bar.bar.state === RunBarModel.Failed);
             verify(bar.bar.recoveryTools.length >= 1);
-            for (const french of [false, true]) {
-                testModel.useFrench(french);
-                shoot("runbar-failed-" + (french ? "fr" : "en") + ".png");
-            }
-            testModel.useFrench(false);
+            bar = shootBoth("runbar-failed");
+            testModel.setBarJob("results", 0, "");
+            tryVerify(() => bar.bar.state === RunBarModel.Done);
             host.view.width = 900;
-            testModel.setBarJob("done", 0, "");
-            settle();
-            for (const french of [false, true]) {
-                testModel.useFrench(french);
-                shoot("runbar-compact-" + (french ? "fr" : "en") + ".png");
-            }
-            testModel.useFrench(false);
+            tryVerify(() => bar.bar.compact);
+            verify(bar.bar.revealAsSymbol);
+            bar = shootBoth("runbar-compact", 900);
             host.view.width = host.width;
         }
     }
