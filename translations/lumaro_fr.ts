@@ -634,6 +634,8 @@
     <message>
         <source>Show in Finder</source>
         <translation>Afficher dans le Finder</translation>
+    </message>
+    <message>
         <source>“%1”</source>
         <translation>« %1 »</translation>
     </message>
@@ -824,6 +826,8 @@
     <message>
         <source>Continue with the results</source>
         <translation>Continuer avec les résultats</translation>
+    </message>
+    <message>
         <source>Open…</source>
         <translation>Ouvrir…</translation>
     </message>

@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls.Basic
 import Lumaro.Window
+import Lumaro.Home
 
 // Every control of the run bar: a white label on a rounded fill that dims while
 // pressed. A hint (a shortcut) or an arrow may follow the title; a symbol may stand
@@ -8,7 +9,6 @@ import Lumaro.Window
 Button {
     id: button
     property color fill
-    property var look: ({})
     property string hint: ""
     property bool arrow: false
     property string symbol: ""
@@ -30,7 +30,7 @@ Button {
             textFormat: Text.PlainText
             color: Look.tint.white
             font.family: Look.fontFamily
-            font.pixelSize: button.look.button
+            font.pixelSize: RunBarLook.button
             font.weight: Font.DemiBold
             elide: Text.ElideRight
         }
@@ -38,7 +38,7 @@ Button {
             visible: button.symbol !== ""
             anchors.verticalCenter: parent.verticalCenter
             name: button.symbol
-            size: button.look.title
+            size: RunBarLook.title
             color: Look.tint.white
             font.weight: Font.DemiBold
         }
@@ -50,13 +50,13 @@ Button {
             color: Look.tint.white
             opacity: 0.7
             font.family: Look.fontFamily
-            font.pixelSize: button.look.hint
+            font.pixelSize: RunBarLook.hint
         }
         Symbol {
             visible: button.arrow
             anchors.verticalCenter: parent.verticalCenter
             name: "arrow.right"
-            size: button.look.hint
+            size: RunBarLook.hint
             color: Look.tint.white
             font.weight: Font.Bold
         }

@@ -13,7 +13,6 @@ Column {
     objectName: "runBar"
     property alias slug: bar.slug
     readonly property alias bar: bar
-    readonly property var look: bar.look
 
     spacing: 8
 
@@ -46,7 +45,7 @@ Column {
             radius: 13
             blur: 10
             offsetY: 6
-            color: Qt.rgba(root.look.shadow.r, root.look.shadow.g, root.look.shadow.b, 0.16)
+            color: Qt.rgba(RunBarLook.shadow.r, RunBarLook.shadow.g, RunBarLook.shadow.b, 0.16)
         }
         Rectangle {
             anchors.fill: parent
@@ -79,7 +78,7 @@ Column {
                 wrapMode: Text.WordWrap
                 color: Color.ink
                 font.family: Look.fontFamily
-                font.pixelSize: root.look.notice
+                font.pixelSize: RunBarLook.notice
             }
         }
     }
@@ -96,7 +95,7 @@ Column {
             radius: 14
             blur: 10
             offsetY: 6
-            color: Qt.rgba(root.look.shadow.r, root.look.shadow.g, root.look.shadow.b, 0.16)
+            color: Qt.rgba(RunBarLook.shadow.r, RunBarLook.shadow.g, RunBarLook.shadow.b, 0.16)
         }
         Rectangle {
             anchors.fill: parent
@@ -140,7 +139,7 @@ Column {
                         radius: 10
                         color: chip.selected ? Color.brand : Color.card
                         border.width: chip.visualFocus ? 2 : 1
-                        border.color: chip.selected ? Color.brand : root.look.chipBorder
+                        border.color: chip.selected ? Color.brand : RunBarLook.chipBorder
                     }
                     contentItem: Column {
                         spacing: 1
@@ -149,7 +148,7 @@ Column {
                             textFormat: Text.PlainText
                             color: chip.selected ? Look.tint.white : Color.ink
                             font.family: Look.fontFamily
-                            font.pixelSize: root.look.chipName
+                            font.pixelSize: RunBarLook.chipName
                             font.weight: Font.DemiBold
                         }
                         Text {
@@ -157,9 +156,9 @@ Column {
                             textFormat: Text.PlainText
                             color: chip.tone === PresetChips.OnSelected
                                    ? Qt.rgba(1, 1, 1, 0.85)
-                                   : chip.tone === PresetChips.NothingToGain ? Color.inkTertiary : root.look.saving
+                                   : chip.tone === PresetChips.NothingToGain ? Color.inkTertiary : RunBarLook.saving
                             font.family: Look.fontFamily
-                            font.pixelSize: root.look.chipEstimate
+                            font.pixelSize: RunBarLook.chipEstimate
                             font.weight: Font.Medium
                         }
                     }
@@ -203,7 +202,7 @@ Column {
                     verticalAlignment: Text.AlignVCenter
                     color: bar.customSelected ? Look.tint.white : Color.brand
                     font.family: Look.fontFamily
-                    font.pixelSize: root.look.chipName
+                    font.pixelSize: RunBarLook.chipName
                     font.weight: Font.DemiBold
                 }
             }
@@ -224,12 +223,12 @@ Column {
             radius: 16
             blur: 17
             offsetY: 14
-            color: Qt.rgba(root.look.shadow.r, root.look.shadow.g, root.look.shadow.b, 0.28)
+            color: Qt.rgba(RunBarLook.shadow.r, RunBarLook.shadow.g, RunBarLook.shadow.b, 0.28)
         }
         Rectangle {
             anchors.fill: parent
             radius: 16
-            color: root.look.fill
+            color: RunBarLook.fill
             clip: true
 
             // The progress line over the bottom edge.
@@ -265,7 +264,7 @@ Column {
                 Symbol {
                     anchors.centerIn: parent
                     name: bar.tileSymbol
-                    size: root.look.tileSymbol
+                    size: RunBarLook.tileSymbol
                     color: Look.tint.white
                     font.weight: Font.DemiBold
                 }
@@ -288,7 +287,7 @@ Column {
                         maximumLineCount: 1
                         color: Look.tint.white
                         font.family: Look.fontFamily
-                        font.pixelSize: root.look.title
+                        font.pixelSize: RunBarLook.title
                         font.weight: Font.DemiBold
                     }
                     Text {
@@ -299,7 +298,7 @@ Column {
                         textFormat: Text.PlainText
                         color: Qt.rgba(1, 1, 1, 0.55)
                         font.family: Look.fontFamily
-                        font.pixelSize: root.look.title
+                        font.pixelSize: RunBarLook.title
                     }
                     Item {
                         Layout.fillWidth: true
@@ -315,7 +314,7 @@ Column {
                     maximumLineCount: bar.subtitleLines
                     color: Qt.rgba(1, 1, 1, 0.62)
                     font.family: Look.fontFamily
-                    font.pixelSize: root.look.subtitle
+                    font.pixelSize: RunBarLook.subtitle
                 }
             }
 
@@ -334,7 +333,7 @@ Column {
                 textFormat: Text.PlainText
                 color: Look.tint.white
                 font.family: Look.fontFamily
-                font.pixelSize: root.look.percent
+                font.pixelSize: RunBarLook.percent
                 font.weight: Font.DemiBold
             }
 
@@ -344,9 +343,8 @@ Column {
                 delegate: BarButton {
                     required property var modelData
                     objectName: "recovery-" + modelData.slug
-                    look: root.look
                     text: modelData.title
-                    fill: root.look.light
+                    fill: RunBarLook.light
                     onClicked: bar.pickRecoveryTool(modelData.slug)
                 }
             }
@@ -357,7 +355,6 @@ Column {
                     required property string modelData
                     objectName: "bar-" + modelData
                     visible: modelData !== "recovery"
-                    look: root.look
                     text: root.textOf(modelData)
                     hint: modelData === "run" ? bar.runHint : modelData === "cancel" ? bar.cancelHint : ""
                     arrow: modelData === "continue" || modelData === "runNext"
@@ -391,7 +388,7 @@ Column {
         case "runNext":
         case "ok": return Color.brand
         case "continue": return Color.success
-        default: return root.look.light
+        default: return RunBarLook.light
         }
     }
 

@@ -582,27 +582,6 @@ QVariantMap RunBarModel::labels()
     };
 }
 
-QVariantMap RunBarModel::look()
-{
-    return {
-        { QStringLiteral("fill"), QColor(11, 11, 11) },
-        { QStringLiteral("shadow"), QColor(15, 23, 42) },
-        { QStringLiteral("saving"), QColor(11, 122, 67) },
-        { QStringLiteral("chipBorder"), QColor(213, 218, 227) },
-        { QStringLiteral("light"), QColor::fromRgbF(1, 1, 1, 0.12f) },
-        { QStringLiteral("white"), QColor(Qt::white) },
-        { QStringLiteral("title"), 14 },
-        { QStringLiteral("subtitle"), 12 },
-        { QStringLiteral("button"), 13.5 },
-        { QStringLiteral("hint"), 11 },
-        { QStringLiteral("percent"), 13 },
-        { QStringLiteral("chipName"), 12.5 },
-        { QStringLiteral("chipEstimate"), 11.5 },
-        { QStringLiteral("notice"), 13 },
-        { QStringLiteral("tileSymbol"), 15 },
-    };
-}
-
 void RunBarModel::setWidth(qreal width)
 {
     setCompact(width < 820);

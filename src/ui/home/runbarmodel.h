@@ -58,6 +58,45 @@ private:
     QList<Chip> m_chips;
 };
 
+// The run bar's own look: it stays dark in every appearance, with its type sizes.
+class RunBarLook : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_SINGLETON
+    Q_PROPERTY(QColor fill MEMBER fill CONSTANT)
+    Q_PROPERTY(QColor shadow MEMBER shadow CONSTANT)
+    Q_PROPERTY(QColor saving MEMBER saving CONSTANT)
+    Q_PROPERTY(QColor chipBorder MEMBER chipBorder CONSTANT)
+    Q_PROPERTY(QColor light MEMBER light CONSTANT)
+    Q_PROPERTY(qreal title MEMBER title CONSTANT)
+    Q_PROPERTY(qreal subtitle MEMBER subtitle CONSTANT)
+    Q_PROPERTY(qreal button MEMBER button CONSTANT)
+    Q_PROPERTY(qreal hint MEMBER hint CONSTANT)
+    Q_PROPERTY(qreal percent MEMBER percent CONSTANT)
+    Q_PROPERTY(qreal chipName MEMBER chipName CONSTANT)
+    Q_PROPERTY(qreal chipEstimate MEMBER chipEstimate CONSTANT)
+    Q_PROPERTY(qreal notice MEMBER notice CONSTANT)
+    Q_PROPERTY(qreal tileSymbol MEMBER tileSymbol CONSTANT)
+
+public:
+    using QObject::QObject;
+
+    QColor fill { 11, 11, 11 };
+    QColor shadow { 15, 23, 42 };
+    QColor saving { 11, 122, 67 };
+    QColor chipBorder { 213, 218, 227 };
+    QColor light = QColor::fromRgbF(1, 1, 1, 0.12f);
+    qreal title = 14;
+    qreal subtitle = 12;
+    qreal button = 13.5;
+    qreal hint = 11;
+    qreal percent = 13;
+    qreal chipName = 12.5;
+    qreal chipEstimate = 11.5;
+    qreal notice = 13;
+    qreal tileSymbol = 15;
+};
+
 // What the run bar of the home page shows for the selected tool, and what its buttons
 // do. One is made for each selected tool and dropped with the bar, together with its
 // size estimator and the estimate it runs. Every value follows the app model, the
@@ -103,8 +142,6 @@ class RunBarModel : public QObject {
     Q_PROPERTY(QVariantList recoveryTools READ recoveryTools NOTIFY viewChanged)
     // The controls' fixed labels and tooltips, translated.
     Q_PROPERTY(QVariantMap labels READ labels CONSTANT)
-    // The bar's own fixed colours (it stays dark in every appearance) and type sizes.
-    Q_PROPERTY(QVariantMap look READ look CONSTANT)
     Q_PROPERTY(QString runHint READ runHint CONSTANT)
     Q_PROPERTY(QString cancelHint READ cancelHint CONSTANT)
     Q_PROPERTY(QString runShortcut READ runShortcut CONSTANT)
@@ -165,7 +202,6 @@ public:
     bool revealAsSymbol() const { return m_view.revealAsSymbol; }
     QVariantList recoveryTools() const { return m_view.recoveryTools; }
     static QVariantMap labels();
-    static QVariantMap look();
     QString runHint() const;
     QString cancelHint() const;
     QString runShortcut() const;

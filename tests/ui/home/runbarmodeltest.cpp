@@ -1,4 +1,5 @@
 #include "runbarmodel.h"
+#include "runbarfakes.h"
 
 #include "alarm.h"
 #include "api.h"
@@ -34,18 +35,6 @@ using namespace std::chrono_literals;
 namespace {
 
 const QString knownToken = QStringLiteral("bar-token");
-
-class IdleAlarm final : public Alarm {
-public:
-    void arm(std::chrono::milliseconds) override { }
-};
-
-class BrowserWorkspace final : public Workspace {
-public:
-    QList<QUrl> opened;
-    void openURL(const QUrl &url) override { opened.append(url); }
-    void activateApp() override { }
-};
 
 // A local engine that takes every run and holds it until it is cancelled, so that the
 // test alone sets what each job shows.

@@ -1,4 +1,3 @@
-#include "alarm.h"
 #include "appmodel.h"
 #include "awaitcoro.h"
 #include "config.h"
@@ -6,8 +5,10 @@
 #include "desktopappearance.h"
 #include "devservice.h"
 #include "fileopener.h"
+#include "interfacelanguage.h"
 #include "pagecounts.h"
 #include "palette.h"
+#include "runbarfakes.h"
 #include "runner.h"
 #include "secretstore.h"
 #include "servicefixture.h"
@@ -46,18 +47,6 @@ namespace {
 
 const QString knownToken = QStringLiteral("runbar-view-token");
 
-class IdleAlarm final : public Alarm {
-public:
-    void arm(std::chrono::milliseconds) override { }
-};
-
-class BrowserWorkspace final : public Workspace {
-public:
-    QList<QUrl> opened;
-    void openURL(const QUrl &url) override { opened.append(url); }
-    void activateApp() override { }
-};
-
 }
 
 // What the run bar's view tests need besides QML: photos made at test time, the jobs
@@ -77,11 +66,7 @@ public:
     {
         FileOpener::setShared(&m_opener);
     }
-    ~RunBarHost() override
-    {
-        FileOpener::setShared(nullptr);
-        useFrench(false);
-    }
+    ~RunBarHost() override { FileOpener::setShared(nullptr); }
 
     int opened() const { return m_opened; }
 
@@ -202,21 +187,7 @@ public:
         return m_model.session().state() == Session::State::signedIn;
     }
 
-    Q_INVOKABLE void useFrench(bool french)
-    {
-        if (m_translator) {
-            QCoreApplication::removeTranslator(m_translator.get());
-            m_translator.reset();
-        }
-        m_locale.reset();
-        m_locale.emplace(QStringList { french ? QStringLiteral("fr-FR") : QStringLiteral("en-US") },
-                         french ? QStringLiteral("FR") : QStringLiteral("US"));
-        m_translator = std::make_unique<QTranslator>();
-        if (m_translator->load(french ? QStringLiteral(":/i18n/lumaro_fr.qm") : QStringLiteral(":/i18n/lumaro_en.qm")))
-            QCoreApplication::installTranslator(m_translator.get());
-        else
-            qWarning("a translation table is missing");
-    }
+    Q_INVOKABLE void useFrench(bool french) { m_language.use(french); }
 
 signals:
     void openedChanged();
@@ -228,8 +199,7 @@ private:
     QString m_folder;
     FileOpener m_opener;
     int m_opened = 0;
-    std::optional<SystemLocale::Override> m_locale;
-    std::unique_ptr<QTranslator> m_translator;
+    InterfaceLanguage m_language;
 };
 
 class Setup : public QObject {
