@@ -620,6 +620,22 @@
         <translation>Certains caractères de ce texte ne peuvent pas être dessinés. Retirez-les, puis réessayez.</translation>
     </message>
     <message>
+        <source>Options</source>
+        <translation>Options</translation>
+    </message>
+    <message>
+        <source>Run</source>
+        <translation>Lancer</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Annuler</translation>
+    </message>
+    <message>
+        <source>Show in Finder</source>
+        <translation>Afficher dans le Finder</translation>
+    </message>
+    <message>
         <source>“%1”</source>
         <translation>« %1 »</translation>
     </message>
@@ -674,6 +690,142 @@
     <message>
         <source>Open</source>
         <translation>Ouvrir</translation>
+    </message>
+    <message>
+        <source>Try again</source>
+        <translation>Réessayer</translation>
+    </message>
+    <message>
+        <source>Put the results on deck and see what you can do with them next</source>
+        <translation>Mettre les résultats sur la pile et voir ce que vous pouvez en faire ensuite</translation>
+    </message>
+    <message>
+        <source>Choose the settings yourself on the tool&apos;s page</source>
+        <translation>Choisir vous-même les réglages sur la page de l’outil</translation>
+    </message>
+    <message>
+        <source>Runs on our server: sign in first. A free account is enough.</source>
+        <translation>S’exécute sur notre serveur : connectez-vous d’abord. Un compte gratuit suffit.</translation>
+    </message>
+    <message>
+        <source>Open it to choose files.</source>
+        <translation>Ouvrez-le pour choisir des fichiers.</translation>
+    </message>
+    <message>
+        <source>%1: %2 (estimate).</source>
+        <translation>%1 : %2 (estimation).</translation>
+    </message>
+    <message>
+        <source>Runs on this Mac. Your files don&apos;t leave your computer.</source>
+        <translation>S’exécute sur ce Mac. Vos fichiers ne quittent pas votre ordinateur.</translation>
+    </message>
+    <message>
+        <source>Runs on our server. Results land next to your files.</source>
+        <translation>S’exécute sur notre serveur. Les résultats arrivent à côté de vos fichiers.</translation>
+    </message>
+    <message>
+        <source>Only the text goes to the AI. Nothing is kept.</source>
+        <translation>Seul le texte est envoyé à l’IA. Rien n’est conservé.</translation>
+    </message>
+    <message>
+        <source>On this Mac, with the recommended settings. Click Options to change them.</source>
+        <translation>Sur ce Mac, avec les réglages recommandés. Cliquez sur Options pour les modifier.</translation>
+    </message>
+    <message>
+        <source>On our server, with the recommended settings. Click Options to change them.</source>
+        <translation>Sur notre serveur, avec les réglages recommandés. Cliquez sur Options pour les modifier.</translation>
+    </message>
+    <message>
+        <source>With the AI and the recommended settings. Click Options to change them.</source>
+        <translation>Avec l’IA et les réglages recommandés. Cliquez sur Options pour les modifier.</translation>
+    </message>
+    <message>
+        <source>Working on this Mac. Your files don&apos;t leave your computer.</source>
+        <translation>Traitement sur ce Mac. Vos fichiers ne quittent pas votre ordinateur.</translation>
+    </message>
+    <message>
+        <source>Sending to our server, then working.</source>
+        <translation>Envoi vers notre serveur, puis traitement.</translation>
+    </message>
+    <message>
+        <source>Compressing wouldn&apos;t make them smaller, so your files were left as they are.</source>
+        <translation>La compression ne les rendrait pas plus légers : vos fichiers sont restés tels quels.</translation>
+    </message>
+    <message>
+        <source>%1 saved next to the originals. %2 already as small as it gets, left as is.</source>
+        <translation>%1 enregistré(s) à côté des originaux. %2 déjà aussi léger(s) que possible, laissé(s) tel(s) quel(s).</translation>
+    </message>
+    <message>
+        <source>%1 saved to Downloads. %2 already as small as it gets, left as is.</source>
+        <translation>%1 enregistré(s) dans Téléchargements. %2 déjà aussi léger(s) que possible, laissé(s) tel(s) quel(s).</translation>
+    </message>
+    <message>
+        <source>%1 → %2 (estimated ≈ %3). Saved next to the originals.</source>
+        <translation>%1 → %2 (estimation ≈ %3). Enregistré à côté des originaux.</translation>
+    </message>
+    <message>
+        <source>%1 → %2 (estimated ≈ %3). Saved to Downloads.</source>
+        <translation>%1 → %2 (estimation ≈ %3). Enregistré dans Téléchargements.</translation>
+    </message>
+    <message>
+        <source>%1 · %2. Saved next to the originals.</source>
+        <translation>%1 · %2. Enregistré à côté des originaux.</translation>
+    </message>
+    <message>
+        <source>%1 · %2. Saved to Downloads.</source>
+        <translation>%1 · %2. Enregistré dans Téléchargements.</translation>
+    </message>
+    <message>
+        <source>%1 files, %2 → %3. Saved next to the originals.</source>
+        <translation>%1 fichiers, %2 → %3. Enregistrés à côté des originaux.</translation>
+    </message>
+    <message>
+        <source>%1 files, %2 → %3. Saved to Downloads.</source>
+        <translation>%1 fichiers, %2 → %3. Enregistrés dans Téléchargements.</translation>
+    </message>
+    <message>
+        <source>%1 files. Saved next to the originals.</source>
+        <translation>%1 fichiers. Enregistrés à côté des originaux.</translation>
+    </message>
+    <message>
+        <source>%1 files. Saved to Downloads.</source>
+        <translation>%1 fichiers. Enregistrés dans Téléchargements.</translation>
+    </message>
+    <message>
+        <source>Already as small as it gets</source>
+        <translation>Déjà aussi léger que possible</translation>
+    </message>
+    <message>
+        <source>%1: done</source>
+        <translation>%1 : terminé</translation>
+    </message>
+    <message>
+        <source>%1 didn&apos;t work</source>
+        <translation>%1 n’a pas fonctionné</translation>
+    </message>
+    <message>
+        <source>· 1 file</source>
+        <translation>· 1 fichier</translation>
+    </message>
+    <message>
+        <source>· %1 files</source>
+        <translation>· %1 fichiers</translation>
+    </message>
+    <message>
+        <source>Custom…</source>
+        <translation>Personnalisé…</translation>
+    </message>
+    <message>
+        <source>Custom · %1</source>
+        <translation>Personnalisé · %1</translation>
+    </message>
+    <message>
+        <source>Continue</source>
+        <translation>Continuer</translation>
+    </message>
+    <message>
+        <source>Continue with the results</source>
+        <translation>Continuer avec les résultats</translation>
     </message>
     <message>
         <source>Open…</source>

@@ -6,6 +6,7 @@
 #include "toolprefs.h"
 #include "updater.h"
 
+#include <QAbstractListModel>
 #include <QHash>
 #include <QList>
 #include <QMap>
@@ -16,6 +17,7 @@
 #include <QUuid>
 #include <QVariant>
 #include <QtQml/qqmlregistration.h>
+
 
 class QJSEngine;
 class QQmlEngine;
@@ -76,6 +78,8 @@ class AppModel : public QObject {
     Q_PROPERTY(int gridCols MEMBER gridCols)
     Q_PROPERTY(SessionView *session READ sessionView CONSTANT)
     Q_PROPERTY(Updater *updater READ updaterObject CONSTANT)
+    // The runner's jobs, newest first, for the views' job lists.
+    Q_PROPERTY(QAbstractListModel *jobs READ jobsModel CONSTANT)
 
 public:
     enum class Section { home, recent, files, account };
@@ -240,6 +244,7 @@ public:
     QVariantList recentToolsForDeckForViews() const;
     SessionView *sessionView() const { return m_sessionView; }
     Updater *updaterObject() const { return &m_updater; }
+    QAbstractListModel *jobsModel() const;
     static QVariantMap toolForViews(const Tool &tool);
     // The catalogue's tool that a plain object from a view names by its slug.
     std::optional<Tool> toolFromViews(const QVariant &tool) const;

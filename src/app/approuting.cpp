@@ -32,6 +32,13 @@ AppModel *AppModel::create(QQmlEngine *, QJSEngine *)
     return model;
 }
 
+QAbstractListModel *AppModel::jobsModel() const
+{
+    // The runner is the process's too; QML reads it and never owns it.
+    QJSEngine::setObjectOwnership(&m_runner, QJSEngine::CppOwnership);
+    return &m_runner;
+}
+
 const QStringList &AppModel::serviceCompressSlugs()
 {
     static const QStringList slugs { "compress-pdf", "compress-image", "compress-video", "compress-audio",

@@ -126,6 +126,15 @@ bool Runner::engineLists(const QString &slug) const
     return m_engine && m_engine->tools().contains(slug);
 }
 
+bool Runner::runsOnServer(const Job &job) const
+{
+    if (job.onServer)
+        return true;
+    if (job.tool.editor.value_or(false) || engineLists(job.tool.slug))
+        return false;
+    return !(m_native && m_native->slugs().contains(job.tool.slug));
+}
+
 std::function<void(double)> Runner::workingProgress(const QUuid &id)
 {
     QPointer<Runner> self(this);

@@ -121,6 +121,10 @@ public:
     std::optional<Job> job(const QUuid &id) const;
     QList<Job> jobsForTool(const QString &slug) const;
     const QSet<QUuid> &cancelled() const { return m_cancelled; }
+    // Whether a job runs on the server, as the views tell the user: a job sent there
+    // does; an editor tool, a tool the local engine lists or one the native code runs
+    // does not. Reads the engine's current list: views follow its changes themselves.
+    bool runsOnServer(const Job &job) const;
     bool restored() const { return m_recent.restored(); }
 
     // Inputs of each tool's next run and the files beyond its per-run limit.

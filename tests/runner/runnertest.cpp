@@ -263,6 +263,50 @@ private Q_SLOTS:
         QCOMPARE(m_defaults->value(QStringLiteral("recentRuns")).toByteArray(), QByteArray("[]"));
     }
 
+    // Where the views say a job runs, from its tool and where it was sent.
+    void runsOnServer_data()
+    {
+        QTest::addColumn<QString>("slug");
+        QTest::addColumn<bool>("editor");
+        QTest::addColumn<bool>("sent");
+        QTest::addColumn<bool>("withTargets");
+        QTest::addColumn<bool>("onServer");
+
+        QTest::newRow("server tool") << "server-tool" << false << false << true << true;
+        QTest::newRow("engine's tool") << "engine-tool" << false << false << true << false;
+        QTest::newRow("native tool") << "native-tool" << false << false << true << false;
+        QTest::newRow("tool both run") << "both-tool" << false << false << true << false;
+        QTest::newRow("editor") << "server-tool" << true << false << true << false;
+        QTest::newRow("engine's tool sent on to the server") << "engine-tool" << false << true << true << true;
+        QTest::newRow("editor sent to the server") << "server-tool" << true << true << true << true;
+        QTest::newRow("no engine nor native code yet") << "engine-tool" << false << false << false << true;
+    }
+
+    void runsOnServer()
+    {
+        QFETCH(QString, slug);
+        QFETCH(bool, editor);
+        QFETCH(bool, sent);
+        QFETCH(bool, withTargets);
+        QFETCH(bool, onServer);
+
+        FakeEngine engine;
+        engine.listed = { QStringLiteral("engine-tool"), QStringLiteral("both-tool") };
+        FakeNative native;
+        native.listed = { QStringLiteral("native-tool"), QStringLiteral("both-tool") };
+        if (withTargets) {
+            m_runner->setEngine(&engine);
+            m_runner->setNative(&native);
+        }
+        Runner::Job job;
+        job.tool = makeTool(slug, QStringLiteral("image"), 5);
+        job.tool.editor = editor;
+        job.onServer = sent;
+        QCOMPARE(m_runner->runsOnServer(job), onServer);
+        m_runner->setEngine(nullptr);
+        m_runner->setNative(nullptr);
+    }
+
     void onStartAndTitle()
     {
         QStringList started;

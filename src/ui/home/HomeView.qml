@@ -484,6 +484,16 @@ FocusScope {
         anchors.rightMargin: 24
         anchors.bottomMargin: 16
         height: childrenRect.height
+
+        // One bar per selected tool: another slug makes a new bar with its own estimate.
+        Repeater {
+            model: root.selectedSlug !== "" ? [root.selectedSlug] : []
+            delegate: RunBar {
+                required property string modelData
+                width: runBarSlot.width
+                slug: modelData
+            }
+        }
     }
 
     ShortcutKeys {

@@ -49,6 +49,7 @@ const QHash<QString, char32_t> &table()
         { QStringLiteral("doc.viewfinder"), 0xE5FA }, // document_scanner
         { QStringLiteral("drop"), 0xE798 }, // water_drop
         { QStringLiteral("eraser"), 0xE664 }, // auto_fix_normal
+        { QStringLiteral("exclamationmark"), 0xE645 }, // priority_high
         { QStringLiteral("exclamationmark.arrow.circlepath"), 0xE629 }, // sync_problem
         { QStringLiteral("exclamationmark.icloud"), 0xE2C1 }, // cloud_off
         { QStringLiteral("exclamationmark.triangle"), 0xF083 }, // warning_amber
