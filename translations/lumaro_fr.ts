@@ -619,5 +619,129 @@
         <source>Some characters of this text can't be drawn. Remove them, then try again.</source>
         <translation>Certains caractères de ce texte ne peuvent pas être dessinés. Retirez-les, puis réessayez.</translation>
     </message>
+    <message>
+        <source>Sign in to run tools</source>
+        <translation>Connectez-vous pour utiliser les outils</translation>
+    </message>
+    <message>
+        <source>A free Lumaro account is all you need. You sign in on %1 in your browser, with email, Google or Apple, and come straight back here.</source>
+        <translation>Un compte Lumaro gratuit suffit. Vous vous connectez sur %1 dans votre navigateur, avec votre e-mail, Google ou Apple, et revenez directement ici.</translation>
+    </message>
+    <message>
+        <source>Sign In…</source>
+        <translation>Se connecter…</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Annuler</translation>
+    </message>
+    <message>
+        <source>Install update</source>
+        <translation>Installer la mise à jour</translation>
+    </message>
+    <message>
+        <source>Later</source>
+        <translation>Plus tard</translation>
+    </message>
+    <message>
+        <source>Update required</source>
+        <translation>Mise à jour requise</translation>
+    </message>
+    <message>
+        <source>This version of Lumaro can&apos;t run tools anymore. Updating takes a minute and keeps your settings.</source>
+        <translation>Cette version de Lumaro ne peut plus utiliser les outils. La mise à jour prend une minute et conserve vos réglages.</translation>
+    </message>
+    <message>
+        <source>Download from the website</source>
+        <translation>Télécharger depuis le site web</translation>
+    </message>
+    <message>
+        <source>Lumaro %1 is available.</source>
+        <translation>Lumaro %1 est disponible.</translation>
+    </message>
+    <message>
+        <source>%1 MB</source>
+        <translation>%1 Mo</translation>
+    </message>
+    <message>
+        <source>Lumaro %1 is up to date</source>
+        <translation>Lumaro %1 est à jour</translation>
+    </message>
+    <message>
+        <source>Account on %1</source>
+        <translation>Compte sur %1</translation>
+    </message>
+    <message>
+        <source>now</source>
+        <translation>maintenant</translation>
+    </message>
+    <message>
+        <source>1 minute ago</source>
+        <translation>il y a 1 minute</translation>
+    </message>
+    <message>
+        <source>%1 minutes ago</source>
+        <translation>il y a %1 minutes</translation>
+    </message>
+    <message>
+        <source>1 hour ago</source>
+        <translation>il y a 1 heure</translation>
+    </message>
+    <message>
+        <source>%1 hours ago</source>
+        <translation>il y a %1 heures</translation>
+    </message>
+    <message>
+        <source>yesterday</source>
+        <translation>hier</translation>
+    </message>
+    <message>
+        <source>%1 days ago</source>
+        <translation>il y a %1 jours</translation>
+    </message>
+    <message>
+        <source>last week</source>
+        <translation>la semaine dernière</translation>
+    </message>
+    <message>
+        <source>%1 weeks ago</source>
+        <translation>il y a %1 semaines</translation>
+    </message>
+    <message>
+        <source>last month</source>
+        <translation>le mois dernier</translation>
+    </message>
+    <message>
+        <source>%1 months ago</source>
+        <translation>il y a %1 mois</translation>
+    </message>
+    <message>
+        <source>last year</source>
+        <translation>l’année dernière</translation>
+    </message>
+    <message>
+        <source>%1 years ago</source>
+        <translation>il y a %1 ans</translation>
+    </message>
+    <message>
+        <source>Last used %1</source>
+        <translation>Dernière utilisation %1</translation>
+    </message>
+    <message>
+        <source>Mac</source>
+        <translation>Mac</translation>
+    </message>
+    <message>
+        <source>Nothing stored yet · %1 available</source>
+        <translation>Rien d’enregistré pour l’instant · %1 disponibles</translation>
+    </message>
+    <message>
+        <source>%1 of %2 used</source>
+        <translation>%1 utilisés sur %2</translation>
+    </message>
+    <message>
+        <source>Uploading %1…</source>
+        <translation>Envoi de %1…</translation>
+    </message>
 </context>
 </TS>

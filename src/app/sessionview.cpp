@@ -11,6 +11,7 @@ SessionView::SessionView(Session &session, QObject *parent)
 {
     connect(&session, &Session::stateChanged, this, &SessionView::stateChanged);
     connect(&session, &Session::meChanged, this, &SessionView::meChanged);
+    connect(&session, &Session::lastErrorChanged, this, &SessionView::lastErrorChanged);
 }
 
 int SessionView::state() const
@@ -36,6 +37,11 @@ QVariant SessionView::me() const
     return QVariantMap { { QStringLiteral("user"), user }, { QStringLiteral("links"), links } };
 }
 
+QString SessionView::lastError() const
+{
+    return m_session.lastError().value_or(QString());
+}
+
 void SessionView::signIn()
 {
     m_session.signIn();
@@ -44,4 +50,9 @@ void SessionView::signIn()
 void SessionView::signOut()
 {
     Tasks::start(m_session.signOut(), "sign out");
+}
+
+void SessionView::cancelSignIn()
+{
+    m_session.cancelSignIn();
 }

@@ -1,0 +1,214 @@
+#include "alarm.h"
+#include "appconfig.h"
+#include "appmodel.h"
+#include "awaitcoro.h"
+#include "deckmodel.h"
+#include "desktopappearance.h"
+#include "externalopener.h"
+#include "pagecounts.h"
+#include "palette.h"
+#include "runner.h"
+#include "secretstore.h"
+#include "servicefixture.h"
+#include "session.h"
+#include "systemlocale.h"
+#include "testenv.h"
+#include "updater.h"
+#include "workspace.h"
+
+#include <QDir>
+#include <QGuiApplication>
+#include <QQmlContext>
+#include <QQmlEngine>
+#include <QTranslator>
+#include <QtQml/qqmlextensionplugin.h>
+#include <QtQuickTest>
+
+#include <chrono>
+#include <memory>
+#include <optional>
+
+Q_IMPORT_QML_PLUGIN(Lumaro_AppPlugin)
+Q_IMPORT_QML_PLUGIN(Lumaro_ShellPlugin)
+Q_IMPORT_QML_PLUGIN(Lumaro_WindowPlugin)
+Q_IMPORT_QML_PLUGIN(Lumaro_AccountPlugin)
+
+namespace {
+
+class IdleAlarm final : public Alarm {
+public:
+    void arm(std::chrono::milliseconds) override { }
+};
+
+}
+
+// What left the application for the desktop: the browser pages and the files shown.
+class Desktop
+    : public QObject
+    , public Workspace
+    , public ExternalOpener {
+    Q_OBJECT
+    Q_PROPERTY(QStringList opened READ opened NOTIFY changed)
+
+public:
+    void openURL(const QUrl &url) override
+    {
+        m_opened.append(url.toString());
+        emit changed();
+    }
+    void activateApp() override { }
+    void revealFile(const QString &path) override
+    {
+        m_opened.append(QStringLiteral("reveal:") + path);
+        emit changed();
+    }
+
+    QStringList opened() const { return m_opened; }
+    Q_INVOKABLE void clear()
+    {
+        m_opened.clear();
+        emit changed();
+    }
+
+signals:
+    void changed();
+
+private:
+    QStringList m_opened;
+};
+
+// The real model as the views' tests reach it: what QML cannot do on the model itself.
+class ModelHost : public QObject {
+    Q_OBJECT
+
+public:
+    ModelHost(AppModel &model, ServiceFixture &fixture)
+        : m_model(model)
+        , m_fixture(fixture)
+    {
+    }
+
+    ~ModelHost() override { useFrench(false); }
+
+    Q_INVOKABLE void reset()
+    {
+        m_model.session().cancelSignIn();
+        m_model.updater().setAvailable(QString());
+        m_model.updater().setRequired(false);
+        m_model.setUpdateBannerHidden(QString());
+        m_model.setPath({});
+        m_model.setSection(AppModel::Section::home);
+    }
+
+    // The browser comes back with a link meant for another sign-in.
+    Q_INVOKABLE void answerWithAnotherState()
+    {
+        TestCoro::await(
+            m_model.session().handleCallback(QStringLiteral("lumaro://auth?code=stale&state=AAAAAAAAAAAAAAAAAAAAAA")));
+    }
+
+    Q_INVOKABLE void setDownloadURL(const QString &url) { m_model.updater().setDownloadURL(QUrl(url)); }
+
+    Q_INVOKABLE QVariant tool(const QString &slug) const
+    {
+        const auto found = m_model.tool(slug);
+        return found ? QVariant(AppModel::toolForViews(*found)) : QVariant();
+    }
+
+    Q_INVOKABLE QString storedBannerHidden() const
+    {
+        return m_fixture.defaults().value(QStringLiteral("updateBannerHidden")).toString();
+    }
+
+    Q_INVOKABLE void useFrench(bool french)
+    {
+        if (m_translator) {
+            QCoreApplication::removeTranslator(m_translator.get());
+            m_translator.reset();
+        }
+        m_locale.reset();
+        if (!french)
+            return;
+        m_locale.emplace(QStringList { QStringLiteral("fr-FR") }, QStringLiteral("FR"));
+        m_translator = std::make_unique<QTranslator>();
+        if (m_translator->load(QStringLiteral(":/i18n/lumaro_fr.qm")))
+            QCoreApplication::installTranslator(m_translator.get());
+        else
+            qWarning("the French table is missing");
+    }
+
+    Q_INVOKABLE QString screenshotPath(const QString &name) const
+    {
+        QDir().mkpath(QStringLiteral(LUMARO_SCREENSHOT_DIR));
+        return QDir(QStringLiteral(LUMARO_SCREENSHOT_DIR)).filePath(name + QStringLiteral(".png"));
+    }
+
+private:
+    AppModel &m_model;
+    ServiceFixture &m_fixture;
+    std::optional<SystemLocale::Override> m_locale;
+    std::unique_ptr<QTranslator> m_translator;
+};
+
+class Setup : public QObject {
+    Q_OBJECT
+
+public:
+    Setup()
+    {
+        QString error;
+        if (!m_fixture.start(&error))
+            qFatal("the stand-in service did not start: %s", qPrintable(error));
+        SecretStore::setShared(&m_secrets);
+        Workspace::setShared(&m_desktop);
+        ExternalOpener::setShared(&m_desktop);
+        m_session = std::make_unique<Session>(new IdleAlarm);
+        m_runner = std::make_unique<Runner>(m_fixture.defaults());
+        m_updater = std::make_unique<Updater>();
+        m_model = std::make_unique<AppModel>(*m_session, *m_runner, *m_updater, m_fixture.defaults());
+        AppModel::setShared(m_model.get());
+        TestCoro::await(m_model->loadTools());
+        m_host = std::make_unique<ModelHost>(*m_model, m_fixture);
+        m_appearance = std::make_unique<DesktopAppearance>(QDBusConnection(QStringLiteral("none")));
+        m_color = std::make_unique<Color>(m_appearance.get());
+        Color::setShared(m_color.get());
+        PageCounts::setShared(&m_counts);
+    }
+
+    ~Setup() override
+    {
+        AppModel::setShared(nullptr);
+        Workspace::setShared(nullptr);
+        ExternalOpener::setShared(nullptr);
+    }
+
+public slots:
+    void qmlEngineAvailable(QQmlEngine *engine)
+    {
+        WindowModule::install(engine);
+        engine->rootContext()->setContextProperty(QStringLiteral("testModel"), m_host.get());
+        engine->rootContext()->setContextProperty(QStringLiteral("testDesktop"), &m_desktop);
+    }
+
+private:
+    ServiceFixture m_fixture;
+    MemorySecretStore m_secrets;
+    Desktop m_desktop;
+    std::unique_ptr<Session> m_session;
+    std::unique_ptr<Runner> m_runner;
+    std::unique_ptr<Updater> m_updater;
+    std::unique_ptr<AppModel> m_model;
+    std::unique_ptr<ModelHost> m_host;
+    std::unique_ptr<DesktopAppearance> m_appearance;
+    std::unique_ptr<Color> m_color;
+    PageCounts m_counts { nullptr };
+};
+
+int main(int argc, char *argv[])
+{
+    TestEnv::isolate("accountviews");
+    QGuiApplication app(argc, argv);
+    Setup setup;
+    return quick_test_main_with_setup(argc, argv, "accountviews", QUICK_TEST_SOURCE_DIR, &setup);
+}
+#include "accountviewstest.moc"
