@@ -743,5 +743,149 @@
         <source>Uploading %1…</source>
         <translation>Envoi de %1…</translation>
     </message>
+    <message>
+        <source>Upload…</source>
+        <translation>Envoyer…</translation>
+    </message>
+    <message>
+        <source>Choose files to keep on %1, or drop them here</source>
+        <translation>Choisissez des fichiers à conserver sur %1, ou déposez-les ici</translation>
+    </message>
+    <message>
+        <source>Enclosing folder</source>
+        <translation>Dossier parent</translation>
+    </message>
+    <message>
+        <source>Your files on %1</source>
+        <translation>Vos fichiers sur %1</translation>
+    </message>
+    <message>
+        <source>Sign in to see the files you keep on %1, and to upload or download them from here.</source>
+        <translation>Connectez-vous pour voir les fichiers que vous conservez sur %1, et pour les envoyer ou les télécharger depuis ici.</translation>
+    </message>
+    <message>
+        <source>Can&apos;t Load My Files</source>
+        <translation>Impossible de charger Mes fichiers</translation>
+    </message>
+    <message>
+        <source>Try Again</source>
+        <translation>Réessayer</translation>
+    </message>
+    <message>
+        <source>No files yet</source>
+        <translation>Aucun fichier pour l’instant</translation>
+    </message>
+    <message>
+        <source>Drop files here to keep them on %1.</source>
+        <translation>Déposez des fichiers ici pour les conserver sur %1.</translation>
+    </message>
+    <message>
+        <source>Name</source>
+        <translation>Nom</translation>
+    </message>
+    <message>
+        <source>Size</source>
+        <translation>Taille</translation>
+    </message>
+    <message>
+        <source>Added</source>
+        <translation>Ajouté</translation>
+    </message>
+    <message>
+        <source>Open</source>
+        <translation>Ouvrir</translation>
+    </message>
+    <message>
+        <source>Download</source>
+        <translation>Télécharger</translation>
+    </message>
+    <message>
+        <source>Download and Open</source>
+        <translation>Télécharger et ouvrir</translation>
+    </message>
+    <message>
+        <source>Move to Trash</source>
+        <translation>Mettre à la corbeille</translation>
+    </message>
+    <message>
+        <source>Account and plan</source>
+        <translation>Compte et abonnement</translation>
+    </message>
+    <message>
+        <source>Macs signed in</source>
+        <translation>Mac connectés</translation>
+    </message>
+    <message>
+        <source>This Mac</source>
+        <translation>Ce Mac</translation>
+    </message>
+    <message>
+        <source>· This Mac</source>
+        <translation>· Ce Mac</translation>
+    </message>
+    <message>
+        <source>Active now</source>
+        <translation>Actif maintenant</translation>
+    </message>
+    <message>
+        <source>Updates</source>
+        <translation>Mises à jour</translation>
+    </message>
+    <message>
+        <source>Install updates automatically</source>
+        <translation>Installer les mises à jour automatiquement</translation>
+    </message>
+    <message>
+        <source>Beta versions</source>
+        <translation>Versions bêta</translation>
+    </message>
+    <message>
+        <source>General</source>
+        <translation>Général</translation>
+    </message>
+    <message>
+        <source>Show Lumaro in the menu bar</source>
+        <translation>Afficher Lumaro dans la barre des menus</translation>
+    </message>
+    <message>
+        <source>Finder</source>
+        <translation>Finder</translation>
+    </message>
+    <message>
+        <source>Keyboard Shortcuts and Services…</source>
+        <translation>Raccourcis clavier et services…</translation>
+    </message>
+    <message>
+        <source>Right-click files in Finder, then Quick Actions or Services: Open in Lumaro, Compress with Lumaro, Convert to PDF with Lumaro.</source>
+        <translation>Faites un clic droit sur des fichiers dans le Finder, puis Actions rapides ou Services : Ouvrir dans Lumaro, Compresser avec Lumaro, Convertir en PDF avec Lumaro.</translation>
+    </message>
+    <message>
+        <source>Lumaro&apos;s services are in your file manager: right-click files, then Open in Lumaro, Compress with Lumaro or Convert to PDF with Lumaro (in Dolphin and Nemo, under Actions). The application menu of your desktop lists the same actions on Lumaro&apos;s entry.</source>
+        <translation>Les services de Lumaro sont dans votre gestionnaire de fichiers : faites un clic droit sur des fichiers, puis Ouvrir dans Lumaro, Compresser avec Lumaro ou Convertir en PDF avec Lumaro (dans Dolphin et Nemo, sous Actions). Le menu des applications de votre bureau propose les mêmes actions sur l’entrée de Lumaro.</translation>
+    </message>
+    <message>
+        <source>Not signed in.</source>
+        <translation>Non connecté.</translation>
+    </message>
+    <message>
+        <source>Signed in as</source>
+        <translation>Connecté en tant que</translation>
+    </message>
+    <message>
+        <source>Largest file</source>
+        <translation>Fichier le plus lourd</translation>
+    </message>
+    <message>
+        <source>Manage account</source>
+        <translation>Gérer le compte</translation>
+    </message>
+    <message>
+        <source>Version</source>
+        <translation>Version</translation>
+    </message>
+    <message>
+        <source>Close</source>
+        <translation>Fermer</translation>
+    </message>
 </context>
 </TS>

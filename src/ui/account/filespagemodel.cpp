@@ -2,9 +2,10 @@
 
 #include "api.h"
 #include "apierror.h"
+#include "externalopener.h"
 #include "filedialog.h"
 #include "fileerror.h"
-#include "reveal.h"
+#include "fileopener.h"
 #include "runner.h"
 #include "session.h"
 #include "sessionview.h"
@@ -46,10 +47,10 @@ void removeTemporaryFolder(const QUrl &temporary)
 
 FilesPageModel::FilesPageModel(QObject *parent)
     : QObject(parent)
-    , openFile([](const QUrl &file) { revealInFileManager(file); })
+    , openFile([](const QUrl &file) { FileOpener::shared().open(file); })
     , revealFiles([](const QList<QUrl> &files) {
         for (const QUrl &file : files)
-            revealInFileManager(file);
+            ExternalOpener::shared().revealFile(file.toLocalFile());
     })
 {
     const auto content = [this] {
@@ -99,10 +100,10 @@ void FilesPageModel::sessionStateChanged()
 FilesPageModel::Content FilesPageModel::content() const
 {
     if (!signedIn())
-        return Content::signedOut;
+        return Content::SignedOut;
     if (!m_error.isEmpty() && !m_page)
-        return Content::error;
-    return Content::table;
+        return Content::Error;
+    return Content::Table;
 }
 
 QString FilesPageModel::title() const

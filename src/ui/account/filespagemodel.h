@@ -44,7 +44,7 @@ class FilesPageModel : public QObject {
 
 public:
     // What fills the page under its header.
-    enum class Content { signedOut, error, table };
+    enum class Content { SignedOut, Error, Table };
     Q_ENUM(Content)
     enum Column { NameColumn, SizeColumn, AddedColumn };
     Q_ENUM(Column)
@@ -71,8 +71,7 @@ public:
     bool sortAscending() const { return m_sortAscending; }
     QStringList selection() const;
 
-    // Seams: the desktop's opener (executable-like files are shown, not opened) and
-    // its file manager.
+    // Seams: the file opener (what would run is shown, not opened) and the file manager.
     std::function<void(const QUrl &file)> openFile;
     std::function<void(const QList<QUrl> &files)> revealFiles;
 

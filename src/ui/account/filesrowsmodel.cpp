@@ -1,8 +1,25 @@
 #include "filesrowsmodel.h"
 
 #include <QMimeDatabase>
+#include <QUrl>
 
 using FilesView::Row;
+
+namespace {
+
+// The type the service names, else the one of the name's extension.
+QString mimeTypeOf(const Row &row)
+{
+    if (row.kind == Row::Kind::folder)
+        return QStringLiteral("inode/directory");
+    const QMimeDatabase types;
+    const QMimeType named = types.mimeTypeForName(row.file.type);
+    if (named.isValid() && !named.isDefault())
+        return named.name();
+    return types.mimeTypeForFile(row.file.name, QMimeDatabase::MatchExtension).name();
+}
+
+}
 
 QVariant FilesRowsModel::data(const QModelIndex &index, int role) const
 {
@@ -21,15 +38,16 @@ QVariant FilesRowsModel::data(const QModelIndex &index, int role) const
         return FilesView::sizeCell(row);
     case AddedTextRole:
         return FilesView::addedCell(row);
-    case MimeTypeRole: {
-        if (row.kind == Row::Kind::folder)
-            return QStringLiteral("inode/directory");
-        // The type the service names, else the one of the name's extension.
-        const QMimeDatabase types;
-        const QMimeType named = types.mimeTypeForName(row.file.type);
-        if (named.isValid())
-            return named.name();
-        return types.mimeTypeForFile(row.file.name, QMimeDatabase::MatchExtension).name();
+    case MimeTypeRole:
+        return mimeTypeOf(row);
+    case IconKeyRole: {
+        // The window's file icons tell the type by the name's extension; a path at the
+        // root that no file has keeps them from reading a real file.
+        const QString suffix = QMimeDatabase().mimeTypeForName(mimeTypeOf(row)).preferredSuffix();
+        QUrl key;
+        key.setScheme(QStringLiteral("lumaro-icon"));
+        key.setPath(QStringLiteral("/file") + (suffix.isEmpty() ? QString() : QLatin1Char('.') + suffix));
+        return key;
     }
     case SelectedRole:
         return m_selection.contains(row.id());
@@ -41,7 +59,7 @@ QHash<int, QByteArray> FilesRowsModel::roleNames() const
 {
     return { { RowIdRole, "rowId" },       { IsFolderRole, "isFolder" },   { NameRole, "name" },
              { SizeTextRole, "sizeText" }, { AddedTextRole, "addedText" }, { MimeTypeRole, "mimeType" },
-             { SelectedRole, "selected" } };
+             { IconKeyRole, "iconKey" },   { SelectedRole, "selected" } };
 }
 
 void FilesRowsModel::setSelection(const QSet<QString> &selection)

@@ -21,6 +21,7 @@ public:
         SizeTextRole,
         AddedTextRole,
         MimeTypeRole,
+        IconKeyRole,
         SelectedRole,
     };
     Q_ENUM(Role)

@@ -1,10 +1,13 @@
 #include "alarm.h"
+#include "api.h"
 #include "appconfig.h"
 #include "appmodel.h"
 #include "awaitcoro.h"
 #include "deckmodel.h"
 #include "desktopappearance.h"
 #include "externalopener.h"
+#include "fileopener.h"
+#include "lumaroapp.h"
 #include "pagecounts.h"
 #include "palette.h"
 #include "runner.h"
@@ -12,12 +15,15 @@
 #include "servicefixture.h"
 #include "session.h"
 #include "systemlocale.h"
+#include "testdrops.h"
 #include "testenv.h"
 #include "updater.h"
 #include "workspace.h"
 
 #include <QDir>
+#include <QFile>
 #include <QGuiApplication>
+#include <QJsonArray>
 #include <QQmlContext>
 #include <QQmlEngine>
 #include <QTranslator>
@@ -57,13 +63,23 @@ public:
         emit changed();
     }
     void activateApp() override { }
-    void revealFile(const QString &path) override
+    void revealFile(const QString &path) override { record(QStringLiteral("reveal:") + path); }
+    void record(const QString &what)
     {
-        m_opened.append(QStringLiteral("reveal:") + path);
+        m_opened.append(what);
         emit changed();
     }
 
     QStringList opened() const { return m_opened; }
+    QUrl lastPage() const
+    {
+        for (qsizetype i = m_opened.size() - 1; i >= 0; --i) {
+            if (!m_opened.at(i).startsWith(QLatin1String("reveal:"))
+                && !m_opened.at(i).startsWith(QLatin1String("open:")))
+                return QUrl(m_opened.at(i));
+        }
+        return {};
+    }
     Q_INVOKABLE void clear()
     {
         m_opened.clear();
@@ -77,14 +93,37 @@ private:
     QStringList m_opened;
 };
 
+// The tray as the shell drives it: whether it is shown, as the Settings switch leaves it.
+class RecordingTray
+    : public QObject
+    , public TrayHost {
+    Q_OBJECT
+    Q_PROPERTY(bool shown READ shown NOTIFY changed)
+
+public:
+    void setShown(bool shown) override
+    {
+        m_shown = shown;
+        emit changed();
+    }
+    bool shown() const { return m_shown; }
+
+signals:
+    void changed();
+
+private:
+    bool m_shown = false;
+};
+
 // The real model as the views' tests reach it: what QML cannot do on the model itself.
 class ModelHost : public QObject {
     Q_OBJECT
 
 public:
-    ModelHost(AppModel &model, ServiceFixture &fixture)
+    ModelHost(AppModel &model, ServiceFixture &fixture, Desktop &desktop)
         : m_model(model)
         , m_fixture(fixture)
+        , m_desktop(desktop)
     {
     }
 
@@ -108,6 +147,78 @@ public:
     }
 
     Q_INVOKABLE void setDownloadURL(const QString &url) { m_model.updater().setDownloadURL(QUrl(url)); }
+
+    // A whole browser sign-in on the stand-in service, "Allow" pressed in the user's place.
+    Q_INVOKABLE bool signIn()
+    {
+        Session &session = m_model.session();
+        if (session.state() == Session::State::signedIn)
+            return true;
+        session.signIn();
+        const std::optional<QString> callback = m_fixture.allowSignIn(m_desktop.lastPage());
+        if (!callback)
+            return false;
+        TestCoro::await(session.handleCallback(*callback));
+        return QTest::qWaitFor([&] { return session.me().has_value(); }, 5000);
+    }
+
+    Q_INVOKABLE void signOut() { m_model.session().forget(); }
+
+    // Files made by the test, outside the store.
+    Q_INVOKABLE QUrl makeFile(const QString &name, int size = 5)
+    {
+        const QString path = m_fixture.folder(name);
+        QFile file(path);
+        if (file.open(QIODevice::WriteOnly))
+            file.write(QByteArray(size, 'x'));
+        return QUrl::fromLocalFile(path);
+    }
+
+    Q_INVOKABLE QUrl makeFolder(const QString &name)
+    {
+        QDir().mkpath(m_fixture.folder(name));
+        return QUrl::fromLocalFile(m_fixture.folder(name));
+    }
+
+    // The store of the signed-in account, filled directly.
+    Q_INVOKABLE QString addFolder(const QString &name)
+    {
+        return m_fixture.service().addFolder(m_model.session().bearer().value_or(QString()), name).value_or(QString());
+    }
+
+    Q_INVOKABLE void store(const QString &name, int size = 5)
+    {
+        TestCoro::await(API::upload(makeFile(name, size), std::nullopt, std::nullopt, m_model.session().bearer()));
+    }
+
+    Q_INVOKABLE void failNextListing()
+    {
+        m_fixture.service().scriptAnswer(
+            QStringLiteral("/api/files"),
+            DevService::Answer::error(500, QStringLiteral("broken"), QStringLiteral("The store is resting.")), "GET");
+    }
+
+    Q_INVOKABLE int requestsTo(const QString &method, const QString &pathStart) const
+    {
+        int count = 0;
+        for (const DevService::Request &request : m_fixture.service().requests())
+            count += request.method == method.toLatin1() && request.path.startsWith(pathStart);
+        return count;
+    }
+
+    Q_INVOKABLE void clearRequests() { m_fixture.service().clearRequests(); }
+
+    Q_INVOKABLE void setMacs(const QVariantList &macs)
+    {
+        const std::optional<QString> token = m_model.session().bearer();
+        if (!token)
+            return;
+        auto account = m_fixture.service().account(*token);
+        if (!account)
+            return;
+        account->devices = QJsonArray::fromVariantList(macs);
+        m_fixture.service().addAccount(*account);
+    }
 
     Q_INVOKABLE QVariant tool(const QString &slug) const
     {
@@ -146,6 +257,7 @@ public:
 private:
     AppModel &m_model;
     ServiceFixture &m_fixture;
+    Desktop &m_desktop;
     std::optional<SystemLocale::Override> m_locale;
     std::unique_ptr<QTranslator> m_translator;
 };
@@ -168,7 +280,11 @@ public:
         m_model = std::make_unique<AppModel>(*m_session, *m_runner, *m_updater, m_fixture.defaults());
         AppModel::setShared(m_model.get());
         TestCoro::await(m_model->loadTools());
-        m_host = std::make_unique<ModelHost>(*m_model, m_fixture);
+        m_app = std::make_unique<LumaroApp>(*m_model, m_fixture.defaults());
+        LumaroApp::setShared(m_app.get());
+        m_app->setTray(&m_tray);
+        m_host = std::make_unique<ModelHost>(*m_model, m_fixture, m_desktop);
+        FileOpener::setShared(&m_fileOpener);
         m_appearance = std::make_unique<DesktopAppearance>(QDBusConnection(QStringLiteral("none")));
         m_color = std::make_unique<Color>(m_appearance.get());
         Color::setShared(m_color.get());
@@ -177,9 +293,12 @@ public:
 
     ~Setup() override
     {
+        m_app->setTray(nullptr);
+        LumaroApp::setShared(nullptr);
         AppModel::setShared(nullptr);
         Workspace::setShared(nullptr);
         ExternalOpener::setShared(nullptr);
+        FileOpener::setShared(nullptr);
     }
 
 public slots:
@@ -188,20 +307,31 @@ public slots:
         WindowModule::install(engine);
         engine->rootContext()->setContextProperty(QStringLiteral("testModel"), m_host.get());
         engine->rootContext()->setContextProperty(QStringLiteral("testDesktop"), &m_desktop);
+        engine->rootContext()->setContextProperty(QStringLiteral("testDrops"), &m_drops);
+        engine->rootContext()->setContextProperty(QStringLiteral("testTray"), &m_tray);
     }
 
 private:
     ServiceFixture m_fixture;
     MemorySecretStore m_secrets;
     Desktop m_desktop;
+    FileOpener m_fileOpener { [this](const QUrl &file) {
+                                 m_desktop.record(QStringLiteral("open:") + file.toLocalFile());
+                             },
+                              [this](const QUrl &file) {
+                                  m_desktop.record(QStringLiteral("reveal:") + file.toLocalFile());
+                              } };
     std::unique_ptr<Session> m_session;
     std::unique_ptr<Runner> m_runner;
     std::unique_ptr<Updater> m_updater;
     std::unique_ptr<AppModel> m_model;
+    std::unique_ptr<LumaroApp> m_app;
+    RecordingTray m_tray;
     std::unique_ptr<ModelHost> m_host;
     std::unique_ptr<DesktopAppearance> m_appearance;
     std::unique_ptr<Color> m_color;
     PageCounts m_counts { nullptr };
+    TestDrops m_drops { QStringLiteral(LUMARO_SCREENSHOT_DIR) };
 };
 
 int main(int argc, char *argv[])

@@ -1,6 +1,7 @@
 #include "alarm.h"
 #include "api.h"
 #include "awaitcoro.h"
+#include "fileopener.h"
 #include "filespagemodel.h"
 #include "secretstore.h"
 #include "servicefixture.h"
@@ -202,12 +203,12 @@ private slots:
         service().scriptAnswer(QStringLiteral("/api/files"),
                                Answer::error(500, QStringLiteral("broken"), QStringLiteral("Storage is down.")), "GET");
         openPage();
-        QCOMPARE(m_model->content(), FilesPageModel::Content::error);
+        QCOMPARE(m_model->content(), FilesPageModel::Content::Error);
         QVERIFY(!m_model->error().isEmpty());
         const QString first = m_model->error();
 
         m_model->load();
-        QTRY_COMPARE(m_model->content(), FilesPageModel::Content::table);
+        QTRY_COMPARE(m_model->content(), FilesPageModel::Content::Table);
         QVERIFY(m_model->error().isEmpty());
 
         service().scriptAnswer(QStringLiteral("/api/files"),
@@ -215,7 +216,7 @@ private slots:
         const int rows = m_model->rows()->rowCount();
         m_model->load();
         QTRY_COMPARE(m_model->error(), first);
-        QCOMPARE(m_model->content(), FilesPageModel::Content::table);
+        QCOMPARE(m_model->content(), FilesPageModel::Content::Table);
         QVERIFY(m_model->hasPage());
         QCOMPARE(m_model->rows()->rowCount(), rows);
     }
@@ -256,7 +257,7 @@ private slots:
         m_model->load();
         QTRY_VERIFY(held->send);
         m_session->forget();
-        QCOMPARE(m_model->content(), FilesPageModel::Content::signedOut);
+        QCOMPARE(m_model->content(), FilesPageModel::Content::SignedOut);
         QVERIFY(!m_model->hasPage());
         held->release();
         QTRY_VERIFY(!m_model->busy());
@@ -390,6 +391,41 @@ private slots:
         for (const QChar c : saved.fileName())
             QVERIFY2(c.unicode() >= 0x20 && c != QLatin1Char('/'), qPrintable(saved.fileName()));
         QCOMPARE(lmCloudFolders(), QStringList());
+    }
+
+    // What would run is shown in the file manager, never opened, whatever its name says.
+    void executableLikeDownloadIsRevealed_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<bool>("opened");
+
+        QTest::newRow("text") << "notes.txt" << QByteArray("plain words") << true;
+        QTest::newRow("script") << "run.sh" << QByteArray("#!/bin/sh\nrm -rf ~\n") << false;
+        QTest::newRow("script named as text") << "notes2.txt" << QByteArray("#!/bin/sh\nrm -rf ~\n") << false;
+        QTest::newRow("desktop entry") << "app.desktop" << QByteArray("[Desktop Entry]\nExec=xterm\n") << false;
+    }
+
+    void executableLikeDownloadIsRevealed()
+    {
+        QFETCH(QString, name);
+        QFETCH(QByteArray, content);
+        QFETCH(bool, opened);
+        QList<QUrl> open;
+        QList<QUrl> shown;
+        FileOpener opener([&](const QUrl &file) { open.append(file); }, [&](const QUrl &file) { shown.append(file); });
+        FileOpener::setShared(&opener);
+        service().scriptAnswer(QStringLiteral("/api/files"), Answer::json(200, listing({}, { cloudFile("x1", name) })),
+                               "GET");
+        m_model = std::make_unique<FilesPageModel>();
+        m_model->setSession(m_view.get());
+        QTRY_VERIFY(!m_model->busy());
+        service().scriptAnswer(QStringLiteral("/api/files/x1"), Answer { 200, {}, content, {}, {} }, "GET");
+        m_model->openSelection({ QStringLiteral("f-x1") });
+        QTRY_VERIFY(!m_model->busy());
+        FileOpener::setShared(nullptr);
+        QCOMPARE(open.size(), opened ? 1 : 0);
+        QCOMPARE(shown.size(), opened ? 0 : 1);
     }
 
     void doubleClickOnTwoFoldersDownloadsNothing()

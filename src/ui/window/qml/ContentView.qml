@@ -78,7 +78,23 @@ Item {
             anchors.right: parent.right
             anchors.bottom: parent.bottom
             // The pages come with their own modules; until then a placeholder names them.
-            sourceComponent: placeholder
+            sourceComponent: AppModel.path.length === 0 && AppModel.section === WindowRules.Files ? filesPage
+                : AppModel.path.length === 0 && AppModel.section === WindowRules.Account ? accountPage
+                : placeholder
+        }
+
+        Component {
+            id: filesPage
+            FilesView {
+                objectName: "filesView"
+            }
+        }
+
+        Component {
+            id: accountPage
+            AccountView {
+                objectName: "accountView"
+            }
         }
 
         Component {

@@ -61,12 +61,9 @@ Item {
         function test_forms(row) {
             const card = row.card === "wide" ? wideCard : narrowCard;
             const button = child(card, "signInButton");
-            compare(button.height, row.height);
+            tryCompare(button, "height", row.height);
             compare(button.radius, row.radius);
-            if (row.full)
-                compare(button.width, card.width);
-            else
-                compare(button.width, 240);
+            tryCompare(button, "width", row.full ? card.width : 240);
         }
 
         function test_signInAndCancel() {
