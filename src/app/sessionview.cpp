@@ -34,7 +34,10 @@ QVariant SessionView::me() const
                              { QStringLiteral("plan"), me->user.plan } };
     const QVariantMap links { { QStringLiteral("account"), me->links.account },
                               { QStringLiteral("support"), me->links.support } };
-    return QVariantMap { { QStringLiteral("user"), user }, { QStringLiteral("links"), links } };
+    const QVariantMap limits { { QStringLiteral("maxMb"), me->limits.maxMb } };
+    return QVariantMap { { QStringLiteral("user"), user },
+                         { QStringLiteral("limits"), limits },
+                         { QStringLiteral("links"), links } };
 }
 
 QString SessionView::lastError() const

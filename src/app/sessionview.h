@@ -24,7 +24,7 @@ public:
     Session &session() const { return m_session; }
 
     int state() const;
-    // {user: {id, name, email, image, plan}, links: {account, support}}, or null.
+    // {user: {id, name, email, image, plan}, limits: {maxMb}, links: {account, support}}, or null.
     QVariant me() const;
     QString lastError() const;
 

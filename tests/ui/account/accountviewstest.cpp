@@ -198,6 +198,19 @@ public:
             DevService::Answer::error(500, QStringLiteral("broken"), QStringLiteral("The store is resting.")), "GET");
     }
 
+    // The next listing: an empty folder with nothing stored yet.
+    Q_INVOKABLE void emptyNextListing()
+    {
+        const QJsonObject quota { { QStringLiteral("used"), 0 }, { QStringLiteral("limit"), qint64(1) << 30 } };
+        m_fixture.service().scriptAnswer(
+            QStringLiteral("/api/files"),
+            DevService::Answer::json(200,
+                                     QJsonObject { { QStringLiteral("folders"), QJsonArray() },
+                                                   { QStringLiteral("files"), QJsonArray() },
+                                                   { QStringLiteral("quota"), quota } }),
+            "GET");
+    }
+
     Q_INVOKABLE int requestsTo(const QString &method, const QString &pathStart) const
     {
         int count = 0;

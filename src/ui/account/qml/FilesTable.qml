@@ -101,16 +101,22 @@ FocusScope {
                     RowLayout {
                         Layout.fillWidth: true
                         spacing: 6
-                        Symbol {
-                            visible: row.isFolder
-                            name: "folder.fill"
-                            size: 16
-                            color: Color.brand
-                        }
-                        FileIcon {
-                            visible: !row.isFolder
-                            url: row.iconKey
-                            size: 16
+                        Item {
+                            implicitWidth: 16
+                            implicitHeight: 16
+                            Symbol {
+                                anchors.centerIn: parent
+                                visible: row.isFolder
+                                name: "folder.fill"
+                                size: 16
+                                color: Color.brand
+                            }
+                            FileIcon {
+                                anchors.fill: parent
+                                visible: !row.isFolder
+                                url: row.iconKey
+                                size: 16
+                            }
                         }
                         Text {
                             Layout.fillWidth: true

@@ -93,7 +93,7 @@ Item {
         ColumnLayout {
             objectName: "signedOutPanel"
             visible: files.content === FilesPageModel.SignedOut
-            Layout.fillWidth: true
+            Layout.alignment: Qt.AlignHCenter
             Layout.fillHeight: true
             Layout.bottomMargin: 60
             spacing: Look.space.l
@@ -160,7 +160,7 @@ Item {
         ColumnLayout {
             objectName: "errorPanel"
             visible: files.content === FilesPageModel.Error
-            Layout.fillWidth: true
+            Layout.alignment: Qt.AlignHCenter
             Layout.fillHeight: true
             spacing: Look.space.l
 

@@ -70,8 +70,10 @@ ColumnLayout {
                 }
                 ColumnLayout {
                     Layout.fillWidth: true
+                    Layout.alignment: Qt.AlignLeft | Qt.AlignVCenter
                     spacing: 2
                     RowLayout {
+                        Layout.alignment: Qt.AlignLeft
                         spacing: 5
                         Text {
                             text: row.name

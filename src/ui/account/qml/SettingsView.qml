@@ -30,6 +30,11 @@ Page {
     header: TabBar {
         id: tabs
         objectName: "settingsTabs"
+        // Light tabs on the window's own colours.
+        palette.dark: Color.fillLight
+        palette.mid: Color.fill
+        palette.brightText: Color.inkSecondary
+        palette.windowText: Color.ink
         TabButton { objectName: "generalTab"; text: AccountRules.texts.general }
         TabButton { objectName: "accountTab"; text: AccountRules.texts.account }
         TabButton { objectName: "updatesTab"; text: AccountRules.texts.updates }
@@ -211,11 +216,12 @@ Page {
         id: servicesHelp
         objectName: "servicesHelp"
         anchors.centerIn: parent
-        width: parent.width - 60
+        contentWidth: 380
         modal: true
         title: AccountRules.texts.shortcutsAndServices
         standardButtons: Dialog.Close
         contentItem: Text {
+            objectName: "servicesHelpText"
             text: AccountRules.texts.servicesHelp
             textFormat: Text.PlainText
             color: Color.ink

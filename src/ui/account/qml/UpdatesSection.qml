@@ -34,14 +34,16 @@ ColumnLayout {
         Text {
             id: label
             Layout.fillWidth: true
+            Layout.alignment: Qt.AlignVCenter
             textFormat: Text.PlainText
             color: Color.ink
             font.family: Look.fontFamily
             font.pixelSize: Look.size.dropTitle
-            wrapMode: Text.Wrap
+            elide: Text.ElideRight
         }
         Switch {
             id: toggle
+            Layout.alignment: Qt.AlignVCenter
             Accessible.name: label.text
             onToggled: toggleRow.toggled(checked)
         }
@@ -68,12 +70,13 @@ ColumnLayout {
         Text {
             objectName: "updateStatus"
             Layout.fillWidth: true
+            Layout.alignment: Qt.AlignVCenter
             text: AccountRules.updateStatus(AppModel.updater.available)
             textFormat: Text.PlainText
             color: Color.ink
             font.family: Look.fontFamily
             font.pixelSize: Look.size.dropTitle
-            wrapMode: Text.Wrap
+            elide: Text.ElideRight
         }
         SoftButton {
             objectName: "checkForUpdates"

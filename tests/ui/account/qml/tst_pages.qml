@@ -174,6 +174,12 @@ Item {
         function test_5_filesScreenshots() {
             storeSamples();
             shoot("files-listing", () => openFiles());
+            shoot("files-empty", () => {
+                testModel.emptyNextListing();
+                const shown = openFiles();
+                verify(child(shown, "noFiles").visible);
+                return shown;
+            });
             testModel.failNextListing();
             const view = show(filesComponent);
             tryVerify(() => child(view, "errorPanel").visible);
@@ -215,6 +221,10 @@ Item {
 
         function test_7_settingsTabs() {
             verify(testModel.signIn());
+            const settings = show(settingsComponent);
+            child(settings, "settingsTabs").currentIndex = 1;
+            tryVerify(() => child(settings, "largestFile").text.endsWith(" MB")
+                      && child(settings, "largestFile").text !== "0 MB");
             for (const [index, name] of [[0, "general"], [1, "account"], [2, "updates"]]) {
                 shoot("settings-" + name, () => {
                     host.width = 480;
@@ -223,6 +233,17 @@ Item {
                     return shown;
                 });
             }
+        }
+
+        // No system pane to open here: the button says where the Services are.
+        function test_7_servicesHelp() {
+            const view = show(settingsComponent);
+            mouseClick(child(view, "servicesButton"));
+            const dialog = child(view, "servicesHelp");
+            tryVerify(() => dialog.opened);
+            compare(dialog.contentItem.text, AccountRules.texts.servicesHelp);
+            compare(testDesktop.opened.length, 0);
+            dialog.close();
         }
 
         // The switch writes the shell's setting, and the tray goes and comes at once.
