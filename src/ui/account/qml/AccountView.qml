@@ -11,24 +11,20 @@ ScrollView {
     id: view
     readonly property var me: AppModel.session.me
     readonly property bool signedIn: AccountRules.showsSignedInFace(AppModel.session.state, me)
-    readonly property alias macs: macsModel
-    readonly property alias toggles: togglesModel
-    contentWidth: availableWidth
-
-    DevicesModel {
-        id: macsModel
+    readonly property DevicesModel macs: DevicesModel {
         session: AppModel.session
     }
-    UpdateToggles {
-        id: togglesModel
+    readonly property UpdateToggles toggles: UpdateToggles {
         updater: AppModel.updater
     }
+    contentWidth: availableWidth
+
     // The Macs are loaded again whenever the signed-in face comes into view.
-    onSignedInChanged: if (signedIn) macsModel.load()
+    onSignedInChanged: if (signedIn) view.macs.load()
     Component.onCompleted: {
-        togglesModel.load();
+        view.toggles.load();
         if (signedIn)
-            macsModel.load();
+            view.macs.load();
     }
 
     ColumnLayout {
@@ -128,14 +124,14 @@ ScrollView {
                 MacsList {
                     objectName: "macsList"
                     width: parent.width
-                    macs: macsModel
+                    macs: view.macs
                 }
             }
             Card {
                 Layout.alignment: Qt.AlignTop
                 UpdatesSection {
                     width: parent.width
-                    toggles: togglesModel
+                    toggles: view.toggles
                 }
             }
         }
@@ -167,7 +163,7 @@ ScrollView {
                 Layout.maximumWidth: 520
                 UpdatesSection {
                     width: parent.width
-                    toggles: togglesModel
+                    toggles: view.toggles
                 }
             }
         }

@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls.Basic
 import QtQuick.Layouts
@@ -46,7 +47,7 @@ FocusScope {
                         Layout.fillWidth: modelData.width < 0
                         Layout.preferredWidth: modelData.width < 0 ? -1 : modelData.width
                         Accessible.name: modelData.label
-                        onClicked: table.model.sortBy(modelData.column)
+                        onClicked: table.model.sortBy(head.modelData.column)
                         contentItem: Text {
                             text: head.modelData.label
                                 + (table.model.sortColumn === head.modelData.column

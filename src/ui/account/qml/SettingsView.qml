@@ -11,15 +11,10 @@ Page {
     id: settings
     readonly property var me: AppModel.session.me
     readonly property bool hasAccount: me !== null && me !== undefined
-    readonly property alias toggles: togglesModel
-    readonly property alias macs: macsModel
-
-    UpdateToggles {
-        id: togglesModel
+    readonly property UpdateToggles toggles: UpdateToggles {
         updater: AppModel.updater
     }
-    DevicesModel {
-        id: macsModel
+    readonly property DevicesModel macs: DevicesModel {
         session: AppModel.session
     }
 
@@ -40,10 +35,10 @@ Page {
         TabButton { objectName: "updatesTab"; text: AccountRules.texts.updates }
         onCurrentIndexChanged: {
             if (currentIndex === 1 && settings.hasAccount)
-                macsModel.load();
+                settings.macs.load();
             // The switches read their settings each time the tab comes into view.
             if (currentIndex === 2)
-                togglesModel.load();
+                settings.toggles.load();
         }
     }
 
@@ -162,7 +157,7 @@ Page {
                 visible: settings.hasAccount
                 Layout.fillWidth: true
                 Layout.topMargin: Look.space.m
-                macs: macsModel
+                macs: settings.macs
                 showsEmpty: false
             }
             RowLayout {
@@ -186,7 +181,7 @@ Page {
             spacing: Look.space.l
             UpdatesSection {
                 Layout.fillWidth: true
-                toggles: togglesModel
+                toggles: settings.toggles
                 titled: false
             }
             RowLayout {

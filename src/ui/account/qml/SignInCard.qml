@@ -56,7 +56,7 @@ ColumnLayout {
             radius: card.wide ? AccountCards.look.wideRadius : AccountCards.look.narrowRadius
             Layout.preferredHeight: card.wide ? AccountCards.look.wideHeight : AccountCards.look.narrowHeight
             Layout.fillWidth: true
-            Layout.maximumWidth: card.wide ? Number.POSITIVE_INFINITY : AccountCards.look.narrowMaxWidth
+            Layout.maximumWidth: card.wide ? card.width : AccountCards.look.narrowMaxWidth
             // Pressing it again while the browser is open starts a fresh sign-in.
             onClicked: AppModel.session.signIn()
         }
