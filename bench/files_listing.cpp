@@ -122,6 +122,10 @@ int main(int argc, char *argv[])
         sink = table.rowCount();
     });
 
+    const QJsonObject parsed = QJsonDocument::fromJson(body).object();
+    const double decodeMs = bestMs(rounds, [&] { sink = CloudPage::fromJson(parsed).files.size(); });
+    const double rowsMs = bestMs(rounds, [&] { sink = FilesView::rowsOf(fetched).size(); });
+
     FilesRowsModel table;
     table.setRows(FilesView::rowsOf(fetched));
     std::printf("files listing: %d entries (fetch from the stand-in %.1f ms)\n", entries, fetchMs);
@@ -146,6 +150,8 @@ int main(int argc, char *argv[])
     }
     const double ratio = listingMs / parseMs;
     met = met && ratio < 5;
+    std::printf("  of which: records from the parsed JSON %.2f ms, rows with their sort keys %.2f ms\n", decodeMs,
+                rowsMs);
     std::printf("  bare JSON parse: %7.2f ms\n  whole listing (decode, rows, sort, model): %7.2f ms\n"
                 "  listing / parse = %.2f  (goal < 5)\n%s\n",
                 parseMs, listingMs, ratio, met ? "goals met" : "GOALS NOT MET");

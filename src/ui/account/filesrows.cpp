@@ -30,9 +30,9 @@ qint64 Row::size() const
 
 QDateTime Row::added() const
 {
-    if (kind == Kind::folder || !file.createdAt)
+    if (addedMs == std::numeric_limits<qint64>::min())
         return QDateTime();
-    return parseISODate(*file.createdAt).value_or(QDateTime());
+    return QDateTime::fromMSecsSinceEpoch(addedMs, Qt::UTC);
 }
 
 Row Row::ofFolder(const CloudFolder &folder)
@@ -48,18 +48,11 @@ Row Row::ofFile(const CloudFile &file)
     Row row;
     row.kind = Kind::file;
     row.file = file;
+    if (file.createdAt) {
+        if (const std::optional<QDateTime> date = parseISODate(*file.createdAt))
+            row.addedMs = date->toMSecsSinceEpoch();
+    }
     return row;
-}
-
-QList<Row> FilesView::rowsOf(const CloudPage &page)
-{
-    QList<Row> rows;
-    rows.reserve(page.folders.size() + page.files.size());
-    for (const CloudFolder &folder : page.folders)
-        rows.append(Row::ofFolder(folder));
-    for (const CloudFile &file : page.files)
-        rows.append(Row::ofFile(file));
-    return rows;
 }
 
 namespace {
@@ -78,26 +71,37 @@ QCollator nameCollator()
 
 }
 
+QList<Row> FilesView::rowsOf(const CloudPage &page)
+{
+    QList<Row> rows;
+    rows.reserve(page.folders.size() + page.files.size());
+    for (const CloudFolder &folder : page.folders)
+        rows.append(Row::ofFolder(folder));
+    for (const CloudFile &file : page.files)
+        rows.append(Row::ofFile(file));
+    const QCollator collator = nameCollator();
+    for (Row &row : rows)
+        row.nameKey = std::make_shared<const QCollatorSortKey>(collator.sortKey(row.name()));
+    return rows;
+}
+
 void FilesView::sort(QList<Row> &rows, Column column, Qt::SortOrder order)
 {
     const bool ascending = order == Qt::AscendingOrder;
     switch (column) {
     case Column::name: {
-        const QCollator collator = nameCollator();
-        // Each name's sort key is made once, not at every comparison.
-        QList<std::pair<QCollatorSortKey, qsizetype>> keys;
-        keys.reserve(rows.size());
-        for (qsizetype i = 0; i < rows.size(); ++i)
-            keys.append({ collator.sortKey(rows.at(i).name()), i });
-        std::stable_sort(keys.begin(), keys.end(), [ascending](const auto &a, const auto &b) {
-            const int c = a.first.compare(b.first);
+        std::optional<QCollator> collator;
+        for (Row &row : rows) {
+            if (row.nameKey)
+                continue;
+            if (!collator)
+                collator = nameCollator();
+            row.nameKey = std::make_shared<const QCollatorSortKey>(collator->sortKey(row.name()));
+        }
+        std::stable_sort(rows.begin(), rows.end(), [ascending](const Row &a, const Row &b) {
+            const int c = a.nameKey->compare(*b.nameKey);
             return ascending ? c < 0 : c > 0;
         });
-        QList<Row> sorted;
-        sorted.reserve(rows.size());
-        for (const auto &key : keys)
-            sorted.append(std::move(rows[key.second]));
-        rows = std::move(sorted);
         return;
     }
     case Column::size:
@@ -105,16 +109,12 @@ void FilesView::sort(QList<Row> &rows, Column column, Qt::SortOrder order)
             return ascending ? a.size() < b.size() : a.size() > b.size();
         });
         return;
-    case Column::added: {
-        // The distant past sorts before every date.
-        const auto key = [](const Row &row) {
-            const QDateTime date = row.added();
-            return date.isValid() ? date.toMSecsSinceEpoch() : std::numeric_limits<qint64>::min();
-        };
-        std::stable_sort(rows.begin(), rows.end(),
-                         [&](const Row &a, const Row &b) { return ascending ? key(a) < key(b) : key(a) > key(b); });
+    case Column::added:
+        // The distant past (the lowest key) sorts before every date.
+        std::stable_sort(rows.begin(), rows.end(), [ascending](const Row &a, const Row &b) {
+            return ascending ? a.addedMs < b.addedMs : a.addedMs > b.addedMs;
+        });
         return;
-    }
     }
 }
 

@@ -2,11 +2,14 @@
 
 #include "records.h"
 
+#include <QCollatorSortKey>
 #include <QDateTime>
 #include <QList>
 #include <QSet>
 #include <QString>
 
+#include <limits>
+#include <memory>
 #include <optional>
 
 // The My Files table as data: its rows, their order, their cells, and what the header,
@@ -18,6 +21,9 @@ struct Row {
     Kind kind = Kind::file;
     CloudFolder folder;
     CloudFile file;
+    // Made once with the row, so that sorting never reads a date or collates a name again.
+    qint64 addedMs = std::numeric_limits<qint64>::min();
+    std::shared_ptr<const QCollatorSortKey> nameKey;
 
     // "d-" or "f-" before the service's id, so that a folder and a file with equal ids
     // stay apart.
@@ -28,7 +34,11 @@ struct Row {
     // Invalid (the distant past) for a folder and for a file without a readable date.
     QDateTime added() const;
 
-    bool operator==(const Row &) const = default;
+    // The same row as the service tells it; the sort keys follow from it.
+    bool operator==(const Row &other) const
+    {
+        return kind == other.kind && folder == other.folder && file == other.file;
+    }
 
     static Row ofFolder(const CloudFolder &folder);
     static Row ofFile(const CloudFile &file);
