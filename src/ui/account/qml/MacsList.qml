@@ -73,6 +73,11 @@ ColumnLayout {
                     Layout.fillWidth: true
                     Layout.alignment: Qt.AlignLeft | Qt.AlignVCenter
                     spacing: 2
+                    // Lets the column take the row's width, so both lines start at its left.
+                    Item {
+                        Layout.fillWidth: true
+                        implicitHeight: 0
+                    }
                     RowLayout {
                         Layout.alignment: Qt.AlignLeft
                         spacing: 5
