@@ -626,6 +626,16 @@
     <message>
         <source>Run</source>
         <translation>Lancer</translation>
+        <source>Sign in to run tools</source>
+        <translation>Connectez-vous pour utiliser les outils</translation>
+    </message>
+    <message>
+        <source>A free Lumaro account is all you need. You sign in on %1 in your browser, with email, Google or Apple, and come straight back here.</source>
+        <translation>Un compte Lumaro gratuit suffit. Vous vous connectez sur %1 dans votre navigateur, avec votre e-mail, Google ou Apple, et revenez directement ici.</translation>
+    </message>
+    <message>
+        <source>Sign In…</source>
+        <translation>Se connecter…</translation>
     </message>
     <message>
         <source>Cancel</source>
@@ -678,6 +688,136 @@
     <message>
         <source>Can't Reach Lumaro</source>
         <translation>Impossible de joindre Lumaro</translation>
+        <source>Install update</source>
+        <translation>Installer la mise à jour</translation>
+    </message>
+    <message>
+        <source>Later</source>
+        <translation>Plus tard</translation>
+    </message>
+    <message>
+        <source>Update required</source>
+        <translation>Mise à jour requise</translation>
+    </message>
+    <message>
+        <source>This version of Lumaro can&apos;t run tools anymore. Updating takes a minute and keeps your settings.</source>
+        <translation>Cette version de Lumaro ne peut plus utiliser les outils. La mise à jour prend une minute et conserve vos réglages.</translation>
+    </message>
+    <message>
+        <source>Download from the website</source>
+        <translation>Télécharger depuis le site web</translation>
+    </message>
+    <message>
+        <source>Lumaro %1 is available.</source>
+        <translation>Lumaro %1 est disponible.</translation>
+    </message>
+    <message>
+        <source>%1 MB</source>
+        <translation>%1 Mo</translation>
+    </message>
+    <message>
+        <source>Lumaro %1 is up to date</source>
+        <translation>Lumaro %1 est à jour</translation>
+    </message>
+    <message>
+        <source>Account on %1</source>
+        <translation>Compte sur %1</translation>
+    </message>
+    <message>
+        <source>now</source>
+        <translation>maintenant</translation>
+    </message>
+    <message>
+        <source>1 minute ago</source>
+        <translation>il y a 1 minute</translation>
+    </message>
+    <message>
+        <source>%1 minutes ago</source>
+        <translation>il y a %1 minutes</translation>
+    </message>
+    <message>
+        <source>1 hour ago</source>
+        <translation>il y a 1 heure</translation>
+    </message>
+    <message>
+        <source>%1 hours ago</source>
+        <translation>il y a %1 heures</translation>
+    </message>
+    <message>
+        <source>yesterday</source>
+        <translation>hier</translation>
+    </message>
+    <message>
+        <source>%1 days ago</source>
+        <translation>il y a %1 jours</translation>
+    </message>
+    <message>
+        <source>last week</source>
+        <translation>la semaine dernière</translation>
+    </message>
+    <message>
+        <source>%1 weeks ago</source>
+        <translation>il y a %1 semaines</translation>
+    </message>
+    <message>
+        <source>last month</source>
+        <translation>le mois dernier</translation>
+    </message>
+    <message>
+        <source>%1 months ago</source>
+        <translation>il y a %1 mois</translation>
+    </message>
+    <message>
+        <source>last year</source>
+        <translation>l’année dernière</translation>
+    </message>
+    <message>
+        <source>%1 years ago</source>
+        <translation>il y a %1 ans</translation>
+    </message>
+    <message>
+        <source>Last used %1</source>
+        <translation>Dernière utilisation %1</translation>
+    </message>
+    <message>
+        <source>Mac</source>
+        <translation>Mac</translation>
+    </message>
+    <message>
+        <source>Nothing stored yet · %1 available</source>
+        <translation>Rien d’enregistré pour l’instant · %1 disponibles</translation>
+    </message>
+    <message>
+        <source>%1 of %2 used</source>
+        <translation>%1 utilisés sur %2</translation>
+    </message>
+    <message>
+        <source>Uploading %1…</source>
+        <translation>Envoi de %1…</translation>
+    </message>
+    <message>
+        <source>Upload…</source>
+        <translation>Envoyer…</translation>
+    </message>
+    <message>
+        <source>Choose files to keep on %1, or drop them here</source>
+        <translation>Choisissez des fichiers à conserver sur %1, ou déposez-les ici</translation>
+    </message>
+    <message>
+        <source>Enclosing folder</source>
+        <translation>Dossier parent</translation>
+    </message>
+    <message>
+        <source>Your files on %1</source>
+        <translation>Vos fichiers sur %1</translation>
+    </message>
+    <message>
+        <source>Sign in to see the files you keep on %1, and to upload or download them from here.</source>
+        <translation>Connectez-vous pour voir les fichiers que vous conservez sur %1, et pour les envoyer ou les télécharger depuis ici.</translation>
+    </message>
+    <message>
+        <source>Can&apos;t Load My Files</source>
+        <translation>Impossible de charger Mes fichiers</translation>
     </message>
     <message>
         <source>Try Again</source>
@@ -686,6 +826,24 @@
     <message>
         <source>Hide</source>
         <translation>Masquer</translation>
+        <source>No files yet</source>
+        <translation>Aucun fichier pour l’instant</translation>
+    </message>
+    <message>
+        <source>Drop files here to keep them on %1.</source>
+        <translation>Déposez des fichiers ici pour les conserver sur %1.</translation>
+    </message>
+    <message>
+        <source>Name</source>
+        <translation>Nom</translation>
+    </message>
+    <message>
+        <source>Size</source>
+        <translation>Taille</translation>
+    </message>
+    <message>
+        <source>Added</source>
+        <translation>Ajouté</translation>
     </message>
     <message>
         <source>Open</source>
@@ -913,6 +1071,96 @@
             <numerusform>Voir le seul outil qui prend ces fichiers</numerusform>
             <numerusform>Voir les %n outils qui prennent ces fichiers</numerusform>
         </translation>
+        <source>Download</source>
+        <translation>Télécharger</translation>
+    </message>
+    <message>
+        <source>Download and Open</source>
+        <translation>Télécharger et ouvrir</translation>
+    </message>
+    <message>
+        <source>Move to Trash</source>
+        <translation>Mettre à la corbeille</translation>
+    </message>
+    <message>
+        <source>Account and plan</source>
+        <translation>Compte et abonnement</translation>
+    </message>
+    <message>
+        <source>Macs signed in</source>
+        <translation>Mac connectés</translation>
+    </message>
+    <message>
+        <source>This Mac</source>
+        <translation>Ce Mac</translation>
+    </message>
+    <message>
+        <source>· This Mac</source>
+        <translation>· Ce Mac</translation>
+    </message>
+    <message>
+        <source>Active now</source>
+        <translation>Actif maintenant</translation>
+    </message>
+    <message>
+        <source>Updates</source>
+        <translation>Mises à jour</translation>
+    </message>
+    <message>
+        <source>Install updates automatically</source>
+        <translation>Installer les mises à jour automatiquement</translation>
+    </message>
+    <message>
+        <source>Beta versions</source>
+        <translation>Versions bêta</translation>
+    </message>
+    <message>
+        <source>General</source>
+        <translation>Général</translation>
+    </message>
+    <message>
+        <source>Show Lumaro in the menu bar</source>
+        <translation>Afficher Lumaro dans la barre des menus</translation>
+    </message>
+    <message>
+        <source>Finder</source>
+        <translation>Finder</translation>
+    </message>
+    <message>
+        <source>Keyboard Shortcuts and Services…</source>
+        <translation>Raccourcis clavier et services…</translation>
+    </message>
+    <message>
+        <source>Right-click files in Finder, then Quick Actions or Services: Open in Lumaro, Compress with Lumaro, Convert to PDF with Lumaro.</source>
+        <translation>Faites un clic droit sur des fichiers dans le Finder, puis Actions rapides ou Services : Ouvrir dans Lumaro, Compresser avec Lumaro, Convertir en PDF avec Lumaro.</translation>
+    </message>
+    <message>
+        <source>Lumaro&apos;s services are in your file manager: right-click files, then Open in Lumaro, Compress with Lumaro or Convert to PDF with Lumaro (in Dolphin and Nemo, under Actions). The application menu of your desktop lists the same actions on Lumaro&apos;s entry.</source>
+        <translation>Les services de Lumaro sont dans votre gestionnaire de fichiers : faites un clic droit sur des fichiers, puis Ouvrir dans Lumaro, Compresser avec Lumaro ou Convertir en PDF avec Lumaro (dans Dolphin et Nemo, sous Actions). Le menu des applications de votre bureau propose les mêmes actions sur l’entrée de Lumaro.</translation>
+    </message>
+    <message>
+        <source>Not signed in.</source>
+        <translation>Non connecté.</translation>
+    </message>
+    <message>
+        <source>Signed in as</source>
+        <translation>Connecté en tant que</translation>
+    </message>
+    <message>
+        <source>Largest file</source>
+        <translation>Fichier le plus lourd</translation>
+    </message>
+    <message>
+        <source>Manage account</source>
+        <translation>Gérer le compte</translation>
+    </message>
+    <message>
+        <source>Version</source>
+        <translation>Version</translation>
+    </message>
+    <message>
+        <source>Close</source>
+        <translation>Fermer</translation>
     </message>
 </context>
 </TS>

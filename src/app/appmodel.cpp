@@ -37,6 +37,7 @@ constexpr int prefsTimeout = 60 * 1000;
 const QString toolPrefsKey = QStringLiteral("toolPrefs");
 const QString recentToolsKey = QStringLiteral("recentTools");
 const QString guideDoneKey = QStringLiteral("guideDone");
+const QString updateBannerHiddenKey = QStringLiteral("updateBannerHidden");
 const QString unsentPrefsKey = QStringLiteral("toolPrefsUnsent");
 
 bool isFolder(const QUrl &url)
@@ -95,6 +96,7 @@ AppModel::AppModel(Session &session, Runner &runner, Updater &updater, UserDefau
     m_toolPrefs = ToolPrefs::read(defaults.value(toolPrefsKey).toString());
     m_recentSlugs = textList(defaults.value(recentToolsKey)).value_or(QStringList());
     m_guideDone = defaults.value(guideDoneKey).toBool();
+    m_updateBannerHidden = defaults.value(updateBannerHiddenKey).toString();
     m_unsentPrefs = textList(defaults.value(unsentPrefsKey)).value_or(QStringList());
 
     QPointer<AppModel> self(this);
@@ -297,6 +299,15 @@ void AppModel::setGuideDone(bool done)
     if (changed)
         emit guideDoneChanged();
     m_defaults.setValue(guideDoneKey, done);
+}
+
+void AppModel::setUpdateBannerHidden(const QString &version)
+{
+    if (m_updateBannerHidden == version)
+        return;
+    m_updateBannerHidden = version;
+    m_defaults.setValue(updateBannerHiddenKey, version);
+    emit updateBannerHiddenChanged();
 }
 
 void AppModel::setPreviousDeck(const std::optional<QList<QUrl>> &deck)

@@ -51,6 +51,9 @@ class AppModel : public QObject {
     Q_PROPERTY(bool paletteShown READ paletteShown WRITE setPaletteShown NOTIFY paletteShownChanged)
     Q_PROPERTY(QStringList recentSlugs READ recentSlugs WRITE setRecentSlugs NOTIFY recentSlugsChanged)
     Q_PROPERTY(bool guideDone READ guideDone WRITE setGuideDone NOTIFY guideDoneChanged)
+    // The version of the update that the user put off with "Later" in the update banner.
+    Q_PROPERTY(
+        QString updateBannerHidden READ updateBannerHidden WRITE setUpdateBannerHidden NOTIFY updateBannerHiddenChanged)
     Q_PROPERTY(bool hasPreviousDeck READ hasPreviousDeck NOTIFY previousDeckChanged)
     Q_PROPERTY(bool showAllTools READ showAllTools WRITE setShowAllTools NOTIFY showAllToolsChanged)
     Q_PROPERTY(QList<QUrl> deck READ deck NOTIFY deckChanged)
@@ -178,6 +181,8 @@ public:
     void setRecentSlugs(const QStringList &slugs);
     bool guideDone() const { return m_guideDone; }
     void setGuideDone(bool done);
+    QString updateBannerHidden() const { return m_updateBannerHidden; }
+    void setUpdateBannerHidden(const QString &version);
     const std::optional<QList<QUrl>> &previousDeck() const { return m_previousDeck; }
     bool hasPreviousDeck() const { return m_previousDeck.has_value(); }
     void setPreviousDeck(const std::optional<QList<QUrl>> &deck);
@@ -293,6 +298,7 @@ signals:
     void paletteShownChanged();
     void recentSlugsChanged();
     void guideDoneChanged();
+    void updateBannerHiddenChanged();
     void previousDeckChanged();
     void showAllToolsChanged();
     void deckChanged();
@@ -336,6 +342,7 @@ private:
     bool m_paletteShown = false;
     QStringList m_recentSlugs;
     bool m_guideDone = false;
+    QString m_updateBannerHidden;
     std::optional<QList<QUrl>> m_previousDeck;
     bool m_showAllTools = false;
     SessionView *m_sessionView = nullptr;

@@ -11,6 +11,7 @@ SessionView::SessionView(Session &session, QObject *parent)
 {
     connect(&session, &Session::stateChanged, this, &SessionView::stateChanged);
     connect(&session, &Session::meChanged, this, &SessionView::meChanged);
+    connect(&session, &Session::lastErrorChanged, this, &SessionView::lastErrorChanged);
 }
 
 int SessionView::state() const
@@ -33,7 +34,15 @@ QVariant SessionView::me() const
                              { QStringLiteral("plan"), me->user.plan } };
     const QVariantMap links { { QStringLiteral("account"), me->links.account },
                               { QStringLiteral("support"), me->links.support } };
-    return QVariantMap { { QStringLiteral("user"), user }, { QStringLiteral("links"), links } };
+    const QVariantMap limits { { QStringLiteral("maxMb"), me->limits.maxMb } };
+    return QVariantMap { { QStringLiteral("user"), user },
+                         { QStringLiteral("limits"), limits },
+                         { QStringLiteral("links"), links } };
+}
+
+QString SessionView::lastError() const
+{
+    return m_session.lastError().value_or(QString());
 }
 
 void SessionView::signIn()
@@ -44,4 +53,9 @@ void SessionView::signIn()
 void SessionView::signOut()
 {
     Tasks::start(m_session.signOut(), "sign out");
+}
+
+void SessionView::cancelSignIn()
+{
+    m_session.cancelSignIn();
 }

@@ -23,11 +23,6 @@ namespace {
 
 const QString betaKey = QStringLiteral("LMBetaChannel");
 
-bool betaChannel()
-{
-    return UserDefaults::shared().value(betaKey).toBool();
-}
-
 QString expectedEdition()
 {
     return AppConfig::shared().isPdfEdition() ? QStringLiteral("pdf") : QStringLiteral("mac");
@@ -114,9 +109,19 @@ void UpdateChecker::checkForUpdates()
         m_open(m_state.downloadURL());
 }
 
-void UpdateChecker::setBeta(bool on)
+bool UpdateChecker::betaChannel()
+{
+    return UserDefaults::shared().value(betaKey).toBool();
+}
+
+void UpdateChecker::storeBetaChannel(bool on)
 {
     UserDefaults::shared().setValue(betaKey, on);
+}
+
+void UpdateChecker::setBeta(bool on)
+{
+    storeBetaChannel(on);
     if (!m_controller.sessionInProgress())
         m_controller.checkInBackground();
 }

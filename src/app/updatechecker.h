@@ -34,6 +34,9 @@ public:
     void checkForUpdates();
     // Stores the beta choice and lets the reader look again, unless it is busy.
     void setBeta(bool on);
+    // The stored beta choice ("LMBetaChannel"), false when none was made.
+    static bool betaChannel();
+    static void storeBetaChannel(bool on);
     // The service's answer about this build; never fails towards its caller.
     QCoro::Task<> checkVersion();
     // Whether a version check started and has not ended yet.

@@ -98,16 +98,26 @@ void UpdateFeedReader::checkInBackground()
     Tasks::start(runCycle(QPointer<UpdateFeedReader>(this), false), "check for updates in the background");
 }
 
-bool UpdateFeedReader::automaticallyDownloadsUpdates() const
+bool UpdateFeedReader::storedAutomaticDownloads()
 {
     return UserDefaults::shared().value(autoDownloadKey).toBool();
+}
+
+void UpdateFeedReader::storeAutomaticDownloads(bool on)
+{
+    UserDefaults::shared().setValue(autoDownloadKey, on);
+}
+
+bool UpdateFeedReader::automaticallyDownloadsUpdates() const
+{
+    return storedAutomaticDownloads();
 }
 
 void UpdateFeedReader::setAutomaticallyDownloadsUpdates(bool on)
 {
     if (on == automaticallyDownloadsUpdates())
         return;
-    UserDefaults::shared().setValue(autoDownloadKey, on);
+    storeAutomaticDownloads(on);
     Q_EMIT automaticallyDownloadsUpdatesChanged();
 }
 

@@ -107,6 +107,9 @@ public:
     // Kept for the settings; nothing is ever downloaded by the reader.
     bool automaticallyDownloadsUpdates() const;
     void setAutomaticallyDownloadsUpdates(bool on);
+    // The same setting where no reader runs (tests, the Settings window before checks start).
+    static bool storedAutomaticDownloads();
+    static void storeAutomaticDownloads(bool on);
 
     // The dialog's state after a check the user started.
     UpdatePrompt *prompt() const { return m_prompt; }

@@ -63,8 +63,34 @@ void Updater::checkForUpdates()
 
 void Updater::setBeta(bool on)
 {
+    const bool changed = beta() != on;
     if (m_checker)
         m_checker->setBeta(on);
+    else
+        UpdateChecker::storeBetaChannel(on);
+    if (changed)
+        emit betaChanged();
+}
+
+bool Updater::beta() const
+{
+    return UpdateChecker::betaChannel();
+}
+
+bool Updater::automaticDownloads() const
+{
+    return UpdateFeedReader::storedAutomaticDownloads();
+}
+
+void Updater::setAutomaticDownloads(bool on)
+{
+    if (on == automaticDownloads())
+        return;
+    if (m_reader)
+        m_reader->setAutomaticallyDownloadsUpdates(on);
+    else
+        UpdateFeedReader::storeAutomaticDownloads(on);
+    emit automaticDownloadsChanged();
 }
 
 QCoro::Task<> Updater::checkVersion()

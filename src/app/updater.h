@@ -28,6 +28,11 @@ class Updater
     Q_PROPERTY(bool required READ required WRITE setRequired NOTIFY requiredChanged)
     // Only the service's version answer sets it (see setDownloadURL); the views read it.
     Q_PROPERTY(QUrl downloadURL READ downloadURL NOTIFY downloadURLChanged)
+    // The settings of the Updates switches: "Install updates automatically" (kept for
+    // the settings only: nothing downloads or installs itself) and the beta channel.
+    Q_PROPERTY(
+        bool automaticDownloads READ automaticDownloads WRITE setAutomaticDownloads NOTIFY automaticDownloadsChanged)
+    Q_PROPERTY(bool beta READ beta NOTIFY betaChanged)
 
 public:
     explicit Updater(QObject *parent = nullptr);
@@ -41,7 +46,12 @@ public:
     // The menu's "Check for Updates…", the beta choice and the service's answer about
     // this build; each does nothing before startChecks().
     Q_INVOKABLE void checkForUpdates();
-    void setBeta(bool on);
+    // Stores the beta choice; once the checks run, a background check follows unless
+    // one is under way.
+    Q_INVOKABLE void setBeta(bool on);
+    bool beta() const;
+    bool automaticDownloads() const;
+    void setAutomaticDownloads(bool on);
     QCoro::Task<> checkVersion();
 
     QString available() const override { return m_available; }
@@ -57,6 +67,8 @@ signals:
     void availableChanged();
     void requiredChanged();
     void downloadURLChanged();
+    void automaticDownloadsChanged();
+    void betaChanged();
 
 private:
     QString m_available;

@@ -24,7 +24,9 @@ qint64 fileNameMaxBytes(const QString &folder)
     return limit > 0 ? qint64(limit) : fallback;
 }
 
-QString byteCountText(qint64 bytes)
+namespace {
+
+QString byteCountIn(qint64 bytes, double base)
 {
     if (bytes == 0)
         return QStringLiteral("Zero KB");
@@ -37,7 +39,7 @@ QString byteCountText(qint64 bytes)
     // Kilobytes are whole, megabytes have one decimal, larger units two; a unit whose
     // rounded figure reaches 1000 gives way to the next one.
     static const char *const units[] = { "KB", "MB", "GB", "TB", "PB", "EB" };
-    double value = size / 1000;
+    double value = size / base;
     for (int unit = 0;; ++unit) {
         const int decimals = unit == 0 ? 0 : (unit == 1 ? 1 : 2);
         const double scale = std::pow(10.0, decimals);
@@ -52,8 +54,20 @@ QString byteCountText(qint64 bytes)
             }
             return sign + number + QLatin1Char(' ') + QLatin1String(units[unit]);
         }
-        value /= 1000;
+        value /= base;
     }
+}
+
+}
+
+QString byteCountText(qint64 bytes)
+{
+    return byteCountIn(bytes, 1000);
+}
+
+QString binaryByteCountText(qint64 bytes)
+{
+    return byteCountIn(bytes, 1024);
 }
 
 QList<QUrl> withoutRepeats(const QList<QUrl> &files)

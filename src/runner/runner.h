@@ -172,6 +172,8 @@ public:
     void persist();
     void restore(const ToolLookup &toolWithSlug);
 
+    // Placement::place off the interface thread; throws its FileError.
+    static QCoro::Task<QUrl> placeOffThread(QUrl file, QString name, std::optional<QUrl> near);
     static QUrl place(const QUrl &file, const QString &name, const std::optional<QUrl> &near)
     {
         return Placement::place(file, name, near);
@@ -203,7 +205,6 @@ private:
                               std::optional<QString> token);
     QCoro::Task<> complete(QUuid id, Tool tool, QList<QUrl> inputs, QList<QUrl> rawOutputs);
     QCoro::Task<> waitForEngine();
-    QCoro::Task<QUrl> placeOffThread(QUrl file, QString name, std::optional<QUrl> near);
     // Places the outputs in order; a cancel before or during it takes back what was
     // placed. Returns nothing when the run was cancelled.
     QCoro::Task<std::optional<QList<QUrl>>> placeAll(QPointer<Run> run, QList<std::pair<QUrl, QString>> outputs,

@@ -1,6 +1,7 @@
 import QtQuick
 import Lumaro.App
 import Lumaro.Window
+import Lumaro.Account
 
 // The main window's content: the sidebar, and the page column with the top bar, the
 // page that the navigation state selects and the profile menu. The whole window takes
@@ -61,14 +62,43 @@ Item {
             anchors.right: parent.right
         }
 
+        // Only over the home page: a tool page, Recent, My Files and the account screen
+        // keep the whole column.
+        UpdateBanner {
+            id: updateBanner
+            objectName: "updateBanner"
+            anchors.top: topBar.bottom
+            anchors.left: parent.left
+            anchors.right: parent.right
+            height: WindowRules.onHome(AppModel.path.length, AppModel.section) ? implicitHeight : 0
+            visible: height > 0
+        }
+
         Loader {
             id: page
-            anchors.top: topBar.bottom
+            anchors.top: updateBanner.bottom
             anchors.left: parent.left
             anchors.right: parent.right
             anchors.bottom: parent.bottom
             sourceComponent: WindowRules.onHome(AppModel.path.length, AppModel.section) && root.homePage
-                             ? root.homePage : placeholder
+                             ? root.homePage
+                : AppModel.path.length === 0 && AppModel.section === WindowRules.Files ? filesPage
+                : AppModel.path.length === 0 && AppModel.section === WindowRules.Account ? accountPage
+                : placeholder
+        }
+
+        Component {
+            id: filesPage
+            FilesView {
+                objectName: "filesView"
+            }
+        }
+
+        Component {
+            id: accountPage
+            AccountView {
+                objectName: "accountView"
+            }
         }
 
         Component {

@@ -1,0 +1,231 @@
+pragma ComponentBehavior: Bound
+import QtQuick
+import QtQuick.Controls.Basic
+import QtQuick.Layouts
+import Lumaro.Window
+import Lumaro.Account
+
+// The My Files table: a header of sortable columns over the rows, selected with Ctrl
+// and Shift, with a context menu, and Return or a double click as the primary action.
+FocusScope {
+    id: table
+    required property FilesPageModel model
+    readonly property real sizeWidth: 90
+    readonly property real addedWidth: 160
+
+    ColumnLayout {
+        anchors.fill: parent
+        spacing: 0
+
+        Rectangle {
+            Layout.fillWidth: true
+            implicitHeight: 26
+            color: Look.tint.white
+            Rectangle {
+                anchors.left: parent.left
+                anchors.right: parent.right
+                anchors.bottom: parent.bottom
+                height: 1
+                color: Color.stroke
+            }
+            RowLayout {
+                anchors.fill: parent
+                anchors.leftMargin: 28
+                anchors.rightMargin: 28
+                spacing: Look.space.m
+                Repeater {
+                    model: [
+                        { column: FilesPageModel.NameColumn, label: AccountRules.texts.name, width: -1 },
+                        { column: FilesPageModel.SizeColumn, label: AccountRules.texts.size, width: table.sizeWidth },
+                        { column: FilesPageModel.AddedColumn, label: AccountRules.texts.added, width: table.addedWidth }
+                    ]
+                    delegate: Button {
+                        id: head
+                        required property var modelData
+                        objectName: "sortBy" + modelData.column
+                        flat: true
+                        Layout.fillWidth: modelData.width < 0
+                        Layout.preferredWidth: modelData.width < 0 ? -1 : modelData.width
+                        Accessible.name: modelData.label
+                        onClicked: table.model.sortBy(head.modelData.column)
+                        contentItem: Text {
+                            text: head.modelData.label
+                                + (table.model.sortColumn === head.modelData.column
+                                   ? (table.model.sortAscending ? " ▲" : " ▼") : "")
+                            textFormat: Text.PlainText
+                            color: Color.inkSecondary
+                            font.family: Look.fontFamily
+                            font.pixelSize: Look.size.bodySmall
+                            font.weight: Font.DemiBold
+                        }
+                        background: Item {}
+                    }
+                }
+            }
+        }
+
+        ListView {
+            id: list
+            objectName: "filesList"
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            clip: true
+            focus: true
+            model: table.model.rows
+            keyNavigationEnabled: true
+            boundsBehavior: Flickable.StopAtBounds
+            ScrollBar.vertical: ScrollBar {}
+            Keys.onReturnPressed: table.model.openSelection(table.model.selection)
+
+            delegate: Rectangle {
+                id: row
+                required property int index
+                required property string rowId
+                required property bool isFolder
+                required property string name
+                required property string sizeText
+                required property string addedText
+                required property url iconKey
+                required property bool selected
+                objectName: "row-" + rowId
+                width: ListView.view.width
+                implicitHeight: 28
+                color: selected ? Color.brandTint : (index % 2 === 1 ? Color.fillLight : Look.tint.white)
+                Accessible.role: Accessible.ListItem
+                Accessible.name: name
+
+                RowLayout {
+                    anchors.fill: parent
+                    anchors.leftMargin: 28
+                    anchors.rightMargin: 28
+                    spacing: Look.space.m
+                    RowLayout {
+                        Layout.fillWidth: true
+                        spacing: 6
+                        Item {
+                            implicitWidth: 16
+                            implicitHeight: 16
+                            Symbol {
+                                anchors.centerIn: parent
+                                visible: row.isFolder
+                                name: "folder.fill"
+                                size: 16
+                                color: Color.brand
+                            }
+                            FileIcon {
+                                anchors.fill: parent
+                                visible: !row.isFolder
+                                url: row.iconKey
+                                size: 16
+                            }
+                        }
+                        Text {
+                            Layout.fillWidth: true
+                            text: row.name
+                            textFormat: Text.PlainText
+                            color: Color.ink
+                            font.family: Look.fontFamily
+                            font.pixelSize: Look.size.body
+                            elide: Text.ElideMiddle
+                            maximumLineCount: 1
+                        }
+                    }
+                    Text {
+                        Layout.preferredWidth: table.sizeWidth
+                        text: row.sizeText
+                        textFormat: Text.PlainText
+                        color: Color.inkSecondary
+                        font.family: Look.fontFamily
+                        font.pixelSize: Look.size.body
+                    }
+                    Text {
+                        Layout.preferredWidth: table.addedWidth
+                        text: row.addedText
+                        textFormat: Text.PlainText
+                        color: Color.inkSecondary
+                        font.family: Look.fontFamily
+                        font.pixelSize: Look.size.body
+                        elide: Text.ElideRight
+                    }
+                }
+
+                MouseArea {
+                    anchors.fill: parent
+                    acceptedButtons: Qt.LeftButton | Qt.RightButton
+                    onPressed: mouse => {
+                        list.forceActiveFocus();
+                        if (mouse.button === Qt.RightButton) {
+                            menu.picked = table.model.pickFor(row.rowId);
+                            menu.popup();
+                            return;
+                        }
+                        table.model.select(row.rowId, mouse.modifiers & Qt.ControlModifier,
+                                           mouse.modifiers & Qt.ShiftModifier);
+                    }
+                    onDoubleClicked: table.model.openSelection(table.model.pickFor(row.rowId))
+                }
+            }
+        }
+    }
+
+    Text {
+        objectName: "noFiles"
+        anchors.centerIn: parent
+        visible: table.model.empty
+        width: Math.min(parent.width - 56, 420)
+        horizontalAlignment: Text.AlignHCenter
+        wrapMode: Text.Wrap
+        text: AccountRules.texts.noFilesYet + "\n" + AccountRules.texts.dropToKeep
+        textFormat: Text.PlainText
+        color: Color.inkTertiary
+        font.family: Look.fontFamily
+        font.pixelSize: Look.size.body
+    }
+
+    BusyIndicator {
+        anchors.centerIn: parent
+        visible: !table.model.hasPage
+        running: visible
+    }
+
+    Menu {
+        id: menu
+        objectName: "filesMenu"
+        property var picked: []
+        readonly property var items: table.model.menuFor(picked)
+
+        MenuItem {
+            objectName: "menuOpen"
+            text: AccountRules.texts.open
+            visible: menu.items.open
+            height: visible ? implicitHeight : 0
+            onTriggered: table.model.openPicked(menu.picked)
+        }
+        MenuItem {
+            objectName: "menuDownload"
+            text: AccountRules.texts.download
+            visible: menu.items.download
+            height: visible ? implicitHeight : 0
+            onTriggered: table.model.download(menu.picked, false)
+        }
+        MenuItem {
+            objectName: "menuDownloadAndOpen"
+            text: AccountRules.texts.downloadAndOpen
+            visible: menu.items.download
+            height: visible ? implicitHeight : 0
+            onTriggered: table.model.download(menu.picked, true)
+        }
+        MenuSeparator {
+            objectName: "menuDivider"
+            visible: menu.items.download
+            height: visible ? implicitHeight : 0
+        }
+        MenuItem {
+            objectName: "menuTrash"
+            text: AccountRules.texts.moveToTrash
+            visible: menu.items.download
+            height: visible ? implicitHeight : 0
+            onTriggered: table.model.trash(menu.picked)
+        }
+    }
+}

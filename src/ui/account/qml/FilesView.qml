@@ -1,0 +1,275 @@
+import QtQuick
+import QtQuick.Controls.Basic
+import QtQuick.Layouts
+import Lumaro.App
+import Lumaro.Window
+import Lumaro.Account
+
+// My Files: one folder of the cloud store at a time, with uploads, downloads and the
+// trash. The page model holds every rule; this file lays it out.
+Item {
+    id: page
+    readonly property alias model: files
+    readonly property bool signingIn: AppModel.session.state === WindowRules.SigningIn
+
+    FilesPageModel {
+        id: files
+        session: AppModel.session
+    }
+
+    DropArea {
+        id: drop
+        anchors.fill: parent
+        keys: ["text/uri-list"]
+        onDropped: event => {
+            event.accept(Qt.CopyAction);
+            files.upload(WindowRules.droppedURLs(event.urls));
+        }
+    }
+
+    ColumnLayout {
+        anchors.fill: parent
+        spacing: 0
+
+        RowLayout {
+            id: header
+            Layout.fillWidth: true
+            Layout.leftMargin: 28
+            Layout.rightMargin: 28
+            Layout.topMargin: 22
+            Layout.bottomMargin: 14
+            spacing: Look.space.l
+
+            Button {
+                id: back
+                objectName: "backButton"
+                visible: files.hasFolder
+                implicitWidth: 30
+                implicitHeight: 30
+                Accessible.name: AccountRules.texts.enclosingFolder
+                ToolTip.visible: hovered
+                ToolTip.text: AccountRules.texts.enclosingFolder
+                hoverEnabled: true
+                onClicked: files.goUp()
+                contentItem: Symbol {
+                    name: "chevron.left"
+                    size: Look.size.body
+                    color: Color.ink
+                }
+                background: Rectangle {
+                    radius: width / 2
+                    color: Color.fillLight
+                    border.width: back.visualFocus ? 2 : 0
+                    border.color: Color.brand
+                }
+            }
+            Text {
+                objectName: "filesTitle"
+                Layout.fillWidth: true
+                text: files.title
+                textFormat: Text.PlainText
+                color: Color.ink
+                font.family: Look.fontFamily
+                font.pixelSize: 30
+                font.weight: Font.Black
+                font.letterSpacing: -0.6
+                elide: Text.ElideRight
+                maximumLineCount: 1
+            }
+            SoftButton {
+                objectName: "uploadButton"
+                visible: files.content !== FilesPageModel.SignedOut
+                text: AccountRules.texts.upload
+                fill: Color.brand
+                fg: Look.tint.white
+                ToolTip.visible: hovered
+                ToolTip.text: AccountRules.texts.uploadTooltip
+                hoverEnabled: true
+                onClicked: files.chooseFiles()
+            }
+        }
+
+        // Signed out.
+        ColumnLayout {
+            objectName: "signedOutPanel"
+            visible: files.content === FilesPageModel.SignedOut
+            Layout.alignment: Qt.AlignHCenter
+            Layout.fillHeight: true
+            Layout.bottomMargin: 60
+            spacing: Look.space.l
+
+            Item { Layout.fillHeight: true }
+            Symbol {
+                Layout.alignment: Qt.AlignHCenter
+                name: "icloud"
+                size: 40
+                color: Color.inkFaint
+            }
+            Text {
+                Layout.alignment: Qt.AlignHCenter
+                text: AccountRules.texts.yourFiles
+                textFormat: Text.PlainText
+                color: Color.ink
+                font.family: Look.fontFamily
+                font.pixelSize: 22
+                font.weight: Font.Black
+            }
+            Text {
+                Layout.alignment: Qt.AlignHCenter
+                Layout.maximumWidth: 420
+                text: AccountRules.texts.signInToSee
+                textFormat: Text.PlainText
+                color: Color.inkTertiary
+                font.family: Look.fontFamily
+                font.pixelSize: Look.size.dropTitle
+                horizontalAlignment: Text.AlignHCenter
+                wrapMode: Text.Wrap
+            }
+            BrandButton {
+                objectName: "filesSignIn"
+                Layout.alignment: Qt.AlignHCenter
+                Layout.topMargin: Look.space.m
+                Layout.preferredWidth: 220
+                Layout.preferredHeight: AccountCards.look.narrowHeight
+                radius: AccountCards.look.narrowRadius
+                text: page.signingIn ? AccountCards.texts.waitingForBrowser : AccountCards.texts.signIn
+                onClicked: AppModel.session.signIn()
+            }
+            Button {
+                objectName: "filesCancelSignIn"
+                Layout.alignment: Qt.AlignHCenter
+                visible: page.signingIn
+                flat: true
+                text: AccountCards.texts.cancel
+                Accessible.name: text
+                onClicked: AppModel.session.cancelSignIn()
+            }
+            Text {
+                Layout.alignment: Qt.AlignHCenter
+                visible: text !== ""
+                text: AppModel.session.lastError
+                textFormat: Text.PlainText
+                color: AccountCards.look.warning
+                font.family: Look.fontFamily
+                font.pixelSize: Look.size.bodySmall
+            }
+            Item { Layout.fillHeight: true }
+        }
+
+        // The first load failed.
+        ColumnLayout {
+            objectName: "errorPanel"
+            visible: files.content === FilesPageModel.Error
+            Layout.alignment: Qt.AlignHCenter
+            Layout.fillHeight: true
+            spacing: Look.space.l
+
+            Item { Layout.fillHeight: true }
+            Symbol {
+                Layout.alignment: Qt.AlignHCenter
+                name: "exclamationmark.icloud"
+                size: 40
+                color: Color.inkFaint
+            }
+            Text {
+                Layout.alignment: Qt.AlignHCenter
+                text: AccountRules.texts.cantLoad
+                textFormat: Text.PlainText
+                color: Color.ink
+                font.family: Look.fontFamily
+                font.pixelSize: 17
+                font.weight: Font.Bold
+            }
+            Text {
+                Layout.alignment: Qt.AlignHCenter
+                Layout.maximumWidth: 420
+                text: files.error
+                textFormat: Text.PlainText
+                color: Color.inkSecondary
+                font.family: Look.fontFamily
+                font.pixelSize: Look.size.body
+                horizontalAlignment: Text.AlignHCenter
+                wrapMode: Text.Wrap
+            }
+            SoftButton {
+                objectName: "tryAgain"
+                Layout.alignment: Qt.AlignHCenter
+                text: AccountRules.texts.tryAgain
+                onClicked: files.load()
+            }
+            Item { Layout.fillHeight: true }
+        }
+
+        FilesTable {
+            id: table
+            objectName: "filesTable"
+            visible: files.content === FilesPageModel.Table
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            model: files
+        }
+
+        // The status bar under the table.
+        Rectangle {
+            visible: table.visible
+            Layout.fillWidth: true
+            implicitHeight: status.implicitHeight + 12
+            color: AccountCards.look.bar
+            Rectangle {
+                anchors.left: parent.left
+                anchors.right: parent.right
+                anchors.top: parent.top
+                height: 1
+                color: Color.stroke
+            }
+            RowLayout {
+                id: status
+                anchors.fill: parent
+                anchors.leftMargin: Look.space.l
+                anchors.rightMargin: Look.space.l
+                spacing: Look.space.m
+                BusyIndicator {
+                    visible: files.uploading > 0 || files.busy
+                    running: visible
+                    implicitWidth: 16
+                    implicitHeight: 16
+                }
+                Text {
+                    objectName: "uploadingText"
+                    visible: files.uploading > 0
+                    text: files.uploadingText
+                    textFormat: Text.PlainText
+                    color: Color.ink
+                    font.family: Look.fontFamily
+                    font.pixelSize: Look.size.bodySmall
+                }
+                Text {
+                    objectName: "statusError"
+                    visible: files.error !== "" && files.hasPage
+                    Layout.fillWidth: true
+                    text: files.error
+                    textFormat: Text.PlainText
+                    color: AccountCards.look.warning
+                    font.family: Look.fontFamily
+                    font.pixelSize: Look.size.bodySmall
+                    elide: Text.ElideRight
+                    maximumLineCount: 1
+                }
+                Item { Layout.fillWidth: true }
+                Text {
+                    objectName: "quotaText"
+                    text: files.quotaText
+                    textFormat: Text.PlainText
+                    color: Color.inkSecondary
+                    font.family: Look.fontFamily
+                    font.pixelSize: Look.size.bodySmall
+                }
+            }
+        }
+    }
+
+    DropHighlight {
+        anchors.fill: parent
+        visible: drop.containsDrag
+    }
+}

@@ -1,0 +1,87 @@
+import QtQuick
+import QtQuick.Controls.Basic
+import QtQuick.Layouts
+import Lumaro.App
+import Lumaro.Window
+import Lumaro.Account
+
+// The two update switches, the update status and the check button.
+ColumnLayout {
+    id: section
+    required property UpdateToggles toggles
+    property bool titled: true
+    spacing: 0
+
+    Text {
+        visible: section.titled
+        Layout.bottomMargin: Look.space.l
+        text: AccountRules.texts.updates
+        textFormat: Text.PlainText
+        color: Color.ink
+        font.family: Look.fontFamily
+        font.pixelSize: 15
+        font.weight: Font.Bold
+    }
+
+    component ToggleRow: RowLayout {
+        id: toggleRow
+        property alias label: label.text
+        property alias checked: toggle.checked
+        signal toggled(bool on)
+        Layout.fillWidth: true
+        Layout.topMargin: 10
+        Layout.bottomMargin: 10
+        Text {
+            id: label
+            Layout.fillWidth: true
+            Layout.alignment: Qt.AlignVCenter
+            textFormat: Text.PlainText
+            color: Color.ink
+            font.family: Look.fontFamily
+            font.pixelSize: Look.size.dropTitle
+            elide: Text.ElideRight
+        }
+        Switch {
+            id: toggle
+            Layout.alignment: Qt.AlignVCenter
+            Accessible.name: label.text
+            onToggled: toggleRow.toggled(checked)
+        }
+    }
+
+    ToggleRow {
+        objectName: "automaticToggle"
+        label: AccountRules.texts.installAutomatically
+        checked: section.toggles.automatic
+        onToggled: on => section.toggles.automatic = on
+    }
+    Rectangle { Layout.fillWidth: true; implicitHeight: 1; color: Color.fill }
+    ToggleRow {
+        objectName: "betaToggle"
+        label: AccountRules.texts.betaVersions
+        checked: section.toggles.beta
+        onToggled: on => section.toggles.beta = on
+    }
+    Rectangle { Layout.fillWidth: true; implicitHeight: 1; color: Color.fill }
+    RowLayout {
+        Layout.fillWidth: true
+        Layout.topMargin: 10
+        Layout.bottomMargin: 10
+        Text {
+            objectName: "updateStatus"
+            Layout.fillWidth: true
+            Layout.alignment: Qt.AlignVCenter
+            text: AccountRules.updateStatus(AppModel.updater.available)
+            textFormat: Text.PlainText
+            color: Color.ink
+            font.family: Look.fontFamily
+            font.pixelSize: Look.size.dropTitle
+            elide: Text.ElideRight
+        }
+        SoftButton {
+            objectName: "checkForUpdates"
+            text: AccountRules.texts.checkForUpdates
+            onClicked: AppModel.updater.checkForUpdates()
+        }
+    }
+}

@@ -1,0 +1,484 @@
+#include "alarm.h"
+#include "api.h"
+#include "awaitcoro.h"
+#include "fileopener.h"
+#include "filespagemodel.h"
+#include "secretstore.h"
+#include "servicefixture.h"
+#include "session.h"
+#include "sessionview.h"
+#include "testenv.h"
+
+#include <QAbstractItemModelTester>
+#include <QDir>
+#include <QJsonArray>
+#include <QSignalSpy>
+#include <QStandardPaths>
+#include <QtTest>
+
+#include <functional>
+#include <memory>
+
+using Answer = DevService::Answer;
+
+namespace {
+
+class IdleAlarm final : public Alarm {
+public:
+    void arm(std::chrono::milliseconds) override { }
+};
+
+const QString token = QStringLiteral("files-token");
+
+// An answer the test holds back until it says so.
+struct Held {
+    std::function<void(Answer)> send;
+    Answer answer;
+    void release()
+    {
+        if (send)
+            send(answer);
+    }
+};
+
+Answer holdBack(const std::shared_ptr<Held> &held, Answer answer)
+{
+    held->answer = std::move(answer);
+    Answer later;
+    later.later = [held](std::function<void(Answer)> send) {
+        held->send = std::move(send);
+    };
+    return later;
+}
+
+QJsonObject listing(const QJsonArray &folders, const QJsonArray &files, const QJsonArray &path = {})
+{
+    return { { QStringLiteral("folders"), folders },
+             { QStringLiteral("files"), files },
+             { QStringLiteral("path"), path },
+             { QStringLiteral("quota"),
+               QJsonObject { { QStringLiteral("used"), 0 }, { QStringLiteral("limit"), 1 } } } };
+}
+
+QJsonObject cloudFile(const QString &id, const QString &name)
+{
+    return { { QStringLiteral("id"), id },
+             { QStringLiteral("name"), name },
+             { QStringLiteral("size"), 5 },
+             { QStringLiteral("type"), QStringLiteral("text/plain") } };
+}
+
+QStringList rowNames(FilesPageModel &model)
+{
+    QStringList names;
+    for (const FilesView::Row &row : model.rows()->items())
+        names.append(row.name());
+    return names;
+}
+
+QStringList lmCloudFolders()
+{
+    return QDir::temp().entryList({ QStringLiteral("lm-cloud-*") }, QDir::AllEntries | QDir::Hidden);
+}
+
+}
+
+// The My Files page's model against the in-process stand-in service.
+class FilesPageTest : public QObject {
+    Q_OBJECT
+
+private:
+    ServiceFixture m_fixture;
+    MemorySecretStore m_secrets;
+    std::unique_ptr<Session> m_session;
+    std::unique_ptr<SessionView> m_view;
+    std::unique_ptr<FilesPageModel> m_model;
+    std::unique_ptr<QAbstractItemModelTester> m_tester;
+    QList<QUrl> m_opened;
+    QList<QUrl> m_revealed;
+
+    DevService &service() { return m_fixture.service(); }
+
+    void signIn()
+    {
+        // The last session goes first: its removal of the stored token must not come
+        // after the new one is written.
+        m_view.reset();
+        m_session.reset();
+        m_secrets.write(QStringLiteral("com.lumaro.mac"), QStringLiteral("token"), token.toUtf8());
+        m_session = std::make_unique<Session>(new IdleAlarm);
+        QTRY_COMPARE(m_session->state(), Session::State::signedIn);
+        m_view = std::make_unique<SessionView>(*m_session);
+    }
+
+    // A fresh page on the signed-in session, its first listing landed.
+    void openPage()
+    {
+        m_model = std::make_unique<FilesPageModel>();
+        m_tester = std::make_unique<QAbstractItemModelTester>(m_model->rows(),
+                                                              QAbstractItemModelTester::FailureReportingMode::QtTest);
+        m_model->openFile = [this](const QUrl &file) {
+            m_opened.append(file);
+        };
+        m_model->revealFiles = [this](const QList<QUrl> &files) {
+            m_revealed.append(files);
+        };
+        m_model->setSession(m_view.get());
+        QTRY_VERIFY(!m_model->busy());
+    }
+
+    QUrl makeFile(const QString &name, qint64 size = 5)
+    {
+        const QString path = m_fixture.folder(name);
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly))
+            qFatal("cannot write %s", qPrintable(path));
+        file.write(QByteArray(size, 'x'));
+        return QUrl::fromLocalFile(path);
+    }
+
+    void uploadDirect(const QString &name, const std::optional<QString> &folder = std::nullopt)
+    {
+        TestCoro::await(API::upload(makeFile(name), folder, std::nullopt, token));
+    }
+
+    QString downloads() const { return QStandardPaths::writableLocation(QStandardPaths::DownloadLocation); }
+
+private slots:
+    void initTestCase()
+    {
+        QString error;
+        QVERIFY2(m_fixture.start(&error), qPrintable(error));
+        SecretStore::setShared(&m_secrets);
+        auto account = DevService::Account::sample(token, QStringLiteral("files-user"), service().baseUrl());
+        QJsonObject limits = account.me.value(QStringLiteral("limits")).toObject();
+        limits.insert(QStringLiteral("maxMb"), 1);
+        account.me.insert(QStringLiteral("limits"), limits);
+        QVERIFY(service().addAccount(account));
+        signIn();
+    }
+
+    void init()
+    {
+        m_opened.clear();
+        m_revealed.clear();
+        service().clearScriptedAnswers();
+        QDir(downloads()).removeRecursively();
+    }
+
+    void cleanup()
+    {
+        m_tester.reset();
+        m_model.reset();
+    }
+
+    void cleanupTestCase() { SecretStore::setShared(nullptr); }
+
+    void titleAndBack()
+    {
+        const auto a = service().addFolder(token, QStringLiteral("A"));
+        QVERIFY(a);
+        const auto b = service().addFolder(token, QStringLiteral("B"), *a);
+        const auto c = service().addFolder(token, QStringLiteral("C"), *b);
+        QVERIFY(c);
+        openPage();
+        QCOMPARE(m_model->title(), QStringLiteral("My files"));
+        QVERIFY(!m_model->hasFolder());
+
+        m_model->openFolder(*c);
+        QTRY_COMPARE(m_model->title(), QStringLiteral("C"));
+        m_model->goUp();
+        QCOMPARE(m_model->folder(), b);
+        QTRY_COMPARE(m_model->title(), QStringLiteral("B"));
+
+        m_model->openFolder(*a);
+        QTRY_COMPARE(m_model->title(), QStringLiteral("A"));
+        m_model->goUp();
+        QCOMPARE(m_model->folder(), std::nullopt);
+        QTRY_COMPARE(m_model->title(), QStringLiteral("My files"));
+    }
+
+    void errorPanelThenStatusBar()
+    {
+        service().scriptAnswer(QStringLiteral("/api/files"),
+                               Answer::error(500, QStringLiteral("broken"), QStringLiteral("Storage is down.")), "GET");
+        openPage();
+        QCOMPARE(m_model->content(), FilesPageModel::Content::Error);
+        QVERIFY(!m_model->error().isEmpty());
+        const QString first = m_model->error();
+
+        m_model->load();
+        QTRY_COMPARE(m_model->content(), FilesPageModel::Content::Table);
+        QVERIFY(m_model->error().isEmpty());
+
+        service().scriptAnswer(QStringLiteral("/api/files"),
+                               Answer::error(500, QStringLiteral("broken"), QStringLiteral("Storage is down.")), "GET");
+        const int rows = m_model->rows()->rowCount();
+        m_model->load();
+        QTRY_COMPARE(m_model->error(), first);
+        QCOMPARE(m_model->content(), FilesPageModel::Content::Table);
+        QVERIFY(m_model->hasPage());
+        QCOMPARE(m_model->rows()->rowCount(), rows);
+    }
+
+    void staleAnswerForAnotherFolderIsDropped()
+    {
+        openPage();
+        auto held = std::make_shared<Held>();
+        service().scriptAnswer(QStringLiteral("/api/files"),
+                               holdBack(held,
+                                        Answer::json(200,
+                                                     listing({}, { cloudFile("s1", "stale.txt") },
+                                                             { QJsonObject { { "id", "fa" }, { "name", "Stale" } } }))),
+                               "GET");
+        m_model->openFolder(QStringLiteral("fa"));
+        QTRY_VERIFY(held->send);
+        service().scriptAnswer(QStringLiteral("/api/files"),
+                               Answer::json(200,
+                                            listing({}, { cloudFile("n1", "new.txt") },
+                                                    { QJsonObject { { "id", "fb" }, { "name", "Shown" } } })),
+                               "GET");
+        m_model->openFolder(QStringLiteral("fb"));
+        QTRY_COMPARE(m_model->title(), QStringLiteral("Shown"));
+        QVERIFY(m_model->busy());
+        held->release();
+        QTRY_VERIFY(!m_model->busy());
+        QCOMPARE(m_model->title(), QStringLiteral("Shown"));
+        QCOMPARE(rowNames(*m_model), QStringList { QStringLiteral("new.txt") });
+    }
+
+    void answerFromBeforeASignOutIsDropped()
+    {
+        openPage();
+        auto held = std::make_shared<Held>();
+        service().scriptAnswer(QStringLiteral("/api/files"),
+                               holdBack(held, Answer::json(200, listing({}, { cloudFile("s1", "secret.txt") }))),
+                               "GET");
+        m_model->load();
+        QTRY_VERIFY(held->send);
+        m_session->forget();
+        QCOMPARE(m_model->content(), FilesPageModel::Content::SignedOut);
+        QVERIFY(!m_model->hasPage());
+        held->release();
+        QTRY_VERIFY(!m_model->busy());
+        QVERIFY(!m_model->hasPage());
+        QCOMPARE(m_model->rows()->rowCount(), 0);
+        signIn();
+    }
+
+    void uploadingFollowsTheBatch()
+    {
+        openPage();
+        QList<int> seen;
+        QStringList errors;
+        connect(m_model.get(), &FilesPageModel::uploadingChanged, this, [&] { seen.append(m_model->uploading()); });
+        connect(m_model.get(), &FilesPageModel::errorChanged, this, [&] { errors.append(m_model->error()); });
+        // The account takes files up to 1 MB: the second is too big.
+        const QList<QUrl> files { makeFile(QStringLiteral("c-1.txt")),
+                                  makeFile(QStringLiteral("c-2.bin"), 2 * 1024 * 1024),
+                                  makeFile(QStringLiteral("c-3.txt")) };
+        TestCoro::await(m_model->uploadNow(files));
+        QCOMPARE(seen, (QList<int> { 3, 2, 1, 0 }));
+        QVERIFY2(!errors.isEmpty() && errors.first().contains(QStringLiteral("1 MB")), qPrintable(errors.join(" / ")));
+        QVERIFY(rowNames(*m_model).contains(QStringLiteral("c-1.txt")));
+        QVERIFY(rowNames(*m_model).contains(QStringLiteral("c-3.txt")));
+        QVERIFY(!rowNames(*m_model).contains(QStringLiteral("c-2.bin")));
+        // The batch ends with a reload, which lands: the failure's message went with it.
+        QVERIFY(m_model->error().isEmpty());
+    }
+
+    void overlappingBatchesAdd()
+    {
+        openPage();
+        auto held = std::make_shared<Held>();
+        service().scriptAnswer(QStringLiteral("/api/files"), holdBack(held, Answer::json(200, QJsonObject())), "POST");
+        m_model->upload({ makeFile(QStringLiteral("o-1.txt")), makeFile(QStringLiteral("o-2.txt")) });
+        QTRY_VERIFY(held->send);
+        QCOMPARE(m_model->uploading(), 2);
+        m_model->upload({ makeFile(QStringLiteral("o-3.txt")) });
+        QCOMPARE(m_model->uploading(), 3);
+        held->release();
+        QTRY_COMPARE(m_model->uploading(), 0);
+    }
+
+    void uploadSkipsFoldersAndNeedsASignIn()
+    {
+        openPage();
+        QDir(m_fixture.folder(QString())).mkpath(QStringLiteral("a-folder"));
+        QSignalSpy counts(m_model.get(), &FilesPageModel::uploadingChanged);
+        service().clearRequests();
+        TestCoro::await(m_model->uploadNow({ QUrl::fromLocalFile(m_fixture.folder(QStringLiteral("a-folder"))) }));
+        QCOMPARE(counts.size(), 0);
+
+        const QUrl file = makeFile(QStringLiteral("f-1.txt"));
+        TestCoro::await(
+            m_model->uploadNow({ QUrl::fromLocalFile(m_fixture.folder(QStringLiteral("a-folder"))), file }));
+        QCOMPARE(counts.size(), 2);
+        int posts = 0;
+        for (const auto &request : service().requests())
+            posts += request.method == "POST";
+        QCOMPARE(posts, 1);
+
+        m_session->forget();
+        service().clearRequests();
+        TestCoro::await(m_model->uploadNow({ file }));
+        QCOMPARE(service().requests().size(), 0);
+        QVERIFY(m_model->error().isEmpty());
+        signIn();
+    }
+
+    void downloadsTakeFreeNamesAndLeaveNoTemporaryFolder()
+    {
+        uploadDirect(QStringLiteral("twice.txt"));
+        openPage();
+        QStringList ids;
+        for (const FilesView::Row &row : m_model->rows()->items()) {
+            if (row.name() == QLatin1String("twice.txt"))
+                ids = { row.id() };
+        }
+        QCOMPARE(ids.size(), 1);
+        for (int i = 0; i < 3; ++i)
+            TestCoro::await(m_model->downloadNow(
+                FilesView::filesOf(FilesView::picked(m_model->rows()->items(), { ids.first() })), false));
+        QVERIFY(QFileInfo::exists(QDir(downloads()).filePath(QStringLiteral("twice.txt"))));
+        QVERIFY(QFileInfo::exists(QDir(downloads()).filePath(QStringLiteral("twice 2.txt"))));
+        QVERIFY(QFileInfo::exists(QDir(downloads()).filePath(QStringLiteral("twice 3.txt"))));
+        QCOMPARE(m_revealed.size(), 3);
+        QCOMPARE(lmCloudFolders(), QStringList());
+        QVERIFY(!m_model->busy());
+    }
+
+    void theSecondOfTwoDownloadsFails()
+    {
+        const QJsonArray files { cloudFile("ok1", "first.txt"), cloudFile("bad2", "second.txt") };
+        service().scriptAnswer(QStringLiteral("/api/files"), Answer::json(200, listing({}, files)), "GET");
+        openPage();
+        service().scriptAnswer(QStringLiteral("/api/files/ok1"), Answer { 200, {}, "hello", {}, {} }, "GET");
+        service().scriptAnswer(QStringLiteral("/api/files/bad2"),
+                               Answer::error(500, QStringLiteral("broken"), QStringLiteral("That file is gone.")),
+                               "GET");
+        m_model->download({ QStringLiteral("f-ok1"), QStringLiteral("f-bad2") }, false);
+        QTRY_VERIFY(!m_model->busy());
+        QCOMPARE(m_revealed,
+                 (QList<QUrl> { QUrl::fromLocalFile(QDir(downloads()).filePath(QStringLiteral("first.txt"))) }));
+        QVERIFY(!m_model->error().isEmpty());
+        QCOMPARE(m_opened, QList<QUrl>());
+        QCOMPARE(lmCloudFolders(), QStringList());
+    }
+
+    void hostileNamesStayInDownloads_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("dot dot") << "..";
+        QTest::newRow("slash") << "a/b.txt";
+        QTest::newRow("control characters") << QStringLiteral("bell\a\nline.txt");
+        QTest::newRow("leading slash") << "/etc/passwd";
+    }
+
+    void hostileNamesStayInDownloads()
+    {
+        QFETCH(QString, name);
+        service().scriptAnswer(QStringLiteral("/api/files"), Answer::json(200, listing({}, { cloudFile("h1", name) })),
+                               "GET");
+        openPage();
+        service().scriptAnswer(QStringLiteral("/api/files/h1"), Answer { 200, {}, "bytes", {}, {} }, "GET");
+        m_model->download({ QStringLiteral("f-h1") }, true);
+        QTRY_VERIFY(!m_model->busy());
+        QCOMPARE(m_opened.size(), 1);
+        const QFileInfo saved(m_opened.first().toLocalFile());
+        QCOMPARE(saved.absolutePath(), QFileInfo(downloads()).absoluteFilePath());
+        QVERIFY(saved.isFile());
+        for (const QChar c : saved.fileName())
+            QVERIFY2(c.unicode() >= 0x20 && c != QLatin1Char('/'), qPrintable(saved.fileName()));
+        QCOMPARE(lmCloudFolders(), QStringList());
+    }
+
+    // What would run is shown in the file manager, never opened, whatever its name says.
+    void executableLikeDownloadIsRevealed_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<bool>("opened");
+
+        QTest::newRow("text") << "notes.txt" << QByteArray("plain words") << true;
+        QTest::newRow("script") << "run.sh" << QByteArray("#!/bin/sh\nrm -rf ~\n") << false;
+        QTest::newRow("script named as text") << "notes2.txt" << QByteArray("#!/bin/sh\nrm -rf ~\n") << false;
+        QTest::newRow("desktop entry") << "app.desktop" << QByteArray("[Desktop Entry]\nExec=xterm\n") << false;
+    }
+
+    void executableLikeDownloadIsRevealed()
+    {
+        QFETCH(QString, name);
+        QFETCH(QByteArray, content);
+        QFETCH(bool, opened);
+        QList<QUrl> open;
+        QList<QUrl> shown;
+        FileOpener opener([&](const QUrl &file) { open.append(file); }, [&](const QUrl &file) { shown.append(file); });
+        FileOpener::setShared(&opener);
+        service().scriptAnswer(QStringLiteral("/api/files"), Answer::json(200, listing({}, { cloudFile("x1", name) })),
+                               "GET");
+        m_model = std::make_unique<FilesPageModel>();
+        m_model->setSession(m_view.get());
+        QTRY_VERIFY(!m_model->busy());
+        service().scriptAnswer(QStringLiteral("/api/files/x1"), Answer { 200, {}, content, {}, {} }, "GET");
+        m_model->openSelection({ QStringLiteral("f-x1") });
+        QTRY_VERIFY(!m_model->busy());
+        FileOpener::setShared(nullptr);
+        QCOMPARE(open.size(), opened ? 1 : 0);
+        QCOMPARE(shown.size(), opened ? 0 : 1);
+    }
+
+    void doubleClickOnTwoFoldersDownloadsNothing()
+    {
+        const QJsonArray folders { QJsonObject { { "id", "d1" }, { "name", "one" } },
+                                   QJsonObject { { "id", "d2" }, { "name", "two" } } };
+        service().scriptAnswer(QStringLiteral("/api/files"), Answer::json(200, listing(folders, {})), "GET");
+        openPage();
+        QSignalSpy busy(m_model.get(), &FilesPageModel::busyChanged);
+        service().clearRequests();
+        m_model->openSelection({ QStringLiteral("d-d1"), QStringLiteral("d-d2") });
+        QTRY_COMPARE(busy.size(), 2);
+        QVERIFY(!m_model->busy());
+        QCOMPARE(service().requests().size(), 0);
+        QVERIFY(m_opened.isEmpty() && m_revealed.isEmpty());
+    }
+
+    void trashEmptiesTheSelectionAndReloadsEvenWhenAllFail()
+    {
+        const QJsonArray files { cloudFile("t1", "one.txt"), cloudFile("t2", "two.txt") };
+        service().scriptAnswer(QStringLiteral("/api/files"), Answer::json(200, listing({}, files)), "GET");
+        openPage();
+        m_model->select(QStringLiteral("f-t1"), false, false);
+        m_model->select(QStringLiteral("f-t2"), true, false);
+        QCOMPARE(m_model->selection().size(), 2);
+        service().scriptAnswer(QStringLiteral("/api/files/t1"), Answer::error(500, QStringLiteral("no")), "PATCH");
+        service().scriptAnswer(QStringLiteral("/api/files/t2"), Answer::error(500, QStringLiteral("no")), "PATCH");
+        service().clearRequests();
+        TestCoro::await(m_model->trashNow(FilesView::filesOf(m_model->rows()->items())));
+        QCOMPARE(m_model->selection(), QStringList());
+        const auto requests = service().requests();
+        QCOMPARE(requests.size(), 3);
+        QCOMPARE(requests.last().method, QByteArray("GET"));
+        QVERIFY(m_model->error().isEmpty());
+    }
+
+    void selectionWithControlAndShift()
+    {
+        const QJsonArray files { cloudFile("s1", "a.txt"), cloudFile("s2", "b.txt"), cloudFile("s3", "c.txt"),
+                                 cloudFile("s4", "d.txt") };
+        service().scriptAnswer(QStringLiteral("/api/files"), Answer::json(200, listing({}, files)), "GET");
+        openPage();
+        m_model->select(QStringLiteral("f-s2"), false, false);
+        m_model->select(QStringLiteral("f-s4"), false, true);
+        QCOMPARE(m_model->selection(), (QStringList { "f-s2", "f-s3", "f-s4" }));
+        m_model->select(QStringLiteral("f-s3"), true, false);
+        QCOMPARE(m_model->selection(), (QStringList { "f-s2", "f-s4" }));
+        m_model->select(QStringLiteral("f-s1"), false, false);
+        QCOMPARE(m_model->selection(), QStringList { "f-s1" });
+        QCOMPARE(m_model->pickFor(QStringLiteral("f-s3")), QStringList { "f-s3" });
+        QCOMPARE(m_model->pickFor(QStringLiteral("f-s1")), QStringList { "f-s1" });
+    }
+};
+
+LUMARO_GUI_TEST_MAIN(FilesPageTest)
+#include "filespagetest.moc"

@@ -1,0 +1,4 @@
+import QtQuick
+
+// The account area's pages as the window's own view tests see them.
+Item {}
