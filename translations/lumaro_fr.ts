@@ -626,6 +626,8 @@
     <message>
         <source>Run</source>
         <translation>Lancer</translation>
+    </message>
+    <message>
         <source>Sign in to run tools</source>
         <translation>Connectez-vous pour utiliser les outils</translation>
     </message>
@@ -688,6 +690,8 @@
     <message>
         <source>Can't Reach Lumaro</source>
         <translation>Impossible de joindre Lumaro</translation>
+    </message>
+    <message>
         <source>Install update</source>
         <translation>Installer la mise à jour</translation>
     </message>
@@ -826,6 +830,8 @@
     <message>
         <source>Hide</source>
         <translation>Masquer</translation>
+    </message>
+    <message>
         <source>No files yet</source>
         <translation>Aucun fichier pour l’instant</translation>
     </message>
@@ -1071,6 +1077,8 @@
             <numerusform>Voir le seul outil qui prend ces fichiers</numerusform>
             <numerusform>Voir les %n outils qui prennent ces fichiers</numerusform>
         </translation>
+    </message>
+    <message>
         <source>Download</source>
         <translation>Télécharger</translation>
     </message>
