@@ -1,5 +1,6 @@
 #include "joblistmodel.h"
 
+#include <QHash>
 #include <QSet>
 
 JobListModel::JobListModel(QObject *parent)
@@ -31,6 +32,7 @@ void JobListModel::setSource(QAbstractItemModel *source)
     }
     const int before = count();
     m_ids = matchingIds();
+    m_sourceRows = sourceRows(m_ids);
     endResetModel();
     Q_EMIT sourceChanged();
     if (count() != before)
@@ -43,6 +45,7 @@ void JobListModel::sourceGone()
     const int before = count();
     beginResetModel();
     m_ids.clear();
+    m_sourceRows.clear();
     m_idRole = -1;
     m_slugRole = -1;
     endResetModel();
@@ -69,7 +72,11 @@ QVariant JobListModel::data(const QModelIndex &index, int role) const
 {
     if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid) || !m_source)
         return {};
-    const int row = sourceRow(m_ids.at(index.row()));
+    const QUuid &id = m_ids.at(index.row());
+    int row = index.row() < m_sourceRows.size() ? m_sourceRows.at(index.row()) : -1;
+    // While the rows are being brought in line with the source, the table can be behind.
+    if (row < 0 || row >= m_source->rowCount() || m_source->index(row, 0).data(m_idRole).toUuid() != id)
+        row = sourceRow(id);
     if (row < 0)
         return {};
     return m_source->data(m_source->index(row, 0), role);
@@ -95,6 +102,20 @@ QList<QUuid> JobListModel::matchingIds() const
     return ids;
 }
 
+QList<int> JobListModel::sourceRows(const QList<QUuid> &ids) const
+{
+    QHash<QUuid, int> rowOf;
+    const int rows = m_source && m_idRole >= 0 ? m_source->rowCount() : 0;
+    rowOf.reserve(rows);
+    for (int row = 0; row < rows; ++row)
+        rowOf.insert(m_source->index(row, 0).data(m_idRole).toUuid(), row);
+    QList<int> found;
+    found.reserve(ids.size());
+    for (const QUuid &id : ids)
+        found.append(rowOf.value(id, -1));
+    return found;
+}
+
 int JobListModel::sourceRow(const QUuid &id) const
 {
     // The runner keeps tens of jobs, most recent first; the rows asked for are mostly
@@ -110,8 +131,10 @@ int JobListModel::sourceRow(const QUuid &id) const
 void JobListModel::sync()
 {
     const QList<QUuid> wanted = matchingIds();
-    if (wanted == m_ids)
+    if (wanted == m_ids) {
+        m_sourceRows = sourceRows(m_ids);
         return;
+    }
     const int before = count();
     const QSet<QUuid> kept(wanted.begin(), wanted.end());
     for (qsizetype row = m_ids.size() - 1; row >= 0; --row) {
@@ -138,6 +161,7 @@ void JobListModel::sync()
         m_ids.insert(row, wanted.at(row));
         endInsertRows();
     }
+    m_sourceRows = sourceRows(m_ids);
     if (count() != before)
         Q_EMIT countChanged();
 }

@@ -43,6 +43,7 @@ signals:
 
 private:
     QList<QUuid> matchingIds() const;
+    QList<int> sourceRows(const QList<QUuid> &ids) const;
     int sourceRow(const QUuid &id) const;
     // Brings the rows in line with the source's jobs: removes the jobs that left and
     // inserts the new ones where they stand, leaving every other row in place.
@@ -53,6 +54,9 @@ private:
     QPointer<QAbstractItemModel> m_source;
     QString m_slug;
     QList<QUuid> m_ids;
+    // Where each row's job stands in the source, refreshed whenever the source's rows
+    // change, so that reading a row does not search the source.
+    QList<int> m_sourceRows;
     int m_idRole = -1;
     int m_slugRole = -1;
 };
