@@ -1,0 +1,48 @@
+#include "valuetexts.h"
+
+#include <QRegularExpression>
+#include <QSet>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+const QSet<QString> &knownWords()
+{
+    static const QSet<QString> words {
+        "pdf",  "jpg", "jpeg", "png",  "webp", "gif",  "heic", "avif", "tiff", "bmp",  "svg",  "mp3",
+        "mp4",  "wav", "m4a",  "aac",  "ogg",  "flac", "mov",  "avi",  "mkv",  "webm", "docx", "doc",
+        "odt",  "rtf", "txt",  "html", "xlsx", "csv",  "pptx", "zip",  "rar",  "7z",   "tar",  "epub",
+        "mobi", "srt", "vtt",  "ico",  "rgb",  "cmyk", "hd",   "dpi",  "ocr",
+    };
+    return words;
+}
+
+}
+
+QString choiceLabel(const QString &value)
+{
+    QString words = value;
+    words.replace(QLatin1Char('-'), QLatin1Char(' ')).replace(QLatin1Char('_'), QLatin1Char(' '));
+    if (knownWords().contains(words.toLower()))
+        return words.toUpper();
+    static const QRegularExpression codecLike(QStringLiteral("^[a-z][0-9]+$"));
+    if (codecLike.match(words).hasMatch())
+        return words.toUpper();
+    if (words.isEmpty())
+        return words;
+    // The first character may lie outside the basic plane, or grow when raised ("ß").
+    const qsizetype firstLength = words.at(0).isHighSurrogate() && words.size() > 1 ? 2 : 1;
+    return words.left(firstLength).toUpper() + words.mid(firstLength);
+}
+
+QString percentText(double fraction)
+{
+    if (!std::isfinite(fraction))
+        fraction = 0;
+    // A product such as 0.29 × 100 lands just below the whole number it stands for; no
+    // progress a run reports is finer than a millionth of a percent.
+    const double percent = std::floor(fraction * 100 + 1e-6);
+    return QString::number(qint64(std::clamp(percent, 0.0, 100.0))) + QLatin1Char('%');
+}
