@@ -803,5 +803,9 @@
         <source>Working…</source>
         <translation>Traitement…</translation>
     </message>
+    <message>
+        <source>Options</source>
+        <translation>Options</translation>
+    </message>
 </context>
 </TS>

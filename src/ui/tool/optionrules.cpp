@@ -1,5 +1,8 @@
 #include "optionrules.h"
 
+#include "texts.h"
+#include "valuetexts.h"
+
 #include <QLocale>
 
 #include <cmath>
@@ -140,6 +143,17 @@ RangeBounds rangeBounds(const ToolOption &option)
     const double lower = option.min.value_or(0);
     const double top = option.max.value_or(100);
     return { lower, top > lower + 1 ? top : lower + 1 };
+}
+
+QString optionsTitle(const Tool &tool)
+{
+    if (tool.presets)
+        return tool.presets->label.value_or(Texts::tr("Options"));
+    if (tool.options.size() == 1) {
+        const ToolOption &option = tool.options.constFirst();
+        return option.label.value_or(choiceLabel(option.key));
+    }
+    return Texts::tr("Options");
 }
 
 double sliderValue(const QString &text, const RangeBounds &bounds)

@@ -49,6 +49,10 @@ struct RangeBounds {
 };
 // min (0) to max (100), the top raised to min + 1 when it is not above it.
 RangeBounds rangeBounds(const ToolOption &option);
+// The title of the options card of a tool with options: the presets' label ("Options"
+// without one); a lone option's label (its key as a label without one); else "Options".
+QString optionsTitle(const Tool &tool);
+
 // Where the slider stands for a stored text: the number, or the lower bound.
 double sliderValue(const QString &text, const RangeBounds &bounds);
 

@@ -352,6 +352,47 @@ private Q_SLOTS:
         QCOMPARE(OptionRules::rangeBounds(o), (RangeBounds { lower, upper }));
     }
 
+    void optionsTitle_data()
+    {
+        QTest::addColumn<bool>("withPresets");
+        QTest::addColumn<QString>("presetsLabel");
+        QTest::addColumn<QStringList>("keys");
+        QTest::addColumn<QString>("firstLabel");
+        QTest::addColumn<QString>("title");
+        QTest::newRow("presets label") << true << "Quality" << QStringList { "a", "b" } << ""
+                                       << "Quality";
+        QTest::newRow("presets without label") << true << "" << QStringList { "a" } << "Level"
+                                               << "Options";
+        QTest::newRow("one option's label") << false << "" << QStringList { "level" } << "How strong"
+                                            << "How strong";
+        QTest::newRow("one option without label") << false << "" << QStringList { "high_quality" } << ""
+                                                  << "High quality";
+        QTest::newRow("one option, a format") << false << "" << QStringList { "pdf" } << ""
+                                              << "PDF";
+        QTest::newRow("two options") << false << "" << QStringList { "a", "b" } << "First"
+                                     << "Options";
+    }
+
+    void optionsTitle()
+    {
+        QFETCH(bool, withPresets);
+        QFETCH(QString, presetsLabel);
+        QFETCH(QStringList, keys);
+        QFETCH(QString, firstLabel);
+        QFETCH(QString, title);
+        Tool tool;
+        for (const QString &key : keys)
+            tool.options.append(option(key));
+        if (!firstLabel.isEmpty())
+            tool.options.first().label = firstLabel;
+        if (withPresets) {
+            tool.presets = presets(QStringLiteral("small"));
+            if (!presetsLabel.isEmpty())
+                tool.presets->label = presetsLabel;
+        }
+        QCOMPARE(OptionRules::optionsTitle(tool), title);
+    }
+
     void sliderValue_data()
     {
         QTest::addColumn<QString>("text");
