@@ -807,5 +807,13 @@
         <source>Options</source>
         <translation>Options</translation>
     </message>
+    <message>
+        <source>Estimated from %1 of %2 files. The real size depends on the content.</source>
+        <translation>Estimé à partir de %1 fichiers sur %2. La taille réelle dépend du contenu.</translation>
+    </message>
+    <message>
+        <source>Estimated. The real size depends on the content.</source>
+        <translation>Estimé. La taille réelle dépend du contenu.</translation>
+    </message>
 </context>
 </TS>

@@ -7,6 +7,7 @@
 #include "session.h"
 #include "sizeestimator.h"
 #include "suggestions.h"
+#include "texts.h"
 
 ToolPageModel::ToolPageModel(QObject *parent)
     : ToolPageModel(AppModel::shared(), &PageCounts::shared(), parent)
@@ -19,7 +20,11 @@ ToolPageModel::ToolPageModel(AppModel &model, PageCounts *pageCounts, QObject *p
     , m_pageCounts(pageCounts)
     , m_inputs(new InputListModel(pageCounts, this))
     , m_estimator(new SizeEstimator(this))
+    , m_optionRows(new OptionRowModel(this))
+    , m_presetRows(new PresetListModel(this))
 {
+    connect(m_estimator, &SizeEstimator::figuresChanged, this, &ToolPageModel::refreshForm);
+    connect(m_estimator, &SizeEstimator::workingChanged, this, &ToolPageModel::refreshForm);
     m_inputs->setStatusOf([this](const QUrl &url) {
         const std::optional<Runner::Job> job = shown();
         return ToolPageRules::fileStatus(url, job, job && runsOnServer(*job));
@@ -49,6 +54,7 @@ void ToolPageModel::show(const Tool &tool)
     m_shownState = shown() ? std::optional(shown()->state) : std::nullopt;
     connectSources();
     refresh();
+    refreshForm();
     Q_EMIT toolChanged();
     Q_EMIT valuesChanged();
     Q_EMIT shownJobChanged();
@@ -108,6 +114,59 @@ void ToolPageModel::setValues(const OptionValues &values)
     valuesEdited();
 }
 
+void ToolPageModel::setSliderValue(const QString &key, double value)
+{
+    if (!m_tool)
+        return;
+    for (const ToolOption &option : m_tool->options) {
+        if (option.key == key)
+            setValue(key, OptionRules::stepText(value, option.step));
+    }
+}
+
+void ToolPageModel::setColorValue(const QString &key, const QColor &color)
+{
+    setValue(key, OptionRules::hexTextOfColor(color));
+}
+
+void ToolPageModel::setChecked(const QString &key, bool on)
+{
+    setValue(key, on ? QStringLiteral("true") : QStringLiteral("false"));
+}
+
+QString ToolPageModel::optionsTitle() const
+{
+    return m_tool ? OptionRules::optionsTitle(*m_tool) : QString();
+}
+
+void ToolPageModel::refreshForm()
+{
+    if (!m_tool)
+        return;
+    m_optionRows->update(*m_tool, m_values);
+    m_presetRows->update(m_tool->presets, m_values, m_estimator->figures(), m_estimator->working());
+    QString text;
+    QString caption;
+    if (m_tool->presets) {
+        const QString selected = m_values.value(m_tool->presets->key, m_tool->presets->defaultValue);
+        const auto figure = m_estimator->figures().constFind(selected);
+        if (figure != m_estimator->figures().cend()) {
+            text = figure->longText();
+            if (!figure->text) {
+                caption = figure->counted < figure->files
+                    ? Texts::tr("Estimated from %1 of %2 files. The real size depends on the content.")
+                          .arg(QString::number(figure->counted), QString::number(figure->files))
+                    : Texts::tr("Estimated. The real size depends on the content.");
+            }
+        }
+    }
+    if (text == m_estimateText && caption == m_estimateCaption)
+        return;
+    m_estimateText = text;
+    m_estimateCaption = caption;
+    Q_EMIT estimateChanged();
+}
+
 void ToolPageModel::valuesEdited()
 {
     if (!m_tool)
@@ -116,6 +175,7 @@ void ToolPageModel::valuesEdited()
     if (const std::optional<Runner::Job> job = shown(); job && job->state.isFinished())
         setShownJob(std::nullopt);
     m_estimator->update(*m_tool, inputFiles(), m_values);
+    refreshForm();
     if (m_tool->presets && m_values.contains(m_tool->presets->key)) {
         const QString &key = m_tool->presets->key;
         OptionValues stored = m_model->prefs(*m_tool);

@@ -1,10 +1,13 @@
 #pragma once
 
 #include "inputlistmodel.h"
+#include "optionrowmodel.h"
+#include "presetlistmodel.h"
 #include "records.h"
 #include "runner.h"
 #include "toolpagerules.h"
 
+#include <QColor>
 #include <QObject>
 #include <QUuid>
 #include <QVariantMap>
@@ -33,6 +36,11 @@ class ToolPageModel : public QObject {
     Q_PROPERTY(bool twoColumns READ twoColumns NOTIFY widthChanged)
     Q_PROPERTY(int rightColumnWidth READ rightColumnWidth NOTIFY widthChanged)
     Q_PROPERTY(InputListModel *inputs READ inputs CONSTANT)
+    Q_PROPERTY(OptionRowModel *optionRows READ optionRows CONSTANT)
+    Q_PROPERTY(PresetListModel *presetRows READ presetRows CONSTANT)
+    Q_PROPERTY(QString optionsTitle READ optionsTitle NOTIFY toolChanged)
+    Q_PROPERTY(QString estimateText READ estimateText NOTIFY estimateChanged)
+    Q_PROPERTY(QString estimateCaption READ estimateCaption NOTIFY estimateChanged)
     Q_PROPERTY(QString runArea READ runAreaText NOTIFY derivedChanged)
     Q_PROPERTY(QString runButtonText READ runButtonText NOTIFY derivedChanged)
     Q_PROPERTY(bool runDisabled READ runDisabled NOTIFY derivedChanged)
@@ -70,6 +78,10 @@ public:
     // An edit of one value; a "number" option keeps only its digits, dots and signs.
     Q_INVOKABLE void setValue(const QString &key, const QString &text);
     void setValues(const OptionValues &values);
+    // A slider's position, stored rounded to the option's step.
+    Q_INVOKABLE void setSliderValue(const QString &key, double value);
+    Q_INVOKABLE void setColorValue(const QString &key, const QColor &color);
+    Q_INVOKABLE void setChecked(const QString &key, bool on);
 
     std::optional<QUuid> shownJob() const { return m_shownJob; }
     QString shownJobText() const;
@@ -81,6 +93,12 @@ public:
     bool twoColumns() const { return m_width >= 760; }
     int rightColumnWidth() const { return m_width < 900 ? 330 : 392; }
     InputListModel *inputs() const { return m_inputs; }
+    OptionRowModel *optionRows() const { return m_optionRows; }
+    PresetListModel *presetRows() const { return m_presetRows; }
+    QString optionsTitle() const;
+    // The estimate line under the preset cards; empty without a figure for the choice.
+    QString estimateText() const { return m_estimateText; }
+    QString estimateCaption() const { return m_estimateCaption; }
     SizeEstimator *estimator() const { return m_estimator; }
     QList<QUrl> inputFiles() const;
 
@@ -127,6 +145,7 @@ Q_SIGNALS:
     void droppingChanged();
     void widthChanged();
     void derivedChanged();
+    void estimateChanged();
 
 private:
     struct Derived {
@@ -156,6 +175,7 @@ private:
     void runnerInputsChanged();
     void jobsChanged();
     void refresh();
+    void refreshForm();
     QList<QUrl> shownOutputs() const;
 
     AppModel *m_model = nullptr;
@@ -167,6 +187,10 @@ private:
     double m_width = 1100;
     InputListModel *m_inputs = nullptr;
     SizeEstimator *m_estimator = nullptr;
+    OptionRowModel *m_optionRows = nullptr;
+    PresetListModel *m_presetRows = nullptr;
+    QString m_estimateText;
+    QString m_estimateCaption;
     Derived m_derived;
     // The shown job's last state, so that a change elsewhere in the runner's list
     // leaves the rows alone.

@@ -11,6 +11,7 @@
 #include "updater.h"
 
 #include <QAbstractItemModelTester>
+#include <QColor>
 #include <QDir>
 #include <QFile>
 #include <QSignalSpy>
@@ -343,6 +344,76 @@ private Q_SLOTS:
         auto again = page(tool);
         QCOMPARE(again->shownJob(), std::optional(id));
         QCOMPARE(again->runArea(), ToolPageRules::RunArea::working);
+    }
+
+    // The option rows show without presets, and with presets only while "custom" is
+    // chosen; the rows' values follow the page's.
+    void optionRowsFollowThePreset()
+    {
+        Tool tool = withPresets(makeTool(QStringLiteral("compress-pdf")));
+        ToolOption quality = option(QStringLiteral("quality"), QStringLiteral("range"));
+        quality.min = 0;
+        quality.max = 1;
+        quality.step = 0.05;
+        quality.unit = QStringLiteral("x");
+        tool.options.append(quality);
+        useCatalogue({ tool });
+        auto model = page(tool);
+        QAbstractItemModelTester rows(model->optionRows(), QAbstractItemModelTester::FailureReportingMode::QtTest);
+        QAbstractItemModelTester cards(model->presetRows(), QAbstractItemModelTester::FailureReportingMode::QtTest);
+        QCOMPARE(model->optionRows()->rowCount(), 0);
+        QCOMPARE(model->presetRows()->rowCount(), 3);
+        QStringList on;
+        for (int i = 0; i < 3; ++i)
+            on.append(model->presetRows()->data(model->presetRows()->index(i), PresetListModel::OnRole).toBool()
+                          ? QStringLiteral("on")
+                          : QStringLiteral("off"));
+        QCOMPARE(on, (QStringList { "on", "off", "off" }));
+        QCOMPARE(model->presetRows()->data(model->presetRows()->index(1), PresetListModel::TitleRole).toString(),
+                 QStringLiteral("Tiny"));
+
+        model->setValue(QStringLiteral("preset"), QStringLiteral("custom"));
+        QCOMPARE(model->optionRows()->keys(), (QStringList { "level", "dpi", "quality" }));
+        const auto role = [&model](int row, int r) {
+            return model->optionRows()->data(model->optionRows()->index(row), r);
+        };
+        QCOMPARE(role(0, OptionRowModel::KindRole).toString(), QStringLiteral("radios"));
+        QCOMPARE(role(0, OptionRowModel::ShowLabelRole).toBool(), true);
+        QCOMPARE(role(1, OptionRowModel::KindRole).toString(), QStringLiteral("number"));
+        QCOMPARE(role(2, OptionRowModel::KindRole).toString(), QStringLiteral("range"));
+        QCOMPARE(role(2, OptionRowModel::UpperRole).toDouble(), 1.0);
+
+        QSignalSpy changed(model->optionRows(), &QAbstractItemModel::dataChanged);
+        model->setSliderValue(QStringLiteral("quality"), 0.3512);
+        QCOMPARE(model->values().value("quality"), QStringLiteral("0.35"));
+        QCOMPARE(changed.count(), 1);
+        QCOMPARE(changed.first().at(0).toModelIndex().row(), 2);
+        QCOMPARE(role(2, OptionRowModel::ValueTextRole).toString(), QStringLiteral("0.35 x"));
+        model->setSliderValue(QStringLiteral("quality"), 0.99);
+        QCOMPARE(model->values().value("quality"), QStringLiteral("1"));
+
+        // Picking another preset hides the rows and keeps their values.
+        model->setValue(QStringLiteral("preset"), QStringLiteral("tiny"));
+        QCOMPARE(model->optionRows()->rowCount(), 0);
+        QCOMPARE(model->values().value("quality"), QStringLiteral("1"));
+    }
+
+    void colourAndSwitchRows()
+    {
+        Tool tool = makeTool(QStringLiteral("compress-pdf"));
+        tool.options = { option(QStringLiteral("ink"), QStringLiteral("color")),
+                         option(QStringLiteral("flat"), QStringLiteral("checkbox")) };
+        useCatalogue({ tool });
+        auto model = page(tool);
+        model->setColorValue(QStringLiteral("ink"), QColor(0x1A, 0x5C, 0xFF));
+        QCOMPARE(model->values().value("ink"), QStringLiteral("#1a5cff"));
+        QCOMPARE(model->optionRows()->data(model->optionRows()->index(0), OptionRowModel::ColorRole).value<QColor>(),
+                 QColor(0x1A, 0x5C, 0xFF));
+        model->setValue(QStringLiteral("flat"), QStringLiteral("TRUE"));
+        QCOMPARE(model->optionRows()->data(model->optionRows()->index(1), OptionRowModel::CheckedRole).toBool(), false);
+        model->setChecked(QStringLiteral("flat"), true);
+        QCOMPARE(model->values().value("flat"), QStringLiteral("true"));
+        QCOMPARE(model->optionRows()->data(model->optionRows()->index(1), OptionRowModel::CheckedRole).toBool(), true);
     }
 
     // A page that takes no files refuses the drop, yet the files reach the app model.
