@@ -5,6 +5,7 @@
 #include <QAbstractListModel>
 #include <QList>
 #include <QUrl>
+#include <QtQml/qqmlregistration.h>
 
 #include <functional>
 
@@ -15,6 +16,8 @@ class PageCounts;
 // row's status in the shown run comes from the page.
 class InputListModel : public QAbstractListModel {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("A tool page makes its input rows")
 
 public:
     enum Role {

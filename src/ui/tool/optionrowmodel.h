@@ -4,12 +4,15 @@
 
 #include <QAbstractListModel>
 #include <QStringList>
+#include <QtQml/qqmlregistration.h>
 
 // The option rows of a tool's form, one per shown option keyed by its key: every
 // option without presets, all of them while the preset "custom" is chosen, none
 // otherwise. A row's kind picks its delegate; its value is the page's text.
 class OptionRowModel : public QAbstractListModel {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("A tool page makes its option rows")
 
 public:
     enum Role {

@@ -4,6 +4,7 @@
 
 #include <QAbstractListModel>
 #include <QHash>
+#include <QtQml/qqmlregistration.h>
 
 struct SizeFigure;
 
@@ -11,6 +12,8 @@ struct SizeFigure;
 // is on, and each one's size estimate.
 class PresetListModel : public QAbstractListModel {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("A tool page makes its preset cards")
 
 public:
     enum Role {

@@ -207,11 +207,15 @@ void ToolPageModel::jobsChanged()
 {
     const std::optional<Runner::Job> job = shown();
     const std::optional<Runner::State> state = job ? std::optional(job->state) : std::nullopt;
-    if (state != m_shownState) {
-        m_shownState = state;
-        m_inputs->statusesChanged();
+    if (state == m_shownState) {
+        refreshDerived(false);
+        return;
     }
-    refresh();
+    // A report of progress leaves the files and what the run made as they were.
+    const bool sameCase = state && m_shownState && state->kind == m_shownState->kind;
+    m_shownState = state;
+    m_inputs->statusesChanged();
+    refreshDerived(!sameCase);
 }
 
 QString ToolPageModel::shownJobText() const
@@ -284,24 +288,23 @@ QStringList ToolPageModel::nextStepSlugs() const
 
 void ToolPageModel::refresh()
 {
+    refreshDerived(true);
+}
+
+void ToolPageModel::refreshDerived(bool inputsToo)
+{
     if (!m_tool)
         return;
     const Tool &tool = *m_tool;
-    const QList<QUrl> files = inputFiles();
     const std::optional<Runner::Job> job = shown();
     const bool local = runsHere();
     const bool editor = tool.editor.value_or(false);
     const Session &session = m_model->session();
-    const std::optional<qint64> maxMb = session.me() ? std::optional(session.me()->limits.maxMb) : std::nullopt;
 
-    Derived next;
+    Derived next = m_derived;
     next.area = ToolPageRules::runArea({ m_model->updater().required(), session.state() == Session::State::signedIn,
                                          editor, tool.mode == QLatin1String("ai"), local,
                                          job ? std::optional(job->state.kind) : std::nullopt });
-    next.runButtonText = ToolPageRules::runButtonText(tool, files.size());
-    next.runDisabled = ToolPageRules::runDisabled(tool, files.size(), m_values);
-    const std::optional<QUrl> oversized = ToolPageRules::firstOversizedInput(files, maxMb, editor, local);
-    next.readyNotice = ToolPageRules::readyNotice(tool, files, oversized, maxMb);
     next.formEnabled = !job || job->state.isFinished();
     const bool onServer = job && runsOnServer(*job);
     next.fraction = ToolPageRules::progressFraction(job, onServer);
@@ -309,29 +312,41 @@ void ToolPageModel::refresh()
     // The wording follows the tool, not where its job went.
     const bool macTool = editor || local;
     next.statusText = ToolPageRules::statusText(job && job->state.kind == Runner::State::Case::uploading, macTool);
-    if (job && job->state.kind == Runner::State::Case::done)
-        next.done = ToolPageRules::doneTexts(tool, *job, job->state.outputs);
-    if (job && job->state.kind == Runner::State::Case::failed)
-        next.failureMessage = job->state.message;
+    next.done = job && job->state.kind == Runner::State::Case::done
+        ? ToolPageRules::doneTexts(tool, *job, job->state.outputs)
+        : ToolPageRules::DoneTexts();
+    next.failureMessage = job && job->state.kind == Runner::State::Case::failed ? job->state.message : QString();
     next.waiting = int(m_model->runner().waiting().value(tool.slug).size());
-    next.countText = ToolPageRules::countText(files.size());
-    if (!files.isEmpty()) {
-        qint64 bytes = 0;
-        qint64 pages = 0;
-        for (const QUrl &file : files) {
-            bytes += fileSize(file);
-            if (m_pageCounts)
-                pages += m_pageCounts->pdfPageCount(file).value_or(0);
-        }
-        next.sizeText = ToolPageRules::sizeText(bytes, pages);
-    }
-    next.hintText = ToolPageRules::hintText(m_model->orderMatters(tool), files.size());
-    next.dropZoneText = ToolPageRules::dropZoneText(tool, files.size());
-    const QList<QUrl> outputs = shownOutputs();
     next.nextStepsHeading = ToolPageRules::nextStepsHeading(job && job->state.kind == Runner::State::Case::done);
-    next.nextSteps = ToolPageRules::nextSteps(
-        tool, outputs.isEmpty() ? files : outputs, [this](const QString &slug) { return m_model->tool(slug); },
-        [this](const QList<QUrl> &f) { return m_model->suggestions(f); }, m_model->popularTools());
+
+    // What reads the files (sizes, pages, suggestions for them) waits for a change of
+    // the files or of what the run made, not for each progress report.
+    if (inputsToo) {
+        const QList<QUrl> files = inputFiles();
+        const std::optional<qint64> maxMb = session.me() ? std::optional(session.me()->limits.maxMb) : std::nullopt;
+        next.runButtonText = ToolPageRules::runButtonText(tool, files.size());
+        next.runDisabled = ToolPageRules::runDisabled(tool, files.size(), m_values);
+        const std::optional<QUrl> oversized = ToolPageRules::firstOversizedInput(files, maxMb, editor, local);
+        next.readyNotice = ToolPageRules::readyNotice(tool, files, oversized, maxMb);
+        next.countText = ToolPageRules::countText(files.size());
+        next.sizeText.clear();
+        if (!files.isEmpty()) {
+            qint64 bytes = 0;
+            qint64 pages = 0;
+            for (const QUrl &file : files) {
+                bytes += fileSize(file);
+                if (m_pageCounts)
+                    pages += m_pageCounts->pdfPageCount(file).value_or(0);
+            }
+            next.sizeText = ToolPageRules::sizeText(bytes, pages);
+        }
+        next.hintText = ToolPageRules::hintText(m_model->orderMatters(tool), files.size());
+        next.dropZoneText = ToolPageRules::dropZoneText(tool, files.size());
+        const QList<QUrl> outputs = shownOutputs();
+        next.nextSteps = ToolPageRules::nextSteps(
+            tool, outputs.isEmpty() ? files : outputs, [this](const QString &slug) { return m_model->tool(slug); },
+            [this](const QList<QUrl> &f) { return m_model->suggestions(f); }, m_model->popularTools());
+    }
     if (next == m_derived)
         return;
     m_derived = next;

@@ -175,6 +175,7 @@ private:
     void runnerInputsChanged();
     void jobsChanged();
     void refresh();
+    void refreshDerived(bool inputsToo);
     void refreshForm();
     QList<QUrl> shownOutputs() const;
 
