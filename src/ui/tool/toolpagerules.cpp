@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace ToolPageRules {
 
@@ -123,9 +124,8 @@ std::optional<QUrl> firstOversizedInput(const QList<QUrl> &inputs, std::optional
 {
     if (!maxMb || editor || runsHere)
         return std::nullopt;
-    // Compared in 64 bits: a limit in MB times 2^20 stays far inside the range for any
-    // plan the service sends, and a negative or huge limit simply never matches.
-    if (*maxMb < 0 || *maxMb > (qint64(1) << 42))
+    // A limit beyond what 64 bits of bytes can hold is one that no file reaches.
+    if (*maxMb > std::numeric_limits<qint64>::max() / 1048576)
         return std::nullopt;
     const qint64 limit = *maxMb * 1048576;
     for (const QUrl &input : inputs) {

@@ -210,6 +210,9 @@ private Q_SLOTS:
         QTest::newRow("one byte over") << QList<qint64> { 100 * 1048576LL + 1 } << std::optional<qint64>(100) << false
                                        << 0;
         QTest::newRow("zero limit") << QList<qint64> { 0, 1 } << std::optional<qint64>(0) << false << 1;
+        QTest::newRow("negative limit") << QList<qint64> { 0, 1 } << std::optional<qint64>(-1) << false << 0;
+        QTest::newRow("largest limit that fits")
+            << sizes << std::optional<qint64>(std::numeric_limits<qint64>::max() / 1048576) << false << -1;
         QTest::newRow("huge limit") << sizes << std::optional<qint64>(std::numeric_limits<qint64>::max()) << false
                                     << -1;
     }
