@@ -22,6 +22,8 @@ ToolPageModel::ToolPageModel(AppModel &model, PageCounts *pageCounts, QObject *p
     , m_estimator(new SizeEstimator(this))
     , m_optionRows(new OptionRowModel(this))
     , m_presetRows(new PresetListModel(this))
+    , m_nextStepRows(new NextStepListModel([this](const QString &slug) { return m_model->tool(slug); }, this))
+    , m_toolJobs(new JobListModel(this))
 {
     connect(m_estimator, &SizeEstimator::figuresChanged, this, &ToolPageModel::refreshForm);
     connect(m_estimator, &SizeEstimator::workingChanged, this, &ToolPageModel::refreshForm);
@@ -44,6 +46,8 @@ void ToolPageModel::show(const Tool &tool)
     if (m_tool)
         return;
     m_tool = tool;
+    m_toolJobs->setSlug(tool.slug);
+    m_toolJobs->setSource(&m_model->runner());
     m_model->fillInputsFromDeck(tool);
     m_inputs->setFiles(inputFiles());
     m_values = OptionRules::startValues(tool, m_values, m_model->prefs(tool));
@@ -318,6 +322,10 @@ void ToolPageModel::refreshDerived(bool inputsToo)
     next.failureMessage = job && job->state.kind == Runner::State::Case::failed ? job->state.message : QString();
     next.waiting = int(m_model->runner().waiting().value(tool.slug).size());
     next.nextStepsHeading = ToolPageRules::nextStepsHeading(job && job->state.kind == Runner::State::Case::done);
+    const QList<Runner::Job> earlier = ToolPageRules::earlierRuns(m_model->runner().jobsForTool(tool.slug), m_shownJob);
+    next.earlier = int(earlier.size());
+    next.earlierFinished
+        = std::any_of(earlier.cbegin(), earlier.cend(), [](const Runner::Job &run) { return run.state.isFinished(); });
 
     // What reads the files (sizes, pages, suggestions for them) waits for a change of
     // the files or of what the run made, not for each progress report.
@@ -350,6 +358,7 @@ void ToolPageModel::refreshDerived(bool inputsToo)
     if (next == m_derived)
         return;
     m_derived = next;
+    m_nextStepRows->setSteps(m_derived.nextSteps);
     Q_EMIT derivedChanged();
 }
 

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "inputlistmodel.h"
+#include "joblistmodel.h"
+#include "nextsteplistmodel.h"
 #include "optionrowmodel.h"
 #include "presetlistmodel.h"
 #include "records.h"
@@ -58,7 +60,12 @@ class ToolPageModel : public QObject {
     Q_PROPERTY(QString hintText READ hintText NOTIFY derivedChanged)
     Q_PROPERTY(QString dropZoneText READ dropZoneText NOTIFY derivedChanged)
     Q_PROPERTY(QString nextStepsHeading READ nextStepsHeading NOTIFY derivedChanged)
-    Q_PROPERTY(QStringList nextStepSlugs READ nextStepSlugs NOTIFY derivedChanged)
+    Q_PROPERTY(NextStepListModel *nextStepRows READ nextStepRows CONSTANT)
+    // The tool's runs, newest first; the page leaves the shown one out of its card.
+    Q_PROPERTY(JobListModel *toolJobs READ toolJobs CONSTANT)
+    Q_PROPERTY(int earlierCount READ earlierCount NOTIFY derivedChanged)
+    Q_PROPERTY(bool earlierLeadsToRecent READ earlierLeadsToRecent NOTIFY derivedChanged)
+    Q_PROPERTY(bool earlierHasFinished READ earlierHasFinished NOTIFY derivedChanged)
 
 public:
     // The page of QML, on the shared model and page counts.
@@ -122,6 +129,11 @@ public:
     QString dropZoneText() const { return m_derived.dropZoneText; }
     QString nextStepsHeading() const { return m_derived.nextStepsHeading; }
     QStringList nextStepSlugs() const;
+    NextStepListModel *nextStepRows() const { return m_nextStepRows; }
+    JobListModel *toolJobs() const { return m_toolJobs; }
+    int earlierCount() const { return m_derived.earlier; }
+    bool earlierLeadsToRecent() const { return ToolPageRules::earlierLeadsToRecent(m_derived.earlier); }
+    bool earlierHasFinished() const { return m_derived.earlierFinished; }
     const QList<ToolPageRules::NextStep> &nextSteps() const { return m_derived.nextSteps; }
     bool runsHere() const;
     bool runsOnServer(const Runner::Job &job) const;
@@ -166,6 +178,8 @@ private:
         QString dropZoneText;
         QString nextStepsHeading;
         QList<ToolPageRules::NextStep> nextSteps;
+        int earlier = 0;
+        bool earlierFinished = false;
         bool operator==(const Derived &) const = default;
     };
 
@@ -190,6 +204,8 @@ private:
     SizeEstimator *m_estimator = nullptr;
     OptionRowModel *m_optionRows = nullptr;
     PresetListModel *m_presetRows = nullptr;
+    NextStepListModel *m_nextStepRows = nullptr;
+    JobListModel *m_toolJobs = nullptr;
     QString m_estimateText;
     QString m_estimateCaption;
     Derived m_derived;

@@ -416,6 +416,41 @@ private Q_SLOTS:
         QCOMPARE(model->optionRows()->data(model->optionRows()->index(1), OptionRowModel::CheckedRole).toBool(), true);
     }
 
+    // The earlier runs are the tool's runs without the shown one; the next steps turn
+    // from the files to what the run made.
+    void earlierRunsAndNextSteps()
+    {
+        const Tool tool = makeTool(QStringLiteral("compress-pdf"));
+        const Tool merge = makeTool(QStringLiteral("merge-pdf"));
+        const Tool protect = makeTool(QStringLiteral("protect-pdf"));
+        useCatalogue({ tool, merge, protect });
+        auto model = page(tool);
+        QAbstractItemModelTester steps(model->nextStepRows(), QAbstractItemModelTester::FailureReportingMode::QtTest);
+        QAbstractItemModelTester jobs(model->toolJobs(), QAbstractItemModelTester::FailureReportingMode::QtTest);
+        QCOMPARE(model->nextStepRows()->rowCount(), 2);
+        QCOMPARE(model->nextStepRows()->data(model->nextStepRows()->index(0), NextStepListModel::SlugRole).toString(),
+                 QStringLiteral("merge-pdf"));
+        QCOMPARE(model->nextStepRows()->data(model->nextStepRows()->index(1), NextStepListModel::WhyRole).toString(),
+                 QStringLiteral("Add a password before sending"));
+        QCOMPARE(model->nextStepsHeading(), QStringLiteral("Often done after"));
+
+        m_model->addToDeck({ file("e.pdf", 1000) });
+        m_engine.outputs = { { QStringLiteral("e.pdf"), 400 } };
+        model->run();
+        QCOMPARE(model->toolJobs()->count(), 1);
+        QCOMPARE(model->earlierCount(), 0);
+        QTRY_VERIFY(m_engine.progress);
+        m_engine.finish = true;
+        QTRY_COMPARE(model->runArea(), ToolPageRules::RunArea::done);
+        QCOMPARE(model->nextStepsHeading(), QStringLiteral("Next, maybe"));
+        QCOMPARE(model->earlierHasFinished(), false);
+        model->runAgain();
+        QCOMPARE(model->nextStepsHeading(), QStringLiteral("Often done after"));
+        QCOMPARE(model->earlierCount(), 1);
+        QCOMPARE(model->earlierHasFinished(), true);
+        QCOMPARE(model->earlierLeadsToRecent(), false);
+    }
+
     // A page that takes no files refuses the drop, yet the files reach the app model.
     void dropOnAPageWithoutFiles()
     {
