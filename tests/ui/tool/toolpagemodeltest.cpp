@@ -3,10 +3,10 @@
 #include "alarm.h"
 #include "appmodel.h"
 #include "pagecounts.h"
-#include "runtargets.h"
 #include "secretstore.h"
 #include "servicefixture.h"
 #include "session.h"
+#include "steppedengine.h"
 #include "testenv.h"
 #include "updater.h"
 
@@ -17,8 +17,6 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
-#include <QCoroTimer>
-
 #include <memory>
 
 namespace {
@@ -26,43 +24,6 @@ namespace {
 class IdleAlarm final : public Alarm {
 public:
     void arm(std::chrono::milliseconds) override { }
-};
-
-// The local engine, run by the test: each run waits until the test reports its
-// progress and lets it finish or fail.
-class SteppedEngine final : public EngineTarget {
-public:
-    QSet<QString> listed;
-    std::function<void(double)> progress;
-    bool finish = false;
-    bool fail = false;
-    QList<QPair<QString, qint64>> outputs;
-    QStringList cancelled;
-
-    QCoro::Task<> waitReady() override { co_return; }
-    QSet<QString> tools() const override { return listed; }
-    QCoro::Task<QList<QUrl>> run(Tool, QList<QUrl>, OptionValues, QString jobId, std::optional<QString>,
-                                 std::function<void(double)> report) override
-    {
-        progress = report;
-        finish = fail = false;
-        while (!finish && !fail && !cancelled.contains(jobId))
-            co_await QCoro::sleepFor(std::chrono::milliseconds(5));
-        progress = nullptr;
-        if (fail || cancelled.contains(jobId))
-            throw APIError::tool(QStringLiteral("generic"), QStringLiteral("It broke."));
-        const QString folder = QDir::temp().filePath(QStringLiteral("lm-out-") + jobId);
-        QDir().mkpath(folder);
-        QList<QUrl> urls;
-        for (const auto &[name, bytes] : outputs) {
-            QFile file(QDir(folder).filePath(name));
-            if (file.open(QIODevice::WriteOnly))
-                file.resize(bytes);
-            urls.append(QUrl::fromLocalFile(file.fileName()));
-        }
-        co_return urls;
-    }
-    void cancel(QString jobId) override { cancelled.append(jobId); }
 };
 
 ToolOption option(const QString &key, const QString &type)
