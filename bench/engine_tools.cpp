@@ -3,8 +3,9 @@
 // the same file. Each tool runs twice: on a fresh engine page, and on a page left idle
 // for 30 s first (the app's pages live for the whole session). Printed: both times, the
 // peer's time, the ratios with their goal, and the renderer's peak memory. Run by hand,
-// optionally with a part of a tool's name to run only the rows of matching tools:
-//   QT_QPA_PLATFORM=offscreen QTWEBENGINE_DISABLE_SANDBOX=1 build/bench/bench_engine_tools [merge]
+// optionally with parts of tools' names to run only the rows of matching tools (and
+// make only their files):
+//   QT_QPA_PLATFORM=offscreen QTWEBENGINE_DISABLE_SANDBOX=1 build/bench/bench_engine_tools [merge split ...]
 #include "apierror.h"
 #include "appconfig.h"
 #include "engine.h"
@@ -404,15 +405,6 @@ int main(int argc, char *argv[])
         return QUrl::fromLocalFile(dir.filePath(name));
     };
 
-    std::printf("making the files...\n");
-    std::fflush(stdout);
-    writePdf(in(u"a.pdf"_s), 300, u"a"_s);
-    writePdf(in(u"b.pdf"_s), 300, u"b"_s);
-    writePdf(in(u"long.pdf"_s), 600, u"long"_s);
-    writePhotoPdf(in(u"photos.pdf"_s), 50);
-    writePhotoPdf(in(u"five.pdf"_s), 5);
-    writePng(in(u"picture.png"_s));
-    writeZip(in(u"archive.zip"_s), 20, 10 * 1000 * 1000);
     QStringList reversed;
     for (int page = 600; page >= 1; --page)
         reversed.append(QString::number(page));
@@ -502,12 +494,58 @@ int main(int argc, char *argv[])
           },
           0 },
     };
-    for (const QUrl &input : rows.first().inputs)
-        std::printf("input %s: %.1f MB\n", qPrintable(input.fileName()), QFileInfo(input.toLocalFile()).size() / 1e6);
+    const auto wanted = [argc, argv](const Row &row) {
+        for (int i = 1; i < argc; ++i) {
+            if (row.slug.contains(QString::fromLocal8Bit(argv[i])))
+                return true;
+        }
+        return argc <= 1;
+    };
+    const QList<std::pair<QString, std::function<void(const QString &)>>> files {
+        { u"a.pdf"_s,
+          [](const QString &path) {
+              writePdf(path, 300, u"a"_s);
+          } },
+        { u"b.pdf"_s,
+          [](const QString &path) {
+              writePdf(path, 300, u"b"_s);
+          } },
+        { u"long.pdf"_s,
+          [](const QString &path) {
+              writePdf(path, 600, u"long"_s);
+          } },
+        { u"photos.pdf"_s,
+          [](const QString &path) {
+              writePhotoPdf(path, 50);
+          } },
+        { u"five.pdf"_s,
+          [](const QString &path) {
+              writePhotoPdf(path, 5);
+          } },
+        { u"picture.png"_s,
+          [](const QString &path) {
+              writePng(path);
+          } },
+        { u"archive.zip"_s,
+          [](const QString &path) {
+              writeZip(path, 20, 10 * 1000 * 1000);
+          } },
+    };
+    std::printf("making the files...\n");
+    std::fflush(stdout);
+    for (const auto &[name, make] : files) {
+        const bool used = std::any_of(rows.begin(), rows.end(), [&, &name = name](const Row &row) {
+            return wanted(row) && row.inputs.contains(url(name));
+        });
+        if (used) {
+            make(in(name));
+            std::printf("input %s: %.1f MB\n", qPrintable(name), QFileInfo(in(name)).size() / 1e6);
+        }
+    }
 
     bool allRan = true;
     for (const Row &row : rows) {
-        if (argc > 1 && !row.slug.contains(QString::fromLocal8Bit(argv[1])))
+        if (!wanted(row))
             continue;
         // The idle page's wait overlaps the fresh page's run.
         auto idle = startEngine();

@@ -766,6 +766,64 @@
     <message>
         <source>Often done after</source>
         <translation>Souvent fait ensuite</translation>
+        <source>“%1”</source>
+        <translation>« %1 »</translation>
+    </message>
+    <message>
+        <source>No single tool takes all of these. Here is what fits each one; a tool works on the files it accepts.</source>
+        <translation>Aucun outil ne prend tous ces fichiers. Voici ce qui convient à chacun ; un outil travaille sur les fichiers qu’il accepte.</translation>
+    </message>
+    <message>
+        <source>Different kinds of files: what takes them all first, then what fits each one.</source>
+        <translation>Des fichiers de types différents : d’abord ce qui les prend tous, puis ce qui convient à chacun.</translation>
+    </message>
+    <message>
+        <source>For all of them</source>
+        <translation>Pour tous</translation>
+    </message>
+    <message>
+        <source>Also common for these files</source>
+        <translation>Aussi courant pour ces fichiers</translation>
+    </message>
+    <message>
+        <source>Convert to</source>
+        <translation>Convertir en</translation>
+    </message>
+    <message>
+        <source>Recently used</source>
+        <translation>Utilisés récemment</translation>
+    </message>
+    <message>
+        <source>Quillo's picks</source>
+        <translation>La sélection de Quillo</translation>
+    </message>
+    <message>
+        <source>Not even the Quillo has that one</source>
+        <translation>Même Quillo n’a pas cet outil</translation>
+    </message>
+    <message>
+        <source>Try another word, or one of these:</source>
+        <translation>Essayez un autre mot, ou l’un de ceux-ci :</translation>
+    </message>
+    <message>
+        <source>Can't Reach Lumaro</source>
+        <translation>Impossible de joindre Lumaro</translation>
+    </message>
+    <message>
+        <source>Try Again</source>
+        <translation>Réessayer</translation>
+    </message>
+    <message>
+        <source>Hide</source>
+        <translation>Masquer</translation>
+    </message>
+    <message>
+        <source>Open</source>
+        <translation>Ouvrir</translation>
+    </message>
+    <message>
+        <source>Open…</source>
+        <translation>Ouvrir…</translation>
     </message>
     <message>
         <source>Open Editor…</source>
@@ -814,6 +872,83 @@
     <message>
         <source>Estimated. The real size depends on the content.</source>
         <translation>Estimé. La taille réelle dépend du contenu.</translation>
+        <source>Loading the tools</source>
+        <translation>Chargement des outils</translation>
+    </message>
+    <message>
+        <source>Drop your files</source>
+        <translation>Déposez vos fichiers</translation>
+    </message>
+    <message>
+        <source>On this window, the Dock icon or the menu bar. Or press ⌘O.</source>
+        <translation>Sur cette fenêtre, l’icône du Dock ou la barre des menus. Ou appuyez sur ⌘O.</translation>
+    </message>
+    <message>
+        <source>Click a tool</source>
+        <translation>Cliquez sur un outil</translation>
+    </message>
+    <message>
+        <source>The bar at the bottom says what it will do. Double-click a tool for its settings.</source>
+        <translation>La barre du bas indique ce qu’il va faire. Double-cliquez sur un outil pour ses réglages.</translation>
+    </message>
+    <message>
+        <source>Run it</source>
+        <translation>Lancez-le</translation>
+    </message>
+    <message>
+        <source>Press Run or ⌘↩. Results are saved next to your files.</source>
+        <translation>Appuyez sur Lancer ou ⌘↩. Les résultats sont enregistrés à côté de vos fichiers.</translation>
+    </message>
+    <message>
+        <source>Step %1</source>
+        <translation>Étape %1</translation>
+    </message>
+    <message>
+        <source>Convert to %1</source>
+        <translation>Convertir en %1</translation>
+    </message>
+    <message>
+        <source>+%1 more</source>
+        <translation>+%1 de plus</translation>
+    </message>
+    <message>
+        <source>See all %1</source>
+        <translation>Voir les %1</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n tools take this file. The usual ones are first: click one, then Run.</source>
+        <translation>
+            <numerusform>%n outil prend ce fichier. Les plus courants sont en premier : cliquez sur l’un d’eux, puis sur Lancer.</numerusform>
+            <numerusform>%n outils prennent ce fichier. Les plus courants sont en premier : cliquez sur l’un d’eux, puis sur Lancer.</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n tools take both at once. The usual ones are first: click one, then Run.</source>
+        <translation>
+            <numerusform>%n outil prend les deux à la fois. Les plus courants sont en premier : cliquez sur l’un d’eux, puis sur Lancer.</numerusform>
+            <numerusform>%n outils prennent les deux à la fois. Les plus courants sont en premier : cliquez sur l’un d’eux, puis sur Lancer.</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n tools take all %1 at once. The usual ones are first: click one, then Run.</source>
+        <translation>
+            <numerusform>%n outil prend les %1 à la fois. Les plus courants sont en premier : cliquez sur l’un d’eux, puis sur Lancer.</numerusform>
+            <numerusform>%n outils prennent les %1 à la fois. Les plus courants sont en premier : cliquez sur l’un d’eux, puis sur Lancer.</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n tools</source>
+        <translation>
+            <numerusform>%n outil</numerusform>
+            <numerusform>%n outils</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>See all %n tools that take these files</source>
+        <translation>
+            <numerusform>Voir le seul outil qui prend ces fichiers</numerusform>
+            <numerusform>Voir les %n outils qui prennent ces fichiers</numerusform>
+        </translation>
     </message>
 </context>
 </TS>

@@ -5,8 +5,6 @@
 
 bool installTranslations(const QString &language)
 {
-    if (language == QLatin1String("en"))
-        return false;
     auto *translator = new QTranslator(QCoreApplication::instance());
     if (!translator->load(QStringLiteral(":/i18n/lumaro_%1.qm").arg(language))) {
         delete translator;

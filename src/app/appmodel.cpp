@@ -12,6 +12,7 @@
 #include "sessionview.h"
 #include "sharedinstance.h"
 #include "tasks.h"
+#include "toolsearch.h"
 #include "updater.h"
 #include "userdefaults.h"
 
@@ -816,18 +817,74 @@ void AppModel::openToolPage(const QVariant &tool)
 
 QVariantList AppModel::searchTools(const QString &query, const QVariant &tools) const
 {
-    const QString needle = query.trimmed();
-    if (needle.isEmpty())
-        return {};
     QVariant plain = tools;
     if (plain.metaType() == QMetaType::fromType<QJSValue>())
         plain = plain.value<QJSValue>().toVariant();
-    QVariantList found;
+    QList<Tool> among;
     for (const QVariant &entry : plain.toList()) {
-        if (auto tool = toolFromViews(entry); tool && tool->title().contains(needle, Qt::CaseInsensitive))
-            found.append(toolForViews(*tool));
+        if (auto tool = toolFromViews(entry))
+            among.append(*tool);
     }
+    QVariantList found;
+    for (const Tool &tool : Home::searchTools(query, among, Home::currentLanguage()))
+        found.append(toolForViews(tool));
     return found;
+}
+
+QString AppModel::barJobText() const
+{
+    return m_barJob ? m_barJob->toString(QUuid::WithoutBraces) : QString();
+}
+
+void AppModel::setBarJobText(const QString &id)
+{
+    const QUuid job = QUuid::fromString(id);
+    setBarJob(job.isNull() ? std::nullopt : std::optional<QUuid>(job));
+}
+
+QVariantMap AppModel::barSentForViews() const
+{
+    QVariantMap sent;
+    for (auto it = m_barSent.cbegin(); it != m_barSent.cend(); ++it)
+        sent.insert(it.key(), it.value());
+    return sent;
+}
+
+QVariantMap AppModel::jobTitlesForViews() const
+{
+    QVariantMap titles;
+    for (auto it = m_jobTitles.cbegin(); it != m_jobTitles.cend(); ++it)
+        titles.insert(it.key().toString(QUuid::WithoutBraces), it.value());
+    return titles;
+}
+
+void AppModel::startBarJob(const QString &target, const QVariant &tool)
+{
+    const auto known = toolFromViews(tool);
+    if (!known)
+        return;
+    for (const ConvertTarget &candidate : ConvertTarget::all()) {
+        if (candidate.id == target && candidate.slug == known->slug) {
+            startBarJob(candidate, *known);
+            return;
+        }
+    }
+}
+
+void AppModel::openInEditor(const Tool &tool)
+{
+    QList<QUrl> files;
+    for (const QUrl &file : std::as_const(m_staged)) {
+        if (Suggestions::takes(tool, file))
+            files.append(file);
+    }
+    if (openEditor)
+        openEditor(tool, files);
+}
+
+void AppModel::reloadTools()
+{
+    Tasks::start(loadTools(), "load the tool list");
 }
 
 void AppModel::openPanel()

@@ -67,6 +67,13 @@ class AppModel : public QObject {
     Q_PROPERTY(QVariantList topSuggestions READ topSuggestionsForViews NOTIFY deckQueriesChanged)
     Q_PROPERTY(QVariantList deckGroups READ deckGroupsForViews NOTIFY deckQueriesChanged)
     Q_PROPERTY(QVariantList recentToolsForDeck READ recentToolsForDeckForViews NOTIFY deckQueriesChanged)
+    // The run bar's job (its id's text, empty for none), the files each bar run sent and
+    // the titles of the jobs the bar started.
+    Q_PROPERTY(QString barJob READ barJobText WRITE setBarJobText NOTIFY barJobChanged)
+    Q_PROPERTY(QVariantMap barSent READ barSentForViews NOTIFY barSentChanged)
+    Q_PROPERTY(QVariantMap jobTitles READ jobTitlesForViews NOTIFY jobTitlesChanged)
+    // Written by the grids as they measure, read when an arrow key moves; nobody is told.
+    Q_PROPERTY(int gridCols MEMBER gridCols)
     Q_PROPERTY(SessionView *session READ sessionView CONSTANT)
     Q_PROPERTY(Updater *updater READ updaterObject CONSTANT)
 
@@ -104,6 +111,9 @@ public:
     // never added.
     std::function<void(const QList<QUrl> &files, std::function<void(const QList<QUrl> &files)> accepted)>
         confirmLinkFiles;
+    // Opens the editor of the tool with these files (maybe none); installed once the web
+    // parts can be had.
+    std::function<void(const Tool &tool, const QList<QUrl> &files)> openEditor;
     // The slugs this machine runs without the service (the engine's tools and the
     // native ones); none until the engine is there.
     std::function<QSet<QString>()> localSlugs;
@@ -126,6 +136,8 @@ public:
     void runService(ServiceKind kind, const QList<QUrl> &files);
     // A quick conversion of the staged files from a chip of the home page.
     void startBarJob(const ConvertTarget &target, const Tool &tool);
+    // The tool's editor with the staged files it takes, in deck order.
+    void openInEditor(const Tool &tool);
 
     // -- observed fields
     const QList<Tool> &tools() const { return m_tools; }
@@ -174,6 +186,8 @@ public:
 
     // -- catalogue and recent tools
     QCoro::Task<> loadTools();
+    // Loads the catalogue again without waiting ("Try Again").
+    Q_INVOKABLE void reloadTools();
     std::optional<Tool> tool(const QString &slug) const;
     void addRecent(const Tool &tool);
 
@@ -235,8 +249,13 @@ public:
     Q_INVOKABLE void fillInputsFromDeck(const QVariant &tool);
     Q_INVOKABLE void openToolPage(const QVariant &tool);
     Q_INVOKABLE void chooseForTool(const QVariant &tool);
-    // Until the home page's own search exists: the tools whose title holds the text.
+    // The tools of `tools` that the query finds, best first (the top bar's Return).
     Q_INVOKABLE QVariantList searchTools(const QString &query, const QVariant &tools) const;
+    QString barJobText() const;
+    void setBarJobText(const QString &id);
+    QVariantMap barSentForViews() const;
+    QVariantMap jobTitlesForViews() const;
+    Q_INVOKABLE void startBarJob(const QString &target, const QVariant &tool);
     // The open panel (the registered FileChooser): files the user chooses join the deck
     // like any files from outside.
     Q_INVOKABLE void openPanel();

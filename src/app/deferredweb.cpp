@@ -55,6 +55,13 @@ void DeferredWeb::start()
         m_parts->start();
 }
 
+void DeferredWeb::openEditor(const Tool &tool, const QList<QUrl> &files)
+{
+    start();
+    if (m_parts)
+        m_parts->openEditor(tool, files);
+}
+
 void DeferredWeb::close()
 {
     m_parts.reset();

@@ -29,6 +29,9 @@ public:
 
     // Loads the parts at the first call, then brings up the engine.
     void start();
+    // The tool's editor with the files; loads the parts first when they are not yet.
+    // Nothing opens when they cannot be had.
+    void openEditor(const Tool &tool, const QList<QUrl> &files);
     // The parts, once loaded.
     WebParts *parts() const { return m_parts.get(); }
     // True once loading was tried, whatever came of it.

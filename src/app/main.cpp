@@ -56,6 +56,7 @@ Q_IMPORT_QML_PLUGIN(Lumaro_AppPlugin)
 Q_IMPORT_QML_PLUGIN(Lumaro_ShellPlugin)
 Q_IMPORT_QML_PLUGIN(Lumaro_MainPlugin)
 Q_IMPORT_QML_PLUGIN(Lumaro_WindowPlugin)
+Q_IMPORT_QML_PLUGIN(Lumaro_HomePlugin)
 
 namespace {
 
@@ -243,6 +244,9 @@ int main(int argc, char *argv[])
                         return DeferredWeb::loadModule(QCoreApplication::applicationDirPath(), setup);
                     });
     runner.setEngine(&web);
+    model.openEditor = [&web](const Tool &tool, const QList<QUrl> &files) {
+        web.openEditor(tool, files);
+    };
     model.localSlugs = [&web, &native] {
         return web.tools() + native.slugs();
     };

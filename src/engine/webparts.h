@@ -1,8 +1,10 @@
 #pragma once
 
+#include <QList>
 #include <QSet>
 #include <QString>
 #include <QStringList>
+#include <QUrl>
 
 #include <functional>
 #include <optional>
@@ -11,6 +13,7 @@ class EngineTarget;
 class QQmlEngine;
 class Reporter;
 class Runner;
+struct Tool;
 
 // The parts of the app that run on the web engine: the local engine and the editors'
 // windows. They are built as a module of their own, which the app loads once its main
@@ -41,6 +44,8 @@ public:
     virtual QStringList toolList() const = 0;
     // Brings up the engine's pages; does nothing once they run.
     virtual void start() = 0;
+    // Opens the tool's editor window, or brings it forward, and hands it the files.
+    virtual void openEditor(const Tool &tool, const QList<QUrl> &files) = 0;
 };
 
 // The module's one entry point, by this name: registers the engine's schemes, then

@@ -28,6 +28,7 @@ public:
     EngineTarget &engine() override { return m_target; }
     QStringList toolList() const override { return m_engine.toolList(); }
     void start() override { m_engine.start(); }
+    void openEditor(const Tool &tool, const QList<QUrl> &files) override { m_editors.open(tool, files); }
 
 private:
     Engine m_engine;

@@ -36,6 +36,8 @@ namespace Av {
     X(avutil, av_frame_unref) \
     X(avutil, av_freep) \
     X(avutil, av_get_bytes_per_sample) \
+    X(avutil, av_log_default_callback) \
+    X(avutil, av_log_set_callback) \
     X(avutil, av_log_set_level) \
     X(avutil, av_sample_fmt_is_planar) \
     X(avutil, av_samples_alloc_array_and_samples) \

@@ -53,11 +53,47 @@ PacketPtr makePacket()
 
 Q_LOGGING_CATEGORY(lcMedia, "lumaro.media", QtWarningMsg)
 
+namespace {
+
+// The reader that a ReadWatch of this thread watches, and whether it reported damage.
+thread_local const void *t_watched = nullptr;
+thread_local bool t_damaged = false;
+
+void logLine(void *source, int level, const char *format, va_list arguments)
+{
+    if (source && source == t_watched && level <= AV_LOG_ERROR)
+        t_damaged = true;
+    // The default writer keeps to the level set below.
+    Av::lib().av_log_default_callback(source, level, format, arguments);
+}
+
+}
+
 void quietLibraries()
 {
     // FFmpeg writes its own notes to stderr; they follow our logging category instead.
     static std::once_flag once;
-    std::call_once(once, [] { Av::lib().av_log_set_level(lcMedia().isDebugEnabled() ? AV_LOG_INFO : AV_LOG_QUIET); });
+    std::call_once(once, [] {
+        Av::lib().av_log_set_level(lcMedia().isDebugEnabled() ? AV_LOG_INFO : AV_LOG_QUIET);
+        Av::lib().av_log_set_callback(logLine);
+    });
+}
+
+ReadWatch::ReadWatch(const AVFormatContext *input)
+{
+    t_watched = input;
+    t_damaged = false;
+}
+
+ReadWatch::~ReadWatch()
+{
+    t_watched = nullptr;
+    t_damaged = false;
+}
+
+bool ReadWatch::damaged() const
+{
+    return t_damaged;
 }
 
 FormatInputPtr openInput(const QString &path, AVIOInterruptCB interrupt)

@@ -70,6 +70,19 @@ PacketPtr makePacket();
 // debug output is on. Called by openInput; writers that open no input call it too.
 void quietLibraries();
 
+// Whether the reader of `input` reported damage while this lives, on this thread.
+// FFmpeg's readers skip what they cannot read of a damaged file (a Matroska cluster
+// with spoilt bytes) and go on from the next part they recognise, saying so only in
+// their log as an error.
+class ReadWatch {
+public:
+    explicit ReadWatch(const AVFormatContext *input);
+    ~ReadWatch();
+    ReadWatch(const ReadWatch &) = delete;
+    ReadWatch &operator=(const ReadWatch &) = delete;
+    bool damaged() const;
+};
+
 // An input file opened and its streams read; throws AvError. `interrupt`, when it has
 // a callback, is polled through every blocking read, so a caller can give up on a file
 // that is slow or never ends (the libraries then fail with AVERROR_EXIT).

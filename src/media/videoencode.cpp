@@ -151,6 +151,66 @@ void checkComplete(AVFormatContext *input)
     }
 }
 
+// How far short of the length its container names a file's packets may end before
+// the file counts as cut short: the last frames' own durations and rounding stay far
+// below it.
+constexpr double kLengthSlack = 0.5;
+
+// Where a file's packets end, against the length its container states: a Matroska
+// file cut short (a download or a copy that stopped) keeps no index that would show
+// it, and simply ends early.
+class LengthCheck {
+public:
+    void read(const AVPacket *packet, const AVStream *stream)
+    {
+        const int64_t ts = packet->pts != AV_NOPTS_VALUE ? packet->pts : packet->dts;
+        if (ts == AV_NOPTS_VALUE)
+            return;
+        m_end = std::max(m_end, seconds(ts + std::max<int64_t>(0, packet->duration), stream->time_base));
+    }
+
+    // At the end of the file; `wanted` is where the work needs packets to (in the
+    // file's own time), infinite for all of it.
+    void atEnd(const AVFormatContext *input, double wanted) const
+    {
+        // Only a length that the container states counts: one guessed from the data
+        // rate, or read from the last packets, says nothing of a cut.
+        if (input->duration <= 0 || input->duration_estimation_method != AVFMT_DURATION_FROM_STREAM)
+            return;
+        const double start = input->start_time == AV_NOPTS_VALUE ? 0 : double(input->start_time) / AV_TIME_BASE;
+        const double stated = start + double(input->duration) / AV_TIME_BASE;
+        if (m_end < std::min(stated, wanted) - kLengthSlack)
+            throw corrupt();
+    }
+
+private:
+    double m_end = -std::numeric_limits<double>::infinity();
+};
+
+// Tells a decoder's reaction to damage from the ordinary. A track may begin where no
+// decoder can (a recording started mid-way): what comes before its first frame that
+// the work keeps costs nothing of the result. After that, a packet the decoder
+// rejects, or a picture it had to patch up or could not build wholly, means that
+// bytes of the file were spoilt, and the result would be missing or carry them.
+class DecodeCheck {
+public:
+    void result(int code) const
+    {
+        if (code == AVERROR_INVALIDDATA && m_begun)
+            throw corrupt();
+    }
+
+    void kept(const AVFrame *frame)
+    {
+        if (m_begun && (frame->decode_error_flags != 0 || (frame->flags & AV_FRAME_FLAG_CORRUPT)))
+            throw corrupt();
+        m_begun = true;
+    }
+
+private:
+    bool m_begun = false;
+};
+
 class Transcoder {
 public:
     Transcoder(const QString &input, const QString &output, const QString &quality, int maxHeight, bool keepAudio,
@@ -320,6 +380,7 @@ private:
     {
         PacketPtr next = makePacket();
         std::size_t pending = 0;
+        const ReadWatch watch(m_in.get());
         while (!(m_videoDone && (!m_audioDecoder || m_audioDone))) {
             m_control.checkCancelled();
             AVPacket *packet = next.get();
@@ -328,12 +389,17 @@ private:
                 packet = m_pending[pending++].get();
             } else {
                 const int read = Av::lib().av_read_frame(m_in.get(), packet);
-                if (read == AVERROR_EOF)
+                if (watch.damaged())
+                    throw corrupt();
+                if (read == AVERROR_EOF) {
+                    m_length.atEnd(m_in.get(), m_end);
                     break;
+                }
                 checkRead(read);
             }
             if (packet->stream_index == m_videoIndex || packet->stream_index == m_audioIndex)
                 checkPacket(packet);
+            m_length.read(packet, m_in->streams[packet->stream_index]);
             if (packet->stream_index == m_videoIndex && !m_videoDone)
                 decodeVideo(packet);
             else if (packet->stream_index == m_audioIndex && !m_audioDone)
@@ -359,22 +425,25 @@ private:
         m_out->finish();
     }
 
-    // A decoder that rejects a damaged packet costs that frame only; a file of which no
-    // frame decodes fails in finish().
+    // A decoder that rejects a packet before its track's first kept frame costs
+    // nothing (see DecodeCheck); a file of which no frame decodes fails in finish().
     static bool tolerable(int error) { return error == AVERROR_INVALIDDATA || error == AVERROR(EAGAIN); }
 
     // Feeds one packet (none: the end) to a decoder and hands on every frame it gives,
     // until the track has all it needs.
-    template<typename Take> void decode(AVCodecContext *decoder, const AVPacket *packet, Take take, const bool &done)
+    template<typename Take>
+    void decode(AVCodecContext *decoder, const AVPacket *packet, Take take, const bool &done, const DecodeCheck &check)
     {
         const int sent = Av::lib().avcodec_send_packet(decoder, packet);
         if (sent < 0 && !tolerable(sent) && sent != AVERROR_EOF)
             throw videoCodec();
+        check.result(sent);
         FramePtr frame = makeFrame();
         for (;;) {
             const int got = Av::lib().avcodec_receive_frame(decoder, frame.get());
             if (got == AVERROR(EAGAIN) || got == AVERROR_EOF)
                 return;
+            check.result(got);
             if (got == AVERROR_INVALIDDATA)
                 continue;
             if (got < 0)
@@ -388,7 +457,7 @@ private:
 
     void decodeVideo(const AVPacket *packet)
     {
-        decode(m_videoDecoder.get(), packet, &Transcoder::takeVideoFrame, m_videoDone);
+        decode(m_videoDecoder.get(), packet, &Transcoder::takeVideoFrame, m_videoDone, m_videoCheck);
     }
 
     void takeVideoFrame(AVFrame *frame)
@@ -418,6 +487,7 @@ private:
         if (pts <= m_lastVideoPts)
             return;
         m_lastVideoPts = pts;
+        m_videoCheck.kept(frame);
 
         AVCodecContext *enc = m_videoEncoder.get();
         FramePtr scaled;
@@ -482,7 +552,7 @@ private:
 
     void decodeAudio(const AVPacket *packet)
     {
-        decode(m_audioDecoder.get(), packet, &Transcoder::takeAudioFrame, m_audioDone);
+        decode(m_audioDecoder.get(), packet, &Transcoder::takeAudioFrame, m_audioDone, m_audioCheck);
     }
 
     void takeAudioFrame(const AVFrame *frame)
@@ -508,6 +578,7 @@ private:
         }
         if (count <= 0)
             return;
+        m_audioCheck.kept(frame);
         if (!m_audioStarted) {
             // Sound that begins after the picture keeps its place in time.
             m_audioStarted = true;
@@ -649,6 +720,9 @@ private:
     AudioFifoPtr m_fifo;
     // Packets read past a seek, to be decoded before the next ones are read.
     std::vector<PacketPtr> m_pending;
+    LengthCheck m_length;
+    DecodeCheck m_videoCheck;
+    DecodeCheck m_audioCheck;
 
     double m_origin = 0;
     double m_start = 0;
@@ -670,6 +744,45 @@ private:
 struct FirstPacket {
     double at = 0;
     bool key = false;
+};
+
+// Decodes what a copy carries over, only to find damage in it (see DecodeCheck): the
+// packets themselves go into the copy as they are.
+class CopyCheck {
+public:
+    explicit CopyCheck(AVStream *stream)
+        : m_decoder(openDecoder(stream))
+    {
+        // Deblocking changes no verdict and takes a good part of a decode's time.
+        if (m_decoder)
+            m_decoder->skip_loop_filter = AVDISCARD_ALL;
+    }
+
+    // `packet` null: the end.
+    void decode(const AVPacket *packet)
+    {
+        if (!m_decoder)
+            return;
+        const int sent = Av::lib().avcodec_send_packet(m_decoder.get(), packet);
+        m_check.result(sent);
+        for (;;) {
+            const int got = Av::lib().avcodec_receive_frame(m_decoder.get(), m_frame.get());
+            if (got < 0) {
+                m_check.result(got);
+                if (got != AVERROR_INVALIDDATA)
+                    return;
+                continue;
+            }
+            m_check.kept(m_frame.get());
+            Av::lib().av_frame_unref(m_frame.get());
+        }
+    }
+
+private:
+    // A codec that this FFmpeg cannot decode is copied unchecked.
+    CodecContextPtr m_decoder;
+    FramePtr m_frame = makeFrame();
+    DecodeCheck m_check;
 };
 
 std::optional<FirstPacket> firstPacketFrom(AVFormatContext *input, int stream, double at)
@@ -801,15 +914,31 @@ bool copyToMp4(const QString &input, const QString &output, bool keepAudio, std:
         check(began, "begin output");
 
         std::vector<bool> done(in->nb_streams, false);
+        std::vector<std::unique_ptr<CopyCheck>> checks(in->nb_streams);
+        for (unsigned i = 0; i < in->nb_streams; ++i) {
+            if (mapping[i] >= 0)
+                checks[i] = std::make_unique<CopyCheck>(in->streams[i]);
+        }
+        LengthCheck length;
+        const ReadWatch watch(in.get());
         PacketPtr packet = makePacket();
         qint64 videoPackets = 0;
         for (;;) {
             control.checkCancelled();
             const int read = Av::lib().av_read_frame(in.get(), packet.get());
-            if (read == AVERROR_EOF)
+            if (watch.damaged())
+                throw corrupt();
+            if (read == AVERROR_EOF) {
+                length.atEnd(in.get(), end);
+                for (const auto &check : checks) {
+                    if (check)
+                        check->decode(nullptr);
+                }
                 break;
+            }
             checkRead(read);
             const int index = packet->stream_index;
+            length.read(packet.get(), in->streams[index]);
             if (mapping[index] < 0 || done[index]) {
                 Av::lib().av_packet_unref(packet.get());
                 continue;
@@ -827,6 +956,7 @@ bool copyToMp4(const QString &input, const QString &output, bool keepAudio, std:
                 Av::lib().av_packet_unref(packet.get());
                 continue;
             }
+            checks[index]->decode(packet.get());
             if (start != 0) {
                 const int64_t offset = toStreamTime(start, from->time_base);
                 if (packet->pts != AV_NOPTS_VALUE)

@@ -72,7 +72,7 @@ qint64 videoBitRate(const VideoFacts &facts, QSize size, const QString &quality,
 // Re-encodes the first video stream (H.264) and, when keepAudio is set, the first audio
 // stream (AAC, 2 channels, 48 kHz, 128 kbit/s) into an MPEG-4 file at `output`.
 // Throws AvError when the input cannot be opened, Failure("corrupt") when the input
-// was cut short or its container is damaged, Failure("videoCodec") when its video or
+// was cut short or its container or data is damaged, Failure("videoCodec") when its video or
 // sound cannot be decoded or the output cannot be written, and Cancelled.
 // The output file is left for the caller to remove.
 void transcode(const QString &input, const QString &output, const QString &quality, int maxHeight, bool keepAudio,
@@ -84,7 +84,8 @@ void transcode(const QString &input, const QString &output, const QString &quali
 // the frames asked for (the start is no key frame, or frames are reordered and the cut
 // ends before the file does), nothing is written. Answers whether the file was written; false also when
 // a stream's codec does not fit MPEG-4 or writing fails. Throws Failure("corrupt")
-// when the input was cut short or its container is damaged, and Cancelled.
+// when the input was cut short or its container or data is damaged (what is copied
+// is decoded to find out), and Cancelled.
 bool copyToMp4(const QString &input, const QString &output, bool keepAudio, std::optional<TimeRange> range, bool exact,
                const Control &control);
 

@@ -21,11 +21,15 @@ Q_LOGGING_CATEGORY(lcHandoff, "lumaro.handoff", QtWarningMsg)
 namespace {
 
 constexpr int connectTimeoutMs = 2000;
-constexpr int answerTimeoutMs = 5000;
+constexpr int writeTimeoutMs = 5000;
+// The running app answers from its interface thread, which can be held for seconds
+// while it starts up on a loaded machine; a launch that gave up sooner would report a
+// failure for arguments the app then acts on anyway.
+constexpr int answerTimeoutMs = 15000;
 // A sender that stalls mid-message must not hold a connection slot for long.
 constexpr int readTimeoutMs = 5000;
 // Longer than one launch can spend handing over (two tries of connect, write, answer).
-constexpr int claimLockTimeoutMs = 30000;
+constexpr int claimLockTimeoutMs = 2 * (connectTimeoutMs + writeTimeoutMs + answerTimeoutMs) + 1000;
 constexpr char taken = 1;
 
 bool isPlainEdition(const QString &edition)
@@ -144,7 +148,7 @@ std::optional<Handoff::Outcome> Handoff::deliver(const QString &path, const std:
         return Outcome::failed;
     socket.write(*frame);
     while (socket.bytesToWrite() > 0) {
-        if (!socket.waitForBytesWritten(answerTimeoutMs))
+        if (!socket.waitForBytesWritten(writeTimeoutMs))
             return Outcome::failed;
     }
     if (!socket.waitForReadyRead(answerTimeoutMs))

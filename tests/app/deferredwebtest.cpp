@@ -26,6 +26,9 @@ public:
     EngineTarget &engine() override { return fake; }
     QStringList toolList() const override { return fake.listed.values(); }
     void start() override { ++starts; }
+    void openEditor(const Tool &tool, const QList<QUrl> &files) override { editors.append({ tool.slug, files }); }
+
+    QList<QPair<QString, QList<QUrl>>> editors;
 };
 
 Tool localTool(const QString &slug)
@@ -118,6 +121,28 @@ private Q_SLOTS:
         QVERIFY(output.open(QIODevice::ReadOnly));
         QCOMPARE(output.readAll(), QByteArray("engine"));
         QCOMPARE(web.tools(), QSet<QString> { QStringLiteral("tool-x") });
+    }
+
+    // An editor asked for before the module is loaded loads it and reaches its editors
+    // with the files; without the module nothing opens and nothing breaks.
+    void openEditorLoadsTheModule()
+    {
+        FakeParts *made = nullptr;
+        DeferredWeb web(setup(), [&](const WebParts::Setup &) {
+            auto parts = std::make_unique<FakeParts>();
+            made = parts.get();
+            return parts;
+        });
+        const QList<QUrl> files { QUrl::fromLocalFile(QStringLiteral("/tmp/a.pdf")) };
+        web.openEditor(localTool(QStringLiteral("edit-pdf")), files);
+        QVERIFY(made);
+        QCOMPARE(made->editors.size(), 1);
+        QCOMPARE(made->editors.constFirst().first, QStringLiteral("edit-pdf"));
+        QCOMPARE(made->editors.constFirst().second, files);
+
+        DeferredWeb none(setup(), [](const WebParts::Setup &) { return std::unique_ptr<WebParts>(); });
+        none.openEditor(localTool(QStringLiteral("edit-pdf")), files);
+        QVERIFY(none.settled());
     }
 
     // Without the module the engine lists nothing, a wait for it ends, and a run that

@@ -35,6 +35,7 @@
 
 Q_IMPORT_QML_PLUGIN(Lumaro_AppPlugin)
 Q_IMPORT_QML_PLUGIN(Lumaro_ShellPlugin)
+Q_IMPORT_QML_PLUGIN(Lumaro_HomePlugin)
 Q_IMPORT_QML_PLUGIN(Lumaro_MainPlugin)
 Q_IMPORT_QML_PLUGIN(Lumaro_WindowPlugin)
 

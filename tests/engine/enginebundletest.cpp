@@ -84,6 +84,8 @@ struct PdfStructure {
     QStringList fields;
     // Bookmarks that lead to a page, as "title@page".
     QStringList outlines;
+    // Bookmarks that lead to no page of the file.
+    int danglingOutlines = 0;
     int labelRanges = 0;
     QJsonObject objects;
 };
@@ -100,14 +102,16 @@ QByteArray qpdfOutput(const QStringList &arguments, int *exitCode)
     return qpdf.readAllStandardOutput();
 }
 
-void addOutlines(const QJsonArray &items, QStringList *into)
+void addOutlines(const QJsonArray &items, QStringList *into, int *dangling)
 {
     for (const QJsonValue &item : items) {
         const QJsonObject outline = item.toObject();
         if (outline.value(u"destpageposfrom1"_s).isDouble())
             into->append(
                 u"%1@%2"_s.arg(outline.value(u"title"_s).toString()).arg(outline.value(u"destpageposfrom1"_s).toInt()));
-        addOutlines(outline.value(u"kids"_s).toArray(), into);
+        else
+            ++*dangling;
+        addOutlines(outline.value(u"kids"_s).toArray(), into, dangling);
     }
 }
 
@@ -129,7 +133,7 @@ PdfStructure readStructure(const QString &path)
     structure.pages = int(json.value(u"pages"_s).toArray().size());
     for (const QJsonValue &field : json.value(u"acroform"_s).toObject().value(u"fields"_s).toArray())
         structure.fields.append(field.toObject().value(u"fullname"_s).toString());
-    addOutlines(json.value(u"outlines"_s).toArray(), &structure.outlines);
+    addOutlines(json.value(u"outlines"_s).toArray(), &structure.outlines, &structure.danglingOutlines);
     structure.labelRanges = int(json.value(u"pagelabels"_s).toArray().size());
     // Version 2 of qpdf's JSON holds the objects as its second "qpdf" entry.
     structure.objects = json.value(u"qpdf"_s).toArray().at(1).toObject();
@@ -167,8 +171,9 @@ class EngineBundleTest : public QObject {
     }
 
     // A PDF of `pages` pages with what a page tool must carry along: a form field
-    // whose widget is on page 1, bookmarks to the first and the last page, and page
-    // labels (i, then "<tag>-1", "<tag>-2", ...).
+    // whose widget is on page 1, bookmarks to the first and the last page (the first
+    // holding one to the last page, "<tag> child"), and page labels (i, then
+    // "<tag>-1", "<tag>-2", ...).
     QUrl formPdf(const QString &name, const QByteArray &tag, int pages)
     {
         const int firstPage = 8;
@@ -176,6 +181,7 @@ class EngineBundleTest : public QObject {
         for (int i = 0; i < pages; ++i)
             kids += QByteArray::number(firstPage + 2 * i) + " 0 R ";
         const QByteArray last = QByteArray::number(firstPage + 2 * (pages - 1));
+        const QByteArray child = QByteArray::number(firstPage + 2 * pages);
         QList<QByteArray> objects {
             "<< /Type /Catalog /Pages 2 0 R /AcroForm << /Fields [4 0 R] /DA (/Helv 0 Tf 0 g) >> /Outlines 5 0 R "
             "/PageLabels << /Nums [0 << /S /r >> 1 << /S /D /P ("
@@ -185,7 +191,8 @@ class EngineBundleTest : public QObject {
             "<< /FT /Tx /T (" + tag + "field) /V (" + tag
                 + "value) /Type /Annot /Subtype /Widget /Rect [100 600 300 630] /P 8 0 R >>",
             "<< /Type /Outlines /First 6 0 R /Last 7 0 R /Count 2 >>",
-            "<< /Title (" + tag + " first) /Parent 5 0 R /Next 7 0 R /Dest [8 0 R /Fit] >>",
+            "<< /Title (" + tag + " first) /Parent 5 0 R /Next 7 0 R /Dest [8 0 R /XYZ 0 792 null] /First " + child
+                + " 0 R /Last " + child + " 0 R /Count 1 >>",
             "<< /Title (" + tag + " last) /Parent 5 0 R /Prev 6 0 R /Dest [" + last + " 0 R /Fit] >>",
         };
         for (int i = 0; i < pages; ++i) {
@@ -196,6 +203,7 @@ class EngineBundleTest : public QObject {
             objects.append(EngineFixtures::pdfStream(
                 {}, "BT /F1 24 Tf 100 700 Td (" + tag + " page " + QByteArray::number(i + 1) + ") Tj ET"));
         }
+        objects.append("<< /Title (" + tag + " child) /Parent 6 0 R /Dest [" + last + " 0 R /Fit] >>");
         const QString path = m_dir.filePath(name);
         if (!EngineFixtures::writePdf(path, objects))
             qFatal("cannot write a test PDF");
@@ -619,8 +627,10 @@ private Q_SLOTS:
     }
 
     // Tools that move pages keep what the pages carry: the form fields whose widgets
-    // they hold, the bookmarks that lead to them (the first file's, for a merge) and
-    // the page labels; qpdf finds nothing wrong with the result.
+    // they hold, the bookmarks that lead to them (every file's, for a merge, each
+    // leading to its own page of the result; a bookmark whose page is gone goes, and
+    // what it held moves up) and the page labels; qpdf finds nothing wrong with the
+    // result. `outlines` holds each result's bookmarks, in order, joined by ", ".
     void pageToolsKeepFormsBookmarksAndLabels_data()
     {
         QTest::addColumn<QString>("slug");
@@ -630,14 +640,23 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("fields");
         QTest::addColumn<QStringList>("outlines");
         QTest::newRow("merge") << u"merge-pdf"_s << 2 << Values {} << 5 << QStringList { u"Afield"_s, u"Bfield"_s }
-                               << QStringList { u"A first@1"_s, u"A last@3"_s };
+                               << QStringList { u"A first@1, A child@3, A last@3, B first@4, B child@5, B last@5"_s };
         QTest::newRow("split") << u"split-pdf"_s << 1
                                << Values { { u"splitMode"_s, u"ranges"_s }, { u"ranges"_s, u"1-2"_s } } << 2
                                << QStringList { u"Afield"_s } << QStringList { u"A first@1"_s };
+        QTest::newRow("split into single pages")
+            << u"split-pdf"_s << 1 << Values { { u"splitMode"_s, u"each"_s } } << 1 << QStringList { u"Afield"_s }
+            << QStringList { u"A first@1"_s, QString(), u"A child@1, A last@1"_s };
+        QTest::newRow("split every two pages")
+            << u"split-pdf"_s << 1 << Values { { u"splitMode"_s, u"every"_s }, { u"every"_s, u"2"_s } } << 2
+            << QStringList { u"Afield"_s } << QStringList { u"A first@1"_s, u"A child@1, A last@1"_s };
         QTest::newRow("organize") << u"organize-pdf"_s << 1 << Values { { u"order"_s, u"3, 1-2"_s } } << 3
-                                  << QStringList { u"Afield"_s } << QStringList { u"A first@2"_s, u"A last@1"_s };
+                                  << QStringList { u"Afield"_s } << QStringList { u"A first@2, A child@1, A last@1"_s };
+        QTest::newRow("organize without the first page")
+            << u"organize-pdf"_s << 1 << Values { { u"order"_s, u"3, 2"_s } } << 2 << QStringList()
+            << QStringList { u"A child@1, A last@1"_s };
         QTest::newRow("rotate") << u"rotate-pdf"_s << 1 << Values { { u"angle"_s, u"90"_s } } << 3
-                                << QStringList { u"Afield"_s } << QStringList { u"A first@1"_s, u"A last@3"_s };
+                                << QStringList { u"Afield"_s } << QStringList { u"A first@1, A child@3, A last@3"_s };
     }
 
     void pageToolsKeepFormsBookmarksAndLabels()
@@ -655,16 +674,22 @@ private Q_SLOTS:
         QVERIFY(readStructure(inputs[0].toLocalFile()).checks);
 
         const Outcome outcome = run(slug, inputs, values);
-        QVERIFY(!outcome.outputs.isEmpty());
-        EXPECT_RESULTS(outcome, int(outcome.outputs.size()));
-        const PdfStructure result = readStructure(outcome.outputs[0].toLocalFile());
-        QVERIFY(result.checks);
-        QCOMPARE(result.pages, pages);
-        QStringList sortedFields = result.fields;
-        sortedFields.sort();
-        QCOMPARE(sortedFields, fields);
-        QCOMPARE(result.outlines, outlines);
-        QVERIFY(result.labelRanges > 0);
+        EXPECT_RESULTS(outcome, int(outlines.size()));
+        QStringList found;
+        for (qsizetype i = 0; i < outcome.outputs.size(); ++i) {
+            const PdfStructure result = readStructure(outcome.outputs[i].toLocalFile());
+            QVERIFY2(result.checks, qPrintable(outcome.outputs[i].fileName()));
+            QCOMPARE(result.danglingOutlines, 0);
+            QVERIFY(result.labelRanges > 0);
+            found.append(result.outlines.join(u", "_s));
+            if (i == 0) {
+                QCOMPARE(result.pages, pages);
+                QStringList sortedFields = result.fields;
+                sortedFields.sort();
+                QCOMPARE(sortedFields, fields);
+            }
+        }
+        QCOMPARE(found, outlines);
     }
 
     // A picture's transparency (its /SMask) holds coverage, not colours: it stays as
@@ -1424,28 +1449,44 @@ private Q_SLOTS:
             QVERIFY(!report.message.contains(u"broken one"_s));
     }
 
-    // A file locked with a password says so, for each tool that reads PDFs.
+    // A file locked with a password says so, for each tool that reads PDFs. One that
+    // opens without asking (an empty password, with its owner's limits on what may be
+    // done with it) is refused alike: the tools take no password, and the lock and its
+    // limits would be lost from what they write.
     void aLockedPdfAsksForItsPassword_data()
     {
         QTest::addColumn<QString>("slug");
-        QTest::newRow("merge-pdf") << u"merge-pdf"_s;
-        QTest::newRow("watermark-pdf") << u"watermark-pdf"_s;
-        QTest::newRow("protect-pdf") << u"protect-pdf"_s;
-        QTest::newRow("split-pdf") << u"split-pdf"_s;
-        QTest::newRow("rotate-pdf") << u"rotate-pdf"_s;
+        QTest::addColumn<QString>("password");
+        for (const char *slug :
+             { "merge-pdf", "watermark-pdf", "protect-pdf", "split-pdf", "rotate-pdf", "organize-pdf" }) {
+            QTest::addRow("%s", slug) << QString::fromLatin1(slug) << u"u"_s;
+            QTest::addRow("%s, empty password", slug) << QString::fromLatin1(slug) << QString();
+        }
+        QTest::newRow("merge-pdf, empty password, first") << u"merge-pdf"_s << QString();
     }
     void aLockedPdfAsksForItsPassword()
     {
         QFETCH(QString, slug);
+        QFETCH(QString, password);
         const QUrl plain = pdf(u"open.pdf"_s, 1);
         const QString locked = m_dir.filePath(u"locked with a password.pdf"_s);
         QFile::remove(locked);
         QProcess qpdf;
-        qpdf.start(u"qpdf"_s, { u"--encrypt"_s, u"u"_s, u"o"_s, u"256"_s, u"--"_s, plain.toLocalFile(), locked });
+        qpdf.start(
+            u"qpdf"_s,
+            { u"--encrypt"_s, password, u"o"_s, u"256"_s, u"--print=none"_s, u"--"_s, plain.toLocalFile(), locked });
         QVERIFY(qpdf.waitForFinished(30000) && qpdf.exitCode() == 0);
-        const Outcome outcome
-            = run(slug, { plain, QUrl::fromLocalFile(locked) },
-                  { { u"text"_s, u"mark"_s }, { u"password"_s, u"new"_s }, { u"splitMode"_s, u"each"_s } });
+        // Organizing reads one file.
+        QList<QUrl> inputs { QUrl::fromLocalFile(locked) };
+        if (slug != u"organize-pdf"_s)
+            inputs.prepend(plain);
+        if (QByteArray(QTest::currentDataTag()).endsWith("first"))
+            std::reverse(inputs.begin(), inputs.end());
+        const Outcome outcome = run(slug, inputs,
+                                    { { u"text"_s, u"mark"_s },
+                                      { u"password"_s, u"new"_s },
+                                      { u"splitMode"_s, u"each"_s },
+                                      { u"order"_s, u"1"_s } });
         QVERIFY(outcome.apiError);
         QCOMPARE(outcome.apiError->code(), u"encrypted"_s);
         QCOMPARE(outcome.apiError->message(), u"locked with a password.pdf: message for encrypted"_s);

@@ -8,6 +8,7 @@ extern "C" {
 }
 
 #include <QFile>
+#include <QFileInfo>
 #include <QRandomGenerator>
 
 #include <cmath>
@@ -397,6 +398,29 @@ qint64 lastPacketEndBefore(const QString &path, qint64 limit)
     av_packet_free(&packet);
     avformat_close_input(&in);
     return end;
+}
+
+Span middleVideoPacket(const QString &path)
+{
+    AVFormatContext *in = nullptr;
+    if (avformat_open_input(&in, QFile::encodeName(path).constData(), nullptr, nullptr) < 0)
+        return {};
+    Span best;
+    if (avformat_find_stream_info(in, nullptr) >= 0) {
+        const int video = av_find_best_stream(in, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
+        const qint64 middle = QFileInfo(path).size() / 2;
+        AVPacket *packet = av_packet_alloc();
+        while (video >= 0 && av_read_frame(in, packet) >= 0) {
+            if (packet->stream_index == video && packet->pos >= 0 && packet->size > 64
+                && !(packet->flags & AV_PKT_FLAG_KEY)
+                && (best.size == 0 || std::abs(packet->pos - middle) < std::abs(best.pos - middle)))
+                best = { packet->pos, packet->size };
+            av_packet_unref(packet);
+        }
+        av_packet_free(&packet);
+    }
+    avformat_close_input(&in);
+    return best;
 }
 
 }

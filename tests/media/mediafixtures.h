@@ -81,4 +81,12 @@ Probe probe(const QString &path);
 // Where the last packet that ends before byte `limit` of the file ends; -1 when none.
 qint64 lastPacketEndBefore(const QString &path, qint64 limit);
 
+// Where the bytes of the video packet nearest the middle of the file lie, skipping
+// key frames; size 0 when none.
+struct Span {
+    qint64 pos = 0;
+    qint64 size = 0;
+};
+Span middleVideoPacket(const QString &path);
+
 }

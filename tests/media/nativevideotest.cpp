@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -48,6 +49,25 @@ class NativeVideoTest : public QObject {
         if (!QFileInfo::exists(clip))
             Fixtures::makeClip(clip, spec);
         return clip;
+    }
+
+    // The tool fails on the input as on a damaged file, and leaves no folder behind.
+    void failsAsDamaged(const QString &slug, const QString &input, const Options &values)
+    {
+        const QStringList before = nativeFolders();
+        std::optional<APIError> error;
+        try {
+            const QList<QUrl> outputs = runTool(slug, { input }, values);
+            const Fixtures::Probe probe = Fixtures::probe(outputs.value(0).toLocalFile());
+            QDir(QFileInfo(outputs.value(0).toLocalFile()).absolutePath()).removeRecursively();
+            QFAIL(qPrintable(QStringLiteral("the run wrote %1 s of picture").arg(probe.videoDuration)));
+        } catch (const APIError &caught) {
+            error = caught;
+        }
+        QVERIFY(error);
+        QCOMPARE(error->kind(), APIError::Kind::tool);
+        QCOMPARE(error->code(), QStringLiteral("corrupt"));
+        QCOMPARE(nativeFolders(), before);
     }
 
 private Q_SLOTS:
@@ -528,17 +548,74 @@ private Q_SLOTS:
         QVERIFY(at > 0 && file.resize(at));
         file.close();
 
-        const QStringList before = nativeFolders();
-        std::optional<APIError> error;
-        try {
-            runTool(slug, { input }, values);
-        } catch (const APIError &caught) {
-            error = caught;
+        failsAsDamaged(slug, input, values);
+    }
+
+    // Damage inside a file (bytes a disk or a transfer spoilt) or a cut in a container
+    // without an index opens and mostly plays: no tool passes off a result with frames
+    // or sound missing, or with the damage carried into it.
+    void damagedFileFailsAsDamaged_data()
+    {
+        QTest::addColumn<QString>("container");
+        QTest::addColumn<QString>("damage");
+        QTest::addColumn<QString>("slug");
+        QTest::addColumn<Options>("values");
+        const QList<std::pair<const char *, Options>> tools {
+            { "compress-video", Options() },
+            { "mov-to-mp4", Options() },
+            { "mute-video", Options() },
+            { "trim-video", Options { { "startSec", "0" }, { "endSec", "3" } } },
+            { "trim-video", Options { { "startSec", "0.5" }, { "endSec", "3" } } },
+        };
+        const QList<std::pair<const char *, const char *>> cases {
+            { "mp4", "packet" }, { "mkv", "packet" }, { "mkv", "stretch" }, { "mkv", "cut" }, { "avi", "cut" },
+        };
+        for (const auto &[container, damage] : cases) {
+            for (const auto &[slug, values] : tools) {
+                const QString tag = QStringLiteral("%1 %2, %3 %4")
+                                        .arg(QLatin1String(container), QLatin1String(damage), QLatin1String(slug),
+                                             values.value(QStringLiteral("startSec")));
+                QTest::newRow(qPrintable(tag.trimmed()))
+                    << QString::fromLatin1(container) << QString::fromLatin1(damage) << QString::fromLatin1(slug)
+                    << values;
+            }
         }
-        QVERIFY(error);
-        QCOMPARE(error->kind(), APIError::Kind::tool);
-        QCOMPARE(error->code(), QStringLiteral("corrupt"));
-        QCOMPARE(nativeFolders(), before);
+    }
+    void damagedFileFailsAsDamaged()
+    {
+        QFETCH(QString, container);
+        QFETCH(QString, damage);
+        QFETCH(QString, slug);
+        QFETCH(Options, values);
+        ClipSpec spec;
+        spec.videoBitRate = 1500000;
+        const QString whole = clipOnce(QStringLiteral("whole.") + container, spec);
+        const QString input = path(QStringLiteral("damaged.") + container);
+        QFile::remove(input);
+        QVERIFY(QFile::copy(whole, input));
+        QFile file(input);
+        QVERIFY(file.open(QIODevice::ReadWrite));
+        QRandomGenerator noise(25);
+        const auto spoil = [&file, &noise](qint64 at, qint64 length) {
+            QByteArray bytes(length, Qt::Uninitialized);
+            for (char &byte : bytes)
+                byte = char(noise.bounded(256));
+            return file.seek(at) && file.write(bytes) == length;
+        };
+        if (damage == QLatin1String("packet")) {
+            // The middle of one picture's data: the container reads on, only the
+            // decoder can tell.
+            const Fixtures::Span packet = Fixtures::middleVideoPacket(whole);
+            QVERIFY(packet.size > 0);
+            QVERIFY(spoil(packet.pos + packet.size / 4, packet.size / 2));
+        } else if (damage == QLatin1String("stretch")) {
+            QVERIFY(spoil(file.size() / 2, 32 * 1024));
+        } else {
+            QVERIFY(file.resize(file.size() * 2 / 3));
+        }
+        file.close();
+
+        failsAsDamaged(slug, input, values);
     }
 
     void unreadableFile()

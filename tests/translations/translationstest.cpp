@@ -41,7 +41,9 @@ QList<Entry> readTs(const QString &path)
         } else if (xml.isStartElement() && xml.name() == QLatin1String("translation")) {
             const QString type = xml.attributes().value(QLatin1String("type")).toString();
             current.finished = type.isEmpty();
-            current.translation = xml.readElementText();
+            // A sentence that counts holds one form per plural; their texts together
+            // stand for the translation.
+            current.translation = xml.readElementText(QXmlStreamReader::IncludeChildElements);
         } else if (xml.isEndElement() && xml.name() == QLatin1String("message")) {
             entries.append(current);
         }

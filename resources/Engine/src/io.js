@@ -191,6 +191,7 @@ export class Output {
     }
 }
 
+// `bytes`: the output's bytes, or a Blob of them.
 export async function writeOutput(job, index, bytes, isCancelled) {
     if (isCancelled())
         throw new Cancelled();

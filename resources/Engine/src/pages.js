@@ -1,9 +1,11 @@
 // Tools that pick, order and turn whole pages. qpdf's page selection does the work: it
-// keeps what the pages take with them (form fields, the first file's bookmarks, page
-// labels), and it copies pages without reading their contents.
+// keeps what the pages take with them (form fields, page labels, the first file's
+// bookmarks, which outlines.js mends where they are not what the result should hold),
+// and it copies pages without reading their contents.
 import { baseName, fail, progress, readInput } from "./io.js";
+import { losesOutlines, mapOutlines, mayHaveOutlines, readOutlines, writeOutlines } from "./outlines.js";
 import { loadPdf, parseRanges } from "./pdf.js";
-import { runQpdf, saveQpdfOutput } from "./qpdf.js";
+import { qpdfOutput, refuseLocked, runQpdf, saveQpdfOutput } from "./qpdf.js";
 
 function succeeded(run) {
     return run.status === 0 || run.status === 3;
@@ -33,14 +35,66 @@ async function pageCount(input, job, file) {
     return count;
 }
 
+// Saves the file `name` that qpdf wrote in `module` as the job's output `index`, with
+// the outline `outline` (pages from 0 of that file) written into it first unless it
+// is null; false when qpdf wrote no such file.
+async function saveWithOutlines(module, name, outline, job, index, isCancelled, file) {
+    if (!outline)
+        return saveQpdfOutput(module, name, job, index, isCancelled);
+    const bytes = qpdfOutput(module, name);
+    if (!bytes)
+        return false;
+    module.FS.unlink(`/${name}`);
+    return saveQpdfOutput(await writeOutlines(bytes, outline, file), "out.pdf", job, index, isCancelled);
+}
+
 // Saves the pages of `input` in the order `ranges` ([from, to] from 1) gives, as the
 // job's output `index`.
 async function savePages(input, file, ranges, job, index, isCancelled) {
+    // qpdf keeps every bookmark of the file, those of the pages it leaves out too,
+    // which then lead nowhere: the outline is written again when there are such.
+    let outline = null;
+    if (mayHaveOutlines(input)) {
+        const { outlines } = await readOutlines(input, file);
+        // Where each page of the input goes (the first place, for one taken twice).
+        const placeOf = new Map();
+        let next = 0;
+        for (const [from, last] of ranges) {
+            for (let page = from - 1; page < last; ++page, ++next) {
+                if (!placeOf.has(page))
+                    placeOf.set(page, next);
+            }
+        }
+        const where = (page) => placeOf.get(page) ?? -1;
+        if (losesOutlines(outlines, where))
+            outline = mapOutlines(outlines, where);
+    }
     const selection = ranges.map(([from, to]) => (from === to ? `${from}` : `${from}-${to}`)).join(",");
     const run = await runQpdf(["/in.pdf", "--pages", ".", selection, "--", "/out.pdf"], { "in.pdf": input });
     await check(run, job, [file]);
-    if (!(await saveQpdfOutput(run.module, "out.pdf", job, index, isCancelled)))
+    if (!(await saveWithOutlines(run.module, "out.pdf", outline, job, index, isCancelled, file)))
         throw fail("corrupt", file);
+}
+
+// The outline of the files joined in this order, each file's bookmarks leading to its
+// pages in the result; null when the first file's own, which qpdf keeps, is all.
+async function joinedOutlines(inputs) {
+    const later = await Promise.all(inputs.slice(1));
+    if (!later.some(mayHaveOutlines))
+        return null;
+    const read = [];
+    for (let i = 0; i < inputs.length; ++i)
+        read.push(await readOutlines(await inputs[i], i));
+    if (!read.slice(1).some((file) => file.outlines.length > 0))
+        return null;
+    const joined = [];
+    let offset = 0;
+    for (const file of read) {
+        const first = offset;
+        joined.push(...mapOutlines(file.outlines, (page) => first + page));
+        offset += file.pages;
+    }
+    return joined;
 }
 
 // The parts qpdf split `input` into, every `every` pages, in page order, each with
@@ -60,21 +114,29 @@ async function splitEvery(input, every, job, file) {
 
 export const pageTools = {
     "merge-pdf": async (job, ctx) => {
+        progress(job, 0, job.files.length, 0);
+        // Read side by side.
+        const inputs = job.files.map((_, i) => readInput(job, i));
+        for (let i = 0; i < inputs.length; ++i)
+            await refuseLocked(await inputs[i], i);
+        ctx.check();
+        const outline = await joinedOutlines(inputs);
+        ctx.check();
         const files = {};
         const args = [];
-        progress(job, 0, job.files.length, 0);
-        for (let i = 0; i < job.files.length; ++i) {
-            // Read side by side, while qpdf's module is made.
-            files[`${i}.pdf`] = readInput(job, i);
+        for (let i = 0; i < inputs.length; ++i) {
+            // Held by `files` alone, which qpdf's run empties.
+            files[`${i}.pdf`] = inputs[i];
             // The first file is the one the others join, so its document keeps its
             // bookmarks, and the form fields of every file come along with their pages.
             // Each file names its pages: qpdf reads a name alone as a page range.
             args.push(...(i === 0 ? [`/${i}.pdf`, "--pages", ".", "1-z"] : [`/${i}.pdf`, "1-z"]));
         }
+        inputs.length = 0;
         const run = await runQpdf([...args, "--", "/out.pdf"], files);
         ctx.check();
         await check(run, job, job.files.map((_, i) => i));
-        if (!(await saveQpdfOutput(run.module, "out.pdf", job, 0, ctx.isCancelled)))
+        if (!(await saveWithOutlines(run.module, "out.pdf", outline, job, 0, ctx.isCancelled)))
             throw fail("corrupt");
         return [{ name: `${baseName(job.files[0].name)}-merged.pdf` }];
     },
@@ -92,13 +154,20 @@ export const pageTools = {
             ctx.check();
             progress(job, i, job.files.length, 0);
             const input = await readInput(job, i);
+            await refuseLocked(input, i);
             const name = (from, to) => `${baseName(job.files[i].name)}-${from === to ? from : `${from}-${to}`}.pdf`;
             if (mode === "each" || mode === "every") {
+                // qpdf writes the parts without bookmarks: each gets those of its pages.
+                const outlines = mayHaveOutlines(input) ? (await readOutlines(input, i)).outlines : [];
                 // One pass over the file for all its parts.
                 const { module, parts } = await splitEvery(input, every, job, i);
                 for (const part of parts) {
                     ctx.check();
-                    await saveQpdfOutput(module, part.name, job, results.length, ctx.isCancelled);
+                    const outline = mapOutlines(outlines,
+                        (page) => (page >= part.from - 1 && page < part.to ? page - (part.from - 1) : -1));
+                    if (!(await saveWithOutlines(module, part.name, outline.length > 0 ? outline : null, job,
+                        results.length, ctx.isCancelled, i)))
+                        throw fail("corrupt", i);
                     results.push({ name: name(part.from, part.to) });
                 }
             } else {
@@ -115,6 +184,7 @@ export const pageTools = {
 
     "organize-pdf": async (job, ctx) => {
         const input = await readInput(job, 0);
+        await refuseLocked(input, 0);
         const order = parseRanges(job.o.order, await pageCount(input, job, 0));
         ctx.check();
         await savePages(input, 0, order, job, 0, ctx.isCancelled);
@@ -130,9 +200,10 @@ export const pageTools = {
         for (let i = 0; i < job.files.length; ++i) {
             ctx.check();
             progress(job, i, job.files.length, 0);
+            const input = await readInput(job, i);
+            await refuseLocked(input, i);
             // "+" turns each page on from where it stands.
-            const run = await runQpdf([`--rotate=+${angle}:1-z${which}`, "/in.pdf", "/out.pdf"],
-                { "in.pdf": await readInput(job, i) });
+            const run = await runQpdf([`--rotate=+${angle}:1-z${which}`, "/in.pdf", "/out.pdf"], { "in.pdf": input });
             await check(run, job, [i]);
             if (!(await saveQpdfOutput(run.module, "out.pdf", job, results.length, ctx.isCancelled)))
                 throw fail("corrupt", i);

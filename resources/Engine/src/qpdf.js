@@ -6,6 +6,8 @@ let wasmUrl = null;
 
 const maxPasswordBytes = 127;
 
+const outputPartSize = 4 << 20;
+
 function randomPassword() {
     const bytes = crypto.getRandomValues(new Uint8Array(24));
     return Array.from(bytes, (b) => b.toString(16).padStart(2, "0")).join("");
@@ -24,16 +26,25 @@ async function wasmBlobUrl() {
 // Runs qpdf once in a fresh module (qpdf keeps state between runs of one): `files`
 // (name → bytes, or a promise of them, read while the module is made) are placed in
 // its root folder first, and the module is returned so the caller reads what qpdf
-// wrote there. The module holds the inputs until the caller lets it go. Exit status 3
-// is success with warnings.
+// wrote there. `files` is emptied, so that the inputs are let go once qpdf is done
+// with them, before its output is read. Exit status 3
+// is success with warnings. `text` holds all that qpdf printed, `out` its standard
+// output alone (where its JSON goes, without the warnings).
 export async function runQpdf(args, files) {
     const url = await wasmBlobUrl();
     const messages = [];
+    const out = [];
+    const print = (...parts) => {
+        const line = parts.join(" ");
+        messages.push(line);
+        out.push(line);
+    };
+    const printError = (...parts) => messages.push(parts.join(" "));
     const log = console.log;
     const error = console.error;
     // qpdf's messages go to the console, which the module binds when it is made.
-    console.log = (...parts) => messages.push(parts.join(" "));
-    console.error = (...parts) => messages.push(parts.join(" "));
+    console.log = print;
+    console.error = printError;
     let made;
     try {
         made = createModule({ locateFile: () => url, noInitialRun: true });
@@ -42,14 +53,18 @@ export async function runQpdf(args, files) {
         console.error = error;
     }
     const names = Object.keys(files);
-    const [module, ...contents] = await Promise.all([made, ...names.map((name) => files[name])]);
+    const reads = names.map((name) => files[name]);
+    for (const name of names)
+        delete files[name];
+    const [module, ...contents] = await Promise.all([made, ...reads]);
+    reads.length = 0;
     // The module keeps the bytes it is given rather than a copy of them.
     names.forEach((name, i) => module.FS.writeFile(`/${name}`, contents[i], { canOwn: true }));
     contents.length = 0;
     let status = 0;
     const restore = [console.log, console.error];
-    console.log = (...parts) => messages.push(parts.join(" "));
-    console.error = (...parts) => messages.push(parts.join(" "));
+    console.log = print;
+    console.error = printError;
     try {
         status = module.callMain(args);
     } catch (thrown) {
@@ -63,11 +78,37 @@ export async function runQpdf(args, files) {
     // The inputs are let go before the caller reads the outputs.
     for (const name of names)
         module.FS.unlink(`/${name}`);
-    return { status: status ?? 0, text: messages.join("\n"), module };
+    return { status: status ?? 0, text: messages.join("\n"), out: out.join("\n"), module };
+}
+
+// Whether the bytes hold `word` (ASCII) anywhere.
+export function mentions(bytes, word) {
+    const first = word.charCodeAt(0);
+    for (let at = bytes.indexOf(first); at >= 0; at = bytes.indexOf(first, at + 1)) {
+        let i = 1;
+        while (i < word.length && bytes[at + i] === word.charCodeAt(i))
+            ++i;
+        if (i === word.length)
+            return true;
+    }
+    return false;
+}
+
+// A file locked with a password, even an empty one that opens it without asking, is
+// refused as the tools built on pdf-lib refuse it: the tools that call this take no
+// password, and qpdf would quietly drop the lock, and what it forbids, from what it
+// writes. The lock's dictionary is never packed in a compressed stream, so a file that
+// does not mention it has none.
+export async function refuseLocked(bytes, file) {
+    if (!mentions(bytes, "/Encrypt"))
+        return;
+    const run = await runQpdf(["--is-encrypted", "/in.pdf"], { "in.pdf": bytes });
+    if (run.status === 0)
+        throw fail("encrypted", file);
 }
 
 // A file qpdf wrote, or null when there is none.
-function qpdfOutput(module, name) {
+export function qpdfOutput(module, name) {
     try {
         return module.FS.readFile(`/${name}`);
     } catch (e) {
@@ -76,13 +117,26 @@ function qpdfOutput(module, name) {
 }
 
 // Saves the file `name` that qpdf wrote as the job's output `index` and removes it
-// from the module; false when qpdf wrote no such file.
+// from the module; false when qpdf wrote no such file. The file is read in parts, each
+// copied into the blob that goes to the app, so that the page never holds a second
+// whole copy of it beside the module's own.
 export async function saveQpdfOutput(module, name, job, index, isCancelled) {
-    const output = qpdfOutput(module, name);
-    if (!output)
+    let stream;
+    try {
+        stream = module.FS.open(`/${name}`, "r");
+    } catch (error) {
         return false;
+    }
+    const parts = [];
+    try {
+        const buffer = new Uint8Array(outputPartSize);
+        for (let read; (read = module.FS.read(stream, buffer, 0, buffer.length)) > 0;)
+            parts.push(new Blob([buffer.subarray(0, read)]));
+    } finally {
+        module.FS.close(stream);
+    }
     module.FS.unlink(`/${name}`);
-    await writeOutput(job, index, output, isCancelled);
+    await writeOutput(job, index, new Blob(parts), isCancelled);
     return true;
 }
 
@@ -106,6 +160,7 @@ export const qpdfTools = {
             ctx.check();
             progress(job, i, job.files.length, 0);
             const input = await readInput(job, i);
+            await refuseLocked(input, i);
             // The owner password is one nobody knows: whoever opens the file with the
             // user's password gets only the rights left ticked. Each password is joined
             // to its option, so no password can be read as another argument.

@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls.Basic
 import Lumaro.App
 import Lumaro.Window
+import Lumaro.Home
 
 // The one main window: its menu bar, built from the application's command table, and
 // the content view.
@@ -76,6 +77,9 @@ ApplicationWindow {
 
     ContentView {
         anchors.fill: parent
+        homePage: Component {
+            HomeView {}
+        }
         onOpenSettings: LumaroApp.trigger("settings")
     }
 }

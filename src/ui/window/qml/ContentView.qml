@@ -12,6 +12,9 @@ Item {
     signal openSettings
 
     readonly property bool dropping: windowDrop.containsDrag
+    // The pages that come with their own modules, handed in by the window that places
+    // this view; a page not handed in shows the placeholder.
+    property Component homePage: null
 
     WindowReactions {
         model: AppModel
@@ -64,8 +67,8 @@ Item {
             anchors.left: parent.left
             anchors.right: parent.right
             anchors.bottom: parent.bottom
-            // The pages come with their own modules; until then a placeholder names them.
-            sourceComponent: placeholder
+            sourceComponent: WindowRules.onHome(AppModel.path.length, AppModel.section) && root.homePage
+                             ? root.homePage : placeholder
         }
 
         Component {

@@ -1,0 +1,304 @@
+#include "homemodel.h"
+
+#include "alarm.h"
+#include "appmodel.h"
+#include "runner.h"
+#include "secretstore.h"
+#include "servicefixture.h"
+#include "session.h"
+#include "testenv.h"
+#include "updater.h"
+
+#include <QAbstractItemModelTester>
+#include <QSignalSpy>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+class IdleAlarm final : public Alarm {
+public:
+    void arm(std::chrono::milliseconds) override { }
+};
+
+Tool tool(const QString &slug, const QString &family = QStringLiteral("image"),
+          const QStringList &accept = { QStringLiteral(".jpg"), QStringLiteral(".png") })
+{
+    Tool made;
+    made.slug = slug;
+    made.name = slug;
+    made.nameFr = slug;
+    made.family = family;
+    made.mode = QStringLiteral("server");
+    made.accept = accept;
+    made.minFiles = 1;
+    made.maxFiles = 20;
+    return made;
+}
+
+QList<HomeEntry> entries(const QString &keys)
+{
+    QList<HomeEntry> list;
+    for (const QString &key : keys.split(QLatin1Char(' '), Qt::SkipEmptyParts))
+        list.append({ key, tool(key), {}, {} });
+    return list;
+}
+
+QString keys(const HomeToolList &list)
+{
+    QStringList found;
+    for (int row = 0; row < list.rowCount(); ++row)
+        found.append(list.data(list.index(row), HomeToolList::SlugRole).toString());
+    return found.join(QLatin1Char(' '));
+}
+
+// Every row signal a list emits, in order.
+struct RowSignals {
+    explicit RowSignals(QAbstractItemModel *model)
+        : inserted(model, &QAbstractItemModel::rowsInserted)
+        , removed(model, &QAbstractItemModel::rowsRemoved)
+        , moved(model, &QAbstractItemModel::rowsMoved)
+        , changed(model, &QAbstractItemModel::dataChanged)
+        , reset(model, &QAbstractItemModel::modelReset)
+    {
+    }
+    QString counts() const
+    {
+        return QStringLiteral("+%1 -%2 ~%3 *%4 !%5")
+            .arg(inserted.size())
+            .arg(removed.size())
+            .arg(moved.size())
+            .arg(changed.size())
+            .arg(reset.size());
+    }
+    QSignalSpy inserted, removed, moved, changed, reset;
+};
+
+}
+
+// The home page's lists keep their rows across rebuilds, and the page model follows
+// the real app model: nothing changed, no row signal; a change moves only what changed.
+class HomeModelTest : public QObject {
+    Q_OBJECT
+
+private:
+    ServiceFixture m_fixture;
+    MemorySecretStore m_secrets;
+    std::unique_ptr<Session> m_session;
+    std::unique_ptr<Runner> m_runner;
+    std::unique_ptr<Updater> m_updater;
+    std::unique_ptr<AppModel> m_model;
+
+private slots:
+    void initTestCase()
+    {
+        QString error;
+        QVERIFY2(m_fixture.start(&error), qPrintable(error));
+        SecretStore::setShared(&m_secrets);
+    }
+
+    void init()
+    {
+        m_model.reset();
+        m_session = std::make_unique<Session>(new IdleAlarm);
+        m_runner = std::make_unique<Runner>(m_fixture.defaults());
+        m_updater = std::make_unique<Updater>();
+        m_model = std::make_unique<AppModel>(*m_session, *m_runner, *m_updater, m_fixture.defaults());
+    }
+
+    void updateToolList_data()
+    {
+        QTest::addColumn<QString>("before");
+        QTest::addColumn<QString>("after");
+        QTest::addColumn<QString>("rowSignals");
+
+        QTest::newRow("nothing changed") << "a b c"
+                                         << "a b c"
+                                         << "+0 -0 ~0 *0 !0";
+        QTest::newRow("one added in the middle") << "a b c"
+                                                 << "a x b c"
+                                                 << "+1 -0 ~0 *0 !0";
+        QTest::newRow("one removed") << "a b c"
+                                     << "a c"
+                                     << "+0 -1 ~0 *0 !0";
+        QTest::newRow("one moved to the front") << "a b c"
+                                                << "c a b"
+                                                << "+0 -0 ~1 *0 !0";
+        QTest::newRow("reversed") << "a b c d"
+                                  << "d c b a"
+                                  << "+0 -0 ~3 *0 !0";
+        QTest::newRow("all new") << "a b"
+                                 << "x y"
+                                 << "+2 -2 ~0 *0 !0";
+        QTest::newRow("from nothing") << ""
+                                      << "a b"
+                                      << "+2 -0 ~0 *0 !0";
+        QTest::newRow("to nothing") << "a b"
+                                    << ""
+                                    << "+0 -2 ~0 *0 !0";
+        QTest::newRow("mixed") << "a b c d e"
+                               << "e x b d"
+                               << "+1 -2 ~1 *0 !0";
+    }
+
+    void updateToolList()
+    {
+        QFETCH(QString, before);
+        QFETCH(QString, after);
+        QFETCH(QString, rowSignals);
+
+        HomeToolList list;
+        QAbstractItemModelTester tester(&list, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        list.update(entries(before));
+        RowSignals spy(&list);
+        list.update(entries(after));
+        QCOMPARE(keys(list), after);
+        QCOMPARE(spy.counts(), rowSignals);
+    }
+
+    // A tool whose record changed under the same key changes its row in place.
+    void changedToolChangesItsRow()
+    {
+        HomeToolList list;
+        QAbstractItemModelTester tester(&list, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        list.update(entries(QStringLiteral("a b")));
+        RowSignals spy(&list);
+        QList<HomeEntry> renamed = entries(QStringLiteral("a b"));
+        renamed[1].tool.name = QStringLiteral("Better name");
+        list.update(renamed);
+        QCOMPARE(spy.counts(), QStringLiteral("+0 -0 ~0 *1 !0"));
+        QCOMPARE(spy.changed.first().at(0).toModelIndex().row(), 1);
+        QCOMPARE(list.data(list.index(1), HomeToolList::TitleRole).toString(), QStringLiteral("Better name"));
+    }
+
+    // A slug listed twice gets two rows with keys of their own.
+    void repeatedSlugsKeepTwoRows()
+    {
+        const QList<HomeEntry> made = HomeToolList::entriesFor({ tool("a"), tool("b"), tool("a") });
+        QCOMPARE(made.size(), 3);
+        QCOMPARE(made[0].key, QStringLiteral("a"));
+        QCOMPARE(made[2].key, QStringLiteral("a#1"));
+        HomeToolList list;
+        QAbstractItemModelTester tester(&list, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        list.update(made);
+        QCOMPARE(keys(list), QStringLiteral("a b a"));
+    }
+
+    // The page model on the real app model: a rebuild with nothing changed emits no row
+    // signal in any list; a deck change keeps the blocks that stay and their lists.
+    void rebuildKeepsRows()
+    {
+        m_model->setTools({ tool("compress-image"), tool("resize-image"), tool("crop-image"), tool("blur-image"),
+                            tool("compress-pdf", "pdf", { ".pdf" }), tool("merge-pdf", "pdf", { ".pdf" }) });
+        HomeModel home;
+        home.setModel(m_model.get());
+        QAbstractItemModelTester blocksTester(home.blocks(), QAbstractItemModelTester::FailureReportingMode::QtTest);
+        QAbstractItemModelTester picksTester(home.picks(), QAbstractItemModelTester::FailureReportingMode::QtTest);
+        QCOMPARE(home.stateValue(), int(HomeModel::Content));
+        QVERIFY(home.blocks()->rowCount() > 0);
+
+        QList<std::shared_ptr<QAbstractItemModelTester>> testers;
+        QList<std::shared_ptr<RowSignals>> spies;
+        QList<HomeToolList *> lists;
+        for (int row = 0; row < home.blocks()->rowCount(); ++row) {
+            HomeToolList *tools = home.blocks()->toolsAt(row);
+            lists.append(tools);
+            testers.append(std::make_shared<QAbstractItemModelTester>(
+                tools, QAbstractItemModelTester::FailureReportingMode::QtTest));
+            spies.append(std::make_shared<RowSignals>(tools));
+        }
+        RowSignals blockSpy(home.blocks());
+        QSignalSpy pageSpy(&home, &HomeModel::pageChanged);
+
+        const quint64 builds = home.builds();
+        home.rebuild();
+        m_model->setSearch(QStringLiteral(" "));
+        m_model->setSearch(QString());
+        QVERIFY(home.builds() > builds);
+        QCOMPARE(blockSpy.counts(), QStringLiteral("+0 -0 ~0 *0 !0"));
+        for (const auto &spy : spies)
+            QCOMPARE(spy->counts(), QStringLiteral("+0 -0 ~0 *0 !0"));
+        QCOMPARE(pageSpy.size(), 0);
+
+        // A search narrows the group lists in place; the blocks that stay keep their list.
+        const int images = home.blocks()->rowOf(QStringLiteral("group-images"));
+        QVERIFY(images >= 0);
+        HomeToolList *imageTools = home.blocks()->toolsAt(images);
+        m_model->setSearch(QStringLiteral("crop"));
+        QCOMPARE(home.blocks()->toolsAt(home.blocks()->rowOf(QStringLiteral("group-images"))), imageTools);
+        QCOMPARE(keys(*imageTools), QStringLiteral("crop-image"));
+        QCOMPARE(pageSpy.size(), 1);
+        QVERIFY(!home.browsing());
+    }
+
+    // Ctrl+1..3 select the shown picks and clear the bar's job; there is no fourth.
+    void picksSelect()
+    {
+        m_model->setTools({ tool("compress-pdf", "pdf", { ".pdf" }), tool("merge-pdf", "pdf", { ".pdf" }) });
+        HomeModel home;
+        home.setModel(m_model.get());
+        m_model->setBarJob(QUuid::createUuid());
+        QVERIFY(home.selectPick(1));
+        QCOMPARE(m_model->selected()->slug, QStringLiteral("merge-pdf"));
+        QVERIFY(!m_model->barJob());
+        QVERIFY(!home.selectPick(2));
+        QCOMPARE(m_model->selected()->slug, QStringLiteral("merge-pdf"));
+        // A search shows no picks, so the keys select nothing.
+        m_model->setSearch(QStringLiteral("merge"));
+        QVERIFY(!home.selectPick(0));
+    }
+
+    // The arrow keys walk the page's rows; a tool that two rows show does not pull
+    // the selection back to its first row.
+    void arrowsPassAToolShownTwice()
+    {
+        // A mixed deck: the picks row, then one tile row per kind. "both" takes every
+        // file but is no featured tool, so it is listed for each kind.
+        Tool both = tool("both", "image", { ".jpg", ".mp3" });
+        m_model->setTools({ tool("a-image"), both, tool("mp3-tool", "audio", { ".mp3" }) });
+        m_model->setStaged({ QUrl::fromLocalFile("/tmp/x.jpg"), QUrl::fromLocalFile("/tmp/y.mp3") });
+        HomeModel home;
+        home.setModel(m_model.get());
+        m_model->gridCols = 6;
+        QStringList walked;
+        for (int i = 0; i < 6; ++i) {
+            const QString slug = home.moveSelection(HomeModel::Right).value("slug").toString();
+            if (slug.isEmpty())
+                break;
+            walked.append(slug);
+        }
+        QCOMPARE(walked.join(' '), QStringLiteral("a-image both both mp3-tool"));
+        // A selection made elsewhere starts again from the first row that shows it.
+        m_model->setSelected(both);
+        const QVariantMap moved = home.moveSelection(HomeModel::Right);
+        QCOMPARE(moved.value("slug").toString(), QStringLiteral("both"));
+        // It names the card's block and place, for the view to scroll to.
+        QCOMPARE(moved.value("block").toInt(), home.blocks()->rowOf(QStringLiteral("tiles-kind-1")));
+        QCOMPARE(moved.value("index").toInt(), 0);
+    }
+
+    // Return opens the selected tool with the deck files it takes, and is left to others
+    // when nothing is selected; Escape keeps the bar while its job runs.
+    void returnAndEscape()
+    {
+        m_model->setTools({ tool("compress-pdf", "pdf", { ".pdf" }), tool("merge-pdf", "pdf", { ".pdf" }) });
+        HomeModel home;
+        home.setModel(m_model.get());
+        QVERIFY(!home.openSelected());
+        m_model->setSelected(m_model->tool(QStringLiteral("merge-pdf")));
+        QVERIFY(home.openSelected());
+        QCOMPARE(m_model->path().size(), 1);
+        QCOMPARE(m_model->path().first().slug, QStringLiteral("merge-pdf"));
+
+        m_model->setPath({});
+        m_model->setSelected(m_model->tool(QStringLiteral("merge-pdf")));
+        m_model->setBarJob(QUuid::createUuid());
+        home.dismissSelection();
+        QVERIFY(!m_model->selected());
+        QVERIFY(!m_model->barJob());
+    }
+};
+
+LUMARO_TEST_MAIN(HomeModelTest)
+#include "homemodeltest.moc"

@@ -1,0 +1,249 @@
+#include "alarm.h"
+#include "appmodel.h"
+#include "awaitcoro.h"
+#include "deckmodel.h"
+#include "desktopappearance.h"
+#include "devservice.h"
+#include "filedialog.h"
+#include "pagecounts.h"
+#include "palette.h"
+#include "runner.h"
+#include "secretstore.h"
+#include "servicefixture.h"
+#include "session.h"
+#include "systemlocale.h"
+#include "testdrops.h"
+#include "testenv.h"
+#include "updater.h"
+
+#include <QGuiApplication>
+#include <QQmlContext>
+#include <QQmlEngine>
+#include <QTranslator>
+#include <QtQml/qqmlextensionplugin.h>
+#include <QtQuickTest>
+
+#include <chrono>
+#include <memory>
+#include <optional>
+
+Q_IMPORT_QML_PLUGIN(Lumaro_AppPlugin)
+Q_IMPORT_QML_PLUGIN(Lumaro_ShellPlugin)
+Q_IMPORT_QML_PLUGIN(Lumaro_WindowPlugin)
+Q_IMPORT_QML_PLUGIN(Lumaro_HomePlugin)
+
+namespace {
+
+class IdleAlarm final : public Alarm {
+public:
+    void arm(std::chrono::milliseconds) override { }
+};
+
+}
+
+// The real application model on the stand-in service's catalogue, with what the home
+// page's tests cannot do from QML: a fresh launch, a failed catalogue load, a run that
+// is still going, a second model on the same defaults, and the editor's hand-over.
+class HomeHost : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(QString editorSlug MEMBER m_editorSlug NOTIFY editorOpened)
+    Q_PROPERTY(QList<QUrl> editorFiles MEMBER m_editorFiles NOTIFY editorOpened)
+    Q_PROPERTY(int editorCalls MEMBER m_editorCalls NOTIFY editorOpened)
+
+public:
+    HomeHost(AppModel &model, ServiceFixture &fixture)
+        : m_model(model)
+        , m_fixture(fixture)
+        , m_catalogue(model.tools())
+    {
+        m_model.setClock([this] { return m_now; });
+        m_model.openEditor = [this](const Tool &tool, const QList<QUrl> &files) {
+            m_editorSlug = tool.slug;
+            m_editorFiles = files;
+            ++m_editorCalls;
+            emit editorOpened();
+        };
+    }
+
+    ~HomeHost() override { useFrench(false); }
+
+    // Back to a launch with the catalogue loaded and nothing chosen; files that arrive
+    // next start a new deck.
+    Q_INVOKABLE void reset()
+    {
+        m_now += std::chrono::hours(1);
+        m_fixture.service().clearScriptedAnswers();
+        if (m_model.tools() != m_catalogue)
+            m_model.setTools(m_catalogue);
+        m_model.setPath({});
+        m_model.clearDeck();
+        m_model.setSection(AppModel::Section::home);
+        m_model.setSearch(QString());
+        m_model.setGroup(QStringLiteral("all"));
+        m_model.setSelected(std::nullopt);
+        m_model.setBarJob(std::nullopt);
+        m_model.setShowAllTools(false);
+        m_model.setRecentSlugs({});
+        m_model.setGuideDone(false);
+        m_model.setProfileOpen(false);
+        m_editorSlug.clear();
+        m_editorFiles.clear();
+        m_editorCalls = 0;
+        emit editorOpened();
+    }
+
+    // The catalogue with twelve more image tools, so that the Images group is long
+    // enough to be shortened.
+    Q_INVOKABLE void addImageTools()
+    {
+        QList<Tool> tools = m_catalogue;
+        for (int i = 1; i <= 12; ++i) {
+            Tool made;
+            made.slug = QStringLiteral("image-tool-%1").arg(i, 2, 10, QLatin1Char('0'));
+            made.name = made.nameFr = QStringLiteral("Image tool %1").arg(i);
+            made.family = QStringLiteral("image");
+            made.mode = QStringLiteral("server");
+            made.accept = { QStringLiteral(".jpg") };
+            made.minFiles = 1;
+            made.maxFiles = 20;
+            tools.append(made);
+        }
+        m_model.setTools(tools);
+    }
+
+    Q_INVOKABLE void setRecent(const QStringList &slugs) { m_model.setRecentSlugs(slugs); }
+
+    // The tool's runner inputs: what its page starts with.
+    Q_INVOKABLE QList<QUrl> inputs(const QString &slug) const { return m_model.runner().inputs().value(slug); }
+
+    // The catalogue is gone and the next load is answered with a server error.
+    Q_INVOKABLE void failLoad()
+    {
+        m_model.setTools({});
+        m_fixture.service().scriptAnswer(
+            QStringLiteral("/api/app/tools"),
+            DevService::Answer::error(500, QStringLiteral("server"), QStringLiteral("The tools are resting.")));
+        TestCoro::await(m_model.loadTools());
+    }
+
+    // A run of the tool on the staged files, shown as still working, as the run bar's job.
+    Q_INVOKABLE void runningBarJob(const QString &slug)
+    {
+        const auto tool = m_model.tool(slug);
+        if (!tool)
+            return;
+        m_model.runner().start(*tool, m_model.staged(), {}, std::nullopt);
+        const QUuid id = m_model.runner().jobs().constFirst().id;
+        if (!QTest::qWaitFor([&] { return m_model.runner().job(id)->state.isFinished(); }, 10000))
+            qWarning("the run did not end");
+        m_model.runner().update(id, [](Runner::Job &job) { job.state = Runner::State::working(0.5); });
+        m_model.setBarJob(id);
+        m_job = id;
+    }
+
+    Q_INVOKABLE void finishBarJob()
+    {
+        m_model.runner().update(m_job,
+                                [](Runner::Job &job) { job.state = Runner::State::failed(QStringLiteral("x")); });
+    }
+
+    // Whether a model made now on the same defaults, as at the next launch, shows the guide.
+    Q_INVOKABLE bool guideDoneAtNextLaunch()
+    {
+        Session session(new IdleAlarm);
+        Runner runner(m_fixture.defaults());
+        Updater updater;
+        AppModel next(session, runner, updater, m_fixture.defaults());
+        return next.guideDone();
+    }
+
+    Q_INVOKABLE void useFrench(bool french)
+    {
+        if (m_translator) {
+            QCoreApplication::removeTranslator(m_translator.get());
+            m_translator.reset();
+        }
+        m_locale.reset();
+        m_locale.emplace(QStringList { french ? QStringLiteral("fr-FR") : QStringLiteral("en-US") },
+                         french ? QStringLiteral("FR") : QStringLiteral("US"));
+        m_translator = std::make_unique<QTranslator>();
+        if (m_translator->load(french ? QStringLiteral(":/i18n/lumaro_fr.qm") : QStringLiteral(":/i18n/lumaro_en.qm")))
+            QCoreApplication::installTranslator(m_translator.get());
+        else
+            qWarning("a translation table is missing");
+    }
+
+signals:
+    void editorOpened();
+
+private:
+    AppModel &m_model;
+    ServiceFixture &m_fixture;
+    const QList<Tool> m_catalogue;
+    std::chrono::steady_clock::time_point m_now { std::chrono::hours(1) };
+    std::optional<SystemLocale::Override> m_locale;
+    std::unique_ptr<QTranslator> m_translator;
+    QUuid m_job;
+    QString m_editorSlug;
+    QList<QUrl> m_editorFiles;
+    int m_editorCalls = 0;
+};
+
+class Setup : public QObject {
+    Q_OBJECT
+
+public:
+    Setup()
+    {
+        QString error;
+        if (!m_fixture.start(&error))
+            qFatal("the stand-in service did not start: %s", qPrintable(error));
+        SecretStore::setShared(&m_secrets);
+        m_session = std::make_unique<Session>(new IdleAlarm);
+        m_runner = std::make_unique<Runner>(m_fixture.defaults());
+        m_updater = std::make_unique<Updater>();
+        m_model = std::make_unique<AppModel>(*m_session, *m_runner, *m_updater, m_fixture.defaults());
+        AppModel::setShared(m_model.get());
+        TestCoro::await(m_model->loadTools());
+        if (m_model->tools().isEmpty())
+            qFatal("the stand-in's catalogue did not load");
+        m_host = std::make_unique<HomeHost>(*m_model, m_fixture);
+        m_host->useFrench(false);
+        m_appearance = std::make_unique<DesktopAppearance>(QDBusConnection(QStringLiteral("none")));
+        m_color = std::make_unique<Color>(m_appearance.get());
+        Color::setShared(m_color.get());
+        PageCounts::setShared(&m_counts);
+    }
+
+    ~Setup() override { AppModel::setShared(nullptr); }
+
+public slots:
+    void qmlEngineAvailable(QQmlEngine *engine)
+    {
+        WindowModule::install(engine);
+        engine->rootContext()->setContextProperty(QStringLiteral("testDrops"), &m_drops);
+        engine->rootContext()->setContextProperty(QStringLiteral("testModel"), m_host.get());
+    }
+
+private:
+    ServiceFixture m_fixture;
+    MemorySecretStore m_secrets;
+    std::unique_ptr<Session> m_session;
+    std::unique_ptr<Runner> m_runner;
+    std::unique_ptr<Updater> m_updater;
+    std::unique_ptr<AppModel> m_model;
+    std::unique_ptr<HomeHost> m_host;
+    std::unique_ptr<DesktopAppearance> m_appearance;
+    std::unique_ptr<Color> m_color;
+    PageCounts m_counts { nullptr };
+    TestDrops m_drops { QStringLiteral(LUMARO_SCREENSHOT_DIR) };
+};
+
+int main(int argc, char *argv[])
+{
+    TestEnv::isolate("homeview");
+    QGuiApplication app(argc, argv);
+    Setup setup;
+    return quick_test_main_with_setup(argc, argv, "homeview", QUICK_TEST_SOURCE_DIR, &setup);
+}
+#include "homeviewtest.moc"

@@ -1,0 +1,320 @@
+import QtQuick
+import QtTest
+import Lumaro.App
+import Lumaro.Window
+import Lumaro.Home
+
+// The home page in the main window, on the real application model and the stand-in's
+// catalogue: selecting and opening tools by mouse and keys, the picks' keys, the
+// chips, the guide, the load error and the editor's hand-over.
+Item {
+    id: host
+    width: 1200
+    height: 760
+
+    Component {
+        id: contentView
+        ContentView {
+            homePage: Component {
+                HomeView {}
+            }
+        }
+    }
+
+    property var view: null
+
+    TestCase {
+        id: test
+        name: "Home"
+        when: windowShown
+
+        function init() {
+            testModel.useFrench(false);
+            testModel.reset();
+            host.view = contentView.createObject(host, { width: host.width, height: host.height });
+            find("sidebar").capeAnimated = false;
+            waitForRendering(host.view);
+        }
+
+        function cleanup() {
+            host.view.destroy();
+            host.view = null;
+            wait(0);
+        }
+
+        function find(name) {
+            const item = findChild(host.view, name);
+            verify(item !== null, "no item " + name);
+            return item;
+        }
+
+        function home() {
+            return find("homeView");
+        }
+
+        function stage(names) {
+            AppModel.addFiles(names.map(name => testDrops.makeFile(name)));
+            tryVerify(() => AppModel.staged.length === names.length);
+            settle();
+        }
+
+        // The page lays its blocks out again before the next frame; clicks wait for it.
+        function settle() {
+            waitForRendering(host.view);
+            wait(50);
+        }
+
+        function names(urls) {
+            return urls.map(url => String(url).split("/").pop()).join(" ");
+        }
+
+        // The cell of the tool, once the page shows it.
+        function cell(slug) {
+            let found = null;
+            settle();
+            tryVerify(() => (found = findChild(host.view, "toolCell-" + slug)) !== null, 3000, "no cell " + slug);
+            settle();
+            return findChild(host.view, "toolCell-" + slug);
+        }
+
+        function selectedSlug() {
+            return AppModel.selected ? AppModel.selected.slug : "";
+        }
+
+        function test_clickSelectsDoubleClickOpens() {
+            stage(["c1.pdf", "c2.pdf", "c3.jpg"]);
+            const target = cell("compress-pdf");
+            mouseClick(target);
+            compare(selectedSlug(), "compress-pdf");
+            compare(AppModel.path.length, 0, "a click only selects");
+            mouseDoubleClickSequence(target);
+            tryCompare(AppModel.path, "length", 1);
+            compare(AppModel.path[0].slug, "compress-pdf");
+            compare(names(testModel.inputs("compress-pdf")), "c1.pdf c2.pdf");
+        }
+
+        function test_moreTileShowsTheGroup() {
+            testModel.addImageTools();
+            const list = find("homeList");
+            tryVerify(() => home().home.blocks.rowOf("group-images") >= 0);
+            list.positionViewAtIndex(home().home.blocks.rowOf("group-images"), ListView.Beginning);
+            tryVerify(() => findChild(host.view, "moreTile") !== null);
+            mouseClick(findChild(host.view, "moreTile"));
+            compare(AppModel.group, "images");
+            tryVerify(() => findChild(host.view, "moreTile") === null);
+            verify(findChild(host.view, "toolCell-image-tool-12") !== null, "the whole group shows");
+        }
+
+        function test_seeAll() {
+            stage(["s1.pdf", "s2.pdf"]);
+            let button = null;
+            tryVerify(() => (button = findChild(host.view, "seeAll")) !== null);
+            mouseClick(button);
+            verify(AppModel.showAllTools);
+            tryVerify(() => findChild(host.view, "seeAll") === null);
+            verify(findChild(host.view, "block-group-organize") !== null);
+        }
+
+        function test_arrowsMoveAndScroll() {
+            const list = find("homeList");
+            list.forceActiveFocus();
+            keyClick(Qt.Key_Right);
+            compare(selectedSlug(), "compress-pdf", "the first pick");
+            for (let i = 0; i < 12; ++i)
+                keyClick(Qt.Key_Down);
+            verify(selectedSlug() !== "compress-pdf");
+            wait(HomeLook.scroll + 100);
+            verify(list.contentY > 0, "the page scrolled");
+            const shown = cell(selectedSlug());
+            const top = shown.mapToItem(list, 0, 0).y;
+            verify(top >= 0 && top + shown.height <= list.height, "the selected card is in view: " + top);
+            keyClick(Qt.Key_Up);
+            verify(selectedSlug().length > 0);
+        }
+
+        function test_returnAndEscape() {
+            const list = find("homeList");
+            list.forceActiveFocus();
+            keyClick(Qt.Key_Return);
+            compare(AppModel.path.length, 0, "nothing selected: nothing opens");
+            keyClick(Qt.Key_Right);
+            keyClick(Qt.Key_Right);
+            compare(selectedSlug(), "merge-pdf");
+            keyClick(Qt.Key_Return);
+            compare(AppModel.path.length, 1);
+            compare(AppModel.path[0].slug, "merge-pdf");
+        }
+
+        function test_escapeKeepsARunningBar() {
+            stage(["e1.pdf"]);
+            const list = find("homeList");
+            let pick = null;
+            tryVerify(() => (pick = findChild(host.view, "pickCard-compress-pdf")) !== null);
+            settle();
+            mouseClick(pick);
+            compare(selectedSlug(), "compress-pdf");
+            testModel.runningBarJob("compress-pdf");
+            list.forceActiveFocus();
+            keyClick(Qt.Key_Escape);
+            compare(selectedSlug(), "compress-pdf", "the bar's job still runs");
+            testModel.finishBarJob();
+            keyClick(Qt.Key_Escape);
+            compare(selectedSlug(), "");
+            compare(AppModel.barJob, "");
+        }
+
+        function test_pickKeys() {
+            stage(["photo.webp"]);
+            tryVerify(() => findChild(host.view, "pickCard-convert-image") !== null);
+            keyClick(Qt.Key_2, Qt.ControlModifier);
+            compare(selectedSlug(), "convert-image");
+            keyClick(Qt.Key_1, Qt.ControlModifier);
+            compare(selectedSlug(), "jpg-to-pdf");
+            keyClick(Qt.Key_3, Qt.ControlModifier);
+            compare(selectedSlug(), "jpg-to-pdf", "two picks: Ctrl+3 does nothing");
+            mouseClick(find("pickCard-convert-image"));
+            compare(selectedSlug(), "convert-image", "the keys do not cover the cards");
+        }
+
+        // The top bar's Return opens the search's best match, whatever the order of the
+        // words typed.
+        function test_topBarReturnOpensTheBestMatch() {
+            const field = find("searchField");
+            field.forceActiveFocus();
+            keyClick(Qt.Key_P);
+            keyClick(Qt.Key_D);
+            keyClick(Qt.Key_F);
+            keyClick(Qt.Key_Space);
+            for (const key of [Qt.Key_M, Qt.Key_E, Qt.Key_R, Qt.Key_G, Qt.Key_E])
+                keyClick(key);
+            compare(AppModel.search, "pdf merge");
+            keyClick(Qt.Key_Return);
+            compare(AppModel.path.length, 1);
+            compare(AppModel.path[0].slug, "merge-pdf");
+        }
+
+        function test_pickKeysSleepDuringASearch() {
+            AppModel.search = "pdf";
+            keyClick(Qt.Key_1, Qt.ControlModifier);
+            compare(selectedSlug(), "");
+        }
+
+        function test_recentChip() {
+            // Tools among the picks are not repeated here, so these are not picks.
+            testModel.setRecent(["split-pdf", "rotate-pdf"]);
+            let chip = null;
+            tryVerify(() => (chip = findChild(host.view, "recentChip-split-pdf")) !== null);
+            settle();
+            mouseClick(chip);
+            compare(AppModel.path.length, 1, "nothing staged: the page opens");
+            compare(AppModel.path[0].slug, "split-pdf");
+
+            testModel.reset();
+            testModel.setRecent(["split-pdf", "rotate-pdf"]);
+            stage(["r1.pdf", "r2.pdf"]);
+            tryVerify(() => (chip = findChild(host.view, "recentChip-rotate-pdf")) !== null);
+            settle();
+            mouseClick(chip);
+            compare(selectedSlug(), "rotate-pdf");
+            compare(AppModel.path.length, 0, "files staged: the tool is selected");
+            mouseDoubleClickSequence(chip);
+            tryCompare(AppModel.path, "length", 1);
+            compare(names(testModel.inputs("rotate-pdf")), "r1.pdf r2.pdf");
+        }
+
+        function test_emptySearchChips() {
+            AppModel.search = "nothing like this";
+            let chip = null;
+            tryVerify(() => (chip = findChild(host.view, "popularChip-merge-pdf")) !== null);
+            mouseClick(chip);
+            compare(AppModel.search, "");
+            compare(AppModel.path.length, 1);
+            compare(AppModel.path[0].slug, "merge-pdf");
+        }
+
+        function test_tryAgain() {
+            testModel.failLoad();
+            tryVerify(() => find("loadError").visible);
+            compare(find("loadErrorText").text, AppModel.loadError);
+            verify(AppModel.loadError.length > 0);
+            mouseClick(find("tryAgain"));
+            tryVerify(() => AppModel.tools.length > 0, 5000);
+            tryVerify(() => find("homeList").visible);
+            verify(!find("loadError").visible);
+        }
+
+        function test_guideClosesForGood() {
+            tryVerify(() => findChild(host.view, "guideStrip") !== null);
+            compare(findChild(host.view, "stepText1").text.indexOf("⌘"), -1, "key names in the desktop's form");
+            mouseClick(find("closeGuide"));
+            verify(AppModel.guideDone);
+            tryVerify(() => findChild(host.view, "guideStrip") === null);
+            verify(testModel.guideDoneAtNextLaunch());
+        }
+
+        function test_aFirstRunHidesTheGuide() {
+            stage(["g1.pdf"]);
+            tryVerify(() => findChild(host.view, "guideStrip") === null, 3000, "files staged: no guide");
+            testModel.runningBarJob("compress-pdf");
+            verify(AppModel.guideDone);
+            AppModel.clearDeck();
+            settle();
+            verify(findChild(host.view, "guideStrip") === null);
+            verify(testModel.guideDoneAtNextLaunch());
+        }
+
+        function test_openEditorHandsOverWhatItTakes() {
+            stage(["doc.pdf", "pic.jpg"]);
+            AppModel.group = "edit";
+            const editor = cell("edit-pdf");
+            const item = findChild(editor, "editorItem");
+            verify(item.offered);
+            compare(item.text, HomeTexts.openEditor);
+            item.triggered();
+            compare(testModel.editorCalls, 1);
+            compare(testModel.editorSlug, "edit-pdf");
+            compare(names(testModel.editorFiles), "doc.pdf");
+
+            AppModel.clearDeck();
+            AppModel.group = "ai";
+            const ai = findChild(cell("summarize-pdf"), "editorItem");
+            compare(ai.text, HomeTexts.openAi);
+            ai.triggered();
+            compare(testModel.editorCalls, 2);
+            compare(testModel.editorFiles.length, 0, "nothing staged: the editor opens empty");
+        }
+
+        function shoot(name) {
+            // Cards fade in one after the other; let the last one land.
+            wait(1200);
+            const image = grabImage(host.view);
+            image.save(testDrops.screenshotPath(name + ".png"));
+        }
+
+        function test_screenshots_data() {
+            return [{ tag: "en", french: false }, { tag: "fr", french: true }];
+        }
+
+        function test_screenshots(row) {
+            host.view.destroy();
+            testModel.useFrench(row.french);
+            testModel.reset();
+            host.view = contentView.createObject(host, { width: host.width, height: host.height });
+            find("sidebar").capeAnimated = false;
+            shoot(row.tag + "-empty-guide");
+            stage(["Report.pdf", "Notes.pdf"]);
+            shoot(row.tag + "-pdf-deck");
+            testModel.reset();
+            stage(["Report.pdf", "Holiday.jpg"]);
+            shoot(row.tag + "-mixed-deck");
+            testModel.reset();
+            AppModel.search = "pdf";
+            shoot(row.tag + "-search");
+            AppModel.search = "nothing like this";
+            shoot(row.tag + "-search-empty");
+            AppModel.search = "";
+            testModel.failLoad();
+            shoot(row.tag + "-load-error");
+        }
+    }
+}
