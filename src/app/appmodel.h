@@ -117,8 +117,6 @@ public:
     // The slugs this machine runs without the service (the engine's tools and the
     // native ones); none until the engine is there.
     std::function<QSet<QString>()> localSlugs;
-    // Opens the tool's editor window with the files (or brings it to the front).
-    std::function<void(const Tool &tool, const QList<QUrl> &files)> openEditor;
 
     // -- ways in
     enum class ServiceKind { compress, toPDF };
