@@ -950,5 +950,33 @@
             <numerusform>Voir les %n outils qui prennent ces fichiers</numerusform>
         </translation>
     </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Annuler</translation>
+    </message>
+    <message>
+        <source>Show in Finder</source>
+        <translation>Afficher dans le Finder</translation>
+    </message>
+    <message>
+        <source>Try again</source>
+        <translation>Réessayer</translation>
+    </message>
+    <message>
+        <source>Clear History</source>
+        <translation>Effacer l’historique</translation>
+    </message>
+    <message>
+        <source>Nothing run yet</source>
+        <translation>Rien de lancé pour l’instant</translation>
+    </message>
+    <message>
+        <source>Each run shows up here with its results, also after you quit Lumaro.</source>
+        <translation>Chaque traitement s’affiche ici avec ses résultats, même après avoir quitté Lumaro.</translation>
+    </message>
+    <message>
+        <source>Tools you used lately</source>
+        <translation>Outils utilisés récemment</translation>
+    </message>
 </context>
 </TS>

@@ -93,7 +93,13 @@ void FileOpener::open(const QUrl &file) const
 {
     if (actionFor(file) == Action::open)
         m_open(file);
-    else if (file.isLocalFile())
+    else
+        reveal(file);
+}
+
+void FileOpener::reveal(const QUrl &file) const
+{
+    if (file.isLocalFile())
         m_reveal(file);
 }
 

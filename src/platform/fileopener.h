@@ -26,6 +26,8 @@ public:
     // Each file in order.
     void open(const QList<QUrl> &files) const;
     void open(const QUrl &file) const;
+    // Shows the file in the file manager, selected.
+    void reveal(const QUrl &file) const;
 
     // The desktop's one until another is registered.
     static FileOpener &shared();

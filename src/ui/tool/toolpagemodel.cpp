@@ -1,6 +1,7 @@
 #include "toolpagemodel.h"
 
 #include "appmodel.h"
+#include "fileopener.h"
 #include "files.h"
 #include "optionrules.h"
 #include "pagecounts.h"
@@ -425,6 +426,16 @@ void ToolPageModel::openEditor()
 {
     if (m_tool && m_model->openEditor)
         m_model->openEditor(*m_tool, inputFiles());
+}
+
+void ToolPageModel::openResult(const QUrl &file)
+{
+    FileOpener::shared().open(file);
+}
+
+void ToolPageModel::revealResult(const QUrl &file)
+{
+    FileOpener::shared().reveal(file);
 }
 
 bool ToolPageModel::drop(const QList<QUrl> &files)

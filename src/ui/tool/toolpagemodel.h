@@ -40,6 +40,8 @@ class ToolPageModel : public QObject {
     Q_PROPERTY(InputListModel *inputs READ inputs CONSTANT)
     Q_PROPERTY(OptionRowModel *optionRows READ optionRows CONSTANT)
     Q_PROPERTY(PresetListModel *presetRows READ presetRows CONSTANT)
+    // Where the values hold the chosen preset's id; empty for a tool without presets.
+    Q_PROPERTY(QString presetKey READ presetKey NOTIFY toolChanged)
     Q_PROPERTY(QString optionsTitle READ optionsTitle NOTIFY toolChanged)
     Q_PROPERTY(QString estimateText READ estimateText NOTIFY estimateChanged)
     Q_PROPERTY(QString estimateCaption READ estimateCaption NOTIFY estimateChanged)
@@ -54,6 +56,8 @@ class ToolPageModel : public QObject {
     Q_PROPERTY(QString doneTitle READ doneTitle NOTIFY derivedChanged)
     Q_PROPERTY(QString doneSubtitle READ doneSubtitle NOTIFY derivedChanged)
     Q_PROPERTY(QString failureMessage READ failureMessage NOTIFY derivedChanged)
+    // The files the shown run made, once it is done.
+    Q_PROPERTY(QList<QUrl> results READ shownOutputs NOTIFY derivedChanged)
     Q_PROPERTY(int waitingCount READ waitingCount NOTIFY derivedChanged)
     Q_PROPERTY(QString countText READ countText NOTIFY derivedChanged)
     Q_PROPERTY(QString sizeText READ sizeText NOTIFY derivedChanged)
@@ -103,11 +107,13 @@ public:
     OptionRowModel *optionRows() const { return m_optionRows; }
     PresetListModel *presetRows() const { return m_presetRows; }
     QString optionsTitle() const;
+    QString presetKey() const { return m_tool && m_tool->presets ? m_tool->presets->key : QString(); }
     // The estimate line under the preset cards; empty without a figure for the choice.
     QString estimateText() const { return m_estimateText; }
     QString estimateCaption() const { return m_estimateCaption; }
     SizeEstimator *estimator() const { return m_estimator; }
     QList<QUrl> inputFiles() const;
+    QList<QUrl> shownOutputs() const;
 
     // Derived, recomputed once per change of what they read.
     ToolPageRules::RunArea runArea() const { return m_derived.area; }
@@ -146,6 +152,10 @@ public:
     Q_INVOKABLE void tryAgain();
     Q_INVOKABLE void continueWith(const QString &slug);
     Q_INVOKABLE void openEditor();
+    // A result's "Open" (the file opener: anything that would run is only shown) and
+    // "Show in Finder".
+    Q_INVOKABLE void openResult(const QUrl &file);
+    Q_INVOKABLE void revealResult(const QUrl &file);
     // A drop on the page: the files reach the app model whatever the answer; the answer
     // is whether the page takes drops at all.
     Q_INVOKABLE bool drop(const QList<QUrl> &files);
@@ -191,7 +201,6 @@ private:
     void refresh();
     void refreshDerived(bool inputsToo);
     void refreshForm();
-    QList<QUrl> shownOutputs() const;
 
     AppModel *m_model = nullptr;
     PageCounts *m_pageCounts = nullptr;
