@@ -553,8 +553,13 @@ Item {
                 id: area
                 TextArea {
                     width: parent.width
+                    implicitHeight: Math.max(72, contentHeight + topPadding + bottomPadding)
                     text: area.value
                     wrapMode: TextEdit.Wrap
+                    background: Rectangle {
+                        color: Look.tint.white
+                        border.color: Color.stroke
+                    }
                     onTextChanged: {
                         if (text !== area.value)
                             view.page.setValue(area.key, text);
