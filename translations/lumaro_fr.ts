@@ -766,6 +766,8 @@
     <message>
         <source>Often done after</source>
         <translation>Souvent fait ensuite</translation>
+    </message>
+    <message>
         <source>“%1”</source>
         <translation>« %1 »</translation>
     </message>
@@ -872,6 +874,8 @@
     <message>
         <source>Estimated. The real size depends on the content.</source>
         <translation>Estimé. La taille réelle dépend du contenu.</translation>
+    </message>
+    <message>
         <source>Loading the tools</source>
         <translation>Chargement des outils</translation>
     </message>

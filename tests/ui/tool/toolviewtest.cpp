@@ -13,6 +13,7 @@
 #include "session.h"
 #include "steppedengine.h"
 #include "systemlocale.h"
+#include "tabletranslator.h"
 #include "testdrops.h"
 #include "testenv.h"
 #include "updater.h"
@@ -20,7 +21,6 @@
 #include <QGuiApplication>
 #include <QQmlContext>
 #include <QQmlEngine>
-#include <QTranslator>
 #include <QtQml/qqmlextensionplugin.h>
 #include <QtQuickTest>
 
@@ -103,6 +103,20 @@ Tool localTool()
     return tool;
 }
 
+// A tool that makes a new file from its settings alone.
+Tool blankTool()
+{
+    Tool tool;
+    tool.slug = QStringLiteral("blank-pdf");
+    tool.name = tool.nameFr = QStringLiteral("Blank PDF");
+    tool.family = QStringLiteral("pdf");
+    tool.mode = QStringLiteral("server");
+    tool.accept = { QStringLiteral(".pdf") };
+    tool.minFiles = 0;
+    tool.maxFiles = 1;
+    return tool;
+}
+
 }
 
 // The real application model and runner on the stand-in's catalogue and a local tool
@@ -118,7 +132,7 @@ public:
         : m_model(model)
         , m_fixture(fixture)
         , m_engine(engine)
-        , m_catalogue(model.tools() + QList<Tool> { localTool() })
+        , m_catalogue(model.tools() + QList<Tool> { localTool(), blankTool() })
         , m_opener([this](const QUrl &file) { record(m_opened, file); },
                    [this](const QUrl &file) { record(m_revealed, file); })
     {
@@ -166,6 +180,14 @@ public:
         m_model.setPath({ *tool });
     }
 
+    Q_INVOKABLE QStringList deckNames() const
+    {
+        QStringList names;
+        for (const QUrl &file : m_model.deck())
+            names.append(file.fileName());
+        return names;
+    }
+
     Q_INVOKABLE void showRecent()
     {
         m_model.setPath({});
@@ -186,17 +208,10 @@ public:
 
     Q_INVOKABLE void useFrench(bool french)
     {
-        if (m_translator) {
-            QCoreApplication::removeTranslator(m_translator.get());
-            m_translator.reset();
-        }
         m_locale.reset();
         m_locale.emplace(QStringList { french ? QStringLiteral("fr-FR") : QStringLiteral("en-US") },
                          french ? QStringLiteral("FR") : QStringLiteral("US"));
-        m_translator = std::make_unique<QTranslator>();
-        if (m_translator->load(french ? QStringLiteral(":/i18n/lumaro_fr.qm") : QStringLiteral(":/i18n/lumaro_en.qm")))
-            QCoreApplication::installTranslator(m_translator.get());
-        else
+        if (!m_table.use(french ? QStringLiteral("fr") : QStringLiteral("en")))
             qWarning("a translation table is missing");
         // The catalogue's titles follow the language once the tools are set again.
         m_model.setTools({});
@@ -219,7 +234,7 @@ private:
     const QList<Tool> m_catalogue;
     FileOpener m_opener;
     std::optional<SystemLocale::Override> m_locale;
-    std::unique_ptr<QTranslator> m_translator;
+    TableTranslator m_table;
     QStringList m_opened;
     QStringList m_revealed;
 };

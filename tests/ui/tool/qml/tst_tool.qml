@@ -180,6 +180,23 @@ Item {
             verify(find("option-level").enabled);
         }
 
+        // A page takes drops only when its tool takes files; the files reach the deck
+        // either way.
+        function test_drop_data() {
+            return [{ tag: "takes files", slug: "squeeze-pdf", accepted: true },
+                    { tag: "makes a file", slug: "blank-pdf", accepted: false }];
+        }
+
+        function test_drop(row) {
+            testModel.openTool(row.slug, []);
+            tryVerify(() => findChild(host.view, "toolView") !== null);
+            settle();
+            const target = find("toolView");
+            const file = testDrops.makeFile("Dropped.pdf", 1);
+            compare(testDrops.drop(target, target.width / 2, target.height / 2, [file]), row.accepted);
+            tryVerify(() => testModel.deckNames().indexOf("Dropped.pdf") >= 0, 3000, "the files did not reach the deck");
+        }
+
         function test_recentListsRuns() {
             testModel.showRecent();
             tryVerify(() => findChild(host.view, "recentView") !== null);
