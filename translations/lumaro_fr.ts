@@ -648,6 +648,154 @@
         <translation>Afficher dans le Finder</translation>
     </message>
     <message>
+        <source>%1 %2 files</source>
+        <translation>%1 %2 fichiers</translation>
+    </message>
+    <message>
+        <source>%1 1 file</source>
+        <translation>%1 1 fichier</translation>
+    </message>
+    <message>
+        <source>%1 files</source>
+        <translation>%1 fichiers</translation>
+    </message>
+    <message>
+        <source>%1 files. Saved next to the originals.</source>
+        <translation>%1 fichiers. Enregistrés à côté des originaux.</translation>
+    </message>
+    <message>
+        <source>%1 files. Saved to Downloads.</source>
+        <translation>%1 fichiers. Enregistrés dans Téléchargements.</translation>
+    </message>
+    <message>
+        <source>%1 is over your plan&apos;s %2 MB.</source>
+        <translation>%1 dépasse les %2 Mo de votre formule.</translation>
+    </message>
+    <message>
+        <source>%1 pages · %2</source>
+        <translation>%1 pages · %2</translation>
+    </message>
+    <message>
+        <source>%1 saved next to the originals. %2 already as small as it gets, left as is.</source>
+        <translation>%1 enregistrés à côté des originaux. %2 déjà aussi légers que possible, laissés tels quels.</translation>
+    </message>
+    <message>
+        <source>%1 saved to Downloads. %2 already as small as it gets, left as is.</source>
+        <translation>%1 enregistrés dans Téléchargements. %2 déjà aussi légers que possible, laissés tels quels.</translation>
+    </message>
+    <message>
+        <source>%1 · %2. Saved next to the originals.</source>
+        <translation>%1 · %2. Enregistré à côté des originaux.</translation>
+    </message>
+    <message>
+        <source>%1 · %2. Saved to Downloads.</source>
+        <translation>%1 · %2. Enregistré dans Téléchargements.</translation>
+    </message>
+    <message>
+        <source>%1 → %2 (estimated ≈ %3). Saved next to the originals.</source>
+        <translation>%1 → %2 (estimé ≈ %3). Enregistré à côté des originaux.</translation>
+    </message>
+    <message>
+        <source>%1 → %2 (estimated ≈ %3). Saved to Downloads.</source>
+        <translation>%1 → %2 (estimé ≈ %3). Enregistré dans Téléchargements.</translation>
+    </message>
+    <message>
+        <source>%1 → %2. Saved next to the originals.</source>
+        <translation>%1 → %2. Enregistré à côté des originaux.</translation>
+    </message>
+    <message>
+        <source>%1 → %2. Saved to Downloads.</source>
+        <translation>%1 → %2. Enregistré dans Téléchargements.</translation>
+    </message>
+    <message>
+        <source>%1% lighter</source>
+        <translation>%1 % plus léger</translation>
+    </message>
+    <message>
+        <source>%1, %2</source>
+        <translation>%1 à %2</translation>
+    </message>
+    <message>
+        <source>1 file</source>
+        <translation>1 fichier</translation>
+    </message>
+    <message>
+        <source>1 page · %1</source>
+        <translation>1 page · %1</translation>
+    </message>
+    <message>
+        <source>Add a password before sending</source>
+        <translation>Ajoutez un mot de passe avant l’envoi</translation>
+    </message>
+    <message>
+        <source>Add at least %1 files.</source>
+        <translation>Ajoutez au moins %1 fichiers.</translation>
+    </message>
+    <message>
+        <source>Add more PDFs, or drop them here</source>
+        <translation>Ajoutez d’autres PDF, ou déposez-les ici</translation>
+    </message>
+    <message>
+        <source>Add more files, or drop them here</source>
+        <translation>Ajoutez d’autres fichiers, ou déposez-les ici</translation>
+    </message>
+    <message>
+        <source>Add your signature, or ask others to sign</source>
+        <translation>Ajoutez votre signature, ou faites signer d’autres personnes</translation>
+    </message>
+    <message>
+        <source>All of them in one file</source>
+        <translation>Tous réunis en un seul fichier</translation>
+    </message>
+    <message>
+        <source>Already as small as it gets</source>
+        <translation>Déjà aussi léger que possible</translation>
+    </message>
+    <message>
+        <source>Any file</source>
+        <translation>Tout fichier</translation>
+    </message>
+    <message>
+        <source>Choose a file, or drop it here</source>
+        <translation>Choisissez un fichier, ou déposez-le ici</translation>
+    </message>
+    <message>
+        <source>Choose files, or drop them here</source>
+        <translation>Choisissez des fichiers, ou déposez-les ici</translation>
+    </message>
+    <message>
+        <source>Compressing wouldn&apos;t make them smaller, so your files were left as they are.</source>
+        <translation>Les compresser ne les rendrait pas plus légers : vos fichiers ont été laissés tels quels.</translation>
+    </message>
+    <message>
+        <source>Done</source>
+        <translation>Terminé</translation>
+    </message>
+    <message>
+        <source>Drag to change the order</source>
+        <translation>Faites glisser pour changer l’ordre</translation>
+    </message>
+    <message>
+        <source>Each file is done on its own</source>
+        <translation>Chaque fichier est traité séparément</translation>
+    </message>
+    <message>
+        <source>Lighter for email</source>
+        <translation>Plus léger pour l’e-mail</translation>
+    </message>
+    <message>
+        <source>Next, maybe</source>
+        <translation>Ensuite, peut-être</translation>
+    </message>
+    <message>
+        <source>Number the merged pages</source>
+        <translation>Numérotez les pages fusionnées</translation>
+    </message>
+    <message>
+        <source>Often done after</source>
+        <translation>Souvent fait ensuite</translation>
+    </message>
+    <message>
         <source>“%1”</source>
         <translation>« %1 »</translation>
     </message>
@@ -912,52 +1060,12 @@
         <translation>Envoi vers notre serveur, puis traitement.</translation>
     </message>
     <message>
-        <source>Compressing wouldn&apos;t make them smaller, so your files were left as they are.</source>
-        <translation>La compression ne les rendrait pas plus légers : vos fichiers sont restés tels quels.</translation>
-    </message>
-    <message>
-        <source>%1 saved next to the originals. %2 already as small as it gets, left as is.</source>
-        <translation>%1 enregistré(s) à côté des originaux. %2 déjà aussi léger(s) que possible, laissé(s) tel(s) quel(s).</translation>
-    </message>
-    <message>
-        <source>%1 saved to Downloads. %2 already as small as it gets, left as is.</source>
-        <translation>%1 enregistré(s) dans Téléchargements. %2 déjà aussi léger(s) que possible, laissé(s) tel(s) quel(s).</translation>
-    </message>
-    <message>
-        <source>%1 → %2 (estimated ≈ %3). Saved next to the originals.</source>
-        <translation>%1 → %2 (estimation ≈ %3). Enregistré à côté des originaux.</translation>
-    </message>
-    <message>
-        <source>%1 → %2 (estimated ≈ %3). Saved to Downloads.</source>
-        <translation>%1 → %2 (estimation ≈ %3). Enregistré dans Téléchargements.</translation>
-    </message>
-    <message>
-        <source>%1 · %2. Saved next to the originals.</source>
-        <translation>%1 · %2. Enregistré à côté des originaux.</translation>
-    </message>
-    <message>
-        <source>%1 · %2. Saved to Downloads.</source>
-        <translation>%1 · %2. Enregistré dans Téléchargements.</translation>
-    </message>
-    <message>
         <source>%1 files, %2 → %3. Saved next to the originals.</source>
         <translation>%1 fichiers, %2 → %3. Enregistrés à côté des originaux.</translation>
     </message>
     <message>
         <source>%1 files, %2 → %3. Saved to Downloads.</source>
         <translation>%1 fichiers, %2 → %3. Enregistrés dans Téléchargements.</translation>
-    </message>
-    <message>
-        <source>%1 files. Saved next to the originals.</source>
-        <translation>%1 fichiers. Enregistrés à côté des originaux.</translation>
-    </message>
-    <message>
-        <source>%1 files. Saved to Downloads.</source>
-        <translation>%1 fichiers. Enregistrés dans Téléchargements.</translation>
-    </message>
-    <message>
-        <source>Already as small as it gets</source>
-        <translation>Déjà aussi léger que possible</translation>
     </message>
     <message>
         <source>%1: done</source>
@@ -998,6 +1106,42 @@
     <message>
         <source>Open Editor…</source>
         <translation>Ouvrir l’éditeur…</translation>
+    </message>
+    <message>
+        <source>Open the AI Window</source>
+        <translation>Ouvrir la fenêtre IA</translation>
+    </message>
+    <message>
+        <source>Run again with other settings</source>
+        <translation>Relancer avec d’autres réglages</translation>
+    </message>
+    <message>
+        <source>Run again</source>
+        <translation>Relancer</translation>
+    </message>
+    <message>
+        <source>Sending to our server…</source>
+        <translation>Envoi à notre serveur…</translation>
+    </message>
+    <message>
+        <source>Uploading…</source>
+        <translation>Envoi…</translation>
+    </message>
+    <message>
+        <source>Working on this Mac…</source>
+        <translation>Traitement sur ce Mac…</translation>
+    </message>
+    <message>
+        <source>Working…</source>
+        <translation>Traitement…</translation>
+    </message>
+    <message>
+        <source>Estimated from %1 of %2 files. The real size depends on the content.</source>
+        <translation>Estimé à partir de %1 fichiers sur %2. La taille réelle dépend du contenu.</translation>
+    </message>
+    <message>
+        <source>Estimated. The real size depends on the content.</source>
+        <translation>Estimé. La taille réelle dépend du contenu.</translation>
     </message>
     <message>
         <source>Loading the tools</source>
@@ -1169,6 +1313,22 @@
     <message>
         <source>Close</source>
         <translation>Fermer</translation>
+    </message>
+    <message>
+        <source>Clear History</source>
+        <translation>Effacer l’historique</translation>
+    </message>
+    <message>
+        <source>Nothing run yet</source>
+        <translation>Rien de lancé pour l’instant</translation>
+    </message>
+    <message>
+        <source>Each run shows up here with its results, also after you quit Lumaro.</source>
+        <translation>Chaque traitement s’affiche ici avec ses résultats, même après avoir quitté Lumaro.</translation>
+    </message>
+    <message>
+        <source>Tools you used lately</source>
+        <translation>Outils utilisés récemment</translation>
     </message>
 </context>
 </TS>

@@ -58,6 +58,7 @@ Q_IMPORT_QML_PLUGIN(Lumaro_MainPlugin)
 Q_IMPORT_QML_PLUGIN(Lumaro_WindowPlugin)
 Q_IMPORT_QML_PLUGIN(Lumaro_HomePlugin)
 Q_IMPORT_QML_PLUGIN(Lumaro_AccountPlugin)
+Q_IMPORT_QML_PLUGIN(Lumaro_ToolPlugin)
 
 namespace {
 

@@ -299,5 +299,5 @@ QCoro::Task<> Runner::complete(QUuid id, Tool tool, QList<QUrl> inputs, QList<QU
     removeOutputFolder(rawOutputs);
     if (!self || !placed)
         co_return;
-    finishDone(id, *placed, kept.kept);
+    finishDone(id, *placed, kept);
 }

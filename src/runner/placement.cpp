@@ -172,9 +172,10 @@ Placement::Kept Placement::keepSmaller(const Tool &tool, const QList<QUrl> &inpu
         const QFileInfo output(outputs.at(i).toLocalFile());
         const qint64 before = input.isFile() ? input.size() : 0;
         const qint64 after = output.isFile() ? output.size() : 0;
-        if (before > 0 && after > 0 && after * 100 >= before * 98)
+        if (before > 0 && after > 0 && after * 100 >= before * 98) {
             ++result.kept;
-        else
+            result.keptInputs.append(inputs.at(i));
+        } else
             result.outputs.append(outputs.at(i));
     }
     return result;

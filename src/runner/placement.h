@@ -25,6 +25,8 @@ QUrl place(const QUrl &file, const QString &name, const std::optional<QUrl> &nea
 struct Kept {
     QList<QUrl> outputs;
     qint64 kept = 0;
+    // The inputs left as they were, in input order (`kept` of them).
+    QList<QUrl> keptInputs;
 };
 
 // The compress rule: for a tool whose slug begins with "compress" and one output per

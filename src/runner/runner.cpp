@@ -393,11 +393,12 @@ QString Runner::message(const std::optional<QString> &code) const
     return FailureMessages::message(code, m_serverMessages);
 }
 
-void Runner::finishDone(const QUuid &id, const QList<QUrl> &placed, qint64 kept)
+void Runner::finishDone(const QUuid &id, const QList<QUrl> &placed, const Placement::Kept &kept)
 {
     update(id, [placed, kept](Job &job) {
         job.state = State::done(placed);
-        job.kept = kept;
+        job.kept = kept.kept;
+        job.keptInputs = kept.keptInputs;
     });
     signalFinished();
 }

@@ -73,6 +73,9 @@ public:
         std::optional<QString> serverId;
         bool onServer = false;
         qint64 kept = 0;
+        // Which inputs `kept` counts; known only to the run that kept them (a run
+        // restored from the recent runs has the count alone).
+        QList<QUrl> keptInputs;
         std::optional<qint64> estimate;
         std::optional<QString> title;
     };
@@ -184,7 +187,7 @@ public:
     }
     void signalFinished();
     // A run whose results are in place: the job is done, keeping the originals counted.
-    void finishDone(const QUuid &id, const QList<QUrl> &placed, qint64 kept);
+    void finishDone(const QUuid &id, const QList<QUrl> &placed, const Placement::Kept &kept);
 
     // The upload's progress, from any thread.
     void reportProgress(const QUuid &id, double fraction);

@@ -108,5 +108,5 @@ QCoro::Task<> Runner::runOnServer(QUuid id, Tool tool, QList<QUrl> inputs, Optio
     const std::optional<QList<QUrl>> placed = co_await placeAll(run, outputs, near);
     if (!self || !placed)
         co_return;
-    finishDone(id, *placed, kept.kept);
+    finishDone(id, *placed, kept);
 }

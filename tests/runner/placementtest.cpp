@@ -235,6 +235,16 @@ private Q_SLOTS:
             expected.append(out.at(index));
         QCOMPARE(result.outputs, expected);
         QCOMPARE(result.kept, keptCount);
+        // The kept inputs are exactly those whose output was dropped, in input order.
+        QList<QUrl> keptInputs;
+        if (result.kept > 0) {
+            for (int i = 0; i < out.size(); ++i) {
+                if (!result.outputs.contains(out.at(i)))
+                    keptInputs.append(in.at(i));
+            }
+        }
+        QCOMPARE(result.keptInputs, keptInputs);
+        QCOMPARE(qint64(result.keptInputs.size()), result.kept);
     }
 };
 

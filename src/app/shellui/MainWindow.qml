@@ -3,6 +3,7 @@ import QtQuick.Controls.Basic
 import Lumaro.App
 import Lumaro.Window
 import Lumaro.Home
+import Lumaro.Tool
 
 // The one main window: its menu bar, built from the application's command table, and
 // the content view.
@@ -79,6 +80,12 @@ ApplicationWindow {
         anchors.fill: parent
         homePage: Component {
             HomeView {}
+        }
+        toolPage: Component {
+            ToolView {}
+        }
+        recentPage: Component {
+            RecentView {}
         }
         onOpenSettings: LumaroApp.trigger("settings")
     }

@@ -16,6 +16,15 @@ Item {
     // The pages that come with their own modules, handed in by the window that places
     // this view; a page not handed in shows the placeholder.
     property Component homePage: null
+    // The page of the last tool of the path; made afresh for each tool.
+    property Component toolPage: null
+    property Component recentPage: null
+    readonly property string toolSlug: AppModel.path.length > 0 ? AppModel.path[AppModel.path.length - 1].slug : ""
+    onToolSlugChanged: {
+        // A new tool gets a new page and so a fresh state.
+        page.active = false;
+        page.active = true;
+    }
 
     WindowReactions {
         model: AppModel
@@ -80,11 +89,19 @@ Item {
             anchors.left: parent.left
             anchors.right: parent.right
             anchors.bottom: parent.bottom
-            sourceComponent: WindowRules.onHome(AppModel.path.length, AppModel.section) && root.homePage
-                             ? root.homePage
-                : AppModel.path.length === 0 && AppModel.section === WindowRules.Files ? filesPage
-                : AppModel.path.length === 0 && AppModel.section === WindowRules.Account ? accountPage
-                : placeholder
+            sourceComponent: {
+                if (root.toolSlug.length > 0)
+                    return root.toolPage ? root.toolPage : placeholder;
+                if (WindowRules.onHome(AppModel.path.length, AppModel.section))
+                    return root.homePage ? root.homePage : placeholder;
+                if (AppModel.path.length === 0 && AppModel.section === WindowRules.Recent && root.recentPage)
+                    return root.recentPage;
+                if (AppModel.path.length === 0 && AppModel.section === WindowRules.Files)
+                    return filesPage;
+                if (AppModel.path.length === 0 && AppModel.section === WindowRules.Account)
+                    return accountPage;
+                return placeholder;
+            }
         }
 
         Component {

@@ -1,0 +1,443 @@
+#include "toolpagerules.h"
+
+#include "files.h"
+#include "suggestions.h"
+#include "texts.h"
+
+#include <QFileInfo>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace ToolPageRules {
+
+namespace {
+
+bool isAi(const Tool &tool)
+{
+    return tool.mode == QLatin1String("ai");
+}
+
+bool isEditor(const Tool &tool)
+{
+    return tool.editor.value_or(false);
+}
+
+qint64 totalSize(const QList<QUrl> &files)
+{
+    qint64 total = 0;
+    for (const QUrl &file : files)
+        total += fileSize(file);
+    return total;
+}
+
+QString folderOf(const QUrl &url)
+{
+    return QFileInfo(url.toLocalFile()).absolutePath();
+}
+
+}
+
+QString runAreaName(RunArea area)
+{
+    switch (area) {
+    case RunArea::updateRequired:
+        return QStringLiteral("updateRequired");
+    case RunArea::signIn:
+        return QStringLiteral("signIn");
+    case RunArea::editorButton:
+        return QStringLiteral("editorButton");
+    case RunArea::ready:
+        return QStringLiteral("ready");
+    case RunArea::working:
+        return QStringLiteral("working");
+    case RunArea::done:
+        return QStringLiteral("done");
+    case RunArea::failed:
+        break;
+    }
+    return QStringLiteral("failed");
+}
+
+RunArea runArea(const RunAreaFacts &facts)
+{
+    if (facts.updateRequired)
+        return RunArea::updateRequired;
+    if (!facts.signedIn && !facts.editor && !facts.runsHere)
+        return RunArea::signIn;
+    if (facts.editor || facts.ai)
+        return RunArea::editorButton;
+    if (!facts.shown)
+        return RunArea::ready;
+    switch (*facts.shown) {
+    case Runner::State::Case::uploading:
+    case Runner::State::Case::working:
+        return RunArea::working;
+    case Runner::State::Case::done:
+        return RunArea::done;
+    case Runner::State::Case::failed:
+        break;
+    }
+    return RunArea::failed;
+}
+
+QString runVerb(const QString &title)
+{
+    if (title.contains(QLatin1String(" to ")) || title.contains(QLatin1String(" en "))
+        || title.toLower().startsWith(QLatin1String("convert")))
+        return Texts::tr("Convert");
+    const QStringList words = title.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    const QString word = words.isEmpty() ? title : words.constFirst();
+    if (word.size() >= 3 && word.at(0).isUpper()) {
+        const bool allCapitals = std::all_of(word.cbegin(), word.cend(), [](QChar c) { return c.isUpper(); });
+        if (!allCapitals)
+            return word;
+    }
+    return Texts::tr("Run");
+}
+
+QString runButtonText(const Tool &tool, qsizetype inputs)
+{
+    const QString verb = runVerb(tool.title());
+    if (tool.minFiles == 0)
+        return verb;
+    if (inputs == 1)
+        return Texts::tr("%1 1 file").arg(verb);
+    return Texts::tr("%1 %2 files").arg(verb, QString::number(inputs));
+}
+
+bool missingRequired(const Tool &tool, const OptionValues &values)
+{
+    return std::any_of(tool.options.cbegin(), tool.options.cend(), [&values](const ToolOption &option) {
+        return option.required.value_or(false) && values.value(option.key).isEmpty();
+    });
+}
+
+bool runDisabled(const Tool &tool, qsizetype inputs, const OptionValues &values)
+{
+    return (tool.minFiles > 0 && inputs < tool.minFiles) || missingRequired(tool, values);
+}
+
+std::optional<QUrl> firstOversizedInput(const QList<QUrl> &inputs, std::optional<qint64> maxMb, bool editor,
+                                        bool runsHere)
+{
+    if (!maxMb || editor || runsHere)
+        return std::nullopt;
+    // A limit beyond what 64 bits of bytes can hold is one that no file reaches.
+    if (*maxMb > std::numeric_limits<qint64>::max() / 1048576)
+        return std::nullopt;
+    const qint64 limit = *maxMb * 1048576;
+    for (const QUrl &input : inputs) {
+        if (fileSize(input) > limit)
+            return input;
+    }
+    return std::nullopt;
+}
+
+QString readyNotice(const Tool &tool, const QList<QUrl> &inputs, const std::optional<QUrl> &oversized,
+                    std::optional<qint64> maxMb)
+{
+    if (oversized && maxMb)
+        return Texts::tr("%1 is over your plan's %2 MB.").arg(oversized->fileName(), QString::number(*maxMb));
+    if (tool.minFiles >= 2 && inputs.size() < tool.minFiles)
+        return Texts::tr("Add at least %1 files.").arg(tool.minFiles);
+    return QString();
+}
+
+QString editorButtonText(const Tool &tool)
+{
+    return isAi(tool) ? Texts::tr("Open the AI Window") : Texts::tr("Open Editor…");
+}
+
+double progressFraction(const std::optional<Runner::Job> &job, bool runsOnServer)
+{
+    if (!job)
+        return 0;
+    switch (job->state.kind) {
+    case Runner::State::Case::uploading:
+        return job->state.progress * 0.5;
+    case Runner::State::Case::working:
+        return runsOnServer ? 0.5 + job->state.progress * 0.5 : job->state.progress;
+    case Runner::State::Case::done:
+    case Runner::State::Case::failed:
+        break;
+    }
+    return 0;
+}
+
+bool progressIndeterminate(const std::optional<Runner::Job> &job, bool runsOnServer)
+{
+    return job && !runsOnServer && progressFraction(job, runsOnServer) < 0.01;
+}
+
+QString statusText(bool uploading, bool macTool)
+{
+    if (uploading)
+        return macTool ? Texts::tr("Sending to our server…") : Texts::tr("Uploading…");
+    return macTool ? Texts::tr("Working on this Mac…") : Texts::tr("Working…");
+}
+
+InputArea inputArea(const Tool &tool)
+{
+    if ((isEditor(tool) || isAi(tool)) && tool.minFiles == 0)
+        return InputArea::editorCard;
+    if (tool.minFiles > 0)
+        return InputArea::fileList;
+    return InputArea::nothingToAdd;
+}
+
+QString fileStatusName(FileStatus::Case kind)
+{
+    switch (kind) {
+    case FileStatus::Case::working:
+        return QStringLiteral("working");
+    case FileStatus::Case::done:
+        return QStringLiteral("done");
+    case FileStatus::Case::ready:
+        return QStringLiteral("ready");
+    case FileStatus::Case::failed:
+        break;
+    }
+    return QStringLiteral("failed");
+}
+
+double doneFraction(const FileStatus &status)
+{
+    if (status.kind != FileStatus::Case::done || !status.before || !status.after || *status.before < 1)
+        return 1;
+    return std::min(double(*status.after) / double(*status.before), 1.0);
+}
+
+QString sizeBeforeText(const FileStatus &status)
+{
+    return status.before ? byteCountText(*status.before) : QString();
+}
+
+QString sizeAfterText(const FileStatus &status)
+{
+    return status.after ? byteCountText(*status.after) : QString();
+}
+
+FileStatus fileStatus(const QUrl &url, const std::optional<Runner::Job> &job, bool runsOnServer)
+{
+    if (!job)
+        return {};
+    const qsizetype index = job->inputs.indexOf(url);
+    if (index < 0)
+        return {};
+    const Runner::State &state = job->state;
+    switch (state.kind) {
+    case Runner::State::Case::uploading:
+        return { FileStatus::Case::working, state.progress * 0.5, true, {}, {} };
+    case Runner::State::Case::working:
+        if (runsOnServer)
+            return { FileStatus::Case::working, 0.5 + state.progress * 0.5, false, {}, {} };
+        return { FileStatus::Case::working, state.progress < 0.01 ? -1.0 : state.progress, false, {}, {} };
+    case Runner::State::Case::done:
+        if (state.outputs.size() == job->inputs.size())
+            return { FileStatus::Case::done, 0, false, fileSize(job->inputs.at(index)),
+                     fileSize(state.outputs.at(index)) };
+        return { FileStatus::Case::done, 0, false, std::nullopt, std::nullopt };
+    case Runner::State::Case::failed:
+        break;
+    }
+    return { FileStatus::Case::failed, 0, false, {}, {} };
+}
+
+QString countText(qsizetype count)
+{
+    return count == 1 ? Texts::tr("1 file") : Texts::tr("%1 files").arg(count);
+}
+
+QString sizeText(qint64 bytes, qint64 pages)
+{
+    const QString size = byteCountText(bytes);
+    if (pages == 1)
+        return size + QString::fromUtf8(" · 1 page");
+    if (pages >= 2)
+        return size + QString::fromUtf8(" · ") + QString::number(pages) + QStringLiteral(" pages");
+    return size;
+}
+
+QString hintText(bool orderMatters, qsizetype count)
+{
+    if (count < 2)
+        return QString();
+    return orderMatters ? Texts::tr("Drag to change the order") : Texts::tr("Each file is done on its own");
+}
+
+QString dropZoneText(const Tool &tool, qsizetype inputs)
+{
+    if (inputs > 0) {
+        if (tool.accept == QStringList { QStringLiteral(".pdf") })
+            return Texts::tr("Add more PDFs, or drop them here");
+        return Texts::tr("Add more files, or drop them here");
+    }
+    if (tool.maxFiles >= 2)
+        return Texts::tr("Choose files, or drop them here");
+    return Texts::tr("Choose a file, or drop it here");
+}
+
+QString acceptedText(const QStringList &accept)
+{
+    if (accept.contains(QStringLiteral("*")))
+        return Texts::tr("Any file");
+    QStringList names;
+    for (const QString &entry : accept.mid(0, 12))
+        names.append(QString(entry).remove(QLatin1Char('.')).toUpper());
+    return names.join(QStringLiteral(", "));
+}
+
+QString fileDetails(qint64 bytes, std::optional<int> pages)
+{
+    const QString size = byteCountText(bytes);
+    if (!pages || *pages < 1)
+        return size;
+    if (*pages == 1)
+        return Texts::tr("1 page · %1").arg(size);
+    return Texts::tr("%1 pages · %2").arg(QString::number(*pages), size);
+}
+
+QList<Runner::Job> earlierRuns(const QList<Runner::Job> &jobsForTool, const std::optional<QUuid> &shownJob)
+{
+    QList<Runner::Job> earlier;
+    for (const Runner::Job &job : jobsForTool) {
+        if (!shownJob || job.id != *shownJob)
+            earlier.append(job);
+    }
+    return earlier;
+}
+
+qsizetype earlierRowsShown(qsizetype earlier)
+{
+    return earlier < 5 ? earlier : 4;
+}
+
+bool earlierLeadsToRecent(qsizetype earlier)
+{
+    return earlier >= 5;
+}
+
+QList<NextStep> nextSteps(const Tool &tool, const QList<QUrl> &files,
+                          const std::function<std::optional<Tool>(const QString &)> &toolWithSlug,
+                          const std::function<QList<Tool>(const QList<QUrl> &)> &suggestions,
+                          const QList<Tool> &popular)
+{
+    struct Row {
+        const char *after;
+        const char *next;
+        const char *why;
+    };
+    static const Row builtIn[] = {
+        { "compress-pdf", "merge-pdf", QT_TRANSLATE_NOOP("Lumaro", "All of them in one file") },
+        { "compress-pdf", "protect-pdf", QT_TRANSLATE_NOOP("Lumaro", "Add a password before sending") },
+        { "compress-pdf", "sign-pdf", QT_TRANSLATE_NOOP("Lumaro", "Add your signature, or ask others to sign") },
+        { "merge-pdf", "compress-pdf", QT_TRANSLATE_NOOP("Lumaro", "Lighter for email") },
+        { "merge-pdf", "add-page-numbers", QT_TRANSLATE_NOOP("Lumaro", "Number the merged pages") },
+        { "merge-pdf", "protect-pdf", QT_TRANSLATE_NOOP("Lumaro", "Add a password before sending") },
+    };
+    QList<NextStep> steps;
+    bool tabled = false;
+    for (const Row &row : builtIn) {
+        if (tool.slug != QLatin1String(row.after))
+            continue;
+        tabled = true;
+        if (const std::optional<Tool> next = toolWithSlug(QString::fromLatin1(row.next)))
+            steps.append({ next->slug, Texts::tr(row.why) });
+    }
+    if (tabled)
+        return steps;
+    const QList<Tool> candidates = files.isEmpty() ? popular : suggestions(files);
+    for (const Tool &candidate : candidates) {
+        if (candidate.slug == tool.slug)
+            continue;
+        steps.append({ candidate.slug, candidate.about() });
+        if (steps.size() == 3)
+            break;
+    }
+    return steps;
+}
+
+QString nextStepsHeading(bool shownDone)
+{
+    return shownDone ? Texts::tr("Next, maybe") : Texts::tr("Often done after");
+}
+
+QList<QUrl> acceptedFiles(const Tool &tool, const QList<QUrl> &files)
+{
+    QList<QUrl> kept;
+    for (const QUrl &file : files) {
+        if (Suggestions::takes(tool, file))
+            kept.append(file);
+    }
+    return kept;
+}
+
+DoneTexts doneTexts(const Tool &tool, const Runner::Job &job, const QList<QUrl> &outputs)
+{
+    const qint64 before = totalSize(job.inputs);
+    // An original left as it was is part of what the user now has: counting it only
+    // before would read as if the whole batch had shrunk.
+    const qint64 after = totalSize(outputs) + totalSize(job.keptInputs);
+    const bool shrinking = tool.slug.startsWith(QLatin1String("compress")) && before > 0 && after > 0 && after < before;
+    const int percent = shrinking ? int(std::trunc((1.0 - double(after) / double(before)) * 100.0)) : 0;
+    const qint64 kept = job.kept;
+    const bool allKept = outputs.isEmpty() && kept > 0;
+    // Results land next to the first original unless that folder could not be written.
+    const bool inDownloads = !outputs.isEmpty() && !job.inputs.isEmpty()
+        && folderOf(outputs.constFirst()) != folderOf(job.inputs.constFirst());
+
+    DoneTexts texts;
+    if (allKept)
+        texts.title = Texts::tr("Already as small as it gets");
+    else if (shrinking && percent > 0)
+        texts.title = Texts::tr("%1% lighter").arg(percent);
+    else
+        texts.title = Texts::tr("Done");
+
+    if (allKept) {
+        texts.subtitle = Texts::tr("Compressing wouldn't make them smaller, so your files were left as they are.");
+    } else if (kept > 0) {
+        texts.subtitle = inDownloads
+            ? Texts::tr("%1 saved to Downloads. %2 already as small as it gets, left as is.")
+                  .arg(QString::number(outputs.size()), QString::number(kept))
+            : Texts::tr("%1 saved next to the originals. %2 already as small as it gets, left as is.")
+                  .arg(QString::number(outputs.size()), QString::number(kept));
+    } else if (shrinking && job.estimate) {
+        texts.subtitle = (inDownloads ? Texts::tr("%1 → %2 (estimated ≈ %3). Saved to Downloads.")
+                                      : Texts::tr("%1 → %2 (estimated ≈ %3). Saved next to the originals."))
+                             .arg(byteCountText(before), byteCountText(after), byteCountText(*job.estimate));
+    } else if (shrinking) {
+        texts.subtitle = (inDownloads ? Texts::tr("%1 → %2. Saved to Downloads.")
+                                      : Texts::tr("%1 → %2. Saved next to the originals."))
+                             .arg(byteCountText(before), byteCountText(after));
+    } else if (outputs.size() == 1) {
+        texts.subtitle = (inDownloads ? Texts::tr("%1 · %2. Saved to Downloads.")
+                                      : Texts::tr("%1 · %2. Saved next to the originals."))
+                             .arg(outputs.constFirst().fileName(), byteCountText(after));
+    } else {
+        texts.subtitle = (inDownloads ? Texts::tr("%1 files. Saved to Downloads.")
+                                      : Texts::tr("%1 files. Saved next to the originals."))
+                             .arg(outputs.size());
+    }
+    return texts;
+}
+
+QString runAgainText(const Tool &tool)
+{
+    return tool.options.isEmpty() ? Texts::tr("Run again") : Texts::tr("Run again with other settings");
+}
+
+QString startTimeText(const QDateTime &started, const QDateTime &now, const QLocale &locale)
+{
+    const QDateTime local = started.toLocalTime();
+    const QString time = locale.toString(local.time(), QLocale::ShortFormat);
+    if (local.date() == now.toLocalTime().date())
+        return time;
+    // The abbreviated date: day, short month name and year.
+    const QString date = locale.toString(local.date(), QStringLiteral("d MMM yyyy"));
+    return Texts::tr("%1, %2").arg(date, time);
+}
+
+}

@@ -1,0 +1,144 @@
+#pragma once
+
+#include "records.h"
+#include "runner.h"
+
+#include <QDateTime>
+#include <QList>
+#include <QLocale>
+#include <QString>
+#include <QUrl>
+
+#include <functional>
+#include <optional>
+
+// The rules of a tool page: which view the run area shows, the sentences of the page,
+// the status of each input in the shown run, the next steps and the done summary.
+// Pure functions of what they are given; main thread only where they read files.
+namespace ToolPageRules {
+
+// -- the run area
+
+enum class RunArea { updateRequired, signIn, editorButton, ready, working, done, failed };
+QString runAreaName(RunArea area);
+
+struct RunAreaFacts {
+    bool updateRequired = false;
+    bool signedIn = false;
+    bool editor = false;
+    bool ai = false;
+    // The engine lists the tool or native code runs it.
+    bool runsHere = false;
+    // The shown job's state; none without a shown job.
+    std::optional<Runner::State::Case> shown;
+};
+RunArea runArea(const RunAreaFacts &facts);
+
+// "Convert" for a title with " to " or " en " or beginning with "convert"; else its
+// first word when that is 3 or more characters, capitalised and not all capitals;
+// else "Run".
+QString runVerb(const QString &title);
+// "Compress 1 file", "Compress 3 files"; the verb alone for a tool that takes no files.
+QString runButtonText(const Tool &tool, qsizetype inputs);
+// The run button is off while a tool that takes files has too few, or a required
+// option is empty.
+bool runDisabled(const Tool &tool, qsizetype inputs, const OptionValues &values);
+// A required option whose value is absent or empty, in catalogue order.
+bool missingRequired(const Tool &tool, const OptionValues &values);
+// The first input over the account's limit, for a tool that runs on the service and a
+// signed-in account only; a file exactly at the limit is not over it.
+std::optional<QUrl> firstOversizedInput(const QList<QUrl> &inputs, std::optional<qint64> maxMb, bool editor,
+                                        bool runsHere);
+// The line above the run button: the size warning, else the "at least" notice, else
+// nothing.
+QString readyNotice(const Tool &tool, const QList<QUrl> &inputs, const std::optional<QUrl> &oversized,
+                    std::optional<qint64> maxMb);
+QString editorButtonText(const Tool &tool);
+
+// -- progress
+
+// The run's progress as one number: an upload fills the first half of a server run,
+// the server's work the second; a run on this machine is its own progress; 0 without a
+// job under way.
+double progressFraction(const std::optional<Runner::Job> &job, bool runsOnServer);
+bool progressIndeterminate(const std::optional<Runner::Job> &job, bool runsOnServer);
+// "Sending to our server…", "Uploading…", "Working on this Mac…" or "Working…".
+QString statusText(bool uploading, bool macTool);
+
+// -- the input area
+
+enum class InputArea { editorCard, fileList, nothingToAdd };
+InputArea inputArea(const Tool &tool);
+
+struct FileStatus {
+    enum class Case { working, done, ready, failed };
+    Case kind = Case::ready;
+    double progress = 0; // working; negative when not known
+    bool uploading = false; // working
+    std::optional<qint64> before; // done
+    std::optional<qint64> after; // done
+    bool operator==(const FileStatus &) const = default;
+};
+QString fileStatusName(FileStatus::Case kind);
+// A done row's bar: the result's share of the original, full when either is unknown,
+// the original is empty or the result grew.
+double doneFraction(const FileStatus &status);
+// The formatted sizes of a done row; empty when not known.
+QString sizeBeforeText(const FileStatus &status);
+QString sizeAfterText(const FileStatus &status);
+// The status of one input in the shown run; sizes are read from the files.
+FileStatus fileStatus(const QUrl &url, const std::optional<Runner::Job> &job, bool runsOnServer);
+
+// "1 file", "3 files", also "0 files".
+QString countText(qsizetype count);
+// The header's size: "2.6 MB", "2.6 MB · 1 page", "2.6 MB · 7 pages".
+QString sizeText(qint64 bytes, qint64 pages);
+QString hintText(bool orderMatters, qsizetype count);
+QString dropZoneText(const Tool &tool, qsizetype inputs);
+// "Any file", or the first 12 endings upper-cased without dots ("PDF, DOCX").
+QString acceptedText(const QStringList &accept);
+// The file's second line in its row: "1 page · 2.6 MB", "12 pages · 2.6 MB" or the size.
+QString fileDetails(qint64 bytes, std::optional<int> pages);
+
+// Earlier runs: the tool's jobs, newest first, without the shown one.
+QList<Runner::Job> earlierRuns(const QList<Runner::Job> &jobsForTool, const std::optional<QUuid> &shownJob);
+// How many rows the earlier-runs card shows and whether it leads to the Recent page.
+qsizetype earlierRowsShown(qsizetype earlier);
+bool earlierLeadsToRecent(qsizetype earlier);
+
+// -- next steps
+
+struct NextStep {
+    QString slug;
+    QString why;
+    bool operator==(const NextStep &) const = default;
+};
+// Up to three tools to use next: the built-in rows of compress-pdf and merge-pdf; else
+// the suggestions for the files (the shown outputs, else the inputs), or the popular
+// tools when there are no files; never the page's own tool.
+QList<NextStep> nextSteps(const Tool &tool, const QList<QUrl> &files,
+                          const std::function<std::optional<Tool>(const QString &)> &toolWithSlug,
+                          const std::function<QList<Tool>(const QList<QUrl> &)> &suggestions,
+                          const QList<Tool> &popular);
+QString nextStepsHeading(bool shownDone);
+// The files of a next step that the next tool takes, in their order.
+QList<QUrl> acceptedFiles(const Tool &tool, const QList<QUrl> &files);
+
+// -- the done summary
+
+struct DoneTexts {
+    QString title;
+    QString subtitle;
+    bool operator==(const DoneTexts &) const = default;
+};
+// Sizes are read from the files; the kept originals count on both sides.
+DoneTexts doneTexts(const Tool &tool, const Runner::Job &job, const QList<QUrl> &outputs);
+QString runAgainText(const Tool &tool);
+
+// -- the Recent page
+
+// The start time: the short time alone on the current day, else with the abbreviated
+// date, in the interface language's locale.
+QString startTimeText(const QDateTime &started, const QDateTime &now, const QLocale &locale);
+
+}

@@ -1,0 +1,305 @@
+#include "alarm.h"
+#include "appmodel.h"
+#include "awaitcoro.h"
+#include "deckmodel.h"
+#include "desktopappearance.h"
+#include "devservice.h"
+#include "fileopener.h"
+#include "pagecounts.h"
+#include "palette.h"
+#include "runner.h"
+#include "secretstore.h"
+#include "servicefixture.h"
+#include "session.h"
+#include "steppedengine.h"
+#include "systemlocale.h"
+#include "tabletranslator.h"
+#include "testdrops.h"
+#include "testenv.h"
+#include "updater.h"
+
+#include <QGuiApplication>
+#include <QQmlContext>
+#include <QQmlEngine>
+#include <QtQml/qqmlextensionplugin.h>
+#include <QtQuickTest>
+
+#include <chrono>
+#include <memory>
+#include <optional>
+
+Q_IMPORT_QML_PLUGIN(Lumaro_AppPlugin)
+Q_IMPORT_QML_PLUGIN(Lumaro_ShellPlugin)
+Q_IMPORT_QML_PLUGIN(Lumaro_WindowPlugin)
+Q_IMPORT_QML_PLUGIN(Lumaro_ToolPlugin)
+
+namespace {
+
+class IdleAlarm final : public Alarm {
+public:
+    void arm(std::chrono::milliseconds) override { }
+};
+
+ToolOption option(const QString &key, const QString &type, const QString &label)
+{
+    ToolOption made;
+    made.key = key;
+    made.type = type;
+    made.label = label;
+    return made;
+}
+
+// A tool that runs on this machine through the test's engine, with presets and an
+// option of every kind the form draws.
+Tool localTool()
+{
+    Tool tool;
+    tool.slug = QStringLiteral("squeeze-pdf");
+    tool.name = QStringLiteral("Squeeze PDF");
+    tool.nameFr = QStringLiteral("Serrer un PDF");
+    tool.desc = QStringLiteral("Makes PDFs smaller.");
+    tool.descFr = QStringLiteral("Rend les PDF plus légers.");
+    tool.family = QStringLiteral("pdf");
+    tool.mode = QStringLiteral("server");
+    tool.accept = { QStringLiteral(".pdf") };
+    tool.minFiles = 1;
+    tool.maxFiles = 20;
+    ToolOption level = option(QStringLiteral("level"), QStringLiteral("select"), QStringLiteral("Level"));
+    level.choices = QStringList { QStringLiteral("low"), QStringLiteral("medium"), QStringLiteral("high") };
+    level.defaultValue = JSONValue::fromString(QStringLiteral("medium"));
+    ToolOption paper = option(QStringLiteral("paper"), QStringLiteral("select"), QStringLiteral("Paper"));
+    paper.choices = QStringList { QStringLiteral("a3"), QStringLiteral("a4"), QStringLiteral("a5"),
+                                  QStringLiteral("letter"), QStringLiteral("legal") };
+    paper.defaultValue = JSONValue::fromString(QStringLiteral("a4"));
+    ToolOption grey = option(QStringLiteral("grey"), QStringLiteral("checkbox"), QStringLiteral("Greyscale"));
+    ToolOption quality = option(QStringLiteral("quality"), QStringLiteral("range"), QStringLiteral("Quality"));
+    quality.min = 10;
+    quality.max = 100;
+    quality.step = 5;
+    quality.unit = QStringLiteral("%");
+    quality.defaultValue = JSONValue::fromNumber(80);
+    ToolOption dpi = option(QStringLiteral("dpi"), QStringLiteral("number"), QStringLiteral("DPI"));
+    dpi.defaultValue = JSONValue::fromNumber(150);
+    ToolOption tint = option(QStringLiteral("tint"), QStringLiteral("color"), QStringLiteral("Tint"));
+    tint.defaultValue = JSONValue::fromString(QStringLiteral("#3366ff"));
+    ToolOption note = option(QStringLiteral("note"), QStringLiteral("textarea"), QStringLiteral("Note"));
+    ToolOption secret = option(QStringLiteral("secret"), QStringLiteral("password"), QStringLiteral("Password"));
+    tool.options = { level, paper, grey, quality, dpi, tint, note, secret };
+    ToolPresets presets;
+    presets.key = QStringLiteral("preset");
+    presets.defaultValue = QStringLiteral("small");
+    ToolPresets::Item small;
+    small.id = QStringLiteral("small");
+    small.label = QStringLiteral("Small");
+    ToolPresets::Item tiny;
+    tiny.id = QStringLiteral("tiny");
+    tiny.label = QStringLiteral("Tiny");
+    presets.items = { small, tiny };
+    ToolPresets::Item custom;
+    custom.id = QStringLiteral("custom");
+    custom.label = QStringLiteral("Custom");
+    presets.custom = custom;
+    tool.presets = presets;
+    return tool;
+}
+
+// A tool that makes a new file from its settings alone.
+Tool blankTool()
+{
+    Tool tool;
+    tool.slug = QStringLiteral("blank-pdf");
+    tool.name = tool.nameFr = QStringLiteral("Blank PDF");
+    tool.family = QStringLiteral("pdf");
+    tool.mode = QStringLiteral("server");
+    tool.accept = { QStringLiteral(".pdf") };
+    tool.minFiles = 0;
+    tool.maxFiles = 1;
+    return tool;
+}
+
+}
+
+// The real application model and runner on the stand-in's catalogue and a local tool
+// run by the test's engine, with what QML cannot do: the engine's steps, the files
+// the opener was asked to open, and the language.
+class ToolHost : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(QStringList opened MEMBER m_opened NOTIFY openedChanged)
+    Q_PROPERTY(QStringList revealed MEMBER m_revealed NOTIFY openedChanged)
+
+public:
+    ToolHost(AppModel &model, ServiceFixture &fixture, SteppedEngine &engine)
+        : m_model(model)
+        , m_fixture(fixture)
+        , m_engine(engine)
+        , m_catalogue(model.tools() + QList<Tool> { localTool(), blankTool() })
+        , m_opener([this](const QUrl &file) { record(m_opened, file); },
+                   [this](const QUrl &file) { record(m_revealed, file); })
+    {
+        m_model.setTools(m_catalogue);
+        FileOpener::setShared(&m_opener);
+        m_engine.listed = { localTool().slug };
+        m_model.localSlugs = [this] {
+            return m_engine.listed;
+        };
+        m_engine.outputs = { { QStringLiteral("report-small.pdf"), 1000 } };
+    }
+
+    ~ToolHost() override
+    {
+        FileOpener::setShared(nullptr);
+        useFrench(false);
+    }
+
+    // Nothing chosen, no files, no runs and nothing stored for the local tool.
+    Q_INVOKABLE void reset()
+    {
+        m_model.runner().cancelAll();
+        m_model.runner().clearFinished();
+        m_model.setPath({});
+        m_model.clearDeck();
+        m_model.setSection(AppModel::Section::home);
+        m_model.runner().setInputs(localTool().slug, {});
+        m_model.runner().setWaiting(localTool().slug, {});
+        m_model.setPrefs(localTool(), {});
+        m_engine.cancelled.clear();
+        m_opened.clear();
+        m_revealed.clear();
+        emit openedChanged();
+    }
+
+    Q_INVOKABLE QString localSlug() const { return localTool().slug; }
+
+    // The tool's page with these files as its inputs.
+    Q_INVOKABLE void openTool(const QString &slug, const QList<QUrl> &files)
+    {
+        const std::optional<Tool> tool = m_model.tool(slug);
+        if (!tool)
+            return;
+        m_model.runner().addInputs(files, *tool);
+        m_model.setPath({ *tool });
+    }
+
+    Q_INVOKABLE QStringList deckNames() const
+    {
+        QStringList names;
+        for (const QUrl &file : m_model.deck())
+            names.append(file.fileName());
+        return names;
+    }
+
+    Q_INVOKABLE void showRecent()
+    {
+        m_model.setPath({});
+        m_model.setSection(AppModel::Section::recent);
+    }
+
+    Q_INVOKABLE bool engineRunning() const { return bool(m_engine.progress); }
+    Q_INVOKABLE void report(double fraction)
+    {
+        if (m_engine.progress)
+            m_engine.progress(fraction);
+    }
+    Q_INVOKABLE void finish() { m_engine.finish = true; }
+    Q_INVOKABLE void fail() { m_engine.fail = true; }
+
+    Q_INVOKABLE QString stored(const QString &key) const { return m_model.prefs(localTool()).value(key); }
+    Q_INVOKABLE int jobCount() const { return int(m_model.runner().jobs().size()); }
+
+    Q_INVOKABLE void useFrench(bool french)
+    {
+        m_locale.reset();
+        m_locale.emplace(QStringList { french ? QStringLiteral("fr-FR") : QStringLiteral("en-US") },
+                         french ? QStringLiteral("FR") : QStringLiteral("US"));
+        if (!m_table.use(french ? QStringLiteral("fr") : QStringLiteral("en")))
+            qWarning("a translation table is missing");
+        // The catalogue's titles follow the language once the tools are set again.
+        m_model.setTools({});
+        m_model.setTools(m_catalogue);
+    }
+
+signals:
+    void openedChanged();
+
+private:
+    void record(QStringList &list, const QUrl &file)
+    {
+        list.append(file.fileName());
+        emit openedChanged();
+    }
+
+    AppModel &m_model;
+    ServiceFixture &m_fixture;
+    SteppedEngine &m_engine;
+    const QList<Tool> m_catalogue;
+    FileOpener m_opener;
+    std::optional<SystemLocale::Override> m_locale;
+    TableTranslator m_table;
+    QStringList m_opened;
+    QStringList m_revealed;
+};
+
+class Setup : public QObject {
+    Q_OBJECT
+
+public:
+    Setup()
+    {
+        QString error;
+        if (!m_fixture.start(&error))
+            qFatal("the stand-in service did not start: %s", qPrintable(error));
+        SecretStore::setShared(&m_secrets);
+        m_session = std::make_unique<Session>(new IdleAlarm);
+        m_runner = std::make_unique<Runner>(m_fixture.defaults());
+        m_runner->setEngine(&m_engine);
+        m_updater = std::make_unique<Updater>();
+        m_model = std::make_unique<AppModel>(*m_session, *m_runner, *m_updater, m_fixture.defaults());
+        AppModel::setShared(m_model.get());
+        TestCoro::await(m_model->loadTools());
+        if (m_model->tools().isEmpty())
+            qFatal("the stand-in's catalogue did not load");
+        m_host = std::make_unique<ToolHost>(*m_model, m_fixture, m_engine);
+        m_host->useFrench(false);
+        m_appearance = std::make_unique<DesktopAppearance>(QDBusConnection(QStringLiteral("none")));
+        m_color = std::make_unique<Color>(m_appearance.get());
+        Color::setShared(m_color.get());
+        PageCounts::setShared(&m_counts);
+    }
+
+    ~Setup() override
+    {
+        m_runner->cancelAll();
+        AppModel::setShared(nullptr);
+    }
+
+public slots:
+    void qmlEngineAvailable(QQmlEngine *engine)
+    {
+        WindowModule::install(engine);
+        engine->rootContext()->setContextProperty(QStringLiteral("testDrops"), &m_drops);
+        engine->rootContext()->setContextProperty(QStringLiteral("testModel"), m_host.get());
+    }
+
+private:
+    ServiceFixture m_fixture;
+    MemorySecretStore m_secrets;
+    SteppedEngine m_engine;
+    std::unique_ptr<Session> m_session;
+    std::unique_ptr<Runner> m_runner;
+    std::unique_ptr<Updater> m_updater;
+    std::unique_ptr<AppModel> m_model;
+    std::unique_ptr<ToolHost> m_host;
+    std::unique_ptr<DesktopAppearance> m_appearance;
+    std::unique_ptr<Color> m_color;
+    PageCounts m_counts { nullptr };
+    TestDrops m_drops { QStringLiteral(LUMARO_SCREENSHOT_DIR) };
+};
+
+int main(int argc, char *argv[])
+{
+    TestEnv::isolate("toolview");
+    QGuiApplication app(argc, argv);
+    Setup setup;
+    return quick_test_main_with_setup(argc, argv, "toolview", QUICK_TEST_SOURCE_DIR, &setup);
+}
+#include "toolviewtest.moc"
