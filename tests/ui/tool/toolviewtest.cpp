@@ -32,6 +32,7 @@ Q_IMPORT_QML_PLUGIN(Lumaro_AppPlugin)
 Q_IMPORT_QML_PLUGIN(Lumaro_ShellPlugin)
 Q_IMPORT_QML_PLUGIN(Lumaro_WindowPlugin)
 Q_IMPORT_QML_PLUGIN(Lumaro_ToolPlugin)
+Q_IMPORT_QML_PLUGIN(Lumaro_AccountPlugin)
 
 namespace {
 
