@@ -7,6 +7,7 @@ import QtQuick.Layouts
 import Qt.labs.qmlmodels
 import Lumaro.App
 import Lumaro.Window
+import Lumaro.Account
 import Lumaro.Tool
 
 // The page of one tool: header, input files, the options form with the run area, and
@@ -254,12 +255,18 @@ Item {
                     width: parent.width
                     spacing: 8
 
-                    // A marked place: the account cards (sign-in, update required) go here
-                    // once they are on the main line.
-                    Text {
-                        objectName: "accountCardPlace"
-                        visible: model.runArea === "signIn" || model.runArea === "updateRequired"
-                        text: model.runArea
+                    SignInCard {
+                        objectName: "toolSignInCard"
+                        // A set width, so that its sentences wrap before the layout
+                        // places the button under them.
+                        Layout.preferredWidth: runArea.width
+                        visible: model.runArea === "signIn"
+                        wide: true
+                    }
+                    UpdateRequiredCard {
+                        objectName: "toolUpdateRequiredCard"
+                        Layout.preferredWidth: runArea.width
+                        visible: model.runArea === "updateRequired"
                     }
                     Text {
                         Layout.fillWidth: true

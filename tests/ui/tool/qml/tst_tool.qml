@@ -87,6 +87,18 @@ Item {
             tryCompare(page(), "runArea", "working");
         }
 
+        // A server tool for a signed-out user: the run area asks for a sign-in instead
+        // of offering a run that could only fail.
+        function test_signedOutServerToolAsksToSignIn() {
+            testModel.openTool("blank-pdf", []);
+            tryVerify(() => findChild(host.view, "toolView") !== null);
+            settle();
+            compare(page().runArea, "signIn");
+            verify(find("toolSignInCard").visible);
+            verify(!find("toolUpdateRequiredCard").visible);
+            verify(!find("runButton").visible);
+        }
+
         function test_localRunToDoneSummary() {
             openLocal(["Report.pdf"]);
             compare(find("toolTitle").text, "Squeeze PDF");
@@ -254,6 +266,12 @@ Item {
             testModel.showRecent();
             tryVerify(() => findChild(host.view, "recentView") !== null);
             shoot(row.tag + "-recent-full");
+            makeView(host.width);
+            testModel.openTool("blank-pdf", []);
+            tryVerify(() => findChild(host.view, "toolView") !== null);
+            tryCompare(page(), "runArea", "signIn");
+            settle();
+            shoot(row.tag + "-sign-in");
         }
     }
 }
