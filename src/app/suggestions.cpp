@@ -2,6 +2,8 @@
 
 #include "filekinds.h"
 
+#include <QSet>
+
 #include <algorithm>
 
 namespace {
@@ -12,13 +14,30 @@ QString lowerName(const QUrl &file)
     return path.mid(path.lastIndexOf(QLatin1Char('/')) + 1).toLower();
 }
 
-QStringList lowerNames(const QList<QUrl> &files)
-{
+// A deck's names, lower-cased, and the distinct parts of them from their first dot:
+// a name ends with an ending that starts with a dot exactly when that part does, and
+// a deck of a thousand files has only a few such parts.
+struct LowerNames {
     QStringList names;
-    names.reserve(files.size());
-    for (const QUrl &file : files)
-        names.append(lowerName(file));
-    return names;
+    QStringList tails;
+};
+
+LowerNames lowerNames(const QList<QUrl> &files)
+{
+    LowerNames lower;
+    lower.names.reserve(files.size());
+    QSet<QString> seen;
+    for (const QUrl &file : files) {
+        QString name = lowerName(file);
+        const qsizetype dot = name.indexOf(QLatin1Char('.'));
+        const QString tail = dot < 0 ? QString() : name.mid(dot);
+        if (!seen.contains(tail)) {
+            seen.insert(tail);
+            lower.tails.append(tail);
+        }
+        lower.names.append(std::move(name));
+    }
+    return lower;
 }
 
 bool takesName(const Tool &tool, const QString &lowerName)
@@ -27,12 +46,14 @@ bool takesName(const Tool &tool, const QString &lowerName)
                        [&](const QString &ending) { return lowerName.endsWith(ending); });
 }
 
-bool takesAllNames(const Tool &tool, const QStringList &lowerNames)
+bool takesAllNames(const Tool &tool, const LowerNames &lower)
 {
     if (tool.accept.contains(QStringLiteral("*")))
         return true;
-    return std::all_of(lowerNames.begin(), lowerNames.end(),
-                       [&](const QString &name) { return takesName(tool, name); });
+    const bool dotted = std::all_of(tool.accept.begin(), tool.accept.end(),
+                                    [](const QString &ending) { return ending.startsWith(QLatin1Char('.')); });
+    const QStringList &names = dotted ? lower.tails : lower.names;
+    return std::all_of(names.begin(), names.end(), [&](const QString &name) { return takesName(tool, name); });
 }
 
 // The answer in `slot`, worked out by `make` on the first read.
@@ -147,7 +168,7 @@ QList<Tool> Suggestions::suggestions(const QList<Tool> &catalogue, const QList<Q
     if (files.isEmpty())
         return {};
     // Each name once, not once per tool: a deck can hold thousands of files.
-    const QStringList names = lowerNames(files);
+    const LowerNames names = lowerNames(files);
     QList<Tool> kept;
     for (const Tool &tool : catalogue) {
         // A tool that takes anything says nothing about these files in particular.
@@ -276,12 +297,12 @@ QList<Tool> Suggestions::Query::recentToolsForDeck() const
             return recent;
         QList<Tool> result;
         if (deckIsMixed()) {
-            QList<QStringList> groups;
+            QList<LowerNames> groups;
             for (const QList<QUrl> &group : kindsOf(m_staged))
                 groups.append(lowerNames(group));
             for (const Tool &tool : recent) {
-                const bool fits = std::any_of(groups.begin(), groups.end(), [&](const QStringList &names) {
-                    return names.size() <= tool.maxFiles && takesAllNames(tool, names);
+                const bool fits = std::any_of(groups.begin(), groups.end(), [&](const LowerNames &names) {
+                    return names.names.size() <= tool.maxFiles && takesAllNames(tool, names);
                 });
                 if (fits)
                     result.append(tool);

@@ -216,6 +216,37 @@ private slots:
         QTEST(Suggestions::takes(t, QUrl::fromLocalFile(QStringLiteral("/tmp/") + name)), "takes");
     }
 
+    // A tool is suggested for a deck exactly when it takes each file on it, however
+    // the names are grouped to answer that for thousands of files at once.
+    void suggestedWhenItTakesEveryFile_data()
+    {
+        QTest::addColumn<QStringList>("accept");
+        QTest::addColumn<QString>("staged");
+        QTest::addColumn<bool>("suggested");
+
+        const QStringList tarball { QStringLiteral(".tar.gz") };
+        QTest::newRow("two-part ending") << tarball << "a.tar.gz b.v2.TAR.gz" << true;
+        QTest::newRow("two-part ending, one short") << tarball << "a.tar.gz c.gz" << false;
+        QTest::newRow("last part only") << QStringList { QStringLiteral(".gz") } << "a.tar.gz c.gz" << true;
+        QTest::newRow("ending without a dot") << QStringList { QStringLiteral("tar.gz") } << "atar.gz b.tar.gz" << true;
+        QTest::newRow("name without a dot") << pdf << "a.pdf pdf" << false;
+        QTest::newRow("dotted and plain endings")
+            << QStringList { QStringLiteral(".pdf"), QStringLiteral("gz") } << "a.pdf b.tgz" << true;
+        QTest::newRow("dotted and plain endings, one taken by neither")
+            << QStringList { QStringLiteral(".pdf"), QStringLiteral("gz") } << "a.pdf b.zip" << false;
+    }
+
+    void suggestedWhenItTakesEveryFile()
+    {
+        QFETCH(QStringList, accept);
+        QFETCH(QString, staged);
+        QFETCH(bool, suggested);
+        const QList<QUrl> deck = files(staged);
+        const Tool only = tool(QStringLiteral("t"), QStringLiteral("T"), accept, 1, 50);
+        QCOMPARE(Suggestions::takesAll(only, deck), suggested);
+        QCOMPARE(!Suggestions::suggestions({ only }, deck).isEmpty(), suggested);
+    }
+
     void orderMatters_data()
     {
         QTest::addColumn<QString>("slug");
