@@ -18,7 +18,6 @@
 #include <QVariant>
 #include <QtQml/qqmlregistration.h>
 
-
 class QJSEngine;
 class QQmlEngine;
 

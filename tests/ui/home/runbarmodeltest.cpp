@@ -254,7 +254,7 @@ private:
         return bar;
     }
 
-    // A job of the tool over the files, in the state the spec asks for, shown by the bar.
+    // A job of the tool over the files, in the state the test gives it, shown by the bar.
     QUuid showJob(const QString &slug, const QList<QUrl> &inputs, const JobSpec &spec)
     {
         m_runner->start(*m_model->tool(slug), inputs, {}, std::nullopt);
