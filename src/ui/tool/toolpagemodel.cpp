@@ -268,11 +268,7 @@ bool ToolPageModel::runsHere() const
 
 bool ToolPageModel::runsOnServer(const Runner::Job &job) const
 {
-    if (job.onServer)
-        return true;
-    if (job.tool.editor.value_or(false))
-        return false;
-    return !(m_model->localSlugs && m_model->localSlugs().contains(job.tool.slug));
+    return m_model->runner().runsOnServer(job);
 }
 
 QList<QUrl> ToolPageModel::shownOutputs() const
