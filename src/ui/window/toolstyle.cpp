@@ -6,6 +6,7 @@
 #include "config.h"
 #include "deckcards.h"
 #include "droppedurls.h"
+#include "externalopener.h"
 #include "files.h"
 #include "initials.h"
 #include "navigation.h"
@@ -329,4 +330,9 @@ QUrl WindowRules::supportAddress(const QVariant &link) const
     if (url.isValid() && !url.host().isEmpty() && (scheme == QLatin1String("https") || scheme == QLatin1String("http")))
         return url;
     return siteURL(QStringLiteral("/support"));
+}
+
+void WindowRules::openSupport(const QVariant &link) const
+{
+    ExternalOpener::shared().openURL(supportAddress(link));
 }

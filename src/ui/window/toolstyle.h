@@ -120,6 +120,9 @@ public:
     // The account's support link when it is an http or https address, else the site's
     // support page.
     Q_INVOKABLE QUrl supportAddress(const QVariant &link) const;
+    // Opens that address through the application's opener, which alone decides what may
+    // leave the application.
+    Q_INVOKABLE void openSupport(const QVariant &link) const;
 
     static WindowRules *create(QQmlEngine *, QJSEngine *) { return new WindowRules; }
 

@@ -1,6 +1,7 @@
 #include "appconfig.h"
 #include "deckmodel.h"
 #include "desktopappearance.h"
+#include "externalopener.h"
 #include "pagecounts.h"
 #include "palette.h"
 #include "testdrops.h"
@@ -11,6 +12,26 @@
 #include <QQmlContext>
 #include <QQmlEngine>
 #include <QtQuickTest>
+
+// What the views hand to the desktop, kept for the tests to read.
+class RecordingOpener final
+    : public QObject
+    , public ExternalOpener {
+    Q_OBJECT
+    Q_PROPERTY(QStringList opened MEMBER m_opened)
+
+public:
+    void openURL(const QUrl &url) override
+    {
+        if (allows(url))
+            m_opened.append(url.toString());
+    }
+    void revealFile(const QString &path) override { m_opened.append(path); }
+    Q_INVOKABLE void clear() { m_opened.clear(); }
+
+private:
+    QStringList m_opened;
+};
 
 class Setup : public QObject {
     Q_OBJECT
@@ -26,7 +47,9 @@ public:
         m_color = std::make_unique<Color>(m_appearance.get());
         Color::setShared(m_color.get());
         PageCounts::setShared(&m_counts);
+        ExternalOpener::setShared(&m_opener);
     }
+    ~Setup() override { ExternalOpener::setShared(nullptr); }
 
 public slots:
     void qmlEngineAvailable(QQmlEngine *engine)
@@ -34,6 +57,7 @@ public slots:
         WindowModule::install(engine);
         engine->addImportPath(QStringLiteral(LUMARO_STAND_IN_IMPORTS));
         engine->rootContext()->setContextProperty(QStringLiteral("testDrops"), &m_drops);
+        engine->rootContext()->setContextProperty(QStringLiteral("desktop"), &m_opener);
     }
 
 private:
@@ -42,6 +66,7 @@ private:
     std::unique_ptr<DesktopAppearance> m_appearance;
     std::unique_ptr<Color> m_color;
     PageCounts m_counts { nullptr };
+    RecordingOpener m_opener;
     TestDrops m_drops { QStringLiteral(LUMARO_SCREENSHOT_DIR) };
 };
 

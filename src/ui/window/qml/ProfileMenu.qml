@@ -139,7 +139,7 @@ FocusScope {
                 symbol: "questionmark.circle"
                 onClicked: {
                     AppModel.profileOpen = false;
-                    Qt.openUrlExternally(WindowRules.supportAddress(menu.me ? menu.me.links.support : ""));
+                    WindowRules.openSupport(menu.me ? menu.me.links.support : "");
                 }
             }
             MenuRow {

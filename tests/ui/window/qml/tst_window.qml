@@ -154,6 +154,15 @@ Item {
             verify(!AppModel.profileOpen);
             compare(AppModel.section, WindowRules.Recent);
 
+            // A script address in the account's support link never reaches the desktop:
+            // the site's support page opens instead, through the application's opener.
+            desktop.clear();
+            AppModel.profileOpen = true;
+            tryCompare(find("profileLayer"), "opacity", 1);
+            mouseClick(find("supportRow"));
+            verify(!AppModel.profileOpen);
+            compare(desktop.opened, ["https://lumaro.example/support"]);
+
             // The menu is made once; opening it again reuses it, and its Settings row
             // reaches the window's owner.
             settingsAsked.clear();
