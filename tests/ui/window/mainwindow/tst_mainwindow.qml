@@ -165,6 +165,73 @@ Item {
             verify(!button.visible);
         }
 
+        // Reordering the deck by dragging its cards moves the model's files, and only
+        // for a drag that ends on another card.
+        function test_foreignTextDropMovesNothing() {
+            AppModel.addFiles([testDrops.makeFile("t1.pdf", 1), testDrops.makeFile("t2.pdf", 1)]);
+            const before = names(AppModel.staged);
+            waitForRendering(view);
+            const card = find("deckCard1");
+            const p = card.mapToItem(view, card.width / 2, card.height / 2);
+            testDrops.drop(view, p.x, p.y, [], "some text");
+            compare(names(AppModel.staged), before);
+            tryCompare(find("deckCard0"), "opacity", 1);
+        }
+
+        function dragCard(fromName, toName, release) {
+            const from = find(fromName);
+            const to = find(toName);
+            const start = from.mapToItem(view, 60, from.height / 2);
+            const end = to.mapToItem(view, 60, to.height / 2 + (to.y > from.y ? 4 : -4));
+            mousePress(view, start.x, start.y);
+            const steps = 12;
+            for (let i = 1; i <= steps; ++i) {
+                mouseMove(view, start.x + 2, start.y + (end.y - start.y) * i / steps);
+                wait(16);
+            }
+            if (release)
+                mouseRelease(view, end.x, end.y);
+            return end;
+        }
+
+        function test_reorderByDraggingRenumbersBadges() {
+            const a = testDrops.makeFile("ra.pdf", 1);
+            const b = testDrops.makeFile("rb.pdf", 2);
+            const c = testDrops.makeFile("rc.pdf", 3);
+            AppModel.addFiles([a, b, c]);
+            waitForRendering(view);
+            compare(find("deckCard0").order, 1);
+            compare(find("deckCard2").order, 3);
+            dragCard("deckCard0", "deckCard2", false);
+            tryCompare(AppModel.staged, "length", 3);
+            tryVerify(() => String(AppModel.staged[2]) === String(a));
+            compare(String(AppModel.staged[0]), String(b));
+            const dimmed = find("deckCard2");
+            compare(dimmed.opacity, 0.5);
+            mouseRelease(view, 60, dimmed.mapToItem(view, 0, dimmed.height / 2).y);
+            wait(300);
+            tryVerify(() => find("deckCard2").opacity === 1);
+            compare(find("deckCard2").url, a);
+            compare(find("deckCard2").order, 3);
+            compare(find("deckCard0").order, 1);
+        }
+
+        function test_dragEndingOutsideLeavesNoCardDimmed() {
+            AppModel.addFiles([testDrops.makeFile("oa.pdf", 1), testDrops.makeFile("ob.pdf", 1)]);
+            const before = names(AppModel.staged);
+            waitForRendering(view);
+            const card = find("deckCard0");
+            const start = card.mapToItem(view, 60, card.height / 2);
+            mousePress(view, start.x, start.y);
+            for (let i = 1; i <= 10; ++i) {
+                mouseMove(view, start.x + 60 * i, start.y + 3 * i);
+                wait(16);
+            }
+            mouseRelease(view, start.x + 600, start.y + 30);
+            tryVerify(() => find("deckCard0").opacity === 1 && find("deckCard1").opacity === 1);
+            compare(names(AppModel.staged), before);
+        }
+
         // In French the open tool's page and the top bar's path name it by its French
         // title.
         function test_toolPageShowsItsTitle_data() {
