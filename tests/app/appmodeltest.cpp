@@ -1,11 +1,11 @@
 #include "appmodel.h"
 
-#include "alarm.h"
 #include "api.h"
 #include "awaitcoro.h"
 #include "config.h"
 #include "deckmodel.h"
 #include "devservice.h"
+#include "idlealarm.h"
 #include "runner.h"
 #include "secretstore.h"
 #include "servicefixture.h"
@@ -35,11 +35,6 @@ using namespace std::chrono_literals;
 namespace {
 
 const QString knownToken = QStringLiteral("model-token");
-
-class IdleAlarm final : public Alarm {
-public:
-    void arm(std::chrono::milliseconds) override { }
-};
 
 // Where a sign-in sends the user: the authorize page, kept for the test to play the browser.
 class BrowserWorkspace final : public Workspace {

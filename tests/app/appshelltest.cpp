@@ -1,12 +1,12 @@
 #include "appshell.h"
 
-#include "alarm.h"
 #include "api.h"
 #include "appmodel.h"
 #include "attention.h"
 #include "awaitcoro.h"
 #include "config.h"
 #include "devservice.h"
+#include "idlealarm.h"
 #include "lumaroapp.h"
 #include "runner.h"
 #include "runtargets.h"
@@ -32,11 +32,6 @@
 namespace {
 
 const QString knownToken = QStringLiteral("shell-token");
-
-class IdleAlarm final : public Alarm {
-public:
-    void arm(std::chrono::milliseconds) override { }
-};
 
 class RecordingAttention final : public Attention {
 public:

@@ -1,9 +1,9 @@
-#include "alarm.h"
 #include "appmodel.h"
 #include "appshell.h"
 #include "awaitcoro.h"
 #include "deckmodel.h"
 #include "desktopappearance.h"
+#include "idlealarm.h"
 #include "lumaroapp.h"
 #include "pagecounts.h"
 #include "palette.h"
@@ -41,11 +41,6 @@ Q_IMPORT_QML_PLUGIN(Lumaro_WindowPlugin)
 Q_IMPORT_QML_PLUGIN(Lumaro_AccountPlugin)
 
 namespace {
-
-class IdleAlarm final : public Alarm {
-public:
-    void arm(std::chrono::milliseconds) override { }
-};
 
 class RecordingTray final : public TrayHost {
 public:

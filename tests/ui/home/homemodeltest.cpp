@@ -1,7 +1,7 @@
 #include "homemodel.h"
 
-#include "alarm.h"
 #include "appmodel.h"
+#include "idlealarm.h"
 #include "runner.h"
 #include "secretstore.h"
 #include "servicefixture.h"
@@ -16,11 +16,6 @@
 #include <memory>
 
 namespace {
-
-class IdleAlarm final : public Alarm {
-public:
-    void arm(std::chrono::milliseconds) override { }
-};
 
 Tool tool(const QString &slug, const QString &family = QStringLiteral("image"),
           const QStringList &accept = { QStringLiteral(".jpg"), QStringLiteral(".png") })

@@ -1,46 +1,25 @@
-#include "alarm.h"
 #include "appmodel.h"
 #include "awaitcoro.h"
-#include "deckmodel.h"
-#include "desktopappearance.h"
 #include "devservice.h"
-#include "filedialog.h"
-#include "pagecounts.h"
-#include "palette.h"
+#include "idlealarm.h"
+#include "interfacelanguage.h"
 #include "runner.h"
-#include "secretstore.h"
-#include "servicefixture.h"
-#include "session.h"
-#include "systemlocale.h"
-#include "testdrops.h"
 #include "testenv.h"
-#include "updater.h"
+#include "viewtestapp.h"
 
 #include <QGuiApplication>
 #include <QQmlContext>
 #include <QQmlEngine>
-#include <QTranslator>
 #include <QtQml/qqmlextensionplugin.h>
 #include <QtQuickTest>
 
 #include <chrono>
-#include <memory>
-#include <optional>
 
 Q_IMPORT_QML_PLUGIN(Lumaro_AppPlugin)
 Q_IMPORT_QML_PLUGIN(Lumaro_ShellPlugin)
 Q_IMPORT_QML_PLUGIN(Lumaro_WindowPlugin)
 Q_IMPORT_QML_PLUGIN(Lumaro_HomePlugin)
 Q_IMPORT_QML_PLUGIN(Lumaro_AccountPlugin)
-
-namespace {
-
-class IdleAlarm final : public Alarm {
-public:
-    void arm(std::chrono::milliseconds) override { }
-};
-
-}
 
 // The real application model on the stand-in service's catalogue, with what the home
 // page's tests cannot do from QML: a fresh launch, a failed catalogue load, a run that
@@ -65,8 +44,6 @@ public:
             emit editorOpened();
         };
     }
-
-    ~HomeHost() override { useFrench(false); }
 
     // Back to a launch with the catalogue loaded and nothing chosen; files that arrive
     // next start a new deck.
@@ -158,21 +135,7 @@ public:
         return next.guideDone();
     }
 
-    Q_INVOKABLE void useFrench(bool french)
-    {
-        if (m_translator) {
-            QCoreApplication::removeTranslator(m_translator.get());
-            m_translator.reset();
-        }
-        m_locale.reset();
-        m_locale.emplace(QStringList { french ? QStringLiteral("fr-FR") : QStringLiteral("en-US") },
-                         french ? QStringLiteral("FR") : QStringLiteral("US"));
-        m_translator = std::make_unique<QTranslator>();
-        if (m_translator->load(french ? QStringLiteral(":/i18n/lumaro_fr.qm") : QStringLiteral(":/i18n/lumaro_en.qm")))
-            QCoreApplication::installTranslator(m_translator.get());
-        else
-            qWarning("a translation table is missing");
-    }
+    Q_INVOKABLE void useFrench(bool french) { m_language.use(french); }
 
 signals:
     void editorOpened();
@@ -182,8 +145,7 @@ private:
     ServiceFixture &m_fixture;
     const QList<Tool> m_catalogue;
     std::chrono::steady_clock::time_point m_now { std::chrono::hours(1) };
-    std::optional<SystemLocale::Override> m_locale;
-    std::unique_ptr<QTranslator> m_translator;
+    InterfaceLanguage m_language;
     QUuid m_job;
     QString m_editorSlug;
     QList<QUrl> m_editorFiles;
@@ -195,49 +157,22 @@ class Setup : public QObject {
 
 public:
     Setup()
+        : m_app({ .screenshotFolder = QStringLiteral(LUMARO_SCREENSHOT_DIR) })
+        , m_host(m_app.model(), m_app.fixture())
     {
-        QString error;
-        if (!m_fixture.start(&error))
-            qFatal("the stand-in service did not start: %s", qPrintable(error));
-        SecretStore::setShared(&m_secrets);
-        m_session = std::make_unique<Session>(new IdleAlarm);
-        m_runner = std::make_unique<Runner>(m_fixture.defaults());
-        m_updater = std::make_unique<Updater>();
-        m_model = std::make_unique<AppModel>(*m_session, *m_runner, *m_updater, m_fixture.defaults());
-        AppModel::setShared(m_model.get());
-        TestCoro::await(m_model->loadTools());
-        if (m_model->tools().isEmpty())
-            qFatal("the stand-in's catalogue did not load");
-        m_host = std::make_unique<HomeHost>(*m_model, m_fixture);
-        m_host->useFrench(false);
-        m_appearance = std::make_unique<DesktopAppearance>(QDBusConnection(QStringLiteral("none")));
-        m_color = std::make_unique<Color>(m_appearance.get());
-        Color::setShared(m_color.get());
-        PageCounts::setShared(&m_counts);
+        m_host.useFrench(false);
     }
-
-    ~Setup() override { AppModel::setShared(nullptr); }
 
 public slots:
     void qmlEngineAvailable(QQmlEngine *engine)
     {
-        WindowModule::install(engine);
-        engine->rootContext()->setContextProperty(QStringLiteral("testDrops"), &m_drops);
-        engine->rootContext()->setContextProperty(QStringLiteral("testModel"), m_host.get());
+        m_app.install(engine);
+        engine->rootContext()->setContextProperty(QStringLiteral("testModel"), &m_host);
     }
 
 private:
-    ServiceFixture m_fixture;
-    MemorySecretStore m_secrets;
-    std::unique_ptr<Session> m_session;
-    std::unique_ptr<Runner> m_runner;
-    std::unique_ptr<Updater> m_updater;
-    std::unique_ptr<AppModel> m_model;
-    std::unique_ptr<HomeHost> m_host;
-    std::unique_ptr<DesktopAppearance> m_appearance;
-    std::unique_ptr<Color> m_color;
-    PageCounts m_counts { nullptr };
-    TestDrops m_drops { QStringLiteral(LUMARO_SCREENSHOT_DIR) };
+    ViewTestApp m_app;
+    HomeHost m_host;
 };
 
 int main(int argc, char *argv[])

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "alarm.h"
+#include "idlealarm.h"
 #include "workspace.h"
 
 #include <QList>
@@ -8,11 +8,6 @@
 
 // What the run bar's tests stand in for: the account refresh's timer, which never
 // fires, and the user's browser, which records the pages a sign-in opens.
-class IdleAlarm final : public Alarm {
-public:
-    void arm(std::chrono::milliseconds) override { }
-};
-
 class BrowserWorkspace final : public Workspace {
 public:
     QList<QUrl> opened;

@@ -1,22 +1,13 @@
 #include "appmodel.h"
 #include "awaitcoro.h"
 #include "config.h"
-#include "deckmodel.h"
-#include "desktopappearance.h"
 #include "devservice.h"
 #include "fileopener.h"
 #include "interfacelanguage.h"
-#include "pagecounts.h"
-#include "palette.h"
 #include "runbarfakes.h"
 #include "runner.h"
-#include "secretstore.h"
-#include "servicefixture.h"
-#include "session.h"
-#include "systemlocale.h"
-#include "testdrops.h"
 #include "testenv.h"
-#include "updater.h"
+#include "viewtestapp.h"
 #include "workspace.h"
 
 #include <QCryptographicHash>
@@ -31,7 +22,6 @@
 #include <QQmlEngine>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
-#include <QTranslator>
 #include <QtQml/qqmlextensionplugin.h>
 #include <QtQuickTest>
 
@@ -208,62 +198,32 @@ class Setup : public QObject {
 
 public:
     Setup()
+        : m_app({ .screenshotFolder = QStringLiteral(LUMARO_SCREENSHOT_DIR),
+                  .beforeSession =
+                      [this](ServiceFixture &fixture) {
+                          Workspace::setShared(&m_browser);
+                          fixture.service().addAccount(DevService::Account::sample(knownToken, QStringLiteral("user-1"),
+                                                                                   fixture.service().baseUrl()));
+                          Keychain::set(knownToken, QStringLiteral("token"));
+                      },
+                  .signedIn = true })
+        , m_host(m_app.model(), m_app.fixture(), m_browser, m_files.filePath(QStringLiteral("photos")))
     {
-        QString error;
-        if (!m_fixture.start(&error))
-            qFatal("the stand-in service did not start: %s", qPrintable(error));
-        SecretStore::setShared(&m_secrets);
-        Workspace::setShared(&m_browser);
-        m_fixture.service().addAccount(
-            DevService::Account::sample(knownToken, QStringLiteral("user-1"), m_fixture.service().baseUrl()));
-        Keychain::set(knownToken, QStringLiteral("token"));
-        m_session = std::make_unique<Session>(new IdleAlarm);
-        m_runner = std::make_unique<Runner>(m_fixture.defaults());
-        m_updater = std::make_unique<Updater>();
-        m_model = std::make_unique<AppModel>(*m_session, *m_runner, *m_updater, m_fixture.defaults());
-        AppModel::setShared(m_model.get());
-        TestCoro::await(m_model->loadTools());
-        if (m_model->tools().isEmpty())
-            qFatal("the stand-in's catalogue did not load");
-        if (!QTest::qWaitFor([this] { return m_session->me().has_value(); }, 10000))
-            qFatal("the stand-in's account did not load");
-        m_host
-            = std::make_unique<RunBarHost>(*m_model, m_fixture, m_browser, m_files.filePath(QStringLiteral("photos")));
-        m_host->useFrench(false);
-        m_appearance = std::make_unique<DesktopAppearance>(QDBusConnection(QStringLiteral("none")));
-        m_color = std::make_unique<Color>(m_appearance.get());
-        Color::setShared(m_color.get());
-        PageCounts::setShared(&m_counts);
-    }
-
-    ~Setup() override
-    {
-        m_runner->quit();
-        AppModel::setShared(nullptr);
+        m_host.useFrench(false);
     }
 
 public slots:
     void qmlEngineAvailable(QQmlEngine *engine)
     {
-        WindowModule::install(engine);
-        engine->rootContext()->setContextProperty(QStringLiteral("testDrops"), &m_drops);
-        engine->rootContext()->setContextProperty(QStringLiteral("testModel"), m_host.get());
+        m_app.install(engine);
+        engine->rootContext()->setContextProperty(QStringLiteral("testModel"), &m_host);
     }
 
 private:
-    ServiceFixture m_fixture;
     QTemporaryDir m_files;
-    MemorySecretStore m_secrets;
     BrowserWorkspace m_browser;
-    std::unique_ptr<Session> m_session;
-    std::unique_ptr<Runner> m_runner;
-    std::unique_ptr<Updater> m_updater;
-    std::unique_ptr<AppModel> m_model;
-    std::unique_ptr<RunBarHost> m_host;
-    std::unique_ptr<DesktopAppearance> m_appearance;
-    std::unique_ptr<Color> m_color;
-    PageCounts m_counts { nullptr };
-    TestDrops m_drops { QStringLiteral(LUMARO_SCREENSHOT_DIR) };
+    ViewTestApp m_app;
+    RunBarHost m_host;
 };
 
 int main(int argc, char *argv[])

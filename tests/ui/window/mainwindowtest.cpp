@@ -1,44 +1,22 @@
-#include "alarm.h"
 #include "appmodel.h"
-#include "awaitcoro.h"
-#include "deckmodel.h"
-#include "desktopappearance.h"
 #include "filedialog.h"
-#include "pagecounts.h"
-#include "palette.h"
+#include "interfacelanguage.h"
 #include "runner.h"
-#include "secretstore.h"
-#include "servicefixture.h"
-#include "session.h"
-#include "systemlocale.h"
-#include "testdrops.h"
 #include "testenv.h"
-#include "updater.h"
+#include "viewtestapp.h"
 
 #include <QGuiApplication>
 #include <QQmlContext>
 #include <QQmlEngine>
-#include <QTranslator>
 #include <QtQml/qqmlextensionplugin.h>
 #include <QtQuickTest>
 
 #include <chrono>
-#include <memory>
-#include <optional>
 
 Q_IMPORT_QML_PLUGIN(Lumaro_AppPlugin)
 Q_IMPORT_QML_PLUGIN(Lumaro_ShellPlugin)
 Q_IMPORT_QML_PLUGIN(Lumaro_WindowPlugin)
 Q_IMPORT_QML_PLUGIN(Lumaro_AccountPlugin)
-
-namespace {
-
-class IdleAlarm final : public Alarm {
-public:
-    void arm(std::chrono::milliseconds) override { }
-};
-
-}
 
 // The file chooser answered in the user's place: it keeps what it was asked and hands
 // back the files the test chose.
@@ -94,8 +72,6 @@ public:
         m_model.setClock([this] { return m_now; });
     }
 
-    ~ModelHost() override { useFrench(false); }
-
     // Back to a fresh launch with the catalogue loaded; files that arrive next start a
     // new deck.
     Q_INVOKABLE void reset()
@@ -131,28 +107,12 @@ public:
 
     // Texts and tool titles in French (true) or English; views made afterwards read
     // their sentences in that language.
-    Q_INVOKABLE void useFrench(bool french)
-    {
-        if (m_translator) {
-            QCoreApplication::removeTranslator(m_translator.get());
-            m_translator.reset();
-        }
-        m_locale.reset();
-        if (!french)
-            return;
-        m_locale.emplace(QStringList { QStringLiteral("fr-FR") }, QStringLiteral("FR"));
-        m_translator = std::make_unique<QTranslator>();
-        if (m_translator->load(QStringLiteral(":/i18n/lumaro_fr.qm")))
-            QCoreApplication::installTranslator(m_translator.get());
-        else
-            qWarning("the French table is missing");
-    }
+    Q_INVOKABLE void useFrench(bool french) { m_language.use(french); }
 
 private:
     AppModel &m_model;
     std::chrono::steady_clock::time_point m_now { std::chrono::hours(1) };
-    std::optional<SystemLocale::Override> m_locale;
-    std::unique_ptr<QTranslator> m_translator;
+    InterfaceLanguage m_language;
 };
 
 class Setup : public QObject {
@@ -160,55 +120,26 @@ class Setup : public QObject {
 
 public:
     Setup()
+        : m_app({ .screenshotFolder = QStringLiteral(LUMARO_SCREENSHOT_DIR) })
+        , m_host(m_app.model())
     {
-        QString error;
-        if (!m_fixture.start(&error))
-            qFatal("the stand-in service did not start: %s", qPrintable(error));
-        SecretStore::setShared(&m_secrets);
         FileChooser::setShared(&m_chooser);
-        m_session = std::make_unique<Session>(new IdleAlarm);
-        m_runner = std::make_unique<Runner>(m_fixture.defaults());
-        m_updater = std::make_unique<Updater>();
-        m_model = std::make_unique<AppModel>(*m_session, *m_runner, *m_updater, m_fixture.defaults());
-        AppModel::setShared(m_model.get());
-        TestCoro::await(m_model->loadTools());
-        if (m_model->tools().isEmpty())
-            qFatal("the stand-in's catalogue did not load");
-        m_host = std::make_unique<ModelHost>(*m_model);
-        m_appearance = std::make_unique<DesktopAppearance>(QDBusConnection(QStringLiteral("none")));
-        m_color = std::make_unique<Color>(m_appearance.get());
-        Color::setShared(m_color.get());
-        PageCounts::setShared(&m_counts);
     }
 
-    ~Setup() override
-    {
-        FileChooser::setShared(nullptr);
-        AppModel::setShared(nullptr);
-    }
+    ~Setup() override { FileChooser::setShared(nullptr); }
 
 public slots:
     void qmlEngineAvailable(QQmlEngine *engine)
     {
-        WindowModule::install(engine);
-        engine->rootContext()->setContextProperty(QStringLiteral("testDrops"), &m_drops);
+        m_app.install(engine);
         engine->rootContext()->setContextProperty(QStringLiteral("testChooser"), &m_chooser);
-        engine->rootContext()->setContextProperty(QStringLiteral("testModel"), m_host.get());
+        engine->rootContext()->setContextProperty(QStringLiteral("testModel"), &m_host);
     }
 
 private:
-    ServiceFixture m_fixture;
-    MemorySecretStore m_secrets;
+    ViewTestApp m_app;
     TestChooser m_chooser;
-    std::unique_ptr<Session> m_session;
-    std::unique_ptr<Runner> m_runner;
-    std::unique_ptr<Updater> m_updater;
-    std::unique_ptr<AppModel> m_model;
-    std::unique_ptr<ModelHost> m_host;
-    std::unique_ptr<DesktopAppearance> m_appearance;
-    std::unique_ptr<Color> m_color;
-    PageCounts m_counts { nullptr };
-    TestDrops m_drops { QStringLiteral(LUMARO_SCREENSHOT_DIR) };
+    ModelHost m_host;
 };
 
 int main(int argc, char *argv[])
