@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import Lumaro.Window
 import Lumaro.Home
@@ -71,46 +72,48 @@ Column {
         width: section.width
         page: section.page
         tools: section.tools
-        trailing: section.hidden > 0 ? moreTile : null
-    }
+        trailing: section.hidden > 0
 
-    Component {
-        id: moreTile
-        Item {
-            objectName: "moreTile"
-            Accessible.role: Accessible.Button
-            Accessible.name: moreText.text
-            DashedOutline {
+        // Made only for a shortened group, so that a whole group has no tile at all.
+        Repeater {
+            model: section.hidden > 0 ? 1 : 0
+            delegate: Item {
+                objectName: "moreTile"
                 anchors.fill: parent
-                radius: HomeLook.cellRadius
-                color: HomeLook.moreBorder
-            }
-            Column {
-                anchors.centerIn: parent
-                spacing: 3
-                Text {
-                    id: moreText
-                    anchors.horizontalCenter: parent.horizontalCenter
-                    text: HomeTexts.more(section.hidden)
-                    textFormat: Text.PlainText
-                    color: Color.ink
-                    font.family: Look.fontFamily
-                    font.pixelSize: HomeLook.moreCount
-                    font.weight: Font.Bold
+                Accessible.role: Accessible.Button
+                Accessible.name: moreText.text
+                DashedOutline {
+                    anchors.fill: parent
+                    radius: HomeLook.cellRadius
+                    color: HomeLook.moreBorder
                 }
-                Text {
-                    anchors.horizontalCenter: parent.horizontalCenter
-                    text: HomeTexts.seeAllOf(section.total)
-                    textFormat: Text.PlainText
-                    color: Color.inkTertiary
-                    font.family: Look.fontFamily
-                    font.pixelSize: Look.size.bodySmall
+                Column {
+                    anchors.centerIn: parent
+                    spacing: 3
+                    Text {
+                        id: moreText
+                        anchors.horizontalCenter: parent.horizontalCenter
+                        text: HomeTexts.more(section.hidden)
+                        textFormat: Text.PlainText
+                        color: Color.ink
+                        font.family: Look.fontFamily
+                        font.pixelSize: HomeLook.moreCount
+                        font.weight: Font.Bold
+                    }
+                    Text {
+                        anchors.horizontalCenter: parent.horizontalCenter
+                        text: HomeTexts.seeAllOf(section.total)
+                        textFormat: Text.PlainText
+                        color: Color.inkTertiary
+                        font.family: Look.fontFamily
+                        font.pixelSize: Look.size.bodySmall
+                    }
                 }
-            }
-            MouseArea {
-                anchors.fill: parent
-                cursorShape: Qt.PointingHandCursor
-                onClicked: section.page.showGroup(section.key)
+                MouseArea {
+                    anchors.fill: parent
+                    cursorShape: Qt.PointingHandCursor
+                    onClicked: section.page.showGroup(section.key)
+                }
             }
         }
     }

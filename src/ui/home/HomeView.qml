@@ -1,5 +1,7 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls.Basic
+import Qt.labs.qmlmodels
 import Lumaro.App
 import Lumaro.Window
 import Lumaro.Home
@@ -75,7 +77,7 @@ FocusScope {
         }
     }
 
-    ListView {
+    HomeList {
         id: list
         objectName: "homeList"
         anchors.fill: parent
@@ -100,41 +102,6 @@ FocusScope {
             }
         }
 
-        NumberAnimation {
-            id: scrollAnimation
-            target: list
-            property: "contentY"
-            duration: HomeLook.scroll
-            easing.type: Easing.OutCubic
-        }
-
-        // Asks the block at `row` to bring its card at `index` into view.
-        signal revealCard(int row, int index)
-
-        // Scrolls so that the span from `top` to `bottom` (content coordinates) is in
-        // view, moving as little as needed.
-        function scrollToShow(top, bottom) {
-            const from = list.contentY;
-            let to = from;
-            if (top < from)
-                to = top;
-            else if (bottom > from + list.height - list.bottomMargin)
-                to = bottom - list.height + list.bottomMargin;
-            if (to === from)
-                return;
-            scrollAnimation.stop();
-            scrollAnimation.from = from;
-            scrollAnimation.to = to;
-            scrollAnimation.start();
-        }
-
-        function reveal(row, index) {
-            if (row < 0)
-                return;
-            list.positionViewAtIndex(row, ListView.Contain);
-            list.revealCard(row, index);
-        }
-
         Keys.onPressed: event => {
             const directions = {
                 [Qt.Key_Up]: HomeModel.Up,
@@ -155,318 +122,299 @@ FocusScope {
             }
         }
 
-        delegate: Item {
-            id: block
-            required property int index
-            required property string kind
-            required property string key
-            required property string title
-            required property string note
-            required property int count
-            required property int hidden
-            required property int total
-            required property HomeToolList tools
-
-            readonly property real bottomPadding: {
-                switch (kind) {
-                case "header":
-                case "searchHeader":
-                    return 22;
-                case "guide":
-                    return 28;
-                case "picks":
-                    return 30;
-                case "emptySearch":
-                    return 0;
-                case "tiles":
-                    return 24;
-                case "group":
-                    return 28;
-                default:
-                    return 26;
-                }
-            }
-
-            // The grid of this block's cards, or the row of the pick cards.
-            property ToolGrid cardGrid: null
-            property Item cardRow: null
-
-            objectName: "block-" + key
-            width: list.width
-            height: loader.implicitHeight + bottomPadding + (kind === "emptySearch" ? 20 : 0)
-
-            function cardY(index) {
-                if (block.cardGrid)
-                    return block.cardGrid.mapToItem(block, 0, block.cardGrid.cardY(index)).y;
-                if (block.cardRow)
-                    return block.cardRow.mapToItem(block, 0, 0).y;
-                return 0;
-            }
-
-            Connections {
-                target: list
-                function onRevealCard(row, index) {
-                    if (row !== block.index)
-                        return;
-                    const top = block.y + block.cardY(index);
-                    list.scrollToShow(top, top + HomeLook.cellHeight);
-                }
-            }
-
-            Loader {
-                id: loader
-                x: HomeLook.pagePadding
-                y: block.kind === "emptySearch" ? 20 : 0
-                width: block.width - 2 * HomeLook.pagePadding
-                sourceComponent: {
-                    switch (block.kind) {
-                    case "header":
-                    case "searchHeader":
-                        return headerBlock;
-                    case "guide":
-                        return guideBlock;
-                    case "converts":
-                        return convertsBlock;
-                    case "recent":
-                        return recentBlock;
-                    case "picks":
-                        return picksBlock;
-                    case "emptySearch":
-                        return emptySearchBlock;
-                    case "tiles":
-                        return tilesBlock;
-                    case "group":
-                        return groupBlock;
-                    case "seeAll":
-                        return seeAllBlock;
-                    }
-                    return null;
-                }
-            }
-
-            Component {
-                id: headerBlock
-                HomeHeader {
-                    search: block.kind === "searchHeader"
-                    title: block.title
-                    detail: block.note
-                }
-            }
-            Component {
-                id: guideBlock
-                GuideStrip {
-                    page: home
-                }
-            }
-            Component {
-                id: convertsBlock
-                Column {
-                    spacing: 10
-                    SectionHeading {
-                        symbol: "arrow.triangle.2.circlepath"
-                        text: block.title
-                    }
-                    Flow {
+        delegate: DelegateChooser {
+            role: "kind"
+            DelegateChoice {
+                roleValue: "header"
+                HomeBlock {
+                    id: headerBlock
+                    page: root.home
+                    view: list
+                    HomeHeader {
                         width: parent.width
-                        spacing: 8
-                        Repeater {
-                            model: block.tools
-                            delegate: ConvertChip {
-                                required label
-                                required target
-                                required slug
-                                page: home
+                        search: headerBlock.kind === "searchHeader"
+                        title: headerBlock.title
+                        detail: headerBlock.note
+                    }
+                }
+            }
+            DelegateChoice {
+                roleValue: "searchHeader"
+                HomeBlock {
+                    id: searchHeaderBlock
+                    page: root.home
+                    view: list
+                    HomeHeader {
+                        width: parent.width
+                        search: searchHeaderBlock.kind === "searchHeader"
+                        title: searchHeaderBlock.title
+                        detail: searchHeaderBlock.note
+                    }
+                }
+            }
+            DelegateChoice {
+                roleValue: "guide"
+                HomeBlock {
+                    id: guideBlock
+                    page: root.home
+                    view: list
+                    GuideStrip {
+                        width: parent.width
+                        page: guideBlock.page
+                    }
+                }
+            }
+            DelegateChoice {
+                roleValue: "converts"
+                HomeBlock {
+                    id: convertsBlock
+                    page: root.home
+                    view: list
+                    Column {
+                        width: parent.width
+                        spacing: 10
+                        SectionHeading {
+                            symbol: "arrow.triangle.2.circlepath"
+                            text: convertsBlock.title
+                        }
+                        Flow {
+                            width: parent.width
+                            spacing: 8
+                            Repeater {
+                                model: convertsBlock.tools
+                                delegate: ConvertChip {
+                                    required label
+                                    required target
+                                    required slug
+                                    page: convertsBlock.page
+                                }
                             }
                         }
                     }
                 }
             }
-            Component {
-                id: recentBlock
-                Column {
-                    spacing: 10
-                    SectionHeading {
-                        symbol: "clock.arrow.circlepath"
-                        text: block.title
-                        color: Color.inkTertiary
-                    }
-                    ListView {
+            DelegateChoice {
+                roleValue: "recent"
+                HomeBlock {
+                    id: recentBlock
+                    page: root.home
+                    view: list
+                    Column {
                         width: parent.width
-                        height: HomeLook.chipHeight + 4
-                        orientation: ListView.Horizontal
-                        spacing: 8
-                        interactive: contentWidth > width
-                        model: block.tools
-                        topMargin: 2
-                        delegate: RecentChip {
-                            required tool
-                            required slug
-                            required title
-                            required about
-                            page: home
+                        spacing: 10
+                        SectionHeading {
+                            symbol: "clock.arrow.circlepath"
+                            text: recentBlock.title
+                            color: Color.inkTertiary
                         }
-                    }
-                }
-            }
-            Component {
-                id: picksBlock
-                Column {
-                    id: picks
-                    readonly property bool compact: width < HomeLook.narrowPicks
-                    spacing: 12
-                    SectionHeading {
-                        text: block.title
-                        color: Color.inkTertiary
-                    }
-                    Row {
-                        id: picksGrid
-                        width: parent.width
-                        spacing: HomeLook.pickSpacing
-                        Component.onCompleted: block.cardRow = picksGrid
-                        Repeater {
-                            model: block.tools
-                            delegate: PickCard {
+                        ListView {
+                            width: parent.width
+                            height: HomeLook.chipHeight + 4
+                            orientation: ListView.Horizontal
+                            spacing: 8
+                            interactive: contentWidth > width
+                            model: recentBlock.tools
+                            topMargin: 2
+                            delegate: RecentChip {
                                 required tool
                                 required slug
                                 required title
                                 required about
-                                required index
-                                page: home
-                                key: index + 1
-                                compact: picks.compact
-                                width: (picksGrid.width - 2 * HomeLook.pickSpacing) / 3
+                                page: recentBlock.page
                             }
                         }
                     }
                 }
             }
-            Component {
-                id: emptySearchBlock
-                Column {
-                    spacing: 14
-                    Text {
-                        objectName: "emptySearchTitle"
-                        text: block.title
-                        textFormat: Text.PlainText
-                        color: Color.ink
-                        font.family: Look.fontFamily
-                        font.pixelSize: HomeLook.headerTitle
-                        font.weight: Font.Black
-                    }
-                    Text {
-                        text: block.note
-                        textFormat: Text.PlainText
-                        color: Color.inkTertiary
-                        font.family: Look.fontFamily
-                        font.pixelSize: 14
-                    }
-                    Flow {
+            DelegateChoice {
+                roleValue: "picks"
+                HomeBlock {
+                    id: picksBlock
+                    page: root.home
+                    view: list
+                    Column {
                         width: parent.width
-                        spacing: 8
-                        Repeater {
-                            model: block.tools
-                            delegate: SoftButton {
-                                id: chip
-                                required property var tool
-                                required property string slug
-                                required property string title
-                                objectName: "popularChip-" + slug
-                                text: title
-                                leftPadding: 10
-                                contentItem: Row {
-                                    spacing: 6
-                                    ToolIcon {
-                                        anchors.verticalCenter: parent.verticalCenter
-                                        tool: chip.tool
-                                        size: 18
-                                    }
-                                    Text {
-                                        anchors.verticalCenter: parent.verticalCenter
-                                        text: chip.title
-                                        textFormat: Text.PlainText
-                                        color: Color.ink
-                                        font.family: Look.fontFamily
-                                        font.pixelSize: Look.size.body
-                                        font.weight: Font.DemiBold
-                                    }
+                        id: picks
+                        readonly property bool compact: width < HomeLook.narrowPicks
+                        spacing: 12
+                        SectionHeading {
+                            text: picksBlock.title
+                            color: Color.inkTertiary
+                        }
+                        Row {
+                            id: picksGrid
+                            width: parent.width
+                            spacing: HomeLook.pickSpacing
+                            Component.onCompleted: picksBlock.cardRow = picksGrid
+                            Repeater {
+                                model: picksBlock.tools
+                                delegate: PickCard {
+                                    required tool
+                                    required slug
+                                    required title
+                                    required about
+                                    required index
+                                    page: picksBlock.page
+                                    key: index + 1
+                                    compact: picks.compact
+                                    width: (picksGrid.width - 2 * HomeLook.pickSpacing) / 3
                                 }
-                                onClicked: home.openFromEmptySearch(chip.tool)
                             }
                         }
                     }
                 }
             }
-            Component {
-                id: tilesBlock
-                TileSection {
-                    id: tiles
-                    Component.onCompleted: block.cardGrid = tiles.grid
-                    page: home
-                    title: block.title
-                    tools: block.tools
-                }
-            }
-            Component {
-                id: groupBlock
-                GroupSection {
-                    id: group
-                    Component.onCompleted: block.cardGrid = group.grid
-                    page: home
-                    key: block.key.slice("group-".length)
-                    title: block.title
-                    note: block.note
-                    count: block.count
-                    hidden: block.hidden
-                    total: block.total
-                    tools: block.tools
-                }
-            }
-            Component {
-                id: seeAllBlock
-                Item {
-                    objectName: "seeAll"
-                    implicitHeight: HomeLook.seeAllHeight
-                    Accessible.role: Accessible.Button
-                    Accessible.name: block.title
-                    Rectangle {
-                        anchors.fill: parent
-                        radius: Look.radius.dropZone - 2
-                        color: Color.page
-                    }
-                    DashedOutline {
-                        anchors.fill: parent
-                        radius: Look.radius.dropZone - 2
-                        color: Color.stroke
-                    }
-                    Row {
-                        anchors.centerIn: parent
-                        spacing: 8
-                        Symbol {
-                            anchors.verticalCenter: parent.verticalCenter
-                            name: "square.grid.2x2"
-                            size: Look.size.body
-                            color: Color.ink
-                        }
+            DelegateChoice {
+                roleValue: "emptySearch"
+                HomeBlock {
+                    id: emptySearchBlock
+                    page: root.home
+                    view: list
+                    Column {
+                        width: parent.width
+                        spacing: 14
                         Text {
-                            anchors.verticalCenter: parent.verticalCenter
-                            text: block.title
+                            objectName: "emptySearchTitle"
+                            text: emptySearchBlock.title
                             textFormat: Text.PlainText
                             color: Color.ink
                             font.family: Look.fontFamily
-                            font.pixelSize: Look.size.dropTitle
-                            font.weight: Font.DemiBold
+                            font.pixelSize: HomeLook.headerTitle
+                            font.weight: Font.Black
                         }
-                        Symbol {
-                            anchors.verticalCenter: parent.verticalCenter
-                            name: "chevron.down"
-                            size: Look.size.backArrow
-                            color: Color.ink
+                        Text {
+                            text: emptySearchBlock.note
+                            textFormat: Text.PlainText
+                            color: Color.inkTertiary
+                            font.family: Look.fontFamily
+                            font.pixelSize: 14
+                        }
+                        Flow {
+                            width: parent.width
+                            spacing: 8
+                            Repeater {
+                                model: emptySearchBlock.tools
+                                delegate: SoftButton {
+                                    id: chip
+                                    required property var tool
+                                    required property string slug
+                                    required property string title
+                                    objectName: "popularChip-" + slug
+                                    text: title
+                                    leftPadding: 10
+                                    contentItem: Row {
+                                        spacing: 6
+                                        ToolIcon {
+                                            anchors.verticalCenter: parent.verticalCenter
+                                            tool: chip.tool
+                                            size: 18
+                                        }
+                                        Text {
+                                            anchors.verticalCenter: parent.verticalCenter
+                                            text: chip.title
+                                            textFormat: Text.PlainText
+                                            color: Color.ink
+                                            font.family: Look.fontFamily
+                                            font.pixelSize: Look.size.body
+                                            font.weight: Font.DemiBold
+                                        }
+                                    }
+                                    onClicked: emptySearchBlock.page.openFromEmptySearch(chip.tool)
+                                }
+                            }
                         }
                     }
-                    MouseArea {
-                        anchors.fill: parent
-                        cursorShape: Qt.PointingHandCursor
-                        onClicked: home.seeAll()
+                }
+            }
+            DelegateChoice {
+                roleValue: "tiles"
+                HomeBlock {
+                    id: tilesBlock
+                    page: root.home
+                    view: list
+                    TileSection {
+                        width: parent.width
+                        id: tiles
+                        Component.onCompleted: tilesBlock.cardGrid = tiles.grid
+                        page: tilesBlock.page
+                        title: tilesBlock.title
+                        tools: tilesBlock.tools
+                    }
+                }
+            }
+            DelegateChoice {
+                roleValue: "group"
+                HomeBlock {
+                    id: groupBlock
+                    page: root.home
+                    view: list
+                    GroupSection {
+                        width: parent.width
+                        id: group
+                        Component.onCompleted: groupBlock.cardGrid = group.grid
+                        page: groupBlock.page
+                        key: groupBlock.key.slice("group-".length)
+                        title: groupBlock.title
+                        note: groupBlock.note
+                        count: groupBlock.count
+                        hidden: groupBlock.hidden
+                        total: groupBlock.total
+                        tools: groupBlock.tools
+                    }
+                }
+            }
+            DelegateChoice {
+                roleValue: "seeAll"
+                HomeBlock {
+                    id: seeAllBlock
+                    page: root.home
+                    view: list
+                    Item {
+                        width: parent.width
+                        objectName: "seeAll"
+                        implicitHeight: HomeLook.seeAllHeight
+                        Accessible.role: Accessible.Button
+                        Accessible.name: seeAllBlock.title
+                        Rectangle {
+                            anchors.fill: parent
+                            radius: Look.radius.dropZone - 2
+                            color: Color.page
+                        }
+                        DashedOutline {
+                            anchors.fill: parent
+                            radius: Look.radius.dropZone - 2
+                            color: Color.stroke
+                        }
+                        Row {
+                            anchors.centerIn: parent
+                            spacing: 8
+                            Symbol {
+                                anchors.verticalCenter: parent.verticalCenter
+                                name: "square.grid.2x2"
+                                size: Look.size.body
+                                color: Color.ink
+                            }
+                            Text {
+                                anchors.verticalCenter: parent.verticalCenter
+                                text: seeAllBlock.title
+                                textFormat: Text.PlainText
+                                color: Color.ink
+                                font.family: Look.fontFamily
+                                font.pixelSize: Look.size.dropTitle
+                                font.weight: Font.DemiBold
+                            }
+                            Symbol {
+                                anchors.verticalCenter: parent.verticalCenter
+                                name: "chevron.down"
+                                size: Look.size.backArrow
+                                color: Color.ink
+                            }
+                        }
+                        MouseArea {
+                            anchors.fill: parent
+                            cursorShape: Qt.PointingHandCursor
+                            onClicked: seeAllBlock.page.seeAll()
+                        }
                     }
                 }
             }

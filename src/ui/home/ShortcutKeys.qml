@@ -1,6 +1,5 @@
 pragma ComponentBehavior: Bound
 import QtQuick
-import Lumaro.App
 import Lumaro.Shell
 import Lumaro.Home
 

@@ -4,12 +4,15 @@ import Lumaro.App
 import Lumaro.Home
 
 // The cells of one block in columns that follow its width; the width's column count is
-// written to the app model for the arrow keys. An optional tile follows the cells.
+// written to the app model for the arrow keys. An optional tile, the grid's own child,
+// follows the cells.
 Item {
     id: grid
     property HomeModel page
     property HomeToolList tools
-    property Component trailing: null
+    // Whether the tile shows after the cells.
+    property bool trailing: false
+    default property alias tile: slot.data
     readonly property int cols: HomeRules.gridColumns(width)
     readonly property real cellWidth: (width - (cols - 1) * HomeLook.gridSpacing) / cols
     readonly property int cells: (tools ? tools.count : 0) + (trailing ? 1 : 0)
@@ -39,9 +42,10 @@ Item {
             height: HomeLook.cellHeight
         }
     }
-    Loader {
+    Item {
+        id: slot
         readonly property int index: grid.tools ? grid.tools.count : 0
-        sourceComponent: grid.trailing
+        visible: grid.trailing
         x: (index % grid.cols) * (grid.cellWidth + HomeLook.gridSpacing)
         y: grid.cardY(index)
         width: grid.cellWidth

@@ -1,0 +1,43 @@
+import QtQuick
+import Lumaro.Home
+
+// The home page's column of blocks: it scrolls a card into view when the keys move to
+// it, and tells the block that holds the card.
+ListView {
+    id: list
+
+    NumberAnimation {
+        id: scrollAnimation
+        target: list
+        property: "contentY"
+        duration: HomeLook.scroll
+        easing.type: Easing.OutCubic
+    }
+
+    // Asks the block at `row` to bring its card at `index` into view.
+    signal revealCard(int row, int index)
+
+    // Scrolls so that the span from `top` to `bottom` (content coordinates) is in
+    // view, moving as little as needed.
+    function scrollToShow(top, bottom) {
+        const from = list.contentY;
+        let to = from;
+        if (top < from)
+            to = top;
+        else if (bottom > from + list.height - list.bottomMargin)
+            to = bottom - list.height + list.bottomMargin;
+        if (to === from)
+            return;
+        scrollAnimation.stop();
+        scrollAnimation.from = from;
+        scrollAnimation.to = to;
+        scrollAnimation.start();
+    }
+
+    function reveal(row, index) {
+        if (row < 0)
+            return;
+        list.positionViewAtIndex(row, ListView.Contain);
+        list.revealCard(row, index);
+    }
+}
