@@ -31,11 +31,13 @@
 #include <QTest>
 #include <QtQml/qqmlextensionplugin.h>
 
+#include <algorithm>
 #include <memory>
 
 Q_IMPORT_QML_PLUGIN(Lumaro_AppPlugin)
 Q_IMPORT_QML_PLUGIN(Lumaro_ShellPlugin)
 Q_IMPORT_QML_PLUGIN(Lumaro_HomePlugin)
+Q_IMPORT_QML_PLUGIN(Lumaro_ToolPlugin)
 Q_IMPORT_QML_PLUGIN(Lumaro_MainPlugin)
 Q_IMPORT_QML_PLUGIN(Lumaro_WindowPlugin)
 Q_IMPORT_QML_PLUGIN(Lumaro_AccountPlugin)
@@ -155,7 +157,13 @@ private slots:
                         QDirIterator::Subdirectories);
         while (it.hasNext())
             files.append(it.next());
-        QVERIFY(files.size() >= 6);
+        // Each view area's module is linked in, or its files would be missed quietly.
+        for (const char *view : { "/Window/ContentView.qml", "/Home/HomeView.qml", "/Tool/ToolView.qml",
+                                  "/Account/FilesView.qml", "/Main/MainWindow.qml" }) {
+            QVERIFY2(std::any_of(files.cbegin(), files.cend(),
+                                 [view](const QString &file) { return file.endsWith(QLatin1String(view)); }),
+                     view);
+        }
         for (const QString &file : files) {
             QQmlComponent component(m_engine.get(), QUrl(QStringLiteral("qrc") + file));
             QVERIFY2(component.isReady(), qPrintable(file + QLatin1Char(' ') + component.errorString()));
