@@ -49,8 +49,11 @@ FilesPageModel::FilesPageModel(QObject *parent)
     : QObject(parent)
     , openFile([](const QUrl &file) { FileOpener::shared().open(file); })
     , revealFiles([](const QList<QUrl> &files) {
+        // One selection in one file manager window, not a window per file.
+        QStringList paths;
         for (const QUrl &file : files)
-            ExternalOpener::shared().revealFile(file.toLocalFile());
+            paths.append(file.toLocalFile());
+        ExternalOpener::shared().revealFiles(paths);
     })
 {
     const auto content = [this] {
