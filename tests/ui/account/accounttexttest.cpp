@@ -242,19 +242,27 @@ private slots:
 
     void cells_data()
     {
+        QTest::addColumn<bool>("french");
         QTest::addColumn<qint64>("size");
         QTest::addColumn<QString>("expected");
 
-        QTest::newRow("a gigabyte in the table is more than one") << qint64(1073741824) << "1.07 GB";
-        QTest::newRow("zero") << qint64(0) << "Zero KB";
-        QTest::newRow("negative") << qint64(-1) << "—";
+        QTest::newRow("a gigabyte in the table is more than one") << false << qint64(1073741824) << "1.07 GB";
+        QTest::newRow("zero") << false << qint64(0) << "Zero KB";
+        QTest::newRow("negative") << false << qint64(-1) << "—";
+        QTest::newRow("fr a gigabyte") << true << qint64(1073741824) << "1,07 Go";
+        QTest::newRow("fr zero") << true << qint64(0) << "Zéro Ko";
+        QTest::newRow("fr negative") << true << qint64(-1) << "—";
     }
 
     void cells()
     {
+        QFETCH(bool, french);
         QFETCH(qint64, size);
         QFETCH(QString, expected);
-        QCOMPARE(FilesView::sizeCell(file("1", "a", size)), expected);
+        useFrench(french);
+        const QString cell = FilesView::sizeCell(file("1", "a", size));
+        useFrench(false);
+        QCOMPARE(cell, expected);
     }
 
     void folderCells()
@@ -267,22 +275,32 @@ private slots:
 
     void quota_data()
     {
+        QTest::addColumn<bool>("french");
         QTest::addColumn<qint64>("used");
         QTest::addColumn<qint64>("limit");
         QTest::addColumn<QString>("expected");
 
         QTest::newRow("a gigabyte counts as 1 GB")
-            << qint64(1073741824) << qint64(5) * 1073741824 << "1 GB of 5 GB used";
-        QTest::newRow("nothing used") << qint64(0) << qint64(1073741824) << "Nothing stored yet · 1 GB available";
-        QTest::newRow("a few bytes") << qint64(1) << qint64(1073741824) << "1 byte of 1 GB used";
+            << false << qint64(1073741824) << qint64(5) * 1073741824 << "1 GB of 5 GB used";
+        QTest::newRow("nothing used") << false << qint64(0) << qint64(1073741824)
+                                      << "Nothing stored yet · 1 GB available";
+        QTest::newRow("a few bytes") << false << qint64(1) << qint64(1073741824) << "1 byte of 1 GB used";
+        QTest::newRow("fr a gigabyte and a half")
+            << true << qint64(1610612736) << qint64(5) * 1073741824 << "1,5 Go utilisés sur 5 Go";
+        QTest::newRow("fr nothing used") << true << qint64(0) << qint64(1073741824)
+                                         << "Rien d’enregistré pour l’instant · 1 Go disponibles";
     }
 
     void quota()
     {
+        QFETCH(bool, french);
         QFETCH(qint64, used);
         QFETCH(qint64, limit);
         QFETCH(QString, expected);
-        QCOMPARE(FilesView::quotaText({ used, limit }), expected);
+        useFrench(french);
+        const QString text = FilesView::quotaText({ used, limit });
+        useFrench(false);
+        QCOMPARE(text, expected);
     }
 
     void titleAndBack_data()
