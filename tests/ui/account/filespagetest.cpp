@@ -301,6 +301,22 @@ private slots:
         QVERIFY(m_model->error().isEmpty());
     }
 
+    // A full store refuses the file with the service's own sentence, which the page
+    // shows until the batch's reload lands.
+    void aFullStoreShowsTheServicesMessage()
+    {
+        openPage();
+        QStringList errors;
+        connect(m_model.get(), &FilesPageModel::errorChanged, this, [&] { errors.append(m_model->error()); });
+        service().scriptAnswer(
+            QStringLiteral("/api/files"),
+            Answer::error(507, QStringLiteral("quotaExceeded"), QStringLiteral("Your cloud storage is full.")), "POST");
+        TestCoro::await(m_model->uploadNow({ makeFile(QStringLiteral("q-1.txt")) }));
+        QCOMPARE(errors, (QStringList { QStringLiteral("Your cloud storage is full."), QString() }));
+        QVERIFY(!rowNames(*m_model).contains(QStringLiteral("q-1.txt")));
+        QCOMPARE(m_model->uploading(), 0);
+    }
+
     void overlappingBatchesAdd()
     {
         openPage();
