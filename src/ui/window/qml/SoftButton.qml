@@ -18,8 +18,8 @@ Button {
 
     // The label stays centred when the button is stretched wider than its content.
     contentItem: Item {
-        implicitWidth: childrenRect.width
-        implicitHeight: childrenRect.height
+        implicitWidth: children[0].implicitWidth
+        implicitHeight: children[0].implicitHeight
         Row {
             anchors.centerIn: parent
             spacing: Look.space.cell
