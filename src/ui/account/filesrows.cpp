@@ -95,11 +95,13 @@ QList<Row> FilesView::rowsOf(const CloudPage &page)
         Row &row = rows.emplaceBack();
         row.setFolder(folder);
         row.nameKey = collator.sortKey(folder.name);
+        row.place = rows.size() - 1;
     }
     for (const CloudFile &file : page.files) {
         Row &row = rows.emplaceBack();
         row.setFile(file);
         row.nameKey = collator.sortKey(file.name);
+        row.place = rows.size() - 1;
     }
     return rows;
 }
@@ -154,19 +156,25 @@ void FilesView::sort(QList<Row> &rows, Column column, Qt::SortOrder order)
         }
         sortRows(rows, [ascending](const Row &a, const Row &b) {
             const int c = a.nameKey->compare(*b.nameKey);
-            return ascending ? c < 0 : c > 0;
+            if (c != 0)
+                return ascending ? c < 0 : c > 0;
+            return a.place < b.place;
         });
         return;
     }
     case Column::size:
         sortRows(rows, [ascending](const Row &a, const Row &b) {
-            return ascending ? a.size() < b.size() : a.size() > b.size();
+            if (a.size() != b.size())
+                return ascending ? a.size() < b.size() : a.size() > b.size();
+            return a.place < b.place;
         });
         return;
     case Column::added:
         // The distant past (the lowest key) sorts before every date.
         sortRows(rows, [ascending](const Row &a, const Row &b) {
-            return ascending ? a.addedMs < b.addedMs : a.addedMs > b.addedMs;
+            if (a.addedMs != b.addedMs)
+                return ascending ? a.addedMs < b.addedMs : a.addedMs > b.addedMs;
+            return a.place < b.place;
         });
         return;
     }

@@ -23,6 +23,9 @@ struct Row {
     // Made once with the row, so that sorting never reads a date or collates a name again.
     qint64 addedMs = std::numeric_limits<qint64>::min();
     std::optional<QCollatorSortKey> nameKey;
+    // Where the service listed the row (its folders, then its files): rows that compare
+    // equal keep this order, whatever order they are sorted from.
+    qsizetype place = 0;
 
     // "d-" or "f-" before the service's id, so that a folder and a file with equal ids
     // stay apart. Made with the row: the table, the selection and the menus ask for it
@@ -54,8 +57,8 @@ enum class Column { name, size, added };
 
 // The folders in the service's order, then the files.
 QList<Row> rowsOf(const CloudPage &page);
-// Stable: rows that compare equal keep their order. Names compare as people read
-// them: numbers by value, case ignored.
+// Stable: rows that compare equal keep the service's order (their `place`). Names
+// compare as people read them: numbers by value, case ignored.
 void sort(QList<Row> &rows, Column column, Qt::SortOrder order);
 
 QString title(const std::optional<CloudPage> &page);

@@ -232,12 +232,30 @@ private slots:
         QFETCH(int, column);
         QFETCH(bool, ascending);
         QFETCH(QString, expected);
-        QList<FilesView::Row> rows { folder("1", "photos"), folder("2", "Archive"),
-                                     file("1", "File 10.txt", 5000, OptText("2026-01-02T00:00:00Z")),
-                                     file("2", "file 2.txt", 20, OptText("2026-03-01T00:00:00.5Z")),
-                                     file("3", "report.PDF", 20, OptText("not a date")) };
-        FilesView::sort(rows, FilesView::Column(column), ascending ? Qt::AscendingOrder : Qt::DescendingOrder);
+        CloudPage page;
+        page.folders = { { "1", "photos" }, { "2", "Archive" } };
+        const auto cloudFile = [](const char *id, const char *name, qint64 size, const char *createdAt) {
+            CloudFile f;
+            f.id = QString::fromLatin1(id);
+            f.name = QString::fromLatin1(name);
+            f.size = size;
+            f.createdAt = QString::fromLatin1(createdAt);
+            return f;
+        };
+        page.files = { cloudFile("1", "File 10.txt", 5000, "2026-01-02T00:00:00Z"),
+                       cloudFile("2", "file 2.txt", 20, "2026-03-01T00:00:00.5Z"),
+                       cloudFile("3", "report.PDF", 20, "not a date") };
+        const Qt::SortOrder order = ascending ? Qt::AscendingOrder : Qt::DescendingOrder;
+        QList<FilesView::Row> rows = FilesView::rowsOf(page);
+        FilesView::sort(rows, FilesView::Column(column), order);
         QCOMPARE(names(rows), expected);
+
+        // A click sorts the rows shown: ties still keep the listing's order, not the
+        // order of the sort before.
+        QList<FilesView::Row> shown = FilesView::rowsOf(page);
+        FilesView::sort(shown, FilesView::Column::name, Qt::DescendingOrder);
+        FilesView::sort(shown, FilesView::Column(column), order);
+        QCOMPARE(names(shown), expected);
     }
 
     void cells_data()
