@@ -4,8 +4,9 @@
 //
 //   bench_files_listing [ENTRIES=10000] [ROUNDS=5]
 //
-// Goals: each sort (model included) under one frame, 16.7 ms; the whole listing
-// (decode, rows, sort, model) under 5x the bare parse.
+// Goals: each sort (model included, as a click on a column header does it) under one
+// frame, 16.7 ms; the whole listing (decode, rows, sort, model) under 5x the bare
+// parse.
 
 #include "api.h"
 #include "appconfig.h"
@@ -138,6 +139,8 @@ int main(int argc, char *argv[])
                     { "added", FilesView::Column::added } };
     for (const auto &column : columns) {
         for (const Qt::SortOrder order : { Qt::AscendingOrder, Qt::DescendingOrder }) {
+            // As a click on a column header does it: the rows shown, sorted again and
+            // shown.
             const double ms = bestMs(rounds, [&] {
                 QList<FilesView::Row> rows = table.items();
                 FilesView::sort(rows, column.column, order);

@@ -29,6 +29,12 @@ void ExternalOpener::setShared(ExternalOpener *opener)
     g_shared = opener;
 }
 
+void ExternalOpener::revealFiles(const QStringList &paths)
+{
+    for (const QString &path : paths)
+        revealFile(path);
+}
+
 bool ExternalOpener::allows(const QUrl &url)
 {
     if (!url.isValid())
@@ -54,4 +60,12 @@ void DesktopOpener::openURL(const QUrl &url)
 void DesktopOpener::revealFile(const QString &path)
 {
     revealInFileManager(QUrl::fromLocalFile(path));
+}
+
+void DesktopOpener::revealFiles(const QStringList &paths)
+{
+    QList<QUrl> files;
+    for (const QString &path : paths)
+        files.append(QUrl::fromLocalFile(path));
+    revealInFileManager(files);
 }

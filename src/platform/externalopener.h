@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <QUrl>
 
 // Hands things to the desktop outside the application: a web or mail address to the
@@ -14,6 +15,9 @@ public:
     virtual void openURL(const QUrl &url) = 0;
     // Shows the file in the file manager, selected where the file manager can.
     virtual void revealFile(const QString &path) = 0;
+    // Shows files saved together as one selection. An opener that cannot group them
+    // shows each in turn.
+    virtual void revealFiles(const QStringList &paths);
 
     // Web pages (http, https, with a host) and mail addresses: whoever asks (a service's
     // answer, a page in an editor window), nothing else is handed to the desktop, which
@@ -33,4 +37,5 @@ class DesktopOpener : public ExternalOpener {
 public:
     void openURL(const QUrl &url) override;
     void revealFile(const QString &path) override;
+    void revealFiles(const QStringList &paths) override;
 };

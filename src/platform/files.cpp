@@ -1,7 +1,11 @@
 #include "files.h"
 
+#include "systemlocale.h"
+#include "texts.h"
+
 #include <QFile>
 #include <QFileInfo>
+#include <QLocale>
 #include <QSet>
 
 #include <cmath>
@@ -26,33 +30,38 @@ qint64 fileNameMaxBytes(const QString &folder)
 
 namespace {
 
+// One sentence per unit, so each language writes its own ("Ko" in French).
+const char *const unitSentences[] = {
+    QT_TRANSLATE_NOOP("Lumaro", "%1 KB"), QT_TRANSLATE_NOOP("Lumaro", "%1 MB"), QT_TRANSLATE_NOOP("Lumaro", "%1 GB"),
+    QT_TRANSLATE_NOOP("Lumaro", "%1 TB"), QT_TRANSLATE_NOOP("Lumaro", "%1 PB"), QT_TRANSLATE_NOOP("Lumaro", "%1 EB"),
+};
+
 QString byteCountIn(qint64 bytes, double base)
 {
     if (bytes == 0)
-        return QStringLiteral("Zero KB");
-    const QString sign = bytes < 0 ? QStringLiteral("-") : QString();
+        return Texts::tr("Zero KB");
+    // Digits, decimal mark and minus sign follow the interface's language, not the
+    // formatting locale: "2,6 Mo" sits in a French sentence, "2.6 MB" in an English one.
+    const QLocale locale(SystemLocale::interfaceLanguage());
     const double size = std::abs(double(bytes));
+    // The one count that is singular in both languages; zero reads "Zero KB" above.
     if (size == 1)
-        return sign + QStringLiteral("1 byte");
+        return Texts::tr("%1 byte").arg(locale.toString(bytes));
     if (size < 1000)
-        return sign + QString::number(qint64(size)) + QStringLiteral(" bytes");
-    // Kilobytes are whole, megabytes have one decimal, larger units two; a unit whose
-    // rounded figure reaches 1000 gives way to the next one.
-    static const char *const units[] = { "KB", "MB", "GB", "TB", "PB", "EB" };
+        return Texts::tr("%1 bytes").arg(locale.toString(bytes));
+    // Kilobytes are whole, megabytes have one decimal, larger units two, without
+    // trailing zeros; a unit whose rounded figure reaches 1000 gives way to the next one.
     double value = size / base;
     for (int unit = 0;; ++unit) {
-        const int decimals = unit == 0 ? 0 : (unit == 1 ? 1 : 2);
-        const double scale = std::pow(10.0, decimals);
-        const double rounded = std::round(value * scale) / scale;
-        if (rounded < 1000 || unit == 5) {
-            QString number = QString::number(rounded, 'f', decimals);
-            if (number.contains(QLatin1Char('.'))) {
-                while (number.endsWith(QLatin1Char('0')))
-                    number.chop(1);
-                if (number.endsWith(QLatin1Char('.')))
-                    number.chop(1);
+        int decimals = unit == 0 ? 0 : (unit == 1 ? 1 : 2);
+        qint64 scaled = std::llround(value * std::pow(10.0, decimals));
+        if (scaled < 1000 * std::llround(std::pow(10.0, decimals)) || unit == 5) {
+            while (decimals > 0 && scaled % 10 == 0) {
+                scaled /= 10;
+                --decimals;
             }
-            return sign + number + QLatin1Char(' ') + QLatin1String(units[unit]);
+            const double figure = double(scaled) / std::pow(10.0, decimals) * (bytes < 0 ? -1 : 1);
+            return Texts::tr(unitSentences[unit]).arg(locale.toString(figure, 'f', decimals));
         }
         value /= base;
     }

@@ -12,7 +12,8 @@ qint64 fileSize(const QUrl &url);
 qint64 fileNameMaxBytes(const QString &folder);
 
 // A byte count as file managers write it, in powers of 1000: "Zero KB", "1 byte",
-// "999 bytes", "614 KB", "2.6 MB", "1.23 GB". Not localised.
+// "999 bytes", "614 KB", "2.6 MB", "1.23 GB"; in the interface's language, with its
+// decimal mark ("2,6 Mo" in French).
 QString byteCountText(qint64 bytes);
 // Its twin in powers of 1024, as storage quotas are told: 1,073,741,824 bytes is "1 GB".
 QString binaryByteCountText(qint64 bytes);

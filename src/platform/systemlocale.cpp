@@ -43,6 +43,14 @@ QStringList SystemLocale::preferredLanguages()
     return languages;
 }
 
+QString SystemLocale::interfaceLanguage()
+{
+    const QStringList languages = preferredLanguages();
+    if (!languages.isEmpty() && languages.first().startsWith(QLatin1String("fr")))
+        return QStringLiteral("fr");
+    return QStringLiteral("en");
+}
+
 std::optional<QString> SystemLocale::regionCode()
 {
     if (g_override)

@@ -12,6 +12,10 @@ namespace SystemLocale {
 // Language tags in the user's order of preference ("fr-FR", "en-US").
 QStringList preferredLanguages();
 
+// The language the interface speaks: "fr" when the first preferred language is French,
+// else "en".
+QString interfaceLanguage();
+
 // The region that the user's formatting locale names ("GB" for LANG=en_GB.UTF-8), or
 // nothing when it names none ("C", "fr"). The formatting locale is LC_ALL, else
 // LC_NUMERIC, else LANG, as for QLocale::system(); the list of preferred languages

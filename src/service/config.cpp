@@ -108,10 +108,7 @@ QString appBuild()
 
 QString interfaceLanguage()
 {
-    const QStringList languages = SystemLocale::preferredLanguages();
-    if (!languages.isEmpty() && languages.first().startsWith(QLatin1String("fr")))
-        return QStringLiteral("fr");
-    return QStringLiteral("en");
+    return SystemLocale::interfaceLanguage();
 }
 
 QString keychainService()

@@ -5,7 +5,6 @@
 #include "texts.h"
 
 #include <QHash>
-#include <QRegularExpression>
 #include <QSet>
 
 #include <algorithm>
@@ -198,33 +197,66 @@ QString kindSectionTitle(const QList<QUrl> &files)
 
 std::optional<QDateTime> parseISODate(const QString &text)
 {
-    // Full date, "T", full time with optional fractional seconds, and a zone.
-    static const QRegularExpression pattern(QStringLiteral("^([0-9]{4})-([0-9]{2})-([0-9]{2})"
-                                                           "T([0-9]{2}):([0-9]{2}):([0-9]{2})(?:\\.([0-9]+))?"
-                                                           "(?:Z|([+-])([0-9]{2}):([0-9]{2}))$"));
-    const QRegularExpressionMatch match = pattern.match(text);
-    if (!match.hasMatch())
-        return std::nullopt;
-    const auto number = [&match](int group) {
-        return match.capturedView(group).toInt();
+    // Full date, "T", full time with optional fractional seconds, and a zone, read by
+    // hand: a listing of My Files reads thousands of these, and a pattern match with its
+    // captured texts costs as much as decoding the rest of the answer.
+    const QStringView in(text);
+    qsizetype at = 0;
+    const auto isDigit = [&in](qsizetype i) {
+        return i < in.size() && in[i].unicode() >= u'0' && in[i].unicode() <= u'9';
+    };
+    const auto digits = [&](int count, int &value) {
+        value = 0;
+        for (int i = 0; i < count; ++i) {
+            if (!isDigit(at))
+                return false;
+            value = value * 10 + (in[at++].unicode() - u'0');
+        }
+        return true;
+    };
+    const auto mark = [&](char16_t c) {
+        if (at >= in.size() || in[at].unicode() != c)
+            return false;
+        ++at;
+        return true;
     };
 
-    const QDate date(number(1), number(2), number(3));
+    int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
+    if (!digits(4, year) || !mark(u'-') || !digits(2, month) || !mark(u'-') || !digits(2, day) || !mark(u'T')
+        || !digits(2, hour) || !mark(u':') || !digits(2, minute) || !mark(u':') || !digits(2, second))
+        return std::nullopt;
     // Time keeps milliseconds; finer digits are dropped.
-    const int milliseconds = match.captured(7).left(3).leftJustified(3, QLatin1Char('0')).toInt();
-    const QTime time(number(4), number(5), number(6), milliseconds);
-    if (!date.isValid() || !time.isValid())
+    int milliseconds = 0;
+    if (mark(u'.')) {
+        const qsizetype first = at;
+        for (; isDigit(at); ++at) {
+            if (at - first < 3)
+                milliseconds = milliseconds * 10 + (in[at].unicode() - u'0');
+        }
+        if (at == first)
+            return std::nullopt;
+        for (qsizetype read = at - first; read < 3; ++read)
+            milliseconds *= 10;
+    }
+    qint64 offsetSeconds = 0;
+    if (!mark(u'Z')) {
+        const int sign = mark(u'+') ? 1 : (mark(u'-') ? -1 : 0);
+        int hours = 0, minutes = 0;
+        if (sign == 0 || !digits(2, hours) || !mark(u':') || !digits(2, minutes) || hours > 23 || minutes > 59)
+            return std::nullopt;
+        offsetSeconds = sign * (hours * 3600 + minutes * 60);
+    }
+    if (at != in.size())
         return std::nullopt;
 
-    qint64 offsetSeconds = 0;
-    if (match.hasCaptured(8)) {
-        const int hours = number(9);
-        const int minutes = number(10);
-        if (hours > 23 || minutes > 59)
-            return std::nullopt;
-        offsetSeconds = (hours * 3600 + minutes * 60) * (match.capturedView(8) == QLatin1String("-") ? -1 : 1);
-    }
-    return QDateTime(date, time, Qt::UTC).addSecs(-offsetSeconds);
+    const QDate date(year, month, day);
+    const QTime time(hour, minute, second, milliseconds);
+    if (!date.isValid() || !time.isValid())
+        return std::nullopt;
+    constexpr qint64 dayMs = 86400000;
+    const qint64 sinceEpoch = (date.toJulianDay() - QDate(1970, 1, 1).toJulianDay()) * dayMs
+        + time.msecsSinceStartOfDay() - offsetSeconds * 1000;
+    return QDateTime::fromMSecsSinceEpoch(sinceEpoch, Qt::UTC);
 }
 
 QList<QPair<ConvertTarget, Tool>>

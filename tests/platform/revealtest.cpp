@@ -18,12 +18,33 @@ class FakeFileManager : public QObject {
 public:
     QStringList shown;
     QString startupId;
+    int calls = 0;
 
 public slots:
     void ShowItems(const QStringList &uris, const QString &startupId)
     {
         shown = uris;
         this->startupId = startupId;
+        ++calls;
+    }
+};
+
+// The fake file manager on a bus connection of its own, for the life of a test.
+struct FileManagerOnBus {
+    FakeFileManager manager;
+    QDBusConnection bus = QDBusConnection::connectToBus(QDBusConnection::SessionBus, QStringLiteral("file-manager"));
+
+    bool start()
+    {
+        return bus.isConnected()
+            && bus.registerObject(QStringLiteral("/org/freedesktop/FileManager1"), &manager,
+                                  QDBusConnection::ExportAllSlots)
+            && bus.registerService(QStringLiteral("org.freedesktop.FileManager1"));
+    }
+    ~FileManagerOnBus()
+    {
+        bus.unregisterService(QStringLiteral("org.freedesktop.FileManager1"));
+        QDBusConnection::disconnectFromBus(QStringLiteral("file-manager"));
     }
 };
 
@@ -48,6 +69,18 @@ void reveal(Way way, const QString &path, std::optional<bool> &result)
         revealInFileManager(QUrl::fromLocalFile(path), [&result](bool shown) { result = shown; });
     else
         DesktopOpener().revealFile(path);
+}
+
+void revealAll(Way way, const QStringList &paths, std::optional<bool> &result)
+{
+    if (way == Way::helper) {
+        QList<QUrl> files;
+        for (const QString &path : paths)
+            files.append(QUrl::fromLocalFile(path));
+        revealInFileManager(files, [&result](bool shown) { result = shown; });
+    } else {
+        DesktopOpener().revealFiles(paths);
+    }
 }
 
 }
@@ -85,13 +118,9 @@ private Q_SLOTS:
     void fileManagerShowsTheFile()
     {
         QFETCH(Way, way);
-        QDBusConnection bus
-            = QDBusConnection::connectToBus(QDBusConnection::SessionBus, QStringLiteral("file-manager"));
-        QVERIFY2(bus.isConnected(), "the tests need a session bus (dbus-run-session)");
-        FakeFileManager manager;
-        QVERIFY(bus.registerObject(QStringLiteral("/org/freedesktop/FileManager1"), &manager,
-                                   QDBusConnection::ExportAllSlots));
-        QVERIFY(bus.registerService(QStringLiteral("org.freedesktop.FileManager1")));
+        FileManagerOnBus onBus;
+        QVERIFY2(onBus.start(), "the tests need a session bus (dbus-run-session)");
+        FakeFileManager &manager = onBus.manager;
 
         std::optional<bool> result;
         reveal(way, m_file, result);
@@ -102,9 +131,6 @@ private Q_SLOTS:
         }
         QVERIFY(manager.shown.constFirst().contains(QLatin1String("%23")));
         QVERIFY(m_opened.urls.isEmpty());
-
-        bus.unregisterService(QStringLiteral("org.freedesktop.FileManager1"));
-        QDBusConnection::disconnectFromBus(QStringLiteral("file-manager"));
     }
 
     void withoutFileManagerTheFolderOpens_data() { addWays(); }
@@ -118,6 +144,52 @@ private Q_SLOTS:
             QTRY_VERIFY(result.has_value());
             QVERIFY(!*result);
         }
+    }
+
+    // A batch is one request with every file, so the file manager shows them selected
+    // together.
+    void severalFilesShowTogether_data() { addWays(); }
+    void severalFilesShowTogether()
+    {
+        QFETCH(Way, way);
+        FileManagerOnBus onBus;
+        QVERIFY2(onBus.start(), "the tests need a session bus (dbus-run-session)");
+        FakeFileManager &manager = onBus.manager;
+
+        const QString second = m_dir.filePath(QStringLiteral("b.txt"));
+        std::optional<bool> result;
+        revealAll(way, { m_file, second }, result);
+        QTRY_COMPARE(manager.calls, 1);
+        QCOMPARE(manager.shown,
+                 (QStringList { QUrl::fromLocalFile(m_file).toString(QUrl::FullyEncoded),
+                                QUrl::fromLocalFile(second).toString(QUrl::FullyEncoded) }));
+        if (way == Way::helper) {
+            QTRY_VERIFY(result.has_value());
+            QVERIFY(*result);
+        }
+        QTest::qWait(20);
+        QCOMPARE(manager.calls, 1);
+        QVERIFY(m_opened.urls.isEmpty());
+    }
+
+    // Without a file manager each folder of the batch opens once, in the files' order.
+    void withoutFileManagerEachFolderOpensOnce_data() { addWays(); }
+    void withoutFileManagerEachFolderOpensOnce()
+    {
+        QFETCH(Way, way);
+        QVERIFY(QDir(m_dir.path()).mkpath(QStringLiteral("inner")));
+        const QString inner = m_dir.filePath(QStringLiteral("inner/c.txt"));
+        std::optional<bool> result;
+        revealAll(way, { m_file, inner, m_dir.filePath(QStringLiteral("b.txt")) }, result);
+        const QList<QUrl> folders { QUrl::fromLocalFile(QDir(m_dir.path()).absolutePath()),
+                                    QUrl::fromLocalFile(QDir(m_dir.filePath(QStringLiteral("inner"))).absolutePath()) };
+        QTRY_COMPARE(m_opened.urls, folders);
+        if (way == Way::helper) {
+            QTRY_VERIFY(result.has_value());
+            QVERIFY(!*result);
+        }
+        QTest::qWait(20);
+        QCOMPARE(m_opened.urls, folders);
     }
 
     void withoutABusTheFolderOpens()

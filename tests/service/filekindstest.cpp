@@ -401,6 +401,15 @@ private slots:
         QTest::newRow("words") << "last Tuesday" << std::optional<QDateTime>();
         QTest::newRow("empty") << "" << std::optional<QDateTime>();
         QTest::newRow("trailing text") << "2024-05-01T12:34:56Z and more" << std::optional<QDateTime>();
+        QTest::newRow("a point without digits") << "2024-05-01T12:34:56.Z" << std::optional<QDateTime>();
+        QTest::newRow("offset of 24 hours") << "2024-05-01T12:34:56+24:00" << std::optional<QDateTime>();
+        QTest::newRow("offset minutes 60") << "2024-05-01T12:34:56+02:60" << std::optional<QDateTime>();
+        QTest::newRow("offset without minutes") << "2024-05-01T12:34:56+02" << std::optional<QDateTime>();
+        QTest::newRow("lower-case z") << "2024-05-01T12:34:56z" << std::optional<QDateTime>();
+        QTest::newRow("five-digit year") << "12024-05-01T12:34:56Z" << std::optional<QDateTime>();
+        QTest::newRow("other digits") << QString::fromUtf8("٢٠٢٤-05-01T12:34:56Z") << std::optional<QDateTime>();
+        QTest::newRow("year before 1970")
+            << "1969-12-31T23:59:59.999Z" << at(QDateTime(QDate(1969, 12, 31), QTime(23, 59, 59, 999), Qt::UTC));
     }
 
     void parseISODate()

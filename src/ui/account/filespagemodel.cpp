@@ -49,8 +49,11 @@ FilesPageModel::FilesPageModel(QObject *parent)
     : QObject(parent)
     , openFile([](const QUrl &file) { FileOpener::shared().open(file); })
     , revealFiles([](const QList<QUrl> &files) {
+        // One selection in one file manager window, not a window per file.
+        QStringList paths;
         for (const QUrl &file : files)
-            ExternalOpener::shared().revealFile(file.toLocalFile());
+            paths.append(file.toLocalFile());
+        ExternalOpener::shared().revealFiles(paths);
     })
 {
     const auto content = [this] {
@@ -261,7 +264,11 @@ void FilesPageModel::sortBy(int column)
         m_sortColumn = column;
         m_sortAscending = true;
     }
-    showRows();
+    // The rows shown carry their sort keys and the service's order for ties: sorting
+    // them again is all a click needs.
+    QList<Row> rows = m_rows.items();
+    FilesView::sort(rows, FilesView::Column(m_sortColumn), m_sortAscending ? Qt::AscendingOrder : Qt::DescendingOrder);
+    m_rows.setRows(std::move(rows));
     emit sortChanged();
 }
 

@@ -10,13 +10,10 @@
 
 #include <algorithm>
 #include <limits>
+#include <numeric>
+#include <vector>
 
 using namespace FilesView;
-
-QString Row::id() const
-{
-    return kind == Kind::folder ? QStringLiteral("d-") + folder.id : QStringLiteral("f-") + file.id;
-}
 
 QString Row::name() const
 {
@@ -38,21 +35,39 @@ QDateTime Row::added() const
 Row Row::ofFolder(const CloudFolder &folder)
 {
     Row row;
-    row.kind = Kind::folder;
-    row.folder = folder;
+    row.setFolder(folder);
     return row;
 }
 
 Row Row::ofFile(const CloudFile &file)
 {
     Row row;
-    row.kind = Kind::file;
-    row.file = file;
+    row.setFile(file);
+    return row;
+}
+
+void Row::setFolder(const CloudFolder &folder)
+{
+    kind = Kind::folder;
+    this->folder = folder;
+    file = CloudFile();
+    addedMs = std::numeric_limits<qint64>::min();
+    nameKey.reset();
+    m_id = QStringLiteral("d-") + folder.id;
+}
+
+void Row::setFile(const CloudFile &file)
+{
+    kind = Kind::file;
+    folder = CloudFolder();
+    this->file = file;
+    addedMs = std::numeric_limits<qint64>::min();
     if (file.createdAt) {
         if (const std::optional<QDateTime> date = parseISODate(*file.createdAt))
-            row.addedMs = date->toMSecsSinceEpoch();
+            addedMs = date->toMSecsSinceEpoch();
     }
-    return row;
+    nameKey.reset();
+    m_id = QStringLiteral("f-") + file.id;
 }
 
 namespace {
@@ -75,14 +90,55 @@ QList<Row> FilesView::rowsOf(const CloudPage &page)
 {
     QList<Row> rows;
     rows.reserve(page.folders.size() + page.files.size());
-    for (const CloudFolder &folder : page.folders)
-        rows.append(Row::ofFolder(folder));
-    for (const CloudFile &file : page.files)
-        rows.append(Row::ofFile(file));
     const QCollator collator = nameCollator();
-    for (Row &row : rows)
-        row.nameKey = std::make_shared<const QCollatorSortKey>(collator.sortKey(row.name()));
+    for (const CloudFolder &folder : page.folders) {
+        Row &row = rows.emplaceBack();
+        row.setFolder(folder);
+        row.nameKey = collator.sortKey(folder.name);
+        row.place = rows.size() - 1;
+    }
+    for (const CloudFile &file : page.files) {
+        Row &row = rows.emplaceBack();
+        row.setFile(file);
+        row.nameKey = collator.sortKey(file.name);
+        row.place = rows.size() - 1;
+    }
     return rows;
+}
+
+namespace {
+
+// Stable, and without a second list: the order is found over positions, then each
+// cycle of the permutation is walked with one row held aside, so every row moves about
+// once instead of at every step of the sort. A listing of thousands of rows spends more
+// on moving and touching rows than on comparing them.
+template<typename Less> void sortRows(QList<Row> &rows, Less less)
+{
+    const QList<Row> &read = rows;
+    std::vector<qsizetype> order(size_t(read.size()));
+    std::iota(order.begin(), order.end(), qsizetype(0));
+    std::stable_sort(order.begin(), order.end(),
+                     [&read, &less](qsizetype a, qsizetype b) { return less(read.at(a), read.at(b)); });
+    std::vector<bool> placed(order.size(), false);
+    for (qsizetype start = 0; start < qsizetype(order.size()); ++start) {
+        if (placed[size_t(start)] || order[size_t(start)] == start) {
+            placed[size_t(start)] = true;
+            continue;
+        }
+        Row held = std::move(rows[start]);
+        for (qsizetype to = start;;) {
+            const qsizetype from = order[size_t(to)];
+            placed[size_t(to)] = true;
+            if (from == start) {
+                rows[to] = std::move(held);
+                break;
+            }
+            rows[to] = std::move(rows[from]);
+            to = from;
+        }
+    }
+}
+
 }
 
 void FilesView::sort(QList<Row> &rows, Column column, Qt::SortOrder order)
@@ -96,23 +152,29 @@ void FilesView::sort(QList<Row> &rows, Column column, Qt::SortOrder order)
                 continue;
             if (!collator)
                 collator = nameCollator();
-            row.nameKey = std::make_shared<const QCollatorSortKey>(collator->sortKey(row.name()));
+            row.nameKey = collator->sortKey(row.name());
         }
-        std::stable_sort(rows.begin(), rows.end(), [ascending](const Row &a, const Row &b) {
+        sortRows(rows, [ascending](const Row &a, const Row &b) {
             const int c = a.nameKey->compare(*b.nameKey);
-            return ascending ? c < 0 : c > 0;
+            if (c != 0)
+                return ascending ? c < 0 : c > 0;
+            return a.place < b.place;
         });
         return;
     }
     case Column::size:
-        std::stable_sort(rows.begin(), rows.end(), [ascending](const Row &a, const Row &b) {
-            return ascending ? a.size() < b.size() : a.size() > b.size();
+        sortRows(rows, [ascending](const Row &a, const Row &b) {
+            if (a.size() != b.size())
+                return ascending ? a.size() < b.size() : a.size() > b.size();
+            return a.place < b.place;
         });
         return;
     case Column::added:
         // The distant past (the lowest key) sorts before every date.
-        std::stable_sort(rows.begin(), rows.end(), [ascending](const Row &a, const Row &b) {
-            return ascending ? a.addedMs < b.addedMs : a.addedMs > b.addedMs;
+        sortRows(rows, [ascending](const Row &a, const Row &b) {
+            if (a.addedMs != b.addedMs)
+                return ascending ? a.addedMs < b.addedMs : a.addedMs > b.addedMs;
+            return a.place < b.place;
         });
         return;
     }

@@ -9,7 +9,6 @@
 #include <QString>
 
 #include <limits>
-#include <memory>
 #include <optional>
 
 // The My Files table as data: its rows, their order, their cells, and what the header,
@@ -23,11 +22,15 @@ struct Row {
     CloudFile file;
     // Made once with the row, so that sorting never reads a date or collates a name again.
     qint64 addedMs = std::numeric_limits<qint64>::min();
-    std::shared_ptr<const QCollatorSortKey> nameKey;
+    std::optional<QCollatorSortKey> nameKey;
+    // Where the service listed the row (its folders, then its files): rows that compare
+    // equal keep this order, whatever order they are sorted from.
+    qsizetype place = 0;
 
     // "d-" or "f-" before the service's id, so that a folder and a file with equal ids
-    // stay apart.
-    QString id() const;
+    // stay apart. Made with the row: the table, the selection and the menus ask for it
+    // at every turn.
+    QString id() const { return m_id; }
     QString name() const;
     // -1 for a folder.
     qint64 size() const;
@@ -42,14 +45,20 @@ struct Row {
 
     static Row ofFolder(const CloudFolder &folder);
     static Row ofFile(const CloudFile &file);
+    // The same, for a row made in place in a list.
+    void setFolder(const CloudFolder &folder);
+    void setFile(const CloudFile &file);
+
+private:
+    QString m_id;
 };
 
 enum class Column { name, size, added };
 
 // The folders in the service's order, then the files.
 QList<Row> rowsOf(const CloudPage &page);
-// Stable: rows that compare equal keep their order. Names compare as people read
-// them: numbers by value, case ignored.
+// Stable: rows that compare equal keep the service's order (their `place`). Names
+// compare as people read them: numbers by value, case ignored.
 void sort(QList<Row> &rows, Column column, Qt::SortOrder order);
 
 QString title(const std::optional<CloudPage> &page);

@@ -20,10 +20,18 @@ protected:
 
     void replaceItems(QList<Item> next)
     {
-        // A key is one row: a repeated one keeps its first item.
+        // A key is one row: a repeated one keeps its first item. Repeats are rare, so the
+        // list is rebuilt only when there is one.
         QHash<QString, int> place;
         place.reserve(next.size());
-        {
+        bool repeated = false;
+        for (qsizetype i = 0; i < next.size() && !repeated; ++i) {
+            const qsizetype before = place.size();
+            place.emplace(keyOf(next.at(i)), int(i));
+            repeated = place.size() == before;
+        }
+        if (repeated) {
+            place.clear();
             QList<Item> unique;
             unique.reserve(next.size());
             for (Item &item : next) {

@@ -57,6 +57,28 @@ class LookSize : public QObject {
     Q_PROPERTY(qreal dashLine MEMBER dashLine CONSTANT)
     Q_PROPERTY(qreal dashOn MEMBER dashOn CONSTANT)
     Q_PROPERTY(qreal dashOff MEMBER dashOff CONSTANT)
+    // The account screens: page titles and their tracking, the panels' titles and
+    // symbols, the large avatar and its ring, the file table and the Macs list.
+    Q_PROPERTY(qreal pageTitle MEMBER pageTitle CONSTANT)
+    Q_PROPERTY(qreal pageTitleTracking MEMBER pageTitleTracking CONSTANT)
+    Q_PROPERTY(qreal panelTitle MEMBER panelTitle CONSTANT)
+    Q_PROPERTY(qreal emptyTitle MEMBER emptyTitle CONSTANT)
+    Q_PROPERTY(qreal sectionTitle MEMBER sectionTitle CONSTANT)
+    Q_PROPERTY(qreal pageSymbol MEMBER pageSymbol CONSTANT)
+    Q_PROPERTY(qreal avatarLarge MEMBER avatarLarge CONSTANT)
+    Q_PROPERTY(qreal avatarRing MEMBER avatarRing CONSTANT)
+    Q_PROPERTY(qreal backButton MEMBER backButton CONSTANT)
+    Q_PROPERTY(qreal smallIcon MEMBER smallIcon CONSTANT)
+    Q_PROPERTY(qreal tableHeader MEMBER tableHeader CONSTANT)
+    Q_PROPERTY(qreal tableRow MEMBER tableRow CONSTANT)
+    Q_PROPERTY(qreal sizeColumn MEMBER sizeColumn CONSTANT)
+    Q_PROPERTY(qreal addedColumn MEMBER addedColumn CONSTANT)
+    Q_PROPERTY(qreal blurbWidth MEMBER blurbWidth CONSTANT)
+    Q_PROPERTY(qreal accountCard MEMBER accountCard CONSTANT)
+    Q_PROPERTY(qreal signInButton MEMBER signInButton CONSTANT)
+    Q_PROPERTY(qreal macBadge MEMBER macBadge CONSTANT)
+    Q_PROPERTY(qreal macSymbol MEMBER macSymbol CONSTANT)
+    Q_PROPERTY(qreal macName MEMBER macName CONSTANT)
 
 public:
     using QObject::QObject;
@@ -105,6 +127,26 @@ public:
     qreal dashLine = 1.5;
     qreal dashOn = 5;
     qreal dashOff = 4;
+    qreal pageTitle = 30;
+    qreal pageTitleTracking = -0.6;
+    qreal panelTitle = 22;
+    qreal emptyTitle = 17;
+    qreal sectionTitle = 15;
+    qreal pageSymbol = 40;
+    qreal avatarLarge = 66;
+    qreal avatarRing = 3;
+    qreal backButton = 30;
+    qreal smallIcon = 16;
+    qreal tableHeader = 26;
+    qreal tableRow = 28;
+    qreal sizeColumn = 90;
+    qreal addedColumn = 160;
+    qreal blurbWidth = 420;
+    qreal accountCard = 520;
+    qreal signInButton = 220;
+    qreal macBadge = 36;
+    qreal macSymbol = 14;
+    qreal macName = 260;
 };
 
 class LookRadius : public QObject {
@@ -124,6 +166,8 @@ class LookRadius : public QObject {
     Q_PROPERTY(qreal highlight MEMBER highlight CONSTANT)
     Q_PROPERTY(qreal panelZone MEMBER panelZone CONSTANT)
     Q_PROPERTY(qreal panelRow MEMBER panelRow CONSTANT)
+    Q_PROPERTY(qreal accountCard MEMBER accountCard CONSTANT)
+    Q_PROPERTY(qreal macBadge MEMBER macBadge CONSTANT)
 
 public:
     using QObject::QObject;
@@ -142,6 +186,8 @@ public:
     qreal highlight = 12;
     qreal panelZone = 10;
     qreal panelRow = 5;
+    qreal accountCard = 18;
+    qreal macBadge = 9;
 };
 
 class LookSpace : public QObject {
@@ -158,6 +204,18 @@ class LookSpace : public QObject {
     Q_PROPERTY(qreal toolsTop MEMBER toolsTop CONSTANT)
     // Between the symbol, the sentence and the link of the tray panel's drop zone.
     Q_PROPERTY(qreal panelZone MEMBER panelZone CONSTANT)
+    // The account screens: the page's edges, the header's, inside a card, and the
+    // small gaps of names and cells.
+    Q_PROPERTY(qreal page MEMBER page CONSTANT)
+    Q_PROPERTY(qreal pageTop MEMBER pageTop CONSTANT)
+    Q_PROPERTY(qreal headerTop MEMBER headerTop CONSTANT)
+    Q_PROPERTY(qreal headerBottom MEMBER headerBottom CONSTANT)
+    Q_PROPERTY(qreal panelBottom MEMBER panelBottom CONSTANT)
+    Q_PROPERTY(qreal avatarGap MEMBER avatarGap CONSTANT)
+    Q_PROPERTY(qreal card MEMBER card CONSTANT)
+    Q_PROPERTY(qreal nameLines MEMBER nameLines CONSTANT)
+    Q_PROPERTY(qreal cell MEMBER cell CONSTANT)
+    Q_PROPERTY(qreal statusBar MEMBER statusBar CONSTANT)
 
 public:
     using QObject::QObject;
@@ -172,6 +230,16 @@ public:
     qreal menuTop = 46;
     qreal toolsTop = 18;
     qreal panelZone = 6;
+    qreal page = 28;
+    qreal pageTop = 26;
+    qreal headerTop = 22;
+    qreal headerBottom = 14;
+    qreal panelBottom = 60;
+    qreal avatarGap = 18;
+    qreal card = 20;
+    qreal nameLines = 5;
+    qreal cell = 6;
+    qreal statusBar = 6;
 };
 
 // Opacities that tint a palette colour for a state.

@@ -232,29 +232,55 @@ private slots:
         QFETCH(int, column);
         QFETCH(bool, ascending);
         QFETCH(QString, expected);
-        QList<FilesView::Row> rows { folder("1", "photos"), folder("2", "Archive"),
-                                     file("1", "File 10.txt", 5000, OptText("2026-01-02T00:00:00Z")),
-                                     file("2", "file 2.txt", 20, OptText("2026-03-01T00:00:00.5Z")),
-                                     file("3", "report.PDF", 20, OptText("not a date")) };
-        FilesView::sort(rows, FilesView::Column(column), ascending ? Qt::AscendingOrder : Qt::DescendingOrder);
+        CloudPage page;
+        page.folders = { { "1", "photos" }, { "2", "Archive" } };
+        const auto cloudFile = [](const char *id, const char *name, qint64 size, const char *createdAt) {
+            CloudFile f;
+            f.id = QString::fromLatin1(id);
+            f.name = QString::fromLatin1(name);
+            f.size = size;
+            f.createdAt = QString::fromLatin1(createdAt);
+            return f;
+        };
+        page.files = { cloudFile("1", "File 10.txt", 5000, "2026-01-02T00:00:00Z"),
+                       cloudFile("2", "file 2.txt", 20, "2026-03-01T00:00:00.5Z"),
+                       cloudFile("3", "report.PDF", 20, "not a date") };
+        const Qt::SortOrder order = ascending ? Qt::AscendingOrder : Qt::DescendingOrder;
+        QList<FilesView::Row> rows = FilesView::rowsOf(page);
+        FilesView::sort(rows, FilesView::Column(column), order);
         QCOMPARE(names(rows), expected);
+
+        // A click sorts the rows shown: ties still keep the listing's order, not the
+        // order of the sort before.
+        QList<FilesView::Row> shown = FilesView::rowsOf(page);
+        FilesView::sort(shown, FilesView::Column::name, Qt::DescendingOrder);
+        FilesView::sort(shown, FilesView::Column(column), order);
+        QCOMPARE(names(shown), expected);
     }
 
     void cells_data()
     {
+        QTest::addColumn<bool>("french");
         QTest::addColumn<qint64>("size");
         QTest::addColumn<QString>("expected");
 
-        QTest::newRow("a gigabyte in the table is more than one") << qint64(1073741824) << "1.07 GB";
-        QTest::newRow("zero") << qint64(0) << "Zero KB";
-        QTest::newRow("negative") << qint64(-1) << "—";
+        QTest::newRow("a gigabyte in the table is more than one") << false << qint64(1073741824) << "1.07 GB";
+        QTest::newRow("zero") << false << qint64(0) << "Zero KB";
+        QTest::newRow("negative") << false << qint64(-1) << "—";
+        QTest::newRow("fr a gigabyte") << true << qint64(1073741824) << "1,07 Go";
+        QTest::newRow("fr zero") << true << qint64(0) << "Zéro Ko";
+        QTest::newRow("fr negative") << true << qint64(-1) << "—";
     }
 
     void cells()
     {
+        QFETCH(bool, french);
         QFETCH(qint64, size);
         QFETCH(QString, expected);
-        QCOMPARE(FilesView::sizeCell(file("1", "a", size)), expected);
+        useFrench(french);
+        const QString cell = FilesView::sizeCell(file("1", "a", size));
+        useFrench(false);
+        QCOMPARE(cell, expected);
     }
 
     void folderCells()
@@ -267,22 +293,32 @@ private slots:
 
     void quota_data()
     {
+        QTest::addColumn<bool>("french");
         QTest::addColumn<qint64>("used");
         QTest::addColumn<qint64>("limit");
         QTest::addColumn<QString>("expected");
 
         QTest::newRow("a gigabyte counts as 1 GB")
-            << qint64(1073741824) << qint64(5) * 1073741824 << "1 GB of 5 GB used";
-        QTest::newRow("nothing used") << qint64(0) << qint64(1073741824) << "Nothing stored yet · 1 GB available";
-        QTest::newRow("a few bytes") << qint64(1) << qint64(1073741824) << "1 byte of 1 GB used";
+            << false << qint64(1073741824) << qint64(5) * 1073741824 << "1 GB of 5 GB used";
+        QTest::newRow("nothing used") << false << qint64(0) << qint64(1073741824)
+                                      << "Nothing stored yet · 1 GB available";
+        QTest::newRow("a few bytes") << false << qint64(1) << qint64(1073741824) << "1 byte of 1 GB used";
+        QTest::newRow("fr a gigabyte and a half")
+            << true << qint64(1610612736) << qint64(5) * 1073741824 << "1,5 Go utilisés sur 5 Go";
+        QTest::newRow("fr nothing used") << true << qint64(0) << qint64(1073741824)
+                                         << "Rien d’enregistré pour l’instant · 1 Go disponibles";
     }
 
     void quota()
     {
+        QFETCH(bool, french);
         QFETCH(qint64, used);
         QFETCH(qint64, limit);
         QFETCH(QString, expected);
-        QCOMPARE(FilesView::quotaText({ used, limit }), expected);
+        useFrench(french);
+        const QString text = FilesView::quotaText({ used, limit });
+        useFrench(false);
+        QCOMPARE(text, expected);
     }
 
     void titleAndBack_data()

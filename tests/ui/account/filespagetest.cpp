@@ -1,6 +1,7 @@
 #include "alarm.h"
 #include "api.h"
 #include "awaitcoro.h"
+#include "externalopener.h"
 #include "fileopener.h"
 #include "filespagemodel.h"
 #include "secretstore.h"
@@ -22,6 +23,15 @@
 using Answer = DevService::Answer;
 
 namespace {
+
+// What reaches the desktop's file manager, one entry per request.
+class RecordingOpener final : public ExternalOpener {
+public:
+    QList<QStringList> reveals;
+    void openURL(const QUrl &) override { }
+    void revealFile(const QString &path) override { reveals.append({ path }); }
+    void revealFiles(const QStringList &paths) override { reveals.append(paths); }
+};
 
 class IdleAlarm final : public Alarm {
 public:
@@ -111,8 +121,9 @@ private:
         m_view = std::make_unique<SessionView>(*m_session);
     }
 
-    // A fresh page on the signed-in session, its first listing landed.
-    void openPage()
+    // A fresh page on the signed-in session, its first listing landed. The files it
+    // would show go to m_revealed, or through the shared desktop opener.
+    void openPage(bool desktopReveal = false)
     {
         m_model = std::make_unique<FilesPageModel>();
         m_tester = std::make_unique<QAbstractItemModelTester>(m_model->rows(),
@@ -120,9 +131,11 @@ private:
         m_model->openFile = [this](const QUrl &file) {
             m_opened.append(file);
         };
-        m_model->revealFiles = [this](const QList<QUrl> &files) {
-            m_revealed.append(files);
-        };
+        if (!desktopReveal) {
+            m_model->revealFiles = [this](const QList<QUrl> &files) {
+                m_revealed.append(files);
+            };
+        }
         m_model->setSession(m_view.get());
         QTRY_VERIFY(!m_model->busy());
     }
@@ -168,6 +181,7 @@ private slots:
 
     void cleanup()
     {
+        ExternalOpener::setShared(nullptr);
         m_tester.reset();
         m_model.reset();
     }
@@ -287,6 +301,22 @@ private slots:
         QVERIFY(m_model->error().isEmpty());
     }
 
+    // A full store refuses the file with the service's own sentence, which the page
+    // shows until the batch's reload lands.
+    void aFullStoreShowsTheServicesMessage()
+    {
+        openPage();
+        QStringList errors;
+        connect(m_model.get(), &FilesPageModel::errorChanged, this, [&] { errors.append(m_model->error()); });
+        service().scriptAnswer(
+            QStringLiteral("/api/files"),
+            Answer::error(507, QStringLiteral("quotaExceeded"), QStringLiteral("Your cloud storage is full.")), "POST");
+        TestCoro::await(m_model->uploadNow({ makeFile(QStringLiteral("q-1.txt")) }));
+        QCOMPARE(errors, (QStringList { QStringLiteral("Your cloud storage is full."), QString() }));
+        QVERIFY(!rowNames(*m_model).contains(QStringLiteral("q-1.txt")));
+        QCOMPARE(m_model->uploading(), 0);
+    }
+
     void overlappingBatchesAdd()
     {
         openPage();
@@ -346,6 +376,26 @@ private slots:
         QCOMPARE(m_revealed.size(), 3);
         QCOMPARE(lmCloudFolders(), QStringList());
         QVERIFY(!m_model->busy());
+    }
+
+    // Files downloaded together are shown together: one file manager window with the
+    // whole batch selected, not one per file.
+    void aBatchIsRevealedAsOneSelection()
+    {
+        const QJsonArray files { cloudFile("one", "one.txt"), cloudFile("two", "two.txt") };
+        service().scriptAnswer(QStringLiteral("/api/files"), Answer::json(200, listing({}, files)), "GET");
+        RecordingOpener desktop;
+        ExternalOpener::setShared(&desktop);
+        openPage(true);
+        service().scriptAnswer(QStringLiteral("/api/files/one"), Answer { 200, {}, "1", {}, {} }, "GET");
+        service().scriptAnswer(QStringLiteral("/api/files/two"), Answer { 200, {}, "2", {}, {} }, "GET");
+        m_model->download({ QStringLiteral("f-one"), QStringLiteral("f-two") }, false);
+        QTRY_VERIFY(!m_model->busy());
+        ExternalOpener::setShared(nullptr);
+        const QDir saved(downloads());
+        QCOMPARE(desktop.reveals,
+                 (QList<QStringList> {
+                     { saved.filePath(QStringLiteral("one.txt")), saved.filePath(QStringLiteral("two.txt")) } }));
     }
 
     void theSecondOfTwoDownloadsFails()

@@ -28,10 +28,10 @@ ScrollView {
     }
 
     ColumnLayout {
-        width: view.availableWidth - 56
-        x: 28
-        y: 26
-        spacing: 28
+        width: view.availableWidth - 2 * Look.space.page
+        x: Look.space.page
+        y: Look.space.pageTop
+        spacing: Look.space.page
 
         // Signed in: the header.
         RowLayout {
@@ -39,30 +39,30 @@ ScrollView {
             objectName: "accountHeader"
             visible: view.signedIn
             Layout.fillWidth: true
-            spacing: 18
+            spacing: Look.space.avatarGap
             readonly property bool tight: AccountRules.tight(width)
 
             Rectangle {
-                implicitWidth: 66
-                implicitHeight: 66
-                radius: 33
+                implicitWidth: Look.size.avatarLarge
+                implicitHeight: Look.size.avatarLarge
+                radius: width / 2
                 color: "transparent"
                 Initials {
                     anchors.fill: parent
-                    size: 66
+                    size: Look.size.avatarLarge
                     me: view.me
                 }
                 Rectangle {
                     anchors.fill: parent
-                    radius: 33
+                    radius: width / 2
                     color: "transparent"
-                    border.width: 3
+                    border.width: Look.size.avatarRing
                     border.color: Look.tint.white
                 }
             }
             ColumnLayout {
                 Layout.fillWidth: true
-                spacing: 5
+                spacing: Look.space.nameLines
                 Text {
                     objectName: "displayName"
                     Layout.fillWidth: true
@@ -70,9 +70,9 @@ ScrollView {
                     textFormat: Text.PlainText
                     color: Color.ink
                     font.family: Look.fontFamily
-                    font.pixelSize: 30
+                    font.pixelSize: Look.size.pageTitle
                     font.weight: Font.Black
-                    font.letterSpacing: -0.6
+                    font.letterSpacing: Look.size.pageTitleTracking
                     elide: Text.ElideRight
                     maximumLineCount: 1
                 }
@@ -118,7 +118,7 @@ ScrollView {
         RowLayout {
             visible: view.signedIn
             Layout.fillWidth: true
-            spacing: 16
+            spacing: Look.space.xl
             Card {
                 Layout.alignment: Qt.AlignTop
                 MacsList {
@@ -140,19 +140,19 @@ ScrollView {
         ColumnLayout {
             visible: !view.signedIn
             Layout.fillWidth: true
-            spacing: 16
+            spacing: Look.space.xl
             Text {
                 objectName: "accountTitle"
                 text: AccountRules.texts.accountAndPlan
                 textFormat: Text.PlainText
                 color: Color.ink
                 font.family: Look.fontFamily
-                font.pixelSize: 30
+                font.pixelSize: Look.size.pageTitle
                 font.weight: Font.Black
-                font.letterSpacing: -0.6
+                font.letterSpacing: Look.size.pageTitleTracking
             }
             Card {
-                Layout.maximumWidth: 520
+                Layout.maximumWidth: Look.size.accountCard
                 SignInCard {
                     objectName: "accountSignIn"
                     width: parent.width
@@ -160,28 +160,28 @@ ScrollView {
                 }
             }
             Card {
-                Layout.maximumWidth: 520
+                Layout.maximumWidth: Look.size.accountCard
                 UpdatesSection {
                     width: parent.width
                     toggles: view.toggles
                 }
             }
         }
-        Item { implicitHeight: 4 }
+        Item { implicitHeight: Look.space.s }
     }
 
     component Card: Item {
         default property alias content: inner.data
         Layout.fillWidth: true
-        implicitHeight: inner.childrenRect.height + 40
+        implicitHeight: inner.childrenRect.height + 2 * Look.space.card
         CardBackground {
             anchors.fill: parent
-            radius: 18
+            radius: Look.radius.accountCard
         }
         Item {
             id: inner
             anchors.fill: parent
-            anchors.margins: 20
+            anchors.margins: Look.space.card
         }
     }
 }

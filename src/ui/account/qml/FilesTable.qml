@@ -10,8 +10,8 @@ import Lumaro.Account
 FocusScope {
     id: table
     required property FilesPageModel model
-    readonly property real sizeWidth: 90
-    readonly property real addedWidth: 160
+    readonly property real sizeWidth: Look.size.sizeColumn
+    readonly property real addedWidth: Look.size.addedColumn
 
     ColumnLayout {
         anchors.fill: parent
@@ -19,7 +19,7 @@ FocusScope {
 
         Rectangle {
             Layout.fillWidth: true
-            implicitHeight: 26
+            implicitHeight: Look.size.tableHeader
             color: Look.tint.white
             Rectangle {
                 anchors.left: parent.left
@@ -30,8 +30,8 @@ FocusScope {
             }
             RowLayout {
                 anchors.fill: parent
-                anchors.leftMargin: 28
-                anchors.rightMargin: 28
+                anchors.leftMargin: Look.space.page
+                anchors.rightMargin: Look.space.page
                 spacing: Look.space.m
                 Repeater {
                     model: [
@@ -89,34 +89,34 @@ FocusScope {
                 required property bool selected
                 objectName: "row-" + rowId
                 width: ListView.view.width
-                implicitHeight: 28
+                implicitHeight: Look.size.tableRow
                 color: selected ? Color.brandTint : (index % 2 === 1 ? Color.fillLight : Look.tint.white)
                 Accessible.role: Accessible.ListItem
                 Accessible.name: name
 
                 RowLayout {
                     anchors.fill: parent
-                    anchors.leftMargin: 28
-                    anchors.rightMargin: 28
+                    anchors.leftMargin: Look.space.page
+                    anchors.rightMargin: Look.space.page
                     spacing: Look.space.m
                     RowLayout {
                         Layout.fillWidth: true
-                        spacing: 6
+                        spacing: Look.space.cell
                         Item {
-                            implicitWidth: 16
-                            implicitHeight: 16
+                            implicitWidth: Look.size.smallIcon
+                            implicitHeight: Look.size.smallIcon
                             Symbol {
                                 anchors.centerIn: parent
                                 visible: row.isFolder
                                 name: "folder.fill"
-                                size: 16
+                                size: Look.size.smallIcon
                                 color: Color.brand
                             }
                             FileIcon {
                                 anchors.fill: parent
                                 visible: !row.isFolder
                                 url: row.iconKey
-                                size: 16
+                                size: Look.size.smallIcon
                             }
                         }
                         Text {
@@ -172,7 +172,7 @@ FocusScope {
         objectName: "noFiles"
         anchors.centerIn: parent
         visible: table.model.empty
-        width: Math.min(parent.width - 56, 420)
+        width: Math.min(parent.width - 2 * Look.space.page, Look.size.blurbWidth)
         horizontalAlignment: Text.AlignHCenter
         wrapMode: Text.Wrap
         text: AccountRules.texts.noFilesYet + "\n" + AccountRules.texts.dropToKeep

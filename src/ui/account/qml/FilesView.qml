@@ -34,18 +34,18 @@ Item {
         RowLayout {
             id: header
             Layout.fillWidth: true
-            Layout.leftMargin: 28
-            Layout.rightMargin: 28
-            Layout.topMargin: 22
-            Layout.bottomMargin: 14
+            Layout.leftMargin: Look.space.page
+            Layout.rightMargin: Look.space.page
+            Layout.topMargin: Look.space.headerTop
+            Layout.bottomMargin: Look.space.headerBottom
             spacing: Look.space.l
 
             Button {
                 id: back
                 objectName: "backButton"
                 visible: files.hasFolder
-                implicitWidth: 30
-                implicitHeight: 30
+                implicitWidth: Look.size.backButton
+                implicitHeight: Look.size.backButton
                 Accessible.name: AccountRules.texts.enclosingFolder
                 ToolTip.visible: hovered
                 ToolTip.text: AccountRules.texts.enclosingFolder
@@ -70,9 +70,9 @@ Item {
                 textFormat: Text.PlainText
                 color: Color.ink
                 font.family: Look.fontFamily
-                font.pixelSize: 30
+                font.pixelSize: Look.size.pageTitle
                 font.weight: Font.Black
-                font.letterSpacing: -0.6
+                font.letterSpacing: Look.size.pageTitleTracking
                 elide: Text.ElideRight
                 maximumLineCount: 1
             }
@@ -80,6 +80,7 @@ Item {
                 objectName: "uploadButton"
                 visible: files.content !== FilesPageModel.SignedOut
                 text: AccountRules.texts.upload
+                symbol: "icloud.and.arrow.up"
                 fill: Color.brand
                 fg: Look.tint.white
                 ToolTip.visible: hovered
@@ -95,14 +96,14 @@ Item {
             visible: files.content === FilesPageModel.SignedOut
             Layout.alignment: Qt.AlignHCenter
             Layout.fillHeight: true
-            Layout.bottomMargin: 60
+            Layout.bottomMargin: Look.space.panelBottom
             spacing: Look.space.l
 
             Item { Layout.fillHeight: true }
             Symbol {
                 Layout.alignment: Qt.AlignHCenter
                 name: "icloud"
-                size: 40
+                size: Look.size.pageSymbol
                 color: Color.inkFaint
             }
             Text {
@@ -111,12 +112,12 @@ Item {
                 textFormat: Text.PlainText
                 color: Color.ink
                 font.family: Look.fontFamily
-                font.pixelSize: 22
+                font.pixelSize: Look.size.panelTitle
                 font.weight: Font.Black
             }
             Text {
                 Layout.alignment: Qt.AlignHCenter
-                Layout.maximumWidth: 420
+                Layout.maximumWidth: Look.size.blurbWidth
                 text: AccountRules.texts.signInToSee
                 textFormat: Text.PlainText
                 color: Color.inkTertiary
@@ -129,7 +130,7 @@ Item {
                 objectName: "filesSignIn"
                 Layout.alignment: Qt.AlignHCenter
                 Layout.topMargin: Look.space.m
-                Layout.preferredWidth: 220
+                Layout.preferredWidth: Look.size.signInButton
                 Layout.preferredHeight: AccountCards.look.narrowHeight
                 radius: AccountCards.look.narrowRadius
                 text: page.signingIn ? AccountCards.texts.waitingForBrowser : AccountCards.texts.signIn
@@ -168,7 +169,7 @@ Item {
             Symbol {
                 Layout.alignment: Qt.AlignHCenter
                 name: "exclamationmark.icloud"
-                size: 40
+                size: Look.size.pageSymbol
                 color: Color.inkFaint
             }
             Text {
@@ -177,12 +178,12 @@ Item {
                 textFormat: Text.PlainText
                 color: Color.ink
                 font.family: Look.fontFamily
-                font.pixelSize: 17
+                font.pixelSize: Look.size.emptyTitle
                 font.weight: Font.Bold
             }
             Text {
                 Layout.alignment: Qt.AlignHCenter
-                Layout.maximumWidth: 420
+                Layout.maximumWidth: Look.size.blurbWidth
                 text: files.error
                 textFormat: Text.PlainText
                 color: Color.inkSecondary
@@ -213,7 +214,7 @@ Item {
         Rectangle {
             visible: table.visible
             Layout.fillWidth: true
-            implicitHeight: status.implicitHeight + 12
+            implicitHeight: status.implicitHeight + 2 * Look.space.statusBar
             color: AccountCards.look.bar
             Rectangle {
                 anchors.left: parent.left
@@ -231,8 +232,8 @@ Item {
                 BusyIndicator {
                     visible: files.uploading > 0 || files.busy
                     running: visible
-                    implicitWidth: 16
-                    implicitHeight: 16
+                    implicitWidth: Look.size.smallIcon
+                    implicitHeight: Look.size.smallIcon
                 }
                 Text {
                     objectName: "uploadingText"

@@ -18,7 +18,7 @@ ColumnLayout {
         textFormat: Text.PlainText
         color: Color.ink
         font.family: Look.fontFamily
-        font.pixelSize: 15
+        font.pixelSize: Look.size.sectionTitle
         font.weight: Font.Bold
     }
     Text {
@@ -41,7 +41,7 @@ ColumnLayout {
             required property bool canSignOut
             objectName: "mac-" + macId
             Layout.fillWidth: true
-            implicitHeight: line.implicitHeight + 20
+            implicitHeight: line.implicitHeight + 2 * Look.space.row
 
             Rectangle {
                 visible: row.index > 0
@@ -54,25 +54,25 @@ ColumnLayout {
             RowLayout {
                 id: line
                 anchors.fill: parent
-                anchors.topMargin: 10
-                anchors.bottomMargin: 10
+                anchors.topMargin: Look.space.row
+                anchors.bottomMargin: Look.space.row
                 spacing: Look.space.l
                 Rectangle {
-                    implicitWidth: 36
-                    implicitHeight: 36
-                    radius: 9
+                    implicitWidth: Look.size.macBadge
+                    implicitHeight: Look.size.macBadge
+                    radius: Look.radius.macBadge
                     color: Color.fillLight
                     Symbol {
                         anchors.centerIn: parent
                         name: "desktopcomputer"
-                        size: 14
+                        size: Look.size.macSymbol
                         color: Color.inkSecondary
                     }
                 }
                 ColumnLayout {
                     Layout.fillWidth: true
                     Layout.alignment: Qt.AlignLeft | Qt.AlignVCenter
-                    spacing: 2
+                    spacing: Look.space.xs
                     // Lets the column take the row's width, so both lines start at its left.
                     Item {
                         Layout.fillWidth: true
@@ -80,7 +80,7 @@ ColumnLayout {
                     }
                     RowLayout {
                         Layout.alignment: Qt.AlignLeft
-                        spacing: 5
+                        spacing: Look.space.nameLines
                         Text {
                             text: row.name
                             textFormat: Text.PlainText
@@ -89,7 +89,7 @@ ColumnLayout {
                             font.pixelSize: Look.size.dropTitle
                             font.weight: Font.DemiBold
                             elide: Text.ElideRight
-                            Layout.maximumWidth: 260
+                            Layout.maximumWidth: Look.size.macName
                         }
                         Text {
                             visible: row.current

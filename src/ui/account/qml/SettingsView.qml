@@ -44,7 +44,7 @@ Page {
 
     StackLayout {
         anchors.fill: parent
-        anchors.margins: 20
+        anchors.margins: Look.space.card
         currentIndex: tabs.currentIndex
 
         // General

@@ -19,7 +19,7 @@ ColumnLayout {
         textFormat: Text.PlainText
         color: Color.ink
         font.family: Look.fontFamily
-        font.pixelSize: 15
+        font.pixelSize: Look.size.sectionTitle
         font.weight: Font.Bold
     }
 
@@ -29,8 +29,8 @@ ColumnLayout {
         property alias checked: toggle.checked
         signal toggled(bool on)
         Layout.fillWidth: true
-        Layout.topMargin: 10
-        Layout.bottomMargin: 10
+        Layout.topMargin: Look.space.row
+        Layout.bottomMargin: Look.space.row
         Text {
             id: label
             Layout.fillWidth: true
@@ -65,8 +65,8 @@ ColumnLayout {
     Rectangle { Layout.fillWidth: true; implicitHeight: 1; color: Color.fill }
     RowLayout {
         Layout.fillWidth: true
-        Layout.topMargin: 10
-        Layout.bottomMargin: 10
+        Layout.topMargin: Look.space.row
+        Layout.bottomMargin: Look.space.row
         Text {
             objectName: "updateStatus"
             Layout.fillWidth: true
