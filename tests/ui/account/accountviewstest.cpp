@@ -1,23 +1,15 @@
-#include "alarm.h"
 #include "api.h"
 #include "appconfig.h"
 #include "appmodel.h"
 #include "awaitcoro.h"
-#include "deckmodel.h"
-#include "desktopappearance.h"
 #include "externalopener.h"
 #include "fileopener.h"
+#include "interfacelanguage.h"
 #include "lumaroapp.h"
-#include "pagecounts.h"
-#include "palette.h"
 #include "runner.h"
-#include "secretstore.h"
 #include "servicefixture.h"
-#include "session.h"
-#include "systemlocale.h"
-#include "testdrops.h"
 #include "testenv.h"
-#include "updater.h"
+#include "viewtestapp.h"
 #include "workspace.h"
 
 #include <QDir>
@@ -26,7 +18,6 @@
 #include <QJsonArray>
 #include <QQmlContext>
 #include <QQmlEngine>
-#include <QTranslator>
 #include <QtQml/qqmlextensionplugin.h>
 #include <QtQuickTest>
 
@@ -38,15 +29,6 @@ Q_IMPORT_QML_PLUGIN(Lumaro_AppPlugin)
 Q_IMPORT_QML_PLUGIN(Lumaro_ShellPlugin)
 Q_IMPORT_QML_PLUGIN(Lumaro_WindowPlugin)
 Q_IMPORT_QML_PLUGIN(Lumaro_AccountPlugin)
-
-namespace {
-
-class IdleAlarm final : public Alarm {
-public:
-    void arm(std::chrono::milliseconds) override { }
-};
-
-}
 
 // What left the application for the desktop: the browser pages and the files shown.
 class Desktop
@@ -126,8 +108,6 @@ public:
         , m_desktop(desktop)
     {
     }
-
-    ~ModelHost() override { useFrench(false); }
 
     Q_INVOKABLE void reset()
     {
@@ -244,22 +224,7 @@ public:
         return m_fixture.defaults().value(QStringLiteral("updateBannerHidden")).toString();
     }
 
-    Q_INVOKABLE void useFrench(bool french)
-    {
-        if (m_translator) {
-            QCoreApplication::removeTranslator(m_translator.get());
-            m_translator.reset();
-        }
-        m_locale.reset();
-        if (!french)
-            return;
-        m_locale.emplace(QStringList { QStringLiteral("fr-FR") }, QStringLiteral("FR"));
-        m_translator = std::make_unique<QTranslator>();
-        if (m_translator->load(QStringLiteral(":/i18n/lumaro_fr.qm")))
-            QCoreApplication::installTranslator(m_translator.get());
-        else
-            qWarning("the French table is missing");
-    }
+    Q_INVOKABLE void useFrench(bool french) { m_language.use(french); }
 
     Q_INVOKABLE QString screenshotPath(const QString &name) const
     {
@@ -271,8 +236,7 @@ private:
     AppModel &m_model;
     ServiceFixture &m_fixture;
     Desktop &m_desktop;
-    std::optional<SystemLocale::Override> m_locale;
-    std::unique_ptr<QTranslator> m_translator;
+    InterfaceLanguage m_language;
 };
 
 class Setup : public QObject {
@@ -280,35 +244,24 @@ class Setup : public QObject {
 
 public:
     Setup()
+        : m_app({ .screenshotFolder = QStringLiteral(LUMARO_SCREENSHOT_DIR),
+                  .beforeSession =
+                      [this](ServiceFixture &) {
+                          Workspace::setShared(&m_desktop);
+                          ExternalOpener::setShared(&m_desktop);
+                      } })
+        , m_lumaroApp(m_app.model(), m_app.fixture().defaults())
+        , m_host(m_app.model(), m_app.fixture(), m_desktop)
     {
-        QString error;
-        if (!m_fixture.start(&error))
-            qFatal("the stand-in service did not start: %s", qPrintable(error));
-        SecretStore::setShared(&m_secrets);
-        Workspace::setShared(&m_desktop);
-        ExternalOpener::setShared(&m_desktop);
-        m_session = std::make_unique<Session>(new IdleAlarm);
-        m_runner = std::make_unique<Runner>(m_fixture.defaults());
-        m_updater = std::make_unique<Updater>();
-        m_model = std::make_unique<AppModel>(*m_session, *m_runner, *m_updater, m_fixture.defaults());
-        AppModel::setShared(m_model.get());
-        TestCoro::await(m_model->loadTools());
-        m_app = std::make_unique<LumaroApp>(*m_model, m_fixture.defaults());
-        LumaroApp::setShared(m_app.get());
-        m_app->setTray(&m_tray);
-        m_host = std::make_unique<ModelHost>(*m_model, m_fixture, m_desktop);
+        LumaroApp::setShared(&m_lumaroApp);
+        m_lumaroApp.setTray(&m_tray);
         FileOpener::setShared(&m_fileOpener);
-        m_appearance = std::make_unique<DesktopAppearance>(QDBusConnection(QStringLiteral("none")));
-        m_color = std::make_unique<Color>(m_appearance.get());
-        Color::setShared(m_color.get());
-        PageCounts::setShared(&m_counts);
     }
 
     ~Setup() override
     {
-        m_app->setTray(nullptr);
+        m_lumaroApp.setTray(nullptr);
         LumaroApp::setShared(nullptr);
-        AppModel::setShared(nullptr);
         Workspace::setShared(nullptr);
         ExternalOpener::setShared(nullptr);
         FileOpener::setShared(nullptr);
@@ -317,16 +270,13 @@ public:
 public slots:
     void qmlEngineAvailable(QQmlEngine *engine)
     {
-        WindowModule::install(engine);
-        engine->rootContext()->setContextProperty(QStringLiteral("testModel"), m_host.get());
+        m_app.install(engine);
+        engine->rootContext()->setContextProperty(QStringLiteral("testModel"), &m_host);
         engine->rootContext()->setContextProperty(QStringLiteral("testDesktop"), &m_desktop);
-        engine->rootContext()->setContextProperty(QStringLiteral("testDrops"), &m_drops);
         engine->rootContext()->setContextProperty(QStringLiteral("testTray"), &m_tray);
     }
 
 private:
-    ServiceFixture m_fixture;
-    MemorySecretStore m_secrets;
     Desktop m_desktop;
     FileOpener m_fileOpener { [this](const QUrl &file) {
                                  m_desktop.record(QStringLiteral("open:") + file.toLocalFile());
@@ -334,17 +284,10 @@ private:
                               [this](const QUrl &file) {
                                   m_desktop.record(QStringLiteral("reveal:") + file.toLocalFile());
                               } };
-    std::unique_ptr<Session> m_session;
-    std::unique_ptr<Runner> m_runner;
-    std::unique_ptr<Updater> m_updater;
-    std::unique_ptr<AppModel> m_model;
-    std::unique_ptr<LumaroApp> m_app;
+    ViewTestApp m_app;
+    LumaroApp m_lumaroApp;
     RecordingTray m_tray;
-    std::unique_ptr<ModelHost> m_host;
-    std::unique_ptr<DesktopAppearance> m_appearance;
-    std::unique_ptr<Color> m_color;
-    PageCounts m_counts { nullptr };
-    TestDrops m_drops { QStringLiteral(LUMARO_SCREENSHOT_DIR) };
+    ModelHost m_host;
 };
 
 int main(int argc, char *argv[])

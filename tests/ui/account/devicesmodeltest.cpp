@@ -1,7 +1,7 @@
 #include "devicesmodel.h"
-#include "alarm.h"
 #include "appconfig.h"
 #include "awaitcoro.h"
+#include "idlealarm.h"
 #include "secretstore.h"
 #include "servicefixture.h"
 #include "session.h"
@@ -21,11 +21,6 @@
 using Answer = DevService::Answer;
 
 namespace {
-
-class IdleAlarm final : public Alarm {
-public:
-    void arm(std::chrono::milliseconds) override { }
-};
 
 const QString token = QStringLiteral("macs-token");
 

@@ -1,9 +1,9 @@
-#include "alarm.h"
 #include "api.h"
 #include "awaitcoro.h"
 #include "externalopener.h"
 #include "fileopener.h"
 #include "filespagemodel.h"
+#include "idlealarm.h"
 #include "secretstore.h"
 #include "servicefixture.h"
 #include "session.h"
@@ -31,11 +31,6 @@ public:
     void openURL(const QUrl &) override { }
     void revealFile(const QString &path) override { reveals.append({ path }); }
     void revealFiles(const QStringList &paths) override { reveals.append(paths); }
-};
-
-class IdleAlarm final : public Alarm {
-public:
-    void arm(std::chrono::milliseconds) override { }
 };
 
 const QString token = QStringLiteral("files-token");
