@@ -1330,5 +1330,49 @@
         <source>Tools you used lately</source>
         <translation>Outils utilisés récemment</translation>
     </message>
+    <message>
+        <source>%1 →</source>
+        <translation>%1 →</translation>
+    </message>
+    <message>
+        <source>Ready</source>
+        <translation>Prêt</translation>
+    </message>
+    <message>
+        <source>Didn&apos;t work</source>
+        <translation>Échec</translation>
+    </message>
+    <message>
+        <source>This Mac couldn&apos;t do it: sending it to our server… %1 %</source>
+        <translation>Ce Mac n’a pas pu le faire : envoi à notre serveur… %1 %</translation>
+    </message>
+    <message>
+        <source>Uploading… %1 %</source>
+        <translation>Envoi… %1 %</translation>
+    </message>
+    <message>
+        <source>Already as small as it gets: left as it was.</source>
+        <translation>Déjà aussi léger que possible : laissé tel quel.</translation>
+    </message>
+    <message>
+        <source>No new file.</source>
+        <translation>Aucun nouveau fichier.</translation>
+    </message>
+    <message>
+        <source>Move Up</source>
+        <translation>Monter</translation>
+    </message>
+    <message>
+        <source>Move Down</source>
+        <translation>Descendre</translation>
+    </message>
+    <message>
+        <source>Earlier runs</source>
+        <translation>Traitements précédents</translation>
+    </message>
+    <message>
+        <source>See all %1 in Recent</source>
+        <translation>Voir les %1 dans Récents</translation>
+    </message>
 </context>
 </TS>

@@ -6,6 +6,7 @@ import QtQuick.Dialogs
 import QtQuick.Layouts
 import Qt.labs.qmlmodels
 import Lumaro.App
+import Lumaro.Shell
 import Lumaro.Window
 import Lumaro.Account
 import Lumaro.Tool
@@ -17,25 +18,26 @@ Item {
 
     // The last tool of the path; the window makes a new page for another tool.
     property string slug: AppModel.path.length > 0 ? AppModel.path[AppModel.path.length - 1].slug : ""
-    readonly property ToolPageModel page: model
+    readonly property ToolPageModel page: pageModel
 
     objectName: "toolView"
 
     ToolPageModel {
-        id: model
+        id: pageModel
         slug: view.slug
         width: view.width
     }
 
+    // Each shortcut only while its button shows and takes clicks.
     Shortcut {
-        sequence: "Ctrl+Return"
-        enabled: model.runArea === "ready" && !model.runDisabled
-        onActivated: model.run()
+        sequence: Shortcuts.sequence("run")
+        enabled: runButton.visible && runButton.enabled
+        onActivated: pageModel.run()
     }
     Shortcut {
-        sequence: "Ctrl+."
-        enabled: model.runArea === "working"
-        onActivated: model.cancelRun()
+        sequence: Shortcuts.sequence("cancelRun")
+        enabled: cancelButton.visible
+        onActivated: pageModel.cancelRun()
     }
 
     DropArea {
@@ -43,15 +45,16 @@ Item {
         objectName: "toolDrop"
         anchors.fill: parent
         keys: ["text/uri-list"]
-        onContainsDragChanged: model.dropping = containsDrag
+        onContainsDragChanged: pageModel.dropping = containsDrag
         onDropped: event => {
-            if (model.drop(event.urls))
+            if (pageModel.drop(event.urls))
                 event.accept(Qt.CopyAction);
         }
     }
 
     Flickable {
         id: scroller
+        objectName: "toolScroller"
         anchors.fill: parent
         contentHeight: columns.implicitHeight + 2 * Look.space.l
         clip: true
@@ -62,12 +65,14 @@ Item {
             x: Look.space.l
             y: Look.space.l
             width: scroller.width - 2 * Look.space.l
-            columns: model.twoColumns ? 2 : 1
+            columns: pageModel.twoColumns ? 2 : 1
             columnSpacing: Look.space.l
             rowSpacing: Look.space.l
 
             // Header: the tool's title and description.
             ColumnLayout {
+                Layout.row: 0
+                Layout.column: 0
                 Layout.columnSpan: columns.columns
                 Layout.fillWidth: true
                 spacing: 4
@@ -91,8 +96,13 @@ Item {
                 }
             }
 
-            // Input files, their totals and the earlier runs.
+            // Input files and their totals. Two columns: the files and the earlier runs
+            // on the left, the options and the next steps on the right; one column: files,
+            // options, earlier runs, next steps.
             Card {
+                objectName: "inputArea"
+                Layout.row: 1
+                Layout.column: 0
                 Layout.fillWidth: true
                 Layout.alignment: Qt.AlignTop
                 ColumnLayout {
@@ -100,109 +110,164 @@ Item {
                     spacing: 8
                     Text {
                         objectName: "countText"
-                        text: model.countText + (model.sizeText.length > 0 ? " · " + model.sizeText : "")
+                        text: pageModel.countText + (pageModel.sizeText.length > 0 ? " · " + pageModel.sizeText : "")
                         textFormat: Text.PlainText
                         font.family: Look.fontFamily
                         font.pixelSize: Look.size.body
                         font.weight: Font.DemiBold
                         color: Color.ink
                     }
-                    Rectangle {
-                        objectName: "dropZone"
-                        Layout.fillWidth: true
-                        implicitHeight: 56
-                        radius: 10
-                        visible: model.dropZoneText.length > 0
-                        color: model.dropping ? Color.brandTint : Look.tint.white
-                        border.color: model.dropping ? Color.brand : Color.stroke
-                        Text {
-                            anchors.centerIn: parent
-                            text: model.dropZoneText
-                            textFormat: Text.PlainText
-                            font.family: Look.fontFamily
-                            font.pixelSize: Look.size.bodySmall
-                            color: Color.inkSecondary
+                    Repeater {
+                        id: inputRows
+                        model: view.page.inputs
+                        delegate: FileStatusRow {
+                            required property int index
+                            width: parent ? parent.width : 0
+                            canMove: view.page.canMove
+                            onMove: step => view.page.moveInput(index, step)
+                            onRemove: view.page.removeInput(url)
+                            onReveal: view.page.revealResult(url)
                         }
                     }
-                    Repeater {
-                        model: view.page.inputs
-                        delegate: Item {
-                            id: row
-                            required property url url
-                            required property string name
-                            required property string details
-                            required property string status
-                            required property real progress
-                            required property string before
-                            required property string after
-                            Layout.fillWidth: true
-                            implicitHeight: 36
-                            objectName: "input-" + name
-                            Text {
-                                anchors.left: parent.left
-                                anchors.verticalCenter: parent.verticalCenter
-                                width: parent.width - statusText.width - 8
-                                elide: Text.ElideMiddle
-                                text: row.name
-                                textFormat: Text.PlainText
-                                font.family: Look.fontFamily
-                                font.pixelSize: Look.size.body
-                                color: Color.ink
+                    // The add button, which is also where files are dropped.
+                    Button {
+                        id: addButton
+                        objectName: "addFiles"
+                        width: parent.width
+                        implicitHeight: inputRows.count > 0 ? 52 : 120
+                        visible: pageModel.addShown
+                        text: pageModel.dropZoneText
+                        Accessible.name: text
+                        ToolTip.visible: hovered && pageModel.acceptedText.length > 0
+                        ToolTip.text: pageModel.acceptedText
+                        onClicked: pageModel.chooseFiles()
+                        contentItem: RowLayout {
+                            spacing: 8
+                            Item {
+                                Layout.fillWidth: true
+                            }
+                            Symbol {
+                                name: "plus"
+                                size: 13
+                                font.weight: Font.DemiBold
+                                color: Color.inkSecondary
                             }
                             Text {
-                                id: statusText
-                                anchors.right: parent.right
-                                anchors.verticalCenter: parent.verticalCenter
-                                text: row.status === "done" && row.after.length > 0 ? row.before + " → " + row.after
-                                    : row.details
+                                text: addButton.text
                                 textFormat: Text.PlainText
                                 font.family: Look.fontFamily
-                                font.pixelSize: Look.size.caption
-                                color: row.status === "failed" ? "#c62828" : Color.inkSecondary
+                                font.pixelSize: 14
+                                font.weight: Font.Medium
+                                color: Color.inkSecondary
+                            }
+                            Item {
+                                Layout.fillWidth: true
+                            }
+                        }
+                        background: Rectangle {
+                            radius: 12
+                            color: pageModel.dropping ? Color.brandTint : ToolLook.dropFill
+                            DashedOutline {
+                                anchors.fill: parent
+                                radius: 12
+                                color: pageModel.dropping ? Color.brand : ToolLook.dropBorder
                             }
                         }
                     }
                     Text {
                         Layout.fillWidth: true
                         visible: text.length > 0
-                        text: model.hintText
+                        text: pageModel.hintText
                         textFormat: Text.PlainText
                         wrapMode: Text.Wrap
                         font.family: Look.fontFamily
                         font.pixelSize: Look.size.caption
                         color: Color.inkSecondary
                     }
-                    // Earlier runs of this tool, the shown one left out.
-                    Repeater {
-                        model: view.page.toolJobs
-                        delegate: Text {
-                            required property var jobId
-                            required property string title
-                            required property string message
-                            objectName: "earlierRun"
-                            visible: String(jobId).replace(/[{}]/g, "") !== view.page.shownJob
-                            text: title + (message.length > 0 ? " · " + message : "")
+                }
+            }
+
+            // Earlier runs of this tool, the shown one left out.
+            Card {
+                objectName: "earlierRuns"
+                Layout.fillWidth: true
+                Layout.alignment: Qt.AlignTop
+                Layout.row: pageModel.twoColumns ? 2 : 3
+                Layout.column: 0
+                Layout.preferredWidth: 0
+                visible: pageModel.earlierCount > 0
+                RowLayout {
+                    width: parent.width
+                    Text {
+                        Layout.fillWidth: true
+                        text: ToolTexts.earlierRuns.toUpperCase()
+                        textFormat: Text.PlainText
+                        font.family: Look.fontFamily
+                        font.pixelSize: 11
+                        font.weight: Font.Bold
+                        font.letterSpacing: 0.9
+                        color: Color.inkFaint
+                    }
+                    Button {
+                        objectName: "clearEarlier"
+                        visible: pageModel.earlierHasFinished
+                        flat: true
+                        text: ToolTexts.clear
+                        Accessible.name: text
+                        contentItem: Text {
+                            text: ToolTexts.clear
                             textFormat: Text.PlainText
                             font.family: Look.fontFamily
-                            font.pixelSize: Look.size.caption
-                            color: Color.inkSecondary
+                            font.pixelSize: 12
+                            color: Color.brand
                         }
+                        background: null
+                        onClicked: pageModel.clearFinished()
                     }
+                }
+                Repeater {
+                    model: view.page.toolJobs
+                    delegate: JobRow {
+                        required property var model
+                        width: parent ? parent.width : 0
+                        job: model
+                        actions: view.page
+                        visible: view.page.earlierShown.indexOf(String(model.jobId)) >= 0
+                    }
+                }
+                Button {
+                    objectName: "seeAllInRecent"
+                    visible: pageModel.earlierLeadsToRecent
+                    flat: true
+                    text: ToolTexts.seeAllInRecent(pageModel.earlierCount)
+                    Accessible.name: text
+                    contentItem: Text {
+                        text: ToolTexts.seeAllInRecent(pageModel.earlierCount) + "  " + Look.glyph("arrow.right")
+                        textFormat: Text.PlainText
+                        font.family: Look.fontFamily
+                        font.pixelSize: 13
+                        font.weight: Font.Medium
+                        color: Color.brand
+                    }
+                    background: null
+                    onClicked: pageModel.seeAllInRecent()
                 }
             }
 
             // Options, run area, progress, results and failures.
             Card {
                 objectName: "optionsCard"
-                Layout.fillWidth: !model.twoColumns
-                Layout.preferredWidth: model.twoColumns ? model.rightColumnWidth : -1
+                Layout.row: pageModel.twoColumns ? 1 : 2
+                Layout.column: pageModel.twoColumns ? 1 : 0
+                Layout.fillWidth: !pageModel.twoColumns
+                Layout.preferredWidth: pageModel.twoColumns ? pageModel.rightColumnWidth : -1
                 Layout.alignment: Qt.AlignTop
                 ColumnLayout {
                     width: parent.width
                     spacing: 10
-                    enabled: model.formEnabled
+                    enabled: pageModel.formEnabled
                     Text {
-                        text: model.optionsTitle
+                        text: pageModel.optionsTitle
                         textFormat: Text.PlainText
                         font.family: Look.fontFamily
                         font.pixelSize: Look.size.body
@@ -228,7 +293,7 @@ Item {
                     }
                     Text {
                         visible: text.length > 0
-                        text: model.estimateText
+                        text: pageModel.estimateText
                         textFormat: Text.PlainText
                         font.family: Look.fontFamily
                         font.pixelSize: Look.size.bodySmall
@@ -237,7 +302,7 @@ Item {
                     Text {
                         Layout.fillWidth: true
                         visible: text.length > 0
-                        text: model.estimateCaption
+                        text: pageModel.estimateCaption
                         textFormat: Text.PlainText
                         wrapMode: Text.Wrap
                         font.family: Look.fontFamily
@@ -260,44 +325,73 @@ Item {
                         // A set width, so that its sentences wrap before the layout
                         // places the button under them.
                         Layout.preferredWidth: runArea.width
-                        visible: model.runArea === "signIn"
+                        visible: pageModel.runArea === "signIn"
                         wide: true
                     }
                     UpdateRequiredCard {
                         objectName: "toolUpdateRequiredCard"
                         Layout.preferredWidth: runArea.width
-                        visible: model.runArea === "updateRequired"
+                        visible: pageModel.runArea === "updateRequired"
                     }
                     Text {
                         Layout.fillWidth: true
-                        visible: text.length > 0 && model.runArea === "ready"
-                        text: model.readyNotice
+                        visible: text.length > 0 && pageModel.runArea === "ready"
+                        text: pageModel.readyNotice
                         textFormat: Text.PlainText
                         wrapMode: Text.Wrap
                         font.family: Look.fontFamily
                         font.pixelSize: Look.size.caption
                         color: Color.inkSecondary
                     }
-                    Button {
+                    BrandButton {
+                        id: runButton
                         objectName: "runButton"
                         Layout.fillWidth: true
-                        visible: model.runArea === "ready"
-                        enabled: !model.runDisabled
-                        text: model.runButtonText
-                        onClicked: model.run()
+                        Layout.preferredHeight: 50
+                        radius: 13
+                        visible: pageModel.runArea === "ready"
+                        enabled: !pageModel.runDisabled
+                        text: pageModel.runButtonText
+                        onClicked: pageModel.run()
+                        contentItem: Item {
+                            Row {
+                                anchors.centerIn: parent
+                                spacing: 8
+                                Text {
+                                    anchors.verticalCenter: parent.verticalCenter
+                                    text: runButton.text
+                                    textFormat: Text.PlainText
+                                    color: Look.tint.white
+                                    font.family: Look.fontFamily
+                                    font.pixelSize: Look.size.brandButton
+                                    font.weight: Font.DemiBold
+                                }
+                                // The shortcut as the desktop writes it.
+                                Text {
+                                    objectName: "runHint"
+                                    anchors.verticalCenter: parent.verticalCenter
+                                    text: Shortcuts.nativeText("run")
+                                    textFormat: Text.PlainText
+                                    color: Look.tint.white
+                                    opacity: 0.7
+                                    font.family: Look.fontFamily
+                                    font.pixelSize: 12
+                                }
+                            }
+                        }
                     }
                     Button {
                         objectName: "editorButton"
                         Layout.fillWidth: true
-                        visible: model.runArea === "editorButton"
-                        text: model.runButtonText
-                        onClicked: model.openEditor()
+                        visible: pageModel.runArea === "editorButton"
+                        text: pageModel.editorButtonText
+                        onClicked: pageModel.openEditor()
                     }
                     // Working: status, progress and Cancel.
                     Text {
                         objectName: "statusText"
-                        visible: model.runArea === "working"
-                        text: model.statusText
+                        visible: pageModel.runArea === "working"
+                        text: pageModel.statusText
                         textFormat: Text.PlainText
                         font.family: Look.fontFamily
                         font.pixelSize: Look.size.body
@@ -305,21 +399,22 @@ Item {
                     }
                     ProgressBar {
                         Layout.fillWidth: true
-                        visible: model.runArea === "working"
-                        indeterminate: model.indeterminate
-                        value: model.progressFraction
+                        visible: pageModel.runArea === "working"
+                        indeterminate: pageModel.indeterminate
+                        value: pageModel.progressFraction
                     }
                     Button {
+                        id: cancelButton
                         objectName: "cancelButton"
-                        visible: model.runArea === "working"
+                        visible: pageModel.runArea === "working"
                         text: ToolTexts.cancel
-                        onClicked: model.cancelRun()
+                        onClicked: pageModel.cancelRun()
                     }
                     // Done: the summary and each result.
                     Text {
                         objectName: "doneTitle"
-                        visible: model.runArea === "done"
-                        text: model.doneTitle
+                        visible: pageModel.runArea === "done"
+                        text: pageModel.doneTitle
                         textFormat: Text.PlainText
                         font.family: Look.fontFamily
                         font.pixelSize: Look.size.cardName
@@ -328,8 +423,8 @@ Item {
                     }
                     Text {
                         Layout.fillWidth: true
-                        visible: model.runArea === "done"
-                        text: model.doneSubtitle
+                        visible: pageModel.runArea === "done"
+                        text: pageModel.doneSubtitle
                         textFormat: Text.PlainText
                         wrapMode: Text.Wrap
                         font.family: Look.fontFamily
@@ -375,16 +470,16 @@ Item {
                     }
                     Button {
                         objectName: "runAgainButton"
-                        visible: model.runArea === "done"
-                        text: ToolTexts.runAgain
-                        onClicked: model.runAgain()
+                        visible: pageModel.runArea === "done"
+                        text: pageModel.runAgainText
+                        onClicked: pageModel.runAgain()
                     }
                     // Failed: the message and Try again.
                     Text {
                         objectName: "failureMessage"
                         Layout.fillWidth: true
-                        visible: model.runArea === "failed"
-                        text: model.failureMessage
+                        visible: pageModel.runArea === "failed"
+                        text: pageModel.failureMessage
                         textFormat: Text.PlainText
                         wrapMode: Text.Wrap
                         font.family: Look.fontFamily
@@ -393,15 +488,15 @@ Item {
                     }
                     Button {
                         objectName: "tryAgainButton"
-                        visible: model.runArea === "failed"
+                        visible: pageModel.runArea === "failed"
                         text: ToolTexts.tryAgain
-                        onClicked: model.tryAgain()
+                        onClicked: pageModel.tryAgain()
                     }
                     Button {
                         objectName: "runNextButton"
-                        visible: model.waitingCount > 0 && model.runArea !== "working"
-                        text: ToolTexts.runNext(model.waitingCount)
-                        onClicked: model.runNextBatch()
+                        visible: pageModel.runNextShown
+                        text: pageModel.runNextText
+                        onClicked: pageModel.runNextBatch()
                     }
                 }
             }
@@ -409,13 +504,17 @@ Item {
             // Next steps.
             Card {
                 objectName: "nextSteps"
-                Layout.columnSpan: columns.columns
-                Layout.fillWidth: true
+                Layout.row: pageModel.twoColumns ? 2 : 4
+                Layout.column: pageModel.twoColumns ? 1 : 0
+                Layout.fillWidth: !pageModel.twoColumns
+                Layout.preferredWidth: pageModel.twoColumns ? pageModel.rightColumnWidth : -1
+                Layout.alignment: Qt.AlignTop
+                visible: nextRows.count > 0
                 ColumnLayout {
                     width: parent.width
                     spacing: 6
                     Text {
-                        text: model.nextStepsHeading
+                        text: pageModel.nextStepsHeading
                         textFormat: Text.PlainText
                         font.family: Look.fontFamily
                         font.pixelSize: Look.size.body
@@ -426,10 +525,10 @@ Item {
                         Layout.fillWidth: true
                         spacing: 8
                         Repeater {
+                            id: nextRows
                             model: view.page.nextStepRows
                             delegate: Button {
-                                // The last tool of the path; the window makes a new page for another tool.
-    property string slug: AppModel.path.length > 0 ? AppModel.path[AppModel.path.length - 1].slug : ""
+                                required property string slug
                                 required property string title
                                 required property string why
                                 objectName: "nextStep-" + slug
