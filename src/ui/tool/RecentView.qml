@@ -31,14 +31,15 @@ Item {
                 text: ToolTexts.recent
                 textFormat: Text.PlainText
                 font.family: Look.fontFamily
-                font.pixelSize: Look.size.barTitle
-                font.weight: Font.Bold
+                font.pixelSize: 30
+                font.weight: Font.Black
+                font.letterSpacing: -0.6
                 color: Color.ink
             }
-            Button {
+            // Only while there is a finished run to clear.
+            SoftButton {
                 objectName: "clearHistory"
-                visible: !pageModel.empty
-                enabled: pageModel.canClear
+                visible: pageModel.canClear
                 text: ToolTexts.clearHistory
                 onClicked: pageModel.clearHistory()
             }

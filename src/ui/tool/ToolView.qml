@@ -96,446 +96,447 @@ Item {
                 }
             }
 
-            // Input files and their totals. Two columns: the files and the earlier runs
-            // on the left, the options and the next steps on the right; one column: files,
-            // options, earlier runs, next steps.
-            Card {
-                objectName: "inputArea"
+            // Two columns: the files and the earlier runs on the left, the options and the
+            // next steps on the right. One column: files, options, earlier runs, next steps.
+            ColumnLayout {
                 Layout.row: 1
                 Layout.column: 0
                 Layout.fillWidth: true
                 Layout.alignment: Qt.AlignTop
-                ColumnLayout {
-                    width: parent.width
-                    spacing: 8
-                    Text {
-                        objectName: "countText"
-                        text: pageModel.countText + (pageModel.sizeText.length > 0 ? " · " + pageModel.sizeText : "")
-                        textFormat: Text.PlainText
-                        font.family: Look.fontFamily
-                        font.pixelSize: Look.size.body
-                        font.weight: Font.DemiBold
-                        color: Color.ink
-                    }
-                    Repeater {
-                        id: inputRows
-                        model: view.page.inputs
-                        delegate: FileStatusRow {
-                            required property int index
-                            width: parent ? parent.width : 0
-                            canMove: view.page.canMove
-                            onMove: step => view.page.moveInput(index, step)
-                            onRemove: view.page.removeInput(url)
-                            onReveal: view.page.revealResult(url)
-                        }
-                    }
-                    // The add button, which is also where files are dropped.
-                    Button {
-                        id: addButton
-                        objectName: "addFiles"
+                spacing: Look.space.l
+                Card {
+                    objectName: "inputArea"
+                    Layout.fillWidth: true
+                    Layout.alignment: Qt.AlignTop
+                    ColumnLayout {
                         width: parent.width
-                        implicitHeight: inputRows.count > 0 ? 52 : 120
-                        visible: pageModel.addShown
-                        text: pageModel.dropZoneText
-                        Accessible.name: text
-                        ToolTip.visible: hovered && pageModel.acceptedText.length > 0
-                        ToolTip.text: pageModel.acceptedText
-                        onClicked: pageModel.chooseFiles()
-                        contentItem: RowLayout {
-                            spacing: 8
-                            Item {
-                                Layout.fillWidth: true
-                            }
-                            Symbol {
-                                name: "plus"
-                                size: 13
-                                font.weight: Font.DemiBold
-                                color: Color.inkSecondary
-                            }
-                            Text {
-                                text: addButton.text
-                                textFormat: Text.PlainText
-                                font.family: Look.fontFamily
-                                font.pixelSize: 14
-                                font.weight: Font.Medium
-                                color: Color.inkSecondary
-                            }
-                            Item {
-                                Layout.fillWidth: true
-                            }
-                        }
-                        background: Rectangle {
-                            radius: 12
-                            color: pageModel.dropping ? Color.brandTint : ToolLook.dropFill
-                            DashedOutline {
-                                anchors.fill: parent
-                                radius: 12
-                                color: pageModel.dropping ? Color.brand : ToolLook.dropBorder
-                            }
-                        }
-                    }
-                    Text {
-                        Layout.fillWidth: true
-                        visible: text.length > 0
-                        text: pageModel.hintText
-                        textFormat: Text.PlainText
-                        wrapMode: Text.Wrap
-                        font.family: Look.fontFamily
-                        font.pixelSize: Look.size.caption
-                        color: Color.inkSecondary
-                    }
-                }
-            }
-
-            // Earlier runs of this tool, the shown one left out.
-            Card {
-                objectName: "earlierRuns"
-                Layout.fillWidth: true
-                Layout.alignment: Qt.AlignTop
-                Layout.row: pageModel.twoColumns ? 2 : 3
-                Layout.column: 0
-                Layout.preferredWidth: 0
-                visible: pageModel.earlierCount > 0
-                RowLayout {
-                    width: parent.width
-                    Text {
-                        Layout.fillWidth: true
-                        text: ToolTexts.earlierRuns.toUpperCase()
-                        textFormat: Text.PlainText
-                        font.family: Look.fontFamily
-                        font.pixelSize: 11
-                        font.weight: Font.Bold
-                        font.letterSpacing: 0.9
-                        color: Color.inkFaint
-                    }
-                    Button {
-                        objectName: "clearEarlier"
-                        visible: pageModel.earlierHasFinished
-                        flat: true
-                        text: ToolTexts.clear
-                        Accessible.name: text
-                        contentItem: Text {
-                            text: ToolTexts.clear
+                        spacing: 8
+                        Text {
+                            objectName: "countText"
+                            text: pageModel.countText + (pageModel.sizeText.length > 0 ? " · " + pageModel.sizeText : "")
                             textFormat: Text.PlainText
                             font.family: Look.fontFamily
-                            font.pixelSize: 12
-                            color: Color.brand
+                            font.pixelSize: Look.size.body
+                            font.weight: Font.DemiBold
+                            color: Color.ink
                         }
-                        background: null
-                        onClicked: pageModel.clearFinished()
+                        Repeater {
+                            id: inputRows
+                            model: view.page.inputs
+                            delegate: FileStatusRow {
+                                required property int index
+                                Layout.fillWidth: true
+                                canMove: view.page.canMove
+                                onMove: step => view.page.moveInput(index, step)
+                                onRemove: view.page.removeInput(url)
+                                onReveal: view.page.revealResult(url)
+                            }
+                        }
+                        // The add button, which is also where files are dropped.
+                        Button {
+                            id: addButton
+                            objectName: "addFiles"
+                            Layout.fillWidth: true
+                            implicitHeight: inputRows.count > 0 ? 52 : 120
+                            visible: pageModel.addShown
+                            text: pageModel.dropZoneText
+                            Accessible.name: text
+                            ToolTip.visible: hovered && pageModel.acceptedText.length > 0
+                            ToolTip.text: pageModel.acceptedText
+                            onClicked: pageModel.chooseFiles()
+                            contentItem: RowLayout {
+                                spacing: 8
+                                Item {
+                                    Layout.fillWidth: true
+                                }
+                                Symbol {
+                                    name: "plus"
+                                    size: 13
+                                    font.weight: Font.DemiBold
+                                    color: Color.inkSecondary
+                                }
+                                Text {
+                                    text: addButton.text
+                                    textFormat: Text.PlainText
+                                    font.family: Look.fontFamily
+                                    font.pixelSize: 14
+                                    font.weight: Font.Medium
+                                    color: Color.inkSecondary
+                                }
+                                Item {
+                                    Layout.fillWidth: true
+                                }
+                            }
+                            background: Rectangle {
+                                radius: 12
+                                color: pageModel.dropping ? Color.brandTint : ToolLook.dropFill
+                                DashedOutline {
+                                    anchors.fill: parent
+                                    radius: 12
+                                    color: pageModel.dropping ? Color.brand : ToolLook.dropBorder
+                                }
+                            }
+                        }
+                        Text {
+                            Layout.fillWidth: true
+                            visible: text.length > 0
+                            text: pageModel.hintText
+                            textFormat: Text.PlainText
+                            wrapMode: Text.Wrap
+                            font.family: Look.fontFamily
+                            font.pixelSize: Look.size.caption
+                            color: Color.inkSecondary
+                        }
                     }
                 }
-                Repeater {
-                    model: view.page.toolJobs
-                    delegate: JobRow {
-                        required property var model
-                        width: parent ? parent.width : 0
-                        job: model
-                        actions: view.page
-                        visible: view.page.earlierShown.indexOf(String(model.jobId)) >= 0
-                    }
-                }
-                Button {
-                    objectName: "seeAllInRecent"
-                    visible: pageModel.earlierLeadsToRecent
-                    flat: true
-                    text: ToolTexts.seeAllInRecent(pageModel.earlierCount)
-                    Accessible.name: text
-                    contentItem: Text {
-                        text: ToolTexts.seeAllInRecent(pageModel.earlierCount) + "  " + Look.glyph("arrow.right")
-                        textFormat: Text.PlainText
-                        font.family: Look.fontFamily
-                        font.pixelSize: 13
-                        font.weight: Font.Medium
-                        color: Color.brand
-                    }
-                    background: null
-                    onClicked: pageModel.seeAllInRecent()
+                EarlierRuns {
+                    objectName: "earlierRuns"
+                    Layout.fillWidth: true
+                    page: view.page
+                    visible: pageModel.twoColumns && pageModel.earlierCount > 0
                 }
             }
-
-            // Options, run area, progress, results and failures.
-            Card {
-                objectName: "optionsCard"
+            ColumnLayout {
                 Layout.row: pageModel.twoColumns ? 1 : 2
                 Layout.column: pageModel.twoColumns ? 1 : 0
                 Layout.fillWidth: !pageModel.twoColumns
                 Layout.preferredWidth: pageModel.twoColumns ? pageModel.rightColumnWidth : -1
                 Layout.alignment: Qt.AlignTop
-                ColumnLayout {
-                    width: parent.width
-                    spacing: 10
-                    enabled: pageModel.formEnabled
-                    Text {
-                        text: pageModel.optionsTitle
-                        textFormat: Text.PlainText
-                        font.family: Look.fontFamily
-                        font.pixelSize: Look.size.body
-                        font.weight: Font.DemiBold
-                        color: Color.ink
-                    }
-                    Repeater {
-                        model: view.page.presetRows
-                        delegate: RadioButton {
-                            required property string presetId
-                            required property string title
-                            required property string hint
-                            required property bool on
-                            required property string trailing
-                            Layout.fillWidth: true
-                            objectName: "preset-" + presetId
-                            checked: on
-                            text: title + (trailing.length > 0 ? "   " + trailing : "")
-                            ToolTip.visible: hovered && hint.length > 0
-                            ToolTip.text: hint
-                            onClicked: view.page.setValue(view.page.presetKey, presetId)
+                spacing: Look.space.l
+                // Options, run area, progress, results and failures.
+                Card {
+                    objectName: "optionsCard"
+                    Layout.fillWidth: true
+                    Layout.alignment: Qt.AlignTop
+                    ColumnLayout {
+                        width: parent.width
+                        spacing: 10
+                        enabled: pageModel.formEnabled
+                        Text {
+                            text: pageModel.optionsTitle
+                            textFormat: Text.PlainText
+                            font.family: Look.fontFamily
+                            font.pixelSize: Look.size.body
+                            font.weight: Font.DemiBold
+                            color: Color.ink
                         }
-                    }
-                    Text {
-                        visible: text.length > 0
-                        text: pageModel.estimateText
-                        textFormat: Text.PlainText
-                        font.family: Look.fontFamily
-                        font.pixelSize: Look.size.bodySmall
-                        color: Color.ink
-                    }
-                    Text {
-                        Layout.fillWidth: true
-                        visible: text.length > 0
-                        text: pageModel.estimateCaption
-                        textFormat: Text.PlainText
-                        wrapMode: Text.Wrap
-                        font.family: Look.fontFamily
-                        font.pixelSize: Look.size.caption
-                        color: Color.inkSecondary
-                    }
-                    Repeater {
-                        model: view.page.optionRows
-                        delegate: optionChooser
-                    }
-                }
-                ColumnLayout {
-                    id: runArea
-                    objectName: "runArea"
-                    width: parent.width
-                    spacing: 8
-
-                    SignInCard {
-                        objectName: "toolSignInCard"
-                        // A set width, so that its sentences wrap before the layout
-                        // places the button under them.
-                        Layout.preferredWidth: runArea.width
-                        visible: pageModel.runArea === "signIn"
-                        wide: true
-                    }
-                    UpdateRequiredCard {
-                        objectName: "toolUpdateRequiredCard"
-                        Layout.preferredWidth: runArea.width
-                        visible: pageModel.runArea === "updateRequired"
-                    }
-                    Text {
-                        Layout.fillWidth: true
-                        visible: text.length > 0 && pageModel.runArea === "ready"
-                        text: pageModel.readyNotice
-                        textFormat: Text.PlainText
-                        wrapMode: Text.Wrap
-                        font.family: Look.fontFamily
-                        font.pixelSize: Look.size.caption
-                        color: Color.inkSecondary
-                    }
-                    BrandButton {
-                        id: runButton
-                        objectName: "runButton"
-                        Layout.fillWidth: true
-                        Layout.preferredHeight: 50
-                        radius: 13
-                        visible: pageModel.runArea === "ready"
-                        enabled: !pageModel.runDisabled
-                        text: pageModel.runButtonText
-                        onClicked: pageModel.run()
-                        contentItem: Item {
-                            Row {
-                                anchors.centerIn: parent
-                                spacing: 8
-                                Text {
-                                    anchors.verticalCenter: parent.verticalCenter
-                                    text: runButton.text
-                                    textFormat: Text.PlainText
-                                    color: Look.tint.white
-                                    font.family: Look.fontFamily
-                                    font.pixelSize: Look.size.brandButton
-                                    font.weight: Font.DemiBold
-                                }
-                                // The shortcut as the desktop writes it.
-                                Text {
-                                    objectName: "runHint"
-                                    anchors.verticalCenter: parent.verticalCenter
-                                    text: Shortcuts.nativeText("run")
-                                    textFormat: Text.PlainText
-                                    color: Look.tint.white
-                                    opacity: 0.7
-                                    font.family: Look.fontFamily
-                                    font.pixelSize: 12
-                                }
-                            }
-                        }
-                    }
-                    Button {
-                        objectName: "editorButton"
-                        Layout.fillWidth: true
-                        visible: pageModel.runArea === "editorButton"
-                        text: pageModel.editorButtonText
-                        onClicked: pageModel.openEditor()
-                    }
-                    // Working: status, progress and Cancel.
-                    Text {
-                        objectName: "statusText"
-                        visible: pageModel.runArea === "working"
-                        text: pageModel.statusText
-                        textFormat: Text.PlainText
-                        font.family: Look.fontFamily
-                        font.pixelSize: Look.size.body
-                        color: Color.ink
-                    }
-                    ProgressBar {
-                        Layout.fillWidth: true
-                        visible: pageModel.runArea === "working"
-                        indeterminate: pageModel.indeterminate
-                        value: pageModel.progressFraction
-                    }
-                    Button {
-                        id: cancelButton
-                        objectName: "cancelButton"
-                        visible: pageModel.runArea === "working"
-                        text: ToolTexts.cancel
-                        onClicked: pageModel.cancelRun()
-                    }
-                    // Done: the summary and each result.
-                    Text {
-                        objectName: "doneTitle"
-                        visible: pageModel.runArea === "done"
-                        text: pageModel.doneTitle
-                        textFormat: Text.PlainText
-                        font.family: Look.fontFamily
-                        font.pixelSize: Look.size.cardName
-                        font.weight: Font.Bold
-                        color: Color.ink
-                    }
-                    Text {
-                        Layout.fillWidth: true
-                        visible: pageModel.runArea === "done"
-                        text: pageModel.doneSubtitle
-                        textFormat: Text.PlainText
-                        wrapMode: Text.Wrap
-                        font.family: Look.fontFamily
-                        font.pixelSize: Look.size.bodySmall
-                        color: Color.inkSecondary
-                    }
-                    Repeater {
-                        model: view.page.runArea === "done" ? view.page.results : []
-                        delegate: RowLayout {
-                            id: result
-                            required property url modelData
-                            Layout.fillWidth: true
-                            objectName: "result"
-                            Text {
-                                Layout.fillWidth: true
-                                elide: Text.ElideMiddle
-                                text: decodeURIComponent(String(result.modelData).split("/").pop())
-                                textFormat: Text.PlainText
-                                font.family: Look.fontFamily
-                                font.pixelSize: Look.size.bodySmall
-                                color: Color.ink
-                                Drag.active: dragArea.drag.active
-                                Drag.dragType: Drag.Automatic
-                                Drag.supportedActions: Qt.CopyAction
-                                Drag.mimeData: ({ "text/uri-list": String(result.modelData) })
-                                MouseArea {
-                                    id: dragArea
-                                    anchors.fill: parent
-                                    drag.target: parent
-                                }
-                            }
-                            Button {
-                                objectName: "openResult"
-                                text: ToolTexts.open
-                                onClicked: view.page.openResult(result.modelData)
-                            }
-                            Button {
-                                objectName: "revealResult"
-                                text: ToolTexts.showInFinder
-                                onClicked: view.page.revealResult(result.modelData)
-                            }
-                        }
-                    }
-                    Button {
-                        objectName: "runAgainButton"
-                        visible: pageModel.runArea === "done"
-                        text: pageModel.runAgainText
-                        onClicked: pageModel.runAgain()
-                    }
-                    // Failed: the message and Try again.
-                    Text {
-                        objectName: "failureMessage"
-                        Layout.fillWidth: true
-                        visible: pageModel.runArea === "failed"
-                        text: pageModel.failureMessage
-                        textFormat: Text.PlainText
-                        wrapMode: Text.Wrap
-                        font.family: Look.fontFamily
-                        font.pixelSize: Look.size.body
-                        color: "#c62828"
-                    }
-                    Button {
-                        objectName: "tryAgainButton"
-                        visible: pageModel.runArea === "failed"
-                        text: ToolTexts.tryAgain
-                        onClicked: pageModel.tryAgain()
-                    }
-                    Button {
-                        objectName: "runNextButton"
-                        visible: pageModel.runNextShown
-                        text: pageModel.runNextText
-                        onClicked: pageModel.runNextBatch()
-                    }
-                }
-            }
-
-            // Next steps.
-            Card {
-                objectName: "nextSteps"
-                Layout.row: pageModel.twoColumns ? 2 : 4
-                Layout.column: pageModel.twoColumns ? 1 : 0
-                Layout.fillWidth: !pageModel.twoColumns
-                Layout.preferredWidth: pageModel.twoColumns ? pageModel.rightColumnWidth : -1
-                Layout.alignment: Qt.AlignTop
-                visible: nextRows.count > 0
-                ColumnLayout {
-                    width: parent.width
-                    spacing: 6
-                    Text {
-                        text: pageModel.nextStepsHeading
-                        textFormat: Text.PlainText
-                        font.family: Look.fontFamily
-                        font.pixelSize: Look.size.body
-                        font.weight: Font.DemiBold
-                        color: Color.ink
-                    }
-                    Flow {
-                        Layout.fillWidth: true
-                        spacing: 8
                         Repeater {
-                            id: nextRows
-                            model: view.page.nextStepRows
-                            delegate: Button {
-                                required property string slug
+                            model: view.page.presetRows
+                            delegate: RadioButton {
+                                required property string presetId
                                 required property string title
-                                required property string why
-                                objectName: "nextStep-" + slug
-                                text: title
-                                ToolTip.visible: hovered && why.length > 0
-                                ToolTip.text: why
-                                onClicked: view.page.continueWith(slug)
+                                required property string hint
+                                required property bool on
+                                required property string trailing
+                                Layout.fillWidth: true
+                                objectName: "preset-" + presetId
+                                checked: on
+                                text: title + (trailing.length > 0 ? "   " + trailing : "")
+                                ToolTip.visible: hovered && hint.length > 0
+                                ToolTip.text: hint
+                                onClicked: view.page.setValue(view.page.presetKey, presetId)
+                            }
+                        }
+                        Text {
+                            visible: text.length > 0
+                            text: pageModel.estimateText
+                            textFormat: Text.PlainText
+                            font.family: Look.fontFamily
+                            font.pixelSize: Look.size.bodySmall
+                            color: Color.ink
+                        }
+                        Text {
+                            Layout.fillWidth: true
+                            visible: text.length > 0
+                            text: pageModel.estimateCaption
+                            textFormat: Text.PlainText
+                            wrapMode: Text.Wrap
+                            font.family: Look.fontFamily
+                            font.pixelSize: Look.size.caption
+                            color: Color.inkSecondary
+                        }
+                        Repeater {
+                            model: view.page.optionRows
+                            delegate: optionChooser
+                        }
+                    }
+                    ColumnLayout {
+                        id: runArea
+                        objectName: "runArea"
+                        width: parent.width
+                        spacing: 8
+
+                        SignInCard {
+                            objectName: "toolSignInCard"
+                            // A set width, so that its sentences wrap before the layout
+                            // places the button under them.
+                            Layout.preferredWidth: runArea.width
+                            visible: pageModel.runArea === "signIn"
+                            wide: true
+                        }
+                        UpdateRequiredCard {
+                            objectName: "toolUpdateRequiredCard"
+                            Layout.preferredWidth: runArea.width
+                            visible: pageModel.runArea === "updateRequired"
+                        }
+                        Text {
+                            Layout.fillWidth: true
+                            visible: text.length > 0 && pageModel.runArea === "ready"
+                            text: pageModel.readyNotice
+                            textFormat: Text.PlainText
+                            wrapMode: Text.Wrap
+                            font.family: Look.fontFamily
+                            font.pixelSize: Look.size.caption
+                            color: Color.inkSecondary
+                        }
+                        BrandButton {
+                            id: runButton
+                            objectName: "runButton"
+                            Layout.fillWidth: true
+                            Layout.preferredHeight: 50
+                            radius: 13
+                            visible: pageModel.runArea === "ready"
+                            enabled: !pageModel.runDisabled
+                            text: pageModel.runButtonText
+                            onClicked: pageModel.run()
+                            contentItem: Item {
+                                Row {
+                                    anchors.centerIn: parent
+                                    spacing: 8
+                                    Text {
+                                        anchors.verticalCenter: parent.verticalCenter
+                                        text: runButton.text
+                                        textFormat: Text.PlainText
+                                        color: Look.tint.white
+                                        font.family: Look.fontFamily
+                                        font.pixelSize: Look.size.brandButton
+                                        font.weight: Font.DemiBold
+                                    }
+                                    // The shortcut as the desktop writes it.
+                                    Text {
+                                        objectName: "runHint"
+                                        anchors.verticalCenter: parent.verticalCenter
+                                        text: Shortcuts.nativeText("run")
+                                        textFormat: Text.PlainText
+                                        color: Look.tint.white
+                                        opacity: 0.7
+                                        font.family: Look.fontFamily
+                                        font.pixelSize: 12
+                                    }
+                                }
+                            }
+                        }
+                        Button {
+                            objectName: "editorButton"
+                            Layout.fillWidth: true
+                            visible: pageModel.runArea === "editorButton"
+                            text: pageModel.editorButtonText
+                            onClicked: pageModel.openEditor()
+                        }
+                        // Working: status, progress and Cancel.
+                        Text {
+                            objectName: "statusText"
+                            visible: pageModel.runArea === "working"
+                            text: pageModel.statusText
+                            textFormat: Text.PlainText
+                            font.family: Look.fontFamily
+                            font.pixelSize: Look.size.body
+                            color: Color.ink
+                        }
+                        ProgressBar {
+                            Layout.fillWidth: true
+                            visible: pageModel.runArea === "working"
+                            indeterminate: pageModel.indeterminate
+                            value: pageModel.progressFraction
+                        }
+                        Button {
+                            id: cancelButton
+                            objectName: "cancelButton"
+                            visible: pageModel.runArea === "working"
+                            text: ToolTexts.cancel
+                            onClicked: pageModel.cancelRun()
+                        }
+                        // Done: the green summary and each result.
+                        Rectangle {
+                            Layout.fillWidth: true
+                            visible: pageModel.runArea === "done"
+                            implicitHeight: summary.implicitHeight + 28
+                            radius: 13
+                            color: ToolLook.summaryFill
+                            RowLayout {
+                                id: summary
+                                x: 14
+                                y: 14
+                                width: parent.width - 28
+                                spacing: 12
+                                Rectangle {
+                                    Layout.preferredWidth: 40
+                                    Layout.preferredHeight: 40
+                                    radius: 20
+                                    color: Color.success
+                                    Symbol {
+                                        anchors.centerIn: parent
+                                        name: "checkmark"
+                                        size: 17
+                                        font.weight: Font.Black
+                                        color: Look.tint.white
+                                    }
+                                }
+                                ColumnLayout {
+                                    Layout.fillWidth: true
+                                    spacing: 2
+                                    Text {
+                                        objectName: "doneTitle"
+                                        Layout.fillWidth: true
+                                        text: pageModel.doneTitle
+                                        textFormat: Text.PlainText
+                                        wrapMode: Text.Wrap
+                                        font.family: Look.fontFamily
+                                        font.pixelSize: 16
+                                        font.weight: Font.Bold
+                                        color: ToolLook.summaryText
+                                    }
+                                    Text {
+                                        Layout.fillWidth: true
+                                        text: pageModel.doneSubtitle
+                                        textFormat: Text.PlainText
+                                        wrapMode: Text.Wrap
+                                        maximumLineCount: 2
+                                        elide: Text.ElideRight
+                                        font.family: Look.fontFamily
+                                        font.pixelSize: 13
+                                        color: ToolLook.summaryText
+                                    }
+                                }
+                            }
+                        }
+                        Repeater {
+                            model: view.page.runArea === "done" ? view.page.results : []
+                            delegate: RowLayout {
+                                id: result
+                                required property url modelData
+                                Layout.fillWidth: true
+                                objectName: "result"
+                                Text {
+                                    Layout.fillWidth: true
+                                    elide: Text.ElideMiddle
+                                    text: decodeURIComponent(String(result.modelData).split("/").pop())
+                                    textFormat: Text.PlainText
+                                    font.family: Look.fontFamily
+                                    font.pixelSize: Look.size.bodySmall
+                                    color: Color.ink
+                                    Drag.active: dragArea.drag.active
+                                    Drag.dragType: Drag.Automatic
+                                    Drag.supportedActions: Qt.CopyAction
+                                    Drag.mimeData: ({ "text/uri-list": String(result.modelData) })
+                                    MouseArea {
+                                        id: dragArea
+                                        anchors.fill: parent
+                                        drag.target: parent
+                                    }
+                                }
+                                Button {
+                                    objectName: "openResult"
+                                    text: ToolTexts.open
+                                    onClicked: view.page.openResult(result.modelData)
+                                }
+                                Button {
+                                    objectName: "revealResult"
+                                    text: ToolTexts.showInFinder
+                                    onClicked: view.page.revealResult(result.modelData)
+                                }
+                            }
+                        }
+                        Button {
+                            objectName: "runAgainButton"
+                            visible: pageModel.runArea === "done"
+                            text: pageModel.runAgainText
+                            onClicked: pageModel.runAgain()
+                        }
+                        // Failed: the message as it came, and Try again.
+                        Rectangle {
+                            Layout.fillWidth: true
+                            visible: pageModel.runArea === "failed"
+                            implicitHeight: failure.implicitHeight + 28
+                            radius: 13
+                            color: ToolLook.failureFill
+                            RowLayout {
+                                id: failure
+                                x: 14
+                                y: 14
+                                width: parent.width - 28
+                                spacing: 10
+                                Symbol {
+                                    Layout.alignment: Qt.AlignTop
+                                    name: "exclamationmark.triangle.fill"
+                                    size: 14
+                                    color: ToolLook.orange
+                                }
+                                Text {
+                                    objectName: "failureMessage"
+                                    Layout.fillWidth: true
+                                    text: pageModel.failureMessage
+                                    textFormat: Text.PlainText
+                                    wrapMode: Text.Wrap
+                                    font.family: Look.fontFamily
+                                    font.pixelSize: 13
+                                    color: Color.ink
+                                }
+                            }
+                        }
+                        Button {
+                            objectName: "tryAgainButton"
+                            visible: pageModel.runArea === "failed"
+                            text: ToolTexts.tryAgain
+                            onClicked: pageModel.tryAgain()
+                        }
+                        Button {
+                            objectName: "runNextButton"
+                            visible: pageModel.runNextShown
+                            text: pageModel.runNextText
+                            onClicked: pageModel.runNextBatch()
+                        }
+                    }
+                }
+                EarlierRuns {
+                    objectName: "earlierRunsBelow"
+                    Layout.fillWidth: true
+                    page: view.page
+                    visible: !pageModel.twoColumns && pageModel.earlierCount > 0
+                }
+                // Next steps.
+                Card {
+                    objectName: "nextSteps"
+                    Layout.fillWidth: true
+                    Layout.alignment: Qt.AlignTop
+                    visible: nextRows.count > 0
+                    ColumnLayout {
+                        width: parent.width
+                        spacing: 6
+                        Text {
+                            text: pageModel.nextStepsHeading
+                            textFormat: Text.PlainText
+                            font.family: Look.fontFamily
+                            font.pixelSize: Look.size.body
+                            font.weight: Font.DemiBold
+                            color: Color.ink
+                        }
+                        Flow {
+                            Layout.fillWidth: true
+                            spacing: 8
+                            Repeater {
+                                id: nextRows
+                                model: view.page.nextStepRows
+                                delegate: Button {
+                                    required property string slug
+                                    required property string title
+                                    required property string why
+                                    objectName: "nextStep-" + slug
+                                    text: title
+                                    ToolTip.visible: hovered && why.length > 0
+                                    ToolTip.text: why
+                                    onClicked: view.page.continueWith(slug)
+                                }
                             }
                         }
                     }
@@ -693,6 +694,69 @@ Item {
                     onTextEdited: view.page.setValue(plain.key, text)
                 }
             }
+        }
+    }
+
+    // Earlier runs of this tool, the shown one left out. The page places it under the
+    // files in two columns and under the options in one.
+    component EarlierRuns: Card {
+        id: earlierCard
+        required property ToolPageModel page
+        RowLayout {
+            width: parent.width
+            Text {
+                Layout.fillWidth: true
+                text: ToolTexts.earlierRuns.toUpperCase()
+                textFormat: Text.PlainText
+                font.family: Look.fontFamily
+                font.pixelSize: 11
+                font.weight: Font.Bold
+                font.letterSpacing: 0.9
+                color: Color.inkFaint
+            }
+            Button {
+                objectName: "clearEarlier"
+                visible: earlierCard.page.earlierHasFinished
+                flat: true
+                text: ToolTexts.clear
+                Accessible.name: text
+                contentItem: Text {
+                    text: ToolTexts.clear
+                    textFormat: Text.PlainText
+                    font.family: Look.fontFamily
+                    font.pixelSize: 12
+                    color: Color.brand
+                }
+                background: null
+                onClicked: earlierCard.page.clearFinished()
+            }
+        }
+        Repeater {
+            model: earlierCard.page.toolJobs
+            delegate: JobRow {
+                required property var model
+                width: parent ? parent.width : 0
+                job: model
+                actions: earlierCard.page
+                visible: earlierCard.page.earlierShown.indexOf(String(model.jobId)) >= 0
+            }
+        }
+        Button {
+            objectName: "seeAllInRecent"
+            visible: earlierCard.page.earlierLeadsToRecent
+            flat: true
+            text: ToolTexts.seeAllInRecent(earlierCard.page.earlierCount)
+            Accessible.name: text
+            contentItem: Text {
+                text: ToolTexts.seeAllInRecent(earlierCard.page.earlierCount) + "  " + Look.glyph("arrow.right")
+                textFormat: Text.PlainText
+                font.family: Look.fontFamily
+                font.pixelSize: 13
+                font.weight: Font.Medium
+                color: Color.brand
+            }
+            background: null
+            onClicked: earlierCard.page.seeAllInRecent()
         }
     }
 

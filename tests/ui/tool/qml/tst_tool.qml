@@ -457,6 +457,9 @@ Item {
             tryCompare(page(), "runArea", "signIn");
             settle();
             shoot(row.tag + "-sign-in");
+            testModel.setUpdateRequired(true);
+            tryCompare(page(), "runArea", "updateRequired");
+            shoot(row.tag + "-update-required");
         }
     }
 }
