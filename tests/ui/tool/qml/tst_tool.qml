@@ -267,6 +267,9 @@ Item {
             verify(!find("runButton").visible, "no second run while one works");
             testModel.report(0.5);
             tryCompare(page(), "progressFraction", 0.5);
+            // Each file's row tells its share of the run.
+            tryCompare(findChild(find("input-Report.pdf"), "percent"), "text", "50%");
+            compare(findChild(find("input-Report.pdf"), "statusLine").text, "Working…");
             testModel.finish();
             tryCompare(page(), "runArea", "done", 5000);
             verify(find("doneTitle").text.length > 0);
@@ -324,6 +327,8 @@ Item {
         // Ctrl+Period does nothing while no run shows Cancel; Ctrl+Return runs.
         function test_keysOnlyWhileTheirButtonsShow() {
             openLocal(["Report.pdf"]);
+            // The run button shows its shortcut as the desktop writes it.
+            compare(find("runHint").text, "Ctrl+Return");
             keyClick(Qt.Key_Period, Qt.ControlModifier);
             compare(testModel.jobCount(), 0);
             keyClick(Qt.Key_Return, Qt.ControlModifier);
