@@ -111,14 +111,66 @@ Item {
                     ColumnLayout {
                         width: parent.width
                         spacing: 8
-                        Text {
-                            objectName: "countText"
-                            text: pageModel.countText + (pageModel.sizeText.length > 0 ? " · " + pageModel.sizeText : "")
-                            textFormat: Text.PlainText
-                            font.family: Look.fontFamily
-                            font.pixelSize: Look.size.body
-                            font.weight: Font.DemiBold
-                            color: Color.ink
+                        // The header: how many files, their size and pages, and a hint.
+                        RowLayout {
+                            Layout.fillWidth: true
+                            Layout.leftMargin: 2
+                            Layout.rightMargin: 2
+                            spacing: 8
+                            Text {
+                                objectName: "countText"
+                                Layout.alignment: Qt.AlignBaseline
+                                text: pageModel.countText
+                                textFormat: Text.PlainText
+                                font.family: Look.fontFamily
+                                font.pixelSize: 15
+                                font.weight: Font.Bold
+                                color: Color.ink
+                            }
+                            Text {
+                                objectName: "sizeText"
+                                Layout.alignment: Qt.AlignBaseline
+                                visible: text.length > 0
+                                text: pageModel.sizeText
+                                textFormat: Text.PlainText
+                                font.family: Look.fontFamily
+                                font.pixelSize: 13
+                                color: Color.inkFaint
+                            }
+                            Item {
+                                Layout.fillWidth: true
+                            }
+                            Text {
+                                objectName: "hintText"
+                                Layout.alignment: Qt.AlignBaseline
+                                text: pageModel.hintText
+                                textFormat: Text.PlainText
+                                font.family: Look.fontFamily
+                                font.pixelSize: 12
+                                color: Color.inkFaint
+                            }
+                        }
+                        // Files wait beyond what one run takes.
+                        RowLayout {
+                            Layout.fillWidth: true
+                            visible: pageModel.overLimitText.length > 0
+                            spacing: 6
+                            Symbol {
+                                name: "hourglass"
+                                size: 12
+                                font.weight: Font.DemiBold
+                                color: Color.brand
+                            }
+                            Text {
+                                objectName: "overLimit"
+                                Layout.fillWidth: true
+                                text: pageModel.overLimitText
+                                textFormat: Text.PlainText
+                                wrapMode: Text.Wrap
+                                font.family: Look.fontFamily
+                                font.pixelSize: 13
+                                color: Color.ink
+                            }
                         }
                         Repeater {
                             id: inputRows
@@ -176,16 +228,6 @@ Item {
                                     color: pageModel.dropping ? Color.brand : ToolLook.dropBorder
                                 }
                             }
-                        }
-                        Text {
-                            Layout.fillWidth: true
-                            visible: text.length > 0
-                            text: pageModel.hintText
-                            textFormat: Text.PlainText
-                            wrapMode: Text.Wrap
-                            font.family: Look.fontFamily
-                            font.pixelSize: Look.size.caption
-                            color: Color.inkSecondary
                         }
                     }
                 }

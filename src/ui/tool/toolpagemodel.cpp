@@ -321,6 +321,8 @@ void ToolPageModel::refreshDerived(bool inputsToo)
     next.waiting = int(m_model->runner().waiting().value(tool.slug).size());
     next.runNextShown = ToolPageRules::runNextShown(next.area, next.waiting, isJoinTool(tool));
     next.runNextText = ToolPageRules::runNextText(next.waiting, m_model->runner().perRunLimit(tool));
+    next.overLimitText
+        = next.waiting > 0 ? batchNotice(tool, m_model->runner().perRunLimit(tool), next.waiting) : QString();
     next.nextStepsHeading = ToolPageRules::nextStepsHeading(job && job->state.kind == Runner::State::Case::done);
     const QList<Runner::Job> earlier = ToolPageRules::earlierRuns(m_model->runner().jobsForTool(tool.slug), m_shownJob);
     next.earlier = int(earlier.size());

@@ -63,6 +63,8 @@ class ToolPageModel : public QObject {
     Q_PROPERTY(int waitingCount READ waitingCount NOTIFY derivedChanged)
     // The done summary's button that runs the files waiting beyond the per-run limit.
     Q_PROPERTY(bool runNextShown READ runNextShown NOTIFY derivedChanged)
+    // Over the file rows while files wait beyond the per-run limit; empty otherwise.
+    Q_PROPERTY(QString overLimitText READ overLimitText NOTIFY derivedChanged)
     Q_PROPERTY(QString runNextText READ runNextText NOTIFY derivedChanged)
     // The add button: while the tool takes more files and none wait for a later run.
     Q_PROPERTY(bool addShown READ addShown NOTIFY derivedChanged)
@@ -144,6 +146,7 @@ public:
     QString failureMessage() const { return m_derived.failureMessage; }
     int waitingCount() const { return m_derived.waiting; }
     bool runNextShown() const { return m_derived.runNextShown; }
+    QString overLimitText() const { return m_derived.overLimitText; }
     QString runNextText() const { return m_derived.runNextText; }
     bool addShown() const { return m_derived.addShown; }
     QString acceptedText() const { return m_tool ? ToolPageRules::acceptedText(m_tool->accept) : QString(); }
@@ -215,6 +218,7 @@ private:
         QString failureMessage;
         int waiting = 0;
         bool runNextShown = false;
+        QString overLimitText;
         QString runNextText;
         bool addShown = false;
         QString countText;

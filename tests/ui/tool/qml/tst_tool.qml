@@ -211,6 +211,7 @@ Item {
             tryVerify(() => page().inputs.rowCount() === 10);
             settle();
             compare(testModel.waitingCount(testModel.localSlug()), 13);
+            compare(find("overLimit").text, "Up to 10 files at once. 13 more are waiting for the next run.");
             verify(!find("addFiles").visible, "files can be added while others wait");
             verify(!find("runNextButton").visible, "run next before a run is done");
             startRun();
