@@ -1374,5 +1374,21 @@
         <source>See all %1 in Recent</source>
         <translation>Voir les %1 dans Récents</translation>
     </message>
+    <message>
+        <source>Nothing to add</source>
+        <translation>Rien à ajouter</translation>
+    </message>
+    <message>
+        <source>This tool makes a new file from the settings on the right.</source>
+        <translation>Cet outil crée un nouveau fichier à partir des réglages à droite.</translation>
+    </message>
+    <message>
+        <source>Visual editor</source>
+        <translation>Éditeur visuel</translation>
+    </message>
+    <message>
+        <source>Fill it in and preview it as you go. Saved files go to Downloads.</source>
+        <translation>Remplissez-le et voyez le résultat au fur et à mesure. Les fichiers enregistrés vont dans Téléchargements.</translation>
+    </message>
 </context>
 </TS>

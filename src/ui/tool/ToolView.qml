@@ -104,10 +104,50 @@ Item {
                 Layout.fillWidth: true
                 Layout.alignment: Qt.AlignTop
                 spacing: Look.space.l
+                // A tool that makes a new file from its settings, or an editor that takes none.
+                Card {
+                    objectName: "nothingToAdd"
+                    Layout.fillWidth: true
+                    visible: pageModel.inputArea !== "fileList"
+                    ColumnLayout {
+                        width: parent.width
+                        spacing: pageModel.inputArea === "editorCard" ? 14 : 8
+                        Text {
+                            Layout.fillWidth: true
+                            text: pageModel.inputArea === "editorCard" ? ToolTexts.visualEditor : ToolTexts.nothingToAdd
+                            textFormat: Text.PlainText
+                            font.family: Look.fontFamily
+                            font.pixelSize: 15
+                            font.weight: Font.Bold
+                            color: Color.ink
+                        }
+                        Text {
+                            Layout.fillWidth: true
+                            text: pageModel.inputArea === "editorCard" ? ToolTexts.visualEditorBody
+                                : ToolTexts.nothingToAddBody
+                            textFormat: Text.PlainText
+                            wrapMode: Text.Wrap
+                            font.family: Look.fontFamily
+                            font.pixelSize: 14
+                            color: Color.inkSecondary
+                        }
+                        BrandButton {
+                            objectName: "editorCardButton"
+                            Layout.maximumWidth: 260
+                            Layout.fillWidth: true
+                            Layout.preferredHeight: 44
+                            radius: 13
+                            visible: pageModel.inputArea === "editorCard"
+                            text: pageModel.editorButtonText
+                            onClicked: pageModel.openEditor()
+                        }
+                    }
+                }
                 Card {
                     objectName: "inputArea"
                     Layout.fillWidth: true
                     Layout.alignment: Qt.AlignTop
+                    visible: pageModel.inputArea === "fileList"
                     ColumnLayout {
                         width: parent.width
                         spacing: 8

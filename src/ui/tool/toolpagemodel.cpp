@@ -434,6 +434,21 @@ void ToolPageModel::openEditor()
         m_model->openEditor(*m_tool, inputFiles());
 }
 
+QString ToolPageModel::inputArea() const
+{
+    if (!m_tool)
+        return QString();
+    switch (ToolPageRules::inputArea(*m_tool)) {
+    case ToolPageRules::InputArea::editorCard:
+        return QStringLiteral("editorCard");
+    case ToolPageRules::InputArea::nothingToAdd:
+        return QStringLiteral("nothingToAdd");
+    case ToolPageRules::InputArea::fileList:
+        break;
+    }
+    return QStringLiteral("fileList");
+}
+
 void ToolPageModel::chooseFiles()
 {
     if (m_tool)

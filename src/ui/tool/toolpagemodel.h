@@ -69,6 +69,9 @@ class ToolPageModel : public QObject {
     // The add button: while the tool takes more files and none wait for a later run.
     Q_PROPERTY(bool addShown READ addShown NOTIFY derivedChanged)
     Q_PROPERTY(QString acceptedText READ acceptedText NOTIFY toolChanged)
+    // The first card: "fileList", "editorCard" (an editor or AI tool that takes no
+    // files) or "nothingToAdd".
+    Q_PROPERTY(QString inputArea READ inputArea NOTIFY toolChanged)
     Q_PROPERTY(QString countText READ countText NOTIFY derivedChanged)
     Q_PROPERTY(QString sizeText READ sizeText NOTIFY derivedChanged)
     Q_PROPERTY(QString hintText READ hintText NOTIFY derivedChanged)
@@ -149,6 +152,7 @@ public:
     QString overLimitText() const { return m_derived.overLimitText; }
     QString runNextText() const { return m_derived.runNextText; }
     bool addShown() const { return m_derived.addShown; }
+    QString inputArea() const;
     QString acceptedText() const { return m_tool ? ToolPageRules::acceptedText(m_tool->accept) : QString(); }
     QString countText() const { return m_derived.countText; }
     QString sizeText() const { return m_derived.sizeText; }

@@ -74,6 +74,26 @@ QString ToolTexts::clear() const
     return Texts::tr("Clear");
 }
 
+QString ToolTexts::nothingToAdd() const
+{
+    return Texts::tr("Nothing to add");
+}
+
+QString ToolTexts::nothingToAddBody() const
+{
+    return Texts::tr("This tool makes a new file from the settings on the right.");
+}
+
+QString ToolTexts::visualEditor() const
+{
+    return Texts::tr("Visual editor");
+}
+
+QString ToolTexts::visualEditorBody() const
+{
+    return Texts::tr("Fill it in and preview it as you go. Saved files go to Downloads.");
+}
+
 QString ToolTexts::seeAllInRecent(int count) const
 {
     return Texts::tr("See all %1 in Recent").arg(count);

@@ -29,6 +29,10 @@ class ToolTexts : public QObject {
     Q_PROPERTY(QString moveDown READ moveDown CONSTANT)
     Q_PROPERTY(QString earlierRuns READ earlierRuns CONSTANT)
     Q_PROPERTY(QString clear READ clear CONSTANT)
+    Q_PROPERTY(QString nothingToAdd READ nothingToAdd CONSTANT)
+    Q_PROPERTY(QString nothingToAddBody READ nothingToAddBody CONSTANT)
+    Q_PROPERTY(QString visualEditor READ visualEditor CONSTANT)
+    Q_PROPERTY(QString visualEditorBody READ visualEditorBody CONSTANT)
 
 public:
     using QObject::QObject;
@@ -48,6 +52,10 @@ public:
     QString moveDown() const;
     QString earlierRuns() const;
     QString clear() const;
+    QString nothingToAdd() const;
+    QString nothingToAddBody() const;
+    QString visualEditor() const;
+    QString visualEditorBody() const;
     // "See all 7 in Recent".
     Q_INVOKABLE QString seeAllInRecent(int count) const;
 

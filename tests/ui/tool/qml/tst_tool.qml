@@ -248,15 +248,31 @@ Item {
 
         // The add button asks the file dialog for the tool's files, several at once when a
         // run takes several, and the picks join the inputs.
-        function test_addButtonChoosesFiles() {
-            openLocal(["Report.pdf"]);
+        function test_addButtonChoosesFiles_data() {
+            return [{ tag: "several a run", slug: "squeeze-pdf", multiple: true },
+                    { tag: "one a run", slug: "organize-pdf", multiple: false }];
+        }
+
+        function test_addButtonChoosesFiles(row) {
+            openTool(row.slug, []);
+            verify(find("inputArea").visible);
+            verify(!find("nothingToAdd").visible);
             const picked = testDrops.makeFile("Picked.pdf", 1);
             testChooser.pick([picked]);
             click("addFiles");
-            compare(testChooser.asked.multiple, true);
+            compare(testChooser.asked.multiple, row.multiple);
             compare(testChooser.asked.filters.length, 1);
             verify(testChooser.asked.filters[0].indexOf("*.pdf") >= 0, testChooser.asked.filters[0]);
-            tryVerify(() => page().inputs.rowCount() === 2, 3000, "the picked file did not join the inputs");
+            tryVerify(() => page().inputs.rowCount() === 1, 3000, "the picked file did not join the inputs");
+        }
+
+        // A tool that makes a file from its settings has nothing to add.
+        function test_nothingToAdd() {
+            openTool("blank-pdf", []);
+            verify(find("nothingToAdd").visible);
+            verify(!find("inputArea").visible);
+            verify(!find("addFiles").visible);
+            verify(!find("editorCardButton").visible);
         }
 
         function test_localRunToDoneSummary() {
