@@ -1347,10 +1347,6 @@
         <translation>%1 Ko</translation>
     </message>
     <message>
-        <source>%1 MB</source>
-        <translation>%1 Mo</translation>
-    </message>
-    <message>
         <source>%1 GB</source>
         <translation>%1 Go</translation>
     </message>
@@ -1365,6 +1361,66 @@
     <message>
         <source>%1 EB</source>
         <translation>%1 Eo</translation>
+    </message>
+    <message>
+        <source>%1 →</source>
+        <translation>%1 →</translation>
+    </message>
+    <message>
+        <source>Ready</source>
+        <translation>Prêt</translation>
+    </message>
+    <message>
+        <source>Didn&apos;t work</source>
+        <translation>Échec</translation>
+    </message>
+    <message>
+        <source>This Mac couldn&apos;t do it: sending it to our server… %1 %</source>
+        <translation>Ce Mac n’a pas pu le faire : envoi à notre serveur… %1 %</translation>
+    </message>
+    <message>
+        <source>Uploading… %1 %</source>
+        <translation>Envoi… %1 %</translation>
+    </message>
+    <message>
+        <source>Already as small as it gets: left as it was.</source>
+        <translation>Déjà aussi léger que possible : laissé tel quel.</translation>
+    </message>
+    <message>
+        <source>No new file.</source>
+        <translation>Aucun nouveau fichier.</translation>
+    </message>
+    <message>
+        <source>Move Up</source>
+        <translation>Monter</translation>
+    </message>
+    <message>
+        <source>Move Down</source>
+        <translation>Descendre</translation>
+    </message>
+    <message>
+        <source>Earlier runs</source>
+        <translation>Traitements précédents</translation>
+    </message>
+    <message>
+        <source>See all %1 in Recent</source>
+        <translation>Voir les %1 dans Récents</translation>
+    </message>
+    <message>
+        <source>Nothing to add</source>
+        <translation>Rien à ajouter</translation>
+    </message>
+    <message>
+        <source>This tool makes a new file from the settings on the right.</source>
+        <translation>Cet outil crée un nouveau fichier à partir des réglages à droite.</translation>
+    </message>
+    <message>
+        <source>Visual editor</source>
+        <translation>Éditeur visuel</translation>
+    </message>
+    <message>
+        <source>Fill it in and preview it as you go. Saved files go to Downloads.</source>
+        <translation>Remplissez-le et voyez le résultat au fur et à mesure. Les fichiers enregistrés vont dans Téléchargements.</translation>
     </message>
 </context>
 </TS>

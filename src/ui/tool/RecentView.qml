@@ -11,12 +11,12 @@ import Lumaro.Tool
 Item {
     id: view
 
-    readonly property RecentPageModel page: model
+    readonly property RecentPageModel page: pageModel
 
     objectName: "recentView"
 
     RecentPageModel {
-        id: model
+        id: pageModel
     }
 
     ColumnLayout {
@@ -31,23 +31,24 @@ Item {
                 text: ToolTexts.recent
                 textFormat: Text.PlainText
                 font.family: Look.fontFamily
-                font.pixelSize: Look.size.barTitle
-                font.weight: Font.Bold
+                font.pixelSize: 30
+                font.weight: Font.Black
+                font.letterSpacing: -0.6
                 color: Color.ink
             }
-            Button {
+            // Only while there is a finished run to clear.
+            SoftButton {
                 objectName: "clearHistory"
-                visible: !model.empty
-                enabled: model.canClear
+                visible: pageModel.canClear
                 text: ToolTexts.clearHistory
-                onClicked: model.clearHistory()
+                onClicked: pageModel.clearHistory()
             }
         }
 
         // Nothing run yet: a word, and the tools used lately.
         ColumnLayout {
             objectName: "recentEmpty"
-            visible: model.empty
+            visible: pageModel.empty
             Layout.fillWidth: true
             spacing: 8
             Text {
@@ -68,7 +69,7 @@ Item {
                 color: Color.inkSecondary
             }
             Text {
-                visible: model.recentTools.length > 0
+                visible: pageModel.recentTools.length > 0
                 text: ToolTexts.toolsUsedLately
                 textFormat: Text.PlainText
                 font.family: Look.fontFamily
@@ -94,7 +95,7 @@ Item {
         ListView {
             id: list
             objectName: "recentList"
-            visible: !model.empty
+            visible: !pageModel.empty
             Layout.fillWidth: true
             Layout.fillHeight: true
             clip: true
@@ -103,49 +104,74 @@ Item {
             ScrollBar.vertical: ScrollBar {}
             delegate: Rectangle {
                 id: card
-                required property string slug
-                required property string title
-                required property string state
-                required property string message
-                required property var started
-                required property var outputs
+                required property var model
+                readonly property string slug: card.model.slug
+                readonly property string title: card.model.title
                 objectName: "recentRun-" + slug
                 width: list.width
-                implicitHeight: 64
-                radius: 12
-                color: Look.tint.white
+                implicitHeight: content.implicitHeight + 32
+                radius: 16
+                color: Color.card
                 border.color: Color.stroke
-                Column {
-                    anchors.verticalCenter: parent.verticalCenter
+                ColumnLayout {
+                    id: content
                     x: 16
+                    y: 16
                     width: parent.width - 32
-                    spacing: 2
-                    Text {
+                    spacing: 10
+                    // The header opens the tool's page.
+                    Button {
+                        id: header
+                        objectName: "recentOpen"
+                        Layout.fillWidth: true
+                        flat: true
+                        padding: 0
                         text: card.title
-                        textFormat: Text.PlainText
-                        font.family: Look.fontFamily
-                        font.pixelSize: Look.size.body
-                        font.weight: Font.DemiBold
-                        color: Color.ink
+                        Accessible.name: text
+                        background: null
+                        onClicked: view.page.openTool(card.slug)
+                        contentItem: RowLayout {
+                            spacing: 10
+                            ToolTile {
+                                tool: view.page.toolOf(card.slug)
+                                size: 28
+                                visible: tool !== undefined && tool !== null
+                            }
+                            Text {
+                                text: card.title
+                                textFormat: Text.PlainText
+                                font.family: Look.fontFamily
+                                font.pixelSize: 14
+                                font.weight: Font.DemiBold
+                                color: Color.ink
+                            }
+                            Text {
+                                text: view.page.startTime(card.model.started)
+                                textFormat: Text.PlainText
+                                font.family: Look.fontFamily
+                                font.pixelSize: 12
+                                color: Color.inkFaint
+                            }
+                            Item {
+                                Layout.fillWidth: true
+                            }
+                            Symbol {
+                                name: "arrow.right"
+                                size: 11
+                                color: Color.inkFaint
+                            }
+                        }
                     }
-                    Text {
-                        width: parent.width
-                        elide: Text.ElideRight
-                        text: view.page.startTime(card.started) + (card.message.length > 0 ? " · " + card.message : "")
-                        textFormat: Text.PlainText
-                        font.family: Look.fontFamily
-                        font.pixelSize: Look.size.caption
-                        color: card.state === "failed" ? "#c62828" : Color.inkSecondary
+                    JobRow {
+                        Layout.fillWidth: true
+                        job: card.model
+                        actions: view.page
                     }
-                }
-                MouseArea {
-                    anchors.fill: parent
-                    onClicked: view.page.openTool(card.slug)
                 }
             }
         }
         Item {
-            visible: model.empty
+            visible: pageModel.empty
             Layout.fillHeight: true
         }
     }

@@ -6,6 +6,7 @@ import QtQuick.Dialogs
 import QtQuick.Layouts
 import Qt.labs.qmlmodels
 import Lumaro.App
+import Lumaro.Shell
 import Lumaro.Window
 import Lumaro.Account
 import Lumaro.Tool
@@ -17,25 +18,26 @@ Item {
 
     // The last tool of the path; the window makes a new page for another tool.
     property string slug: AppModel.path.length > 0 ? AppModel.path[AppModel.path.length - 1].slug : ""
-    readonly property ToolPageModel page: model
+    readonly property ToolPageModel page: pageModel
 
     objectName: "toolView"
 
     ToolPageModel {
-        id: model
+        id: pageModel
         slug: view.slug
         width: view.width
     }
 
+    // Each shortcut only while its button shows and takes clicks.
     Shortcut {
-        sequence: "Ctrl+Return"
-        enabled: model.runArea === "ready" && !model.runDisabled
-        onActivated: model.run()
+        sequence: Shortcuts.sequence("run")
+        enabled: runButton.visible && runButton.enabled
+        onActivated: pageModel.run()
     }
     Shortcut {
-        sequence: "Ctrl+."
-        enabled: model.runArea === "working"
-        onActivated: model.cancelRun()
+        sequence: Shortcuts.sequence("cancelRun")
+        enabled: cancelButton.visible
+        onActivated: pageModel.cancelRun()
     }
 
     DropArea {
@@ -43,15 +45,16 @@ Item {
         objectName: "toolDrop"
         anchors.fill: parent
         keys: ["text/uri-list"]
-        onContainsDragChanged: model.dropping = containsDrag
+        onContainsDragChanged: pageModel.dropping = containsDrag
         onDropped: event => {
-            if (model.drop(event.urls))
+            if (pageModel.drop(event.urls))
                 event.accept(Qt.CopyAction);
         }
     }
 
     Flickable {
         id: scroller
+        objectName: "toolScroller"
         anchors.fill: parent
         contentHeight: columns.implicitHeight + 2 * Look.space.l
         clip: true
@@ -62,12 +65,14 @@ Item {
             x: Look.space.l
             y: Look.space.l
             width: scroller.width - 2 * Look.space.l
-            columns: model.twoColumns ? 2 : 1
+            columns: pageModel.twoColumns ? 2 : 1
             columnSpacing: Look.space.l
             rowSpacing: Look.space.l
 
             // Header: the tool's title and description.
             ColumnLayout {
+                Layout.row: 0
+                Layout.column: 0
                 Layout.columnSpan: columns.columns
                 Layout.fillWidth: true
                 spacing: 4
@@ -91,352 +96,529 @@ Item {
                 }
             }
 
-            // Input files, their totals and the earlier runs.
-            Card {
+            // Two columns: the files and the earlier runs on the left, the options and the
+            // next steps on the right. One column: files, options, earlier runs, next steps.
+            ColumnLayout {
+                Layout.row: 1
+                Layout.column: 0
                 Layout.fillWidth: true
                 Layout.alignment: Qt.AlignTop
-                ColumnLayout {
-                    width: parent.width
-                    spacing: 8
-                    Text {
-                        objectName: "countText"
-                        text: model.countText + (model.sizeText.length > 0 ? " · " + model.sizeText : "")
-                        textFormat: Text.PlainText
-                        font.family: Look.fontFamily
-                        font.pixelSize: Look.size.body
-                        font.weight: Font.DemiBold
-                        color: Color.ink
-                    }
-                    Rectangle {
-                        objectName: "dropZone"
-                        Layout.fillWidth: true
-                        implicitHeight: 56
-                        radius: 10
-                        visible: model.dropZoneText.length > 0
-                        color: model.dropping ? Color.brandTint : Look.tint.white
-                        border.color: model.dropping ? Color.brand : Color.stroke
+                spacing: Look.space.l
+                // A tool that makes a new file from its settings, or an editor that takes none.
+                Card {
+                    objectName: "nothingToAdd"
+                    Layout.fillWidth: true
+                    visible: pageModel.inputArea !== "fileList"
+                    ColumnLayout {
+                        width: parent.width
+                        spacing: pageModel.inputArea === "editorCard" ? 14 : 8
                         Text {
-                            anchors.centerIn: parent
-                            text: model.dropZoneText
+                            Layout.fillWidth: true
+                            text: pageModel.inputArea === "editorCard" ? ToolTexts.visualEditor : ToolTexts.nothingToAdd
                             textFormat: Text.PlainText
                             font.family: Look.fontFamily
-                            font.pixelSize: Look.size.bodySmall
+                            font.pixelSize: 15
+                            font.weight: Font.Bold
+                            color: Color.ink
+                        }
+                        Text {
+                            Layout.fillWidth: true
+                            text: pageModel.inputArea === "editorCard" ? ToolTexts.visualEditorBody
+                                : ToolTexts.nothingToAddBody
+                            textFormat: Text.PlainText
+                            wrapMode: Text.Wrap
+                            font.family: Look.fontFamily
+                            font.pixelSize: 14
                             color: Color.inkSecondary
                         }
-                    }
-                    Repeater {
-                        model: view.page.inputs
-                        delegate: Item {
-                            id: row
-                            required property url url
-                            required property string name
-                            required property string details
-                            required property string status
-                            required property real progress
-                            required property string before
-                            required property string after
+                        BrandButton {
+                            objectName: "editorCardButton"
+                            Layout.maximumWidth: 260
                             Layout.fillWidth: true
-                            implicitHeight: 36
-                            objectName: "input-" + name
+                            Layout.preferredHeight: 44
+                            radius: 13
+                            visible: pageModel.inputArea === "editorCard"
+                            text: pageModel.editorButtonText
+                            onClicked: pageModel.openEditor()
+                        }
+                    }
+                }
+                Card {
+                    objectName: "inputArea"
+                    Layout.fillWidth: true
+                    Layout.alignment: Qt.AlignTop
+                    visible: pageModel.inputArea === "fileList"
+                    ColumnLayout {
+                        width: parent.width
+                        spacing: 8
+                        // The header: how many files, their size and pages, and a hint.
+                        RowLayout {
+                            Layout.fillWidth: true
+                            Layout.leftMargin: 2
+                            Layout.rightMargin: 2
+                            spacing: 8
                             Text {
-                                anchors.left: parent.left
-                                anchors.verticalCenter: parent.verticalCenter
-                                width: parent.width - statusText.width - 8
-                                elide: Text.ElideMiddle
-                                text: row.name
+                                objectName: "countText"
+                                Layout.alignment: Qt.AlignBaseline
+                                text: pageModel.countText
                                 textFormat: Text.PlainText
                                 font.family: Look.fontFamily
-                                font.pixelSize: Look.size.body
+                                font.pixelSize: 15
+                                font.weight: Font.Bold
                                 color: Color.ink
                             }
                             Text {
-                                id: statusText
-                                anchors.right: parent.right
-                                anchors.verticalCenter: parent.verticalCenter
-                                text: row.status === "done" && row.after.length > 0 ? row.before + " → " + row.after
-                                    : row.details
+                                objectName: "sizeText"
+                                Layout.alignment: Qt.AlignBaseline
+                                visible: text.length > 0
+                                text: pageModel.sizeText
                                 textFormat: Text.PlainText
                                 font.family: Look.fontFamily
-                                font.pixelSize: Look.size.caption
-                                color: row.status === "failed" ? "#c62828" : Color.inkSecondary
+                                font.pixelSize: 13
+                                color: Color.inkFaint
+                            }
+                            Item {
+                                Layout.fillWidth: true
+                            }
+                            Text {
+                                objectName: "hintText"
+                                Layout.alignment: Qt.AlignBaseline
+                                text: pageModel.hintText
+                                textFormat: Text.PlainText
+                                font.family: Look.fontFamily
+                                font.pixelSize: 12
+                                color: Color.inkFaint
+                            }
+                        }
+                        // Files wait beyond what one run takes.
+                        RowLayout {
+                            Layout.fillWidth: true
+                            visible: pageModel.overLimitText.length > 0
+                            spacing: 6
+                            Symbol {
+                                name: "hourglass"
+                                size: 12
+                                font.weight: Font.DemiBold
+                                color: Color.brand
+                            }
+                            Text {
+                                objectName: "overLimit"
+                                Layout.fillWidth: true
+                                text: pageModel.overLimitText
+                                textFormat: Text.PlainText
+                                wrapMode: Text.Wrap
+                                font.family: Look.fontFamily
+                                font.pixelSize: 13
+                                color: Color.ink
+                            }
+                        }
+                        Repeater {
+                            id: inputRows
+                            model: view.page.inputs
+                            delegate: FileStatusRow {
+                                required property int index
+                                Layout.fillWidth: true
+                                canMove: view.page.canMove
+                                onMove: step => view.page.moveInput(index, step)
+                                onRemove: view.page.removeInput(url)
+                                onReveal: view.page.revealResult(url)
+                            }
+                        }
+                        // The add button, which is also where files are dropped.
+                        Button {
+                            id: addButton
+                            objectName: "addFiles"
+                            Layout.fillWidth: true
+                            implicitHeight: inputRows.count > 0 ? 52 : 120
+                            visible: pageModel.addShown
+                            text: pageModel.dropZoneText
+                            Accessible.name: text
+                            ToolTip.visible: hovered && pageModel.acceptedText.length > 0
+                            ToolTip.text: pageModel.acceptedText
+                            onClicked: pageModel.chooseFiles()
+                            contentItem: RowLayout {
+                                spacing: 8
+                                Item {
+                                    Layout.fillWidth: true
+                                }
+                                Symbol {
+                                    name: "plus"
+                                    size: 13
+                                    font.weight: Font.DemiBold
+                                    color: Color.inkSecondary
+                                }
+                                Text {
+                                    text: addButton.text
+                                    textFormat: Text.PlainText
+                                    font.family: Look.fontFamily
+                                    font.pixelSize: 14
+                                    font.weight: Font.Medium
+                                    color: Color.inkSecondary
+                                }
+                                Item {
+                                    Layout.fillWidth: true
+                                }
+                            }
+                            background: Rectangle {
+                                radius: 12
+                                color: pageModel.dropping ? Color.brandTint : ToolLook.dropFill
+                                DashedOutline {
+                                    anchors.fill: parent
+                                    radius: 12
+                                    color: pageModel.dropping ? Color.brand : ToolLook.dropBorder
+                                }
                             }
                         }
                     }
-                    Text {
-                        Layout.fillWidth: true
-                        visible: text.length > 0
-                        text: model.hintText
-                        textFormat: Text.PlainText
-                        wrapMode: Text.Wrap
-                        font.family: Look.fontFamily
-                        font.pixelSize: Look.size.caption
-                        color: Color.inkSecondary
-                    }
-                    // Earlier runs of this tool, the shown one left out.
-                    Repeater {
-                        model: view.page.toolJobs
-                        delegate: Text {
-                            required property var jobId
-                            required property string title
-                            required property string message
-                            objectName: "earlierRun"
-                            visible: String(jobId).replace(/[{}]/g, "") !== view.page.shownJob
-                            text: title + (message.length > 0 ? " · " + message : "")
+                }
+                EarlierRuns {
+                    objectName: "earlierRuns"
+                    Layout.fillWidth: true
+                    page: view.page
+                    visible: pageModel.twoColumns && pageModel.earlierCount > 0
+                }
+            }
+            ColumnLayout {
+                Layout.row: pageModel.twoColumns ? 1 : 2
+                Layout.column: pageModel.twoColumns ? 1 : 0
+                Layout.fillWidth: !pageModel.twoColumns
+                Layout.preferredWidth: pageModel.twoColumns ? pageModel.rightColumnWidth : -1
+                Layout.alignment: Qt.AlignTop
+                spacing: Look.space.l
+                // Options, run area, progress, results and failures.
+                Card {
+                    objectName: "optionsCard"
+                    Layout.fillWidth: true
+                    Layout.alignment: Qt.AlignTop
+                    ColumnLayout {
+                        width: parent.width
+                        spacing: 10
+                        enabled: pageModel.formEnabled
+                        Text {
+                            text: pageModel.optionsTitle
                             textFormat: Text.PlainText
+                            font.family: Look.fontFamily
+                            font.pixelSize: Look.size.body
+                            font.weight: Font.DemiBold
+                            color: Color.ink
+                        }
+                        Repeater {
+                            model: view.page.presetRows
+                            delegate: RadioButton {
+                                required property string presetId
+                                required property string title
+                                required property string hint
+                                required property bool on
+                                required property string trailing
+                                Layout.fillWidth: true
+                                objectName: "preset-" + presetId
+                                checked: on
+                                text: title + (trailing.length > 0 ? "   " + trailing : "")
+                                ToolTip.visible: hovered && hint.length > 0
+                                ToolTip.text: hint
+                                onClicked: view.page.setValue(view.page.presetKey, presetId)
+                            }
+                        }
+                        Text {
+                            visible: text.length > 0
+                            text: pageModel.estimateText
+                            textFormat: Text.PlainText
+                            font.family: Look.fontFamily
+                            font.pixelSize: Look.size.bodySmall
+                            color: Color.ink
+                        }
+                        Text {
+                            Layout.fillWidth: true
+                            visible: text.length > 0
+                            text: pageModel.estimateCaption
+                            textFormat: Text.PlainText
+                            wrapMode: Text.Wrap
                             font.family: Look.fontFamily
                             font.pixelSize: Look.size.caption
                             color: Color.inkSecondary
                         }
-                    }
-                }
-            }
-
-            // Options, run area, progress, results and failures.
-            Card {
-                objectName: "optionsCard"
-                Layout.fillWidth: !model.twoColumns
-                Layout.preferredWidth: model.twoColumns ? model.rightColumnWidth : -1
-                Layout.alignment: Qt.AlignTop
-                ColumnLayout {
-                    width: parent.width
-                    spacing: 10
-                    enabled: model.formEnabled
-                    Text {
-                        text: model.optionsTitle
-                        textFormat: Text.PlainText
-                        font.family: Look.fontFamily
-                        font.pixelSize: Look.size.body
-                        font.weight: Font.DemiBold
-                        color: Color.ink
-                    }
-                    Repeater {
-                        model: view.page.presetRows
-                        delegate: RadioButton {
-                            required property string presetId
-                            required property string title
-                            required property string hint
-                            required property bool on
-                            required property string trailing
-                            Layout.fillWidth: true
-                            objectName: "preset-" + presetId
-                            checked: on
-                            text: title + (trailing.length > 0 ? "   " + trailing : "")
-                            ToolTip.visible: hovered && hint.length > 0
-                            ToolTip.text: hint
-                            onClicked: view.page.setValue(view.page.presetKey, presetId)
+                        Repeater {
+                            model: view.page.optionRows
+                            delegate: optionChooser
                         }
                     }
-                    Text {
-                        visible: text.length > 0
-                        text: model.estimateText
-                        textFormat: Text.PlainText
-                        font.family: Look.fontFamily
-                        font.pixelSize: Look.size.bodySmall
-                        color: Color.ink
-                    }
-                    Text {
-                        Layout.fillWidth: true
-                        visible: text.length > 0
-                        text: model.estimateCaption
-                        textFormat: Text.PlainText
-                        wrapMode: Text.Wrap
-                        font.family: Look.fontFamily
-                        font.pixelSize: Look.size.caption
-                        color: Color.inkSecondary
-                    }
-                    Repeater {
-                        model: view.page.optionRows
-                        delegate: optionChooser
-                    }
-                }
-                ColumnLayout {
-                    id: runArea
-                    objectName: "runArea"
-                    width: parent.width
-                    spacing: 8
+                    ColumnLayout {
+                        id: runArea
+                        objectName: "runArea"
+                        width: parent.width
+                        spacing: 8
 
-                    SignInCard {
-                        objectName: "toolSignInCard"
-                        // A set width, so that its sentences wrap before the layout
-                        // places the button under them.
-                        Layout.preferredWidth: runArea.width
-                        visible: model.runArea === "signIn"
-                        wide: true
-                    }
-                    UpdateRequiredCard {
-                        objectName: "toolUpdateRequiredCard"
-                        Layout.preferredWidth: runArea.width
-                        visible: model.runArea === "updateRequired"
-                    }
-                    Text {
-                        Layout.fillWidth: true
-                        visible: text.length > 0 && model.runArea === "ready"
-                        text: model.readyNotice
-                        textFormat: Text.PlainText
-                        wrapMode: Text.Wrap
-                        font.family: Look.fontFamily
-                        font.pixelSize: Look.size.caption
-                        color: Color.inkSecondary
-                    }
-                    Button {
-                        objectName: "runButton"
-                        Layout.fillWidth: true
-                        visible: model.runArea === "ready"
-                        enabled: !model.runDisabled
-                        text: model.runButtonText
-                        onClicked: model.run()
-                    }
-                    Button {
-                        objectName: "editorButton"
-                        Layout.fillWidth: true
-                        visible: model.runArea === "editorButton"
-                        text: model.runButtonText
-                        onClicked: model.openEditor()
-                    }
-                    // Working: status, progress and Cancel.
-                    Text {
-                        objectName: "statusText"
-                        visible: model.runArea === "working"
-                        text: model.statusText
-                        textFormat: Text.PlainText
-                        font.family: Look.fontFamily
-                        font.pixelSize: Look.size.body
-                        color: Color.ink
-                    }
-                    ProgressBar {
-                        Layout.fillWidth: true
-                        visible: model.runArea === "working"
-                        indeterminate: model.indeterminate
-                        value: model.progressFraction
-                    }
-                    Button {
-                        objectName: "cancelButton"
-                        visible: model.runArea === "working"
-                        text: ToolTexts.cancel
-                        onClicked: model.cancelRun()
-                    }
-                    // Done: the summary and each result.
-                    Text {
-                        objectName: "doneTitle"
-                        visible: model.runArea === "done"
-                        text: model.doneTitle
-                        textFormat: Text.PlainText
-                        font.family: Look.fontFamily
-                        font.pixelSize: Look.size.cardName
-                        font.weight: Font.Bold
-                        color: Color.ink
-                    }
-                    Text {
-                        Layout.fillWidth: true
-                        visible: model.runArea === "done"
-                        text: model.doneSubtitle
-                        textFormat: Text.PlainText
-                        wrapMode: Text.Wrap
-                        font.family: Look.fontFamily
-                        font.pixelSize: Look.size.bodySmall
-                        color: Color.inkSecondary
-                    }
-                    Repeater {
-                        model: view.page.runArea === "done" ? view.page.results : []
-                        delegate: RowLayout {
-                            id: result
-                            required property url modelData
+                        SignInCard {
+                            objectName: "toolSignInCard"
+                            // A set width, so that its sentences wrap before the layout
+                            // places the button under them.
+                            Layout.preferredWidth: runArea.width
+                            visible: pageModel.runArea === "signIn"
+                            wide: true
+                        }
+                        UpdateRequiredCard {
+                            objectName: "toolUpdateRequiredCard"
+                            Layout.preferredWidth: runArea.width
+                            visible: pageModel.runArea === "updateRequired"
+                        }
+                        Text {
                             Layout.fillWidth: true
-                            objectName: "result"
-                            Text {
-                                Layout.fillWidth: true
-                                elide: Text.ElideMiddle
-                                text: decodeURIComponent(String(result.modelData).split("/").pop())
-                                textFormat: Text.PlainText
-                                font.family: Look.fontFamily
-                                font.pixelSize: Look.size.bodySmall
-                                color: Color.ink
-                                Drag.active: dragArea.drag.active
-                                Drag.dragType: Drag.Automatic
-                                Drag.supportedActions: Qt.CopyAction
-                                Drag.mimeData: ({ "text/uri-list": String(result.modelData) })
-                                MouseArea {
-                                    id: dragArea
-                                    anchors.fill: parent
-                                    drag.target: parent
+                            visible: text.length > 0 && pageModel.runArea === "ready"
+                            text: pageModel.readyNotice
+                            textFormat: Text.PlainText
+                            wrapMode: Text.Wrap
+                            font.family: Look.fontFamily
+                            font.pixelSize: Look.size.caption
+                            color: Color.inkSecondary
+                        }
+                        BrandButton {
+                            id: runButton
+                            objectName: "runButton"
+                            Layout.fillWidth: true
+                            Layout.preferredHeight: 50
+                            radius: 13
+                            visible: pageModel.runArea === "ready"
+                            enabled: !pageModel.runDisabled
+                            text: pageModel.runButtonText
+                            onClicked: pageModel.run()
+                            contentItem: Item {
+                                Row {
+                                    anchors.centerIn: parent
+                                    spacing: 8
+                                    Text {
+                                        anchors.verticalCenter: parent.verticalCenter
+                                        text: runButton.text
+                                        textFormat: Text.PlainText
+                                        color: Look.tint.white
+                                        font.family: Look.fontFamily
+                                        font.pixelSize: Look.size.brandButton
+                                        font.weight: Font.DemiBold
+                                    }
+                                    // The shortcut as the desktop writes it.
+                                    Text {
+                                        objectName: "runHint"
+                                        anchors.verticalCenter: parent.verticalCenter
+                                        text: Shortcuts.nativeText("run")
+                                        textFormat: Text.PlainText
+                                        color: Look.tint.white
+                                        opacity: 0.7
+                                        font.family: Look.fontFamily
+                                        font.pixelSize: 12
+                                    }
                                 }
                             }
-                            Button {
-                                objectName: "openResult"
-                                text: ToolTexts.open
-                                onClicked: view.page.openResult(result.modelData)
-                            }
-                            Button {
-                                objectName: "revealResult"
-                                text: ToolTexts.showInFinder
-                                onClicked: view.page.revealResult(result.modelData)
+                        }
+                        Button {
+                            objectName: "editorButton"
+                            Layout.fillWidth: true
+                            visible: pageModel.runArea === "editorButton"
+                            text: pageModel.editorButtonText
+                            onClicked: pageModel.openEditor()
+                        }
+                        // Working: status, progress and Cancel.
+                        Text {
+                            objectName: "statusText"
+                            visible: pageModel.runArea === "working"
+                            text: pageModel.statusText
+                            textFormat: Text.PlainText
+                            font.family: Look.fontFamily
+                            font.pixelSize: Look.size.body
+                            color: Color.ink
+                        }
+                        ProgressBar {
+                            Layout.fillWidth: true
+                            visible: pageModel.runArea === "working"
+                            indeterminate: pageModel.indeterminate
+                            value: pageModel.progressFraction
+                        }
+                        Button {
+                            id: cancelButton
+                            objectName: "cancelButton"
+                            visible: pageModel.runArea === "working"
+                            text: ToolTexts.cancel
+                            onClicked: pageModel.cancelRun()
+                        }
+                        // Done: the green summary and each result.
+                        Rectangle {
+                            Layout.fillWidth: true
+                            visible: pageModel.runArea === "done"
+                            implicitHeight: summary.implicitHeight + 28
+                            radius: 13
+                            color: ToolLook.summaryFill
+                            RowLayout {
+                                id: summary
+                                x: 14
+                                y: 14
+                                width: parent.width - 28
+                                spacing: 12
+                                Rectangle {
+                                    Layout.preferredWidth: 40
+                                    Layout.preferredHeight: 40
+                                    radius: 20
+                                    color: Color.success
+                                    Symbol {
+                                        anchors.centerIn: parent
+                                        name: "checkmark"
+                                        size: 17
+                                        font.weight: Font.Black
+                                        color: Look.tint.white
+                                    }
+                                }
+                                ColumnLayout {
+                                    Layout.fillWidth: true
+                                    spacing: 2
+                                    Text {
+                                        objectName: "doneTitle"
+                                        Layout.fillWidth: true
+                                        text: pageModel.doneTitle
+                                        textFormat: Text.PlainText
+                                        wrapMode: Text.Wrap
+                                        font.family: Look.fontFamily
+                                        font.pixelSize: 16
+                                        font.weight: Font.Bold
+                                        color: ToolLook.summaryText
+                                    }
+                                    Text {
+                                        Layout.fillWidth: true
+                                        text: pageModel.doneSubtitle
+                                        textFormat: Text.PlainText
+                                        wrapMode: Text.Wrap
+                                        maximumLineCount: 2
+                                        elide: Text.ElideRight
+                                        font.family: Look.fontFamily
+                                        font.pixelSize: 13
+                                        color: ToolLook.summaryText
+                                    }
+                                }
                             }
                         }
-                    }
-                    Button {
-                        objectName: "runAgainButton"
-                        visible: model.runArea === "done"
-                        text: ToolTexts.runAgain
-                        onClicked: model.runAgain()
-                    }
-                    // Failed: the message and Try again.
-                    Text {
-                        objectName: "failureMessage"
-                        Layout.fillWidth: true
-                        visible: model.runArea === "failed"
-                        text: model.failureMessage
-                        textFormat: Text.PlainText
-                        wrapMode: Text.Wrap
-                        font.family: Look.fontFamily
-                        font.pixelSize: Look.size.body
-                        color: "#c62828"
-                    }
-                    Button {
-                        objectName: "tryAgainButton"
-                        visible: model.runArea === "failed"
-                        text: ToolTexts.tryAgain
-                        onClicked: model.tryAgain()
-                    }
-                    Button {
-                        objectName: "runNextButton"
-                        visible: model.waitingCount > 0 && model.runArea !== "working"
-                        text: ToolTexts.runNext(model.waitingCount)
-                        onClicked: model.runNextBatch()
+                        Repeater {
+                            model: view.page.runArea === "done" ? view.page.results : []
+                            delegate: RowLayout {
+                                id: result
+                                required property url modelData
+                                Layout.fillWidth: true
+                                objectName: "result"
+                                Text {
+                                    Layout.fillWidth: true
+                                    elide: Text.ElideMiddle
+                                    text: decodeURIComponent(String(result.modelData).split("/").pop())
+                                    textFormat: Text.PlainText
+                                    font.family: Look.fontFamily
+                                    font.pixelSize: Look.size.bodySmall
+                                    color: Color.ink
+                                    Drag.active: dragArea.drag.active
+                                    Drag.dragType: Drag.Automatic
+                                    Drag.supportedActions: Qt.CopyAction
+                                    Drag.mimeData: ({ "text/uri-list": String(result.modelData) })
+                                    MouseArea {
+                                        id: dragArea
+                                        anchors.fill: parent
+                                        drag.target: parent
+                                    }
+                                }
+                                Button {
+                                    objectName: "openResult"
+                                    text: ToolTexts.open
+                                    onClicked: view.page.openResult(result.modelData)
+                                }
+                                Button {
+                                    objectName: "revealResult"
+                                    text: ToolTexts.showInFinder
+                                    onClicked: view.page.revealResult(result.modelData)
+                                }
+                            }
+                        }
+                        Button {
+                            objectName: "runAgainButton"
+                            visible: pageModel.runArea === "done"
+                            text: pageModel.runAgainText
+                            onClicked: pageModel.runAgain()
+                        }
+                        // Failed: the message as it came, and Try again.
+                        Rectangle {
+                            Layout.fillWidth: true
+                            visible: pageModel.runArea === "failed"
+                            implicitHeight: failure.implicitHeight + 28
+                            radius: 13
+                            color: ToolLook.failureFill
+                            RowLayout {
+                                id: failure
+                                x: 14
+                                y: 14
+                                width: parent.width - 28
+                                spacing: 10
+                                Symbol {
+                                    Layout.alignment: Qt.AlignTop
+                                    name: "exclamationmark.triangle.fill"
+                                    size: 14
+                                    color: ToolLook.orange
+                                }
+                                Text {
+                                    objectName: "failureMessage"
+                                    Layout.fillWidth: true
+                                    text: pageModel.failureMessage
+                                    textFormat: Text.PlainText
+                                    wrapMode: Text.Wrap
+                                    font.family: Look.fontFamily
+                                    font.pixelSize: 13
+                                    color: Color.ink
+                                }
+                            }
+                        }
+                        Button {
+                            objectName: "tryAgainButton"
+                            visible: pageModel.runArea === "failed"
+                            text: ToolTexts.tryAgain
+                            onClicked: pageModel.tryAgain()
+                        }
+                        Button {
+                            objectName: "runNextButton"
+                            visible: pageModel.runNextShown
+                            text: pageModel.runNextText
+                            onClicked: pageModel.runNextBatch()
+                        }
                     }
                 }
-            }
-
-            // Next steps.
-            Card {
-                objectName: "nextSteps"
-                Layout.columnSpan: columns.columns
-                Layout.fillWidth: true
-                ColumnLayout {
-                    width: parent.width
-                    spacing: 6
-                    Text {
-                        text: model.nextStepsHeading
-                        textFormat: Text.PlainText
-                        font.family: Look.fontFamily
-                        font.pixelSize: Look.size.body
-                        font.weight: Font.DemiBold
-                        color: Color.ink
-                    }
-                    Flow {
-                        Layout.fillWidth: true
-                        spacing: 8
-                        Repeater {
-                            model: view.page.nextStepRows
-                            delegate: Button {
-                                // The last tool of the path; the window makes a new page for another tool.
-    property string slug: AppModel.path.length > 0 ? AppModel.path[AppModel.path.length - 1].slug : ""
-                                required property string title
-                                required property string why
-                                objectName: "nextStep-" + slug
-                                text: title
-                                ToolTip.visible: hovered && why.length > 0
-                                ToolTip.text: why
-                                onClicked: view.page.continueWith(slug)
+                EarlierRuns {
+                    objectName: "earlierRunsBelow"
+                    Layout.fillWidth: true
+                    page: view.page
+                    visible: !pageModel.twoColumns && pageModel.earlierCount > 0
+                }
+                // Next steps.
+                Card {
+                    objectName: "nextSteps"
+                    Layout.fillWidth: true
+                    Layout.alignment: Qt.AlignTop
+                    visible: nextRows.count > 0
+                    ColumnLayout {
+                        width: parent.width
+                        spacing: 6
+                        Text {
+                            text: pageModel.nextStepsHeading
+                            textFormat: Text.PlainText
+                            font.family: Look.fontFamily
+                            font.pixelSize: Look.size.body
+                            font.weight: Font.DemiBold
+                            color: Color.ink
+                        }
+                        Flow {
+                            Layout.fillWidth: true
+                            spacing: 8
+                            Repeater {
+                                id: nextRows
+                                model: view.page.nextStepRows
+                                delegate: Button {
+                                    required property string slug
+                                    required property string title
+                                    required property string why
+                                    objectName: "nextStep-" + slug
+                                    text: title
+                                    ToolTip.visible: hovered && why.length > 0
+                                    ToolTip.text: why
+                                    onClicked: view.page.continueWith(slug)
+                                }
                             }
                         }
                     }
@@ -594,6 +776,69 @@ Item {
                     onTextEdited: view.page.setValue(plain.key, text)
                 }
             }
+        }
+    }
+
+    // Earlier runs of this tool, the shown one left out. The page places it under the
+    // files in two columns and under the options in one.
+    component EarlierRuns: Card {
+        id: earlierCard
+        required property ToolPageModel page
+        RowLayout {
+            width: parent.width
+            Text {
+                Layout.fillWidth: true
+                text: ToolTexts.earlierRuns.toUpperCase()
+                textFormat: Text.PlainText
+                font.family: Look.fontFamily
+                font.pixelSize: 11
+                font.weight: Font.Bold
+                font.letterSpacing: 0.9
+                color: Color.inkFaint
+            }
+            Button {
+                objectName: "clearEarlier"
+                visible: earlierCard.page.earlierHasFinished
+                flat: true
+                text: ToolTexts.clear
+                Accessible.name: text
+                contentItem: Text {
+                    text: ToolTexts.clear
+                    textFormat: Text.PlainText
+                    font.family: Look.fontFamily
+                    font.pixelSize: 12
+                    color: Color.brand
+                }
+                background: null
+                onClicked: earlierCard.page.clearFinished()
+            }
+        }
+        Repeater {
+            model: earlierCard.page.toolJobs
+            delegate: JobRow {
+                required property var model
+                width: parent ? parent.width : 0
+                job: model
+                actions: earlierCard.page
+                visible: earlierCard.page.earlierShown.indexOf(String(model.jobId)) >= 0
+            }
+        }
+        Button {
+            objectName: "seeAllInRecent"
+            visible: earlierCard.page.earlierLeadsToRecent
+            flat: true
+            text: ToolTexts.seeAllInRecent(earlierCard.page.earlierCount)
+            Accessible.name: text
+            contentItem: Text {
+                text: ToolTexts.seeAllInRecent(earlierCard.page.earlierCount) + "  " + Look.glyph("arrow.right")
+                textFormat: Text.PlainText
+                font.family: Look.fontFamily
+                font.pixelSize: 13
+                font.weight: Font.Medium
+                color: Color.brand
+            }
+            background: null
+            onClicked: earlierCard.page.seeAllInRecent()
         }
     }
 

@@ -49,8 +49,9 @@ void InputListModel::statusesChanged()
 {
     if (m_files.isEmpty())
         return;
-    Q_EMIT dataChanged(index(0), index(int(m_files.size() - 1)),
-                       { StatusRole, ProgressRole, UploadingRole, BeforeRole, AfterRole, FractionRole });
+    Q_EMIT dataChanged(
+        index(0), index(int(m_files.size() - 1)),
+        { StatusRole, ProgressRole, UploadingRole, BeforeRole, AfterRole, FractionRole, StatusTextRole, PercentRole });
 }
 
 void InputListModel::pageCountArrived(const QUrl &url)
@@ -96,6 +97,10 @@ QVariant InputListModel::data(const QModelIndex &index, int role) const
         return ToolPageRules::sizeAfterText(status);
     case FractionRole:
         return ToolPageRules::doneFraction(status);
+    case StatusTextRole:
+        return ToolPageRules::fileStatusText(status);
+    case PercentRole:
+        return ToolPageRules::filePercentText(status);
     default:
         break;
     }
@@ -113,5 +118,7 @@ QHash<int, QByteArray> InputListModel::roleNames() const
              { UploadingRole, "uploading" },
              { BeforeRole, "before" },
              { AfterRole, "after" },
-             { FractionRole, "fraction" } };
+             { FractionRole, "fraction" },
+             { StatusTextRole, "statusText" },
+             { PercentRole, "percent" } };
 }

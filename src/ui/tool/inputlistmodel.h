@@ -31,6 +31,8 @@ public:
         BeforeRole, // done: formatted size, empty when not known
         AfterRole,
         FractionRole, // done: the share of the bar
+        StatusTextRole, // the first line of the status column
+        PercentRole, // working: "45%", empty while the progress is not known
     };
 
     using StatusOf = std::function<ToolPageRules::FileStatus(const QUrl &)>;

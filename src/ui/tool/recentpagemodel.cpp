@@ -2,6 +2,7 @@
 
 #include "appmodel.h"
 #include "config.h"
+#include "fileopener.h"
 #include "runner.h"
 #include "toolpagerules.h"
 
@@ -65,4 +66,27 @@ void RecentPageModel::openTool(const QString &slug)
         return;
     m_model->setPath({ *tool });
     m_model->fillInputsFromDeck(*tool);
+}
+
+void RecentPageModel::cancelJob(const QString &id)
+{
+    const QUuid job(id);
+    if (!job.isNull())
+        m_model->runner().cancel(job);
+}
+
+QVariant RecentPageModel::toolOf(const QString &slug) const
+{
+    const std::optional<Tool> tool = m_model->tool(slug);
+    return tool ? AppModel::toolForViews(*tool) : QVariant();
+}
+
+void RecentPageModel::openResult(const QUrl &file)
+{
+    FileOpener::shared().open(file);
+}
+
+void RecentPageModel::revealResult(const QUrl &file)
+{
+    FileOpener::shared().reveal(file);
 }

@@ -4,6 +4,7 @@
 
 #include <QDateTime>
 #include <QObject>
+#include <QUrl>
 #include <QVariantList>
 #include <QtQml/qqmlregistration.h>
 
@@ -41,6 +42,13 @@ public:
     Q_INVOKABLE void clearHistory();
     // A card's header: the tool's page, with the deck's files when it holds none yet.
     Q_INVOKABLE void openTool(const QString &slug);
+    // A run's row: "Cancel" while it goes on, "Open" and "Show in Finder" on a result.
+    Q_INVOKABLE void cancelJob(const QString &id);
+    // The tool of a card's header as the views' tool object; null when the catalogue
+    // no longer holds it.
+    Q_INVOKABLE QVariant toolOf(const QString &slug) const;
+    Q_INVOKABLE void openResult(const QUrl &file);
+    Q_INVOKABLE void revealResult(const QUrl &file);
 
 Q_SIGNALS:
     void changed();

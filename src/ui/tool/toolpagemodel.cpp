@@ -1,6 +1,7 @@
 #include "toolpagemodel.h"
 
 #include "appmodel.h"
+#include "filekinds.h"
 #include "fileopener.h"
 #include "files.h"
 #include "optionrules.h"
@@ -318,11 +319,18 @@ void ToolPageModel::refreshDerived(bool inputsToo)
         : ToolPageRules::DoneTexts();
     next.failureMessage = job && job->state.kind == Runner::State::Case::failed ? job->state.message : QString();
     next.waiting = int(m_model->runner().waiting().value(tool.slug).size());
+    next.runNextShown = ToolPageRules::runNextShown(next.area, next.waiting, isJoinTool(tool));
+    next.runNextText = ToolPageRules::runNextText(next.waiting, m_model->runner().perRunLimit(tool));
+    next.overLimitText
+        = next.waiting > 0 ? batchNotice(tool, m_model->runner().perRunLimit(tool), next.waiting) : QString();
     next.nextStepsHeading = ToolPageRules::nextStepsHeading(job && job->state.kind == Runner::State::Case::done);
     const QList<Runner::Job> earlier = ToolPageRules::earlierRuns(m_model->runner().jobsForTool(tool.slug), m_shownJob);
     next.earlier = int(earlier.size());
     next.earlierFinished
         = std::any_of(earlier.cbegin(), earlier.cend(), [](const Runner::Job &run) { return run.state.isFinished(); });
+    next.earlierShown.clear();
+    for (const Runner::Job &run : earlier.mid(0, ToolPageRules::earlierRowsShown(earlier.size())))
+        next.earlierShown.append(run.id.toString());
 
     // What reads the files (sizes, pages, suggestions for them) waits for a change of
     // the files or of what the run made, not for each progress report.
@@ -345,7 +353,9 @@ void ToolPageModel::refreshDerived(bool inputsToo)
             }
             next.sizeText = ToolPageRules::sizeText(bytes, pages);
         }
+        next.addShown = files.size() < tool.maxFiles && next.waiting == 0;
         next.hintText = ToolPageRules::hintText(m_model->orderMatters(tool), files.size());
+        next.canMove = m_model->orderMatters(tool) && files.size() >= 2;
         next.dropZoneText = ToolPageRules::dropZoneText(tool, files.size());
         const QList<QUrl> outputs = shownOutputs();
         next.nextSteps = ToolPageRules::nextSteps(
@@ -422,6 +432,58 @@ void ToolPageModel::openEditor()
 {
     if (m_tool && m_model->openEditor)
         m_model->openEditor(*m_tool, inputFiles());
+}
+
+QString ToolPageModel::inputArea() const
+{
+    if (!m_tool)
+        return QString();
+    switch (ToolPageRules::inputArea(*m_tool)) {
+    case ToolPageRules::InputArea::editorCard:
+        return QStringLiteral("editorCard");
+    case ToolPageRules::InputArea::nothingToAdd:
+        return QStringLiteral("nothingToAdd");
+    case ToolPageRules::InputArea::fileList:
+        break;
+    }
+    return QStringLiteral("fileList");
+}
+
+void ToolPageModel::chooseFiles()
+{
+    if (m_tool)
+        m_model->chooseForTool(*m_tool);
+}
+
+void ToolPageModel::moveInput(int row, int step)
+{
+    m_model->moveInDeck(row, row + step);
+}
+
+void ToolPageModel::removeInput(const QUrl &file)
+{
+    if (!m_tool)
+        return;
+    m_model->runner().remove(file, m_tool->slug);
+    m_model->runner().refill(*m_tool);
+}
+
+void ToolPageModel::clearFinished()
+{
+    m_model->runner().clearFinished();
+}
+
+void ToolPageModel::seeAllInRecent()
+{
+    m_model->setPath({});
+    m_model->setSection(AppModel::Section::recent);
+}
+
+void ToolPageModel::cancelJob(const QString &id)
+{
+    const QUuid job(id);
+    if (!job.isNull())
+        m_model->runner().cancel(job);
 }
 
 void ToolPageModel::openResult(const QUrl &file)

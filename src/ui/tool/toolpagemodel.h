@@ -47,6 +47,8 @@ class ToolPageModel : public QObject {
     Q_PROPERTY(QString estimateCaption READ estimateCaption NOTIFY estimateChanged)
     Q_PROPERTY(QString runArea READ runAreaText NOTIFY derivedChanged)
     Q_PROPERTY(QString runButtonText READ runButtonText NOTIFY derivedChanged)
+    Q_PROPERTY(QString editorButtonText READ editorButtonText NOTIFY toolChanged)
+    Q_PROPERTY(QString runAgainText READ runAgainText NOTIFY toolChanged)
     Q_PROPERTY(bool runDisabled READ runDisabled NOTIFY derivedChanged)
     Q_PROPERTY(QString readyNotice READ readyNotice NOTIFY derivedChanged)
     Q_PROPERTY(bool formEnabled READ formEnabled NOTIFY derivedChanged)
@@ -59,9 +61,22 @@ class ToolPageModel : public QObject {
     // The files the shown run made, once it is done.
     Q_PROPERTY(QList<QUrl> results READ shownOutputs NOTIFY derivedChanged)
     Q_PROPERTY(int waitingCount READ waitingCount NOTIFY derivedChanged)
+    // The done summary's button that runs the files waiting beyond the per-run limit.
+    Q_PROPERTY(bool runNextShown READ runNextShown NOTIFY derivedChanged)
+    // Over the file rows while files wait beyond the per-run limit; empty otherwise.
+    Q_PROPERTY(QString overLimitText READ overLimitText NOTIFY derivedChanged)
+    Q_PROPERTY(QString runNextText READ runNextText NOTIFY derivedChanged)
+    // The add button: while the tool takes more files and none wait for a later run.
+    Q_PROPERTY(bool addShown READ addShown NOTIFY derivedChanged)
+    Q_PROPERTY(QString acceptedText READ acceptedText NOTIFY toolChanged)
+    // The first card: "fileList", "editorCard" (an editor or AI tool that takes no
+    // files) or "nothingToAdd".
+    Q_PROPERTY(QString inputArea READ inputArea NOTIFY toolChanged)
     Q_PROPERTY(QString countText READ countText NOTIFY derivedChanged)
     Q_PROPERTY(QString sizeText READ sizeText NOTIFY derivedChanged)
     Q_PROPERTY(QString hintText READ hintText NOTIFY derivedChanged)
+    // The rows show their places and move: the tool's result follows their order.
+    Q_PROPERTY(bool canMove READ canMove NOTIFY derivedChanged)
     Q_PROPERTY(QString dropZoneText READ dropZoneText NOTIFY derivedChanged)
     Q_PROPERTY(QString nextStepsHeading READ nextStepsHeading NOTIFY derivedChanged)
     Q_PROPERTY(NextStepListModel *nextStepRows READ nextStepRows CONSTANT)
@@ -70,6 +85,8 @@ class ToolPageModel : public QObject {
     Q_PROPERTY(int earlierCount READ earlierCount NOTIFY derivedChanged)
     Q_PROPERTY(bool earlierLeadsToRecent READ earlierLeadsToRecent NOTIFY derivedChanged)
     Q_PROPERTY(bool earlierHasFinished READ earlierHasFinished NOTIFY derivedChanged)
+    // The ids of the runs the earlier-runs card lists (the first four of five or more).
+    Q_PROPERTY(QStringList earlierShown READ earlierShown NOTIFY derivedChanged)
 
 public:
     // The page of QML, on the shared model and page counts.
@@ -119,6 +136,8 @@ public:
     ToolPageRules::RunArea runArea() const { return m_derived.area; }
     QString runAreaText() const { return ToolPageRules::runAreaName(m_derived.area); }
     QString runButtonText() const { return m_derived.runButtonText; }
+    QString runAgainText() const { return m_tool ? ToolPageRules::runAgainText(*m_tool) : QString(); }
+    QString editorButtonText() const { return m_tool ? ToolPageRules::editorButtonText(*m_tool) : QString(); }
     bool runDisabled() const { return m_derived.runDisabled; }
     QString readyNotice() const { return m_derived.readyNotice; }
     bool formEnabled() const { return m_derived.formEnabled; }
@@ -129,9 +148,16 @@ public:
     QString doneSubtitle() const { return m_derived.done.subtitle; }
     QString failureMessage() const { return m_derived.failureMessage; }
     int waitingCount() const { return m_derived.waiting; }
+    bool runNextShown() const { return m_derived.runNextShown; }
+    QString overLimitText() const { return m_derived.overLimitText; }
+    QString runNextText() const { return m_derived.runNextText; }
+    bool addShown() const { return m_derived.addShown; }
+    QString inputArea() const;
+    QString acceptedText() const { return m_tool ? ToolPageRules::acceptedText(m_tool->accept) : QString(); }
     QString countText() const { return m_derived.countText; }
     QString sizeText() const { return m_derived.sizeText; }
     QString hintText() const { return m_derived.hintText; }
+    bool canMove() const { return m_derived.canMove; }
     QString dropZoneText() const { return m_derived.dropZoneText; }
     QString nextStepsHeading() const { return m_derived.nextStepsHeading; }
     QStringList nextStepSlugs() const;
@@ -140,6 +166,7 @@ public:
     int earlierCount() const { return m_derived.earlier; }
     bool earlierLeadsToRecent() const { return ToolPageRules::earlierLeadsToRecent(m_derived.earlier); }
     bool earlierHasFinished() const { return m_derived.earlierFinished; }
+    QStringList earlierShown() const { return m_derived.earlierShown; }
     const QList<ToolPageRules::NextStep> &nextSteps() const { return m_derived.nextSteps; }
     bool runsHere() const;
     bool runsOnServer(const Runner::Job &job) const;
@@ -152,6 +179,18 @@ public:
     Q_INVOKABLE void tryAgain();
     Q_INVOKABLE void continueWith(const QString &slug);
     Q_INVOKABLE void openEditor();
+    // The add button: the file dialog for the tool's files; what the user picks joins
+    // the inputs as a drop would.
+    Q_INVOKABLE void chooseFiles();
+    // An input row's menu: one place up (-1) or down (+1); removing a file lets a waiting
+    // one take its place.
+    Q_INVOKABLE void moveInput(int row, int step);
+    Q_INVOKABLE void removeInput(const QUrl &file);
+    // "Cancel" on one of the tool's earlier runs (the shown run has its own).
+    Q_INVOKABLE void cancelJob(const QString &id);
+    // The earlier-runs card's "Clear" and its way to the Recent page.
+    Q_INVOKABLE void clearFinished();
+    Q_INVOKABLE void seeAllInRecent();
     // A result's "Open" (the file opener: anything that would run is only shown) and
     // "Show in Finder".
     Q_INVOKABLE void openResult(const QUrl &file);
@@ -182,14 +221,20 @@ private:
         ToolPageRules::DoneTexts done;
         QString failureMessage;
         int waiting = 0;
+        bool runNextShown = false;
+        QString overLimitText;
+        QString runNextText;
+        bool addShown = false;
         QString countText;
         QString sizeText;
         QString hintText;
+        bool canMove = false;
         QString dropZoneText;
         QString nextStepsHeading;
         QList<ToolPageRules::NextStep> nextSteps;
         int earlier = 0;
         bool earlierFinished = false;
+        QStringList earlierShown;
         bool operator==(const Derived &) const = default;
     };
 

@@ -1,8 +1,10 @@
 #include "toolpagerules.h"
 
+#include "filekinds.h"
 #include "files.h"
 #include "suggestions.h"
 #include "texts.h"
+#include "valuetexts.h"
 
 #include <QFileInfo>
 
@@ -219,6 +221,30 @@ QString sizeAfterText(const FileStatus &status)
     return status.after ? byteCountText(*status.after) : QString();
 }
 
+QString fileStatusText(const FileStatus &status)
+{
+    switch (status.kind) {
+    case FileStatus::Case::working:
+        return status.uploading ? Texts::tr("Uploading…") : Texts::tr("Working…");
+    case FileStatus::Case::done:
+        if (status.before && status.after)
+            return Texts::tr("%1 →").arg(byteCountText(*status.before));
+        return Texts::tr("Done");
+    case FileStatus::Case::ready:
+        return Texts::tr("Ready");
+    case FileStatus::Case::failed:
+        break;
+    }
+    return Texts::tr("Didn't work");
+}
+
+QString filePercentText(const FileStatus &status)
+{
+    if (status.kind != FileStatus::Case::working || !(status.progress >= 0))
+        return QString();
+    return percentText(std::max(status.progress, 0.02));
+}
+
 FileStatus fileStatus(const QUrl &url, const std::optional<Runner::Job> &job, bool runsOnServer)
 {
     if (!job)
@@ -317,6 +343,53 @@ qsizetype earlierRowsShown(qsizetype earlier)
 bool earlierLeadsToRecent(qsizetype earlier)
 {
     return earlier >= 5;
+}
+
+QString jobRowTitle(const QList<QUrl> &inputs)
+{
+    if (inputs.size() == 1)
+        return inputs.constFirst().fileName();
+    return Texts::tr("%1 files").arg(inputs.size());
+}
+
+QString jobProgressText(Runner::State::Case state, double progress, bool onServer)
+{
+    switch (state) {
+    case Runner::State::Case::uploading: {
+        // The number is cut, not rounded; in this label a blank stands before the sign.
+        const QString number = percentText(progress).chopped(1);
+        return onServer ? Texts::tr("This Mac couldn't do it: sending it to our server… %1 %").arg(number)
+                        : Texts::tr("Uploading… %1 %").arg(number);
+    }
+    case Runner::State::Case::working:
+        return Texts::tr("Working…");
+    case Runner::State::Case::done:
+    case Runner::State::Case::failed:
+        break;
+    }
+    return QString();
+}
+
+bool jobProgressIndeterminate(Runner::State::Case state, double progress)
+{
+    return state == Runner::State::Case::working && !(progress > 0.01);
+}
+
+QString jobDoneNote(qsizetype outputs, qint64 kept)
+{
+    if (outputs > 0)
+        return QString();
+    return kept >= 1 ? Texts::tr("Already as small as it gets: left as it was.") : Texts::tr("No new file.");
+}
+
+bool runNextShown(RunArea area, qsizetype waiting, bool joinTool)
+{
+    return area == RunArea::done && waiting > 0 && !joinTool;
+}
+
+QString runNextText(qsizetype waiting, qint64 perRunLimit)
+{
+    return runNextLabel(std::min<qint64>(waiting, std::max<qint64>(perRunLimit, 1)));
 }
 
 QList<NextStep> nextSteps(const Tool &tool, const QList<QUrl> &files,

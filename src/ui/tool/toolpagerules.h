@@ -86,6 +86,12 @@ double doneFraction(const FileStatus &status);
 // The formatted sizes of a done row; empty when not known.
 QString sizeBeforeText(const FileStatus &status);
 QString sizeAfterText(const FileStatus &status);
+// The first line of a row's status column: "Uploading…", "Working…", "2.6 MB →" before
+// the result's size, "Done", "Ready" or "Didn't work".
+QString fileStatusText(const FileStatus &status);
+// A working row's percentage, never below 2%; empty while the progress is not known
+// and in every other status.
+QString filePercentText(const FileStatus &status);
 // The status of one input in the shown run; sizes are read from the files.
 FileStatus fileStatus(const QUrl &url, const std::optional<Runner::Job> &job, bool runsOnServer);
 
@@ -105,6 +111,26 @@ QList<Runner::Job> earlierRuns(const QList<Runner::Job> &jobsForTool, const std:
 // How many rows the earlier-runs card shows and whether it leads to the Recent page.
 qsizetype earlierRowsShown(qsizetype earlier);
 bool earlierLeadsToRecent(qsizetype earlier);
+
+// -- the job row
+
+// One input's name, else "3 files" (also "0 files").
+QString jobRowTitle(const QList<QUrl> &inputs);
+// The label under a run's bar: "Uploading… 45 %", or, for a run handed to the service
+// after this machine could not do it, "This Mac couldn't do it: sending it to our
+// server… 45 %"; "Working…" while it works; empty once it is finished.
+QString jobProgressText(Runner::State::Case state, double progress, bool onServer);
+// A working run whose progress is not known yet shows a bar without an end.
+bool jobProgressIndeterminate(Runner::State::Case state, double progress);
+// The note of a done run without result files; empty when it made some.
+QString jobDoneNote(qsizetype outputs, qint64 kept);
+
+// -- the run-next button of the done summary
+
+// Shown under a done run while files of a tool that does each file on its own wait.
+bool runNextShown(RunArea area, qsizetype waiting, bool joinTool);
+// "Run the next 10" for as many as the next run takes, "Run the last one" for one.
+QString runNextText(qsizetype waiting, qint64 perRunLimit);
 
 // -- next steps
 

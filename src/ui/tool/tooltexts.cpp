@@ -1,7 +1,8 @@
 #include "tooltexts.h"
 
-#include "filekinds.h"
+#include "files.h"
 #include "texts.h"
+#include "toolpagerules.h"
 
 QString ToolTexts::cancel() const
 {
@@ -21,11 +22,6 @@ QString ToolTexts::showInFinder() const
 QString ToolTexts::tryAgain() const
 {
     return Texts::tr("Try again");
-}
-
-QString ToolTexts::runAgain() const
-{
-    return Texts::tr("Run again");
 }
 
 QString ToolTexts::recent() const
@@ -53,7 +49,92 @@ QString ToolTexts::toolsUsedLately() const
     return Texts::tr("Tools you used lately");
 }
 
-QString ToolTexts::runNext(int waiting) const
+QString ToolTexts::remove() const
 {
-    return runNextLabel(waiting);
+    return Texts::tr("Remove");
+}
+
+QString ToolTexts::moveUp() const
+{
+    return Texts::tr("Move Up");
+}
+
+QString ToolTexts::moveDown() const
+{
+    return Texts::tr("Move Down");
+}
+
+QString ToolTexts::earlierRuns() const
+{
+    return Texts::tr("Earlier runs");
+}
+
+QString ToolTexts::clear() const
+{
+    return Texts::tr("Clear");
+}
+
+QString ToolTexts::nothingToAdd() const
+{
+    return Texts::tr("Nothing to add");
+}
+
+QString ToolTexts::nothingToAddBody() const
+{
+    return Texts::tr("This tool makes a new file from the settings on the right.");
+}
+
+QString ToolTexts::visualEditor() const
+{
+    return Texts::tr("Visual editor");
+}
+
+QString ToolTexts::visualEditorBody() const
+{
+    return Texts::tr("Fill it in and preview it as you go. Saved files go to Downloads.");
+}
+
+QString ToolTexts::seeAllInRecent(int count) const
+{
+    return Texts::tr("See all %1 in Recent").arg(count);
+}
+
+namespace {
+
+Runner::State::Case stateCase(const QString &state)
+{
+    if (state == QLatin1String("uploading"))
+        return Runner::State::Case::uploading;
+    if (state == QLatin1String("working"))
+        return Runner::State::Case::working;
+    if (state == QLatin1String("done"))
+        return Runner::State::Case::done;
+    return Runner::State::Case::failed;
+}
+
+}
+
+QString ToolTexts::jobTitle(const QList<QUrl> &inputs) const
+{
+    return ToolPageRules::jobRowTitle(inputs);
+}
+
+QString ToolTexts::jobProgress(const QString &state, double progress, bool onServer) const
+{
+    return ToolPageRules::jobProgressText(stateCase(state), progress, onServer);
+}
+
+bool ToolTexts::jobIndeterminate(const QString &state, double progress) const
+{
+    return ToolPageRules::jobProgressIndeterminate(stateCase(state), progress);
+}
+
+QString ToolTexts::jobDoneNote(int outputs, int kept) const
+{
+    return ToolPageRules::jobDoneNote(outputs, kept);
+}
+
+QString ToolTexts::sizeOf(const QUrl &file) const
+{
+    return byteCountText(fileSize(file));
 }

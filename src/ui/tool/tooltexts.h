@@ -1,7 +1,9 @@
 #pragma once
 
+#include <QList>
 #include <QObject>
 #include <QString>
+#include <QUrl>
 #include <QtQml/qqmlregistration.h>
 
 class QJSEngine;
@@ -17,12 +19,20 @@ class ToolTexts : public QObject {
     Q_PROPERTY(QString open READ open CONSTANT)
     Q_PROPERTY(QString showInFinder READ showInFinder CONSTANT)
     Q_PROPERTY(QString tryAgain READ tryAgain CONSTANT)
-    Q_PROPERTY(QString runAgain READ runAgain CONSTANT)
     Q_PROPERTY(QString recent READ recent CONSTANT)
     Q_PROPERTY(QString clearHistory READ clearHistory CONSTANT)
     Q_PROPERTY(QString nothingRunYet READ nothingRunYet CONSTANT)
     Q_PROPERTY(QString runsShowUpHere READ runsShowUpHere CONSTANT)
     Q_PROPERTY(QString toolsUsedLately READ toolsUsedLately CONSTANT)
+    Q_PROPERTY(QString remove READ remove CONSTANT)
+    Q_PROPERTY(QString moveUp READ moveUp CONSTANT)
+    Q_PROPERTY(QString moveDown READ moveDown CONSTANT)
+    Q_PROPERTY(QString earlierRuns READ earlierRuns CONSTANT)
+    Q_PROPERTY(QString clear READ clear CONSTANT)
+    Q_PROPERTY(QString nothingToAdd READ nothingToAdd CONSTANT)
+    Q_PROPERTY(QString nothingToAddBody READ nothingToAddBody CONSTANT)
+    Q_PROPERTY(QString visualEditor READ visualEditor CONSTANT)
+    Q_PROPERTY(QString visualEditorBody READ visualEditorBody CONSTANT)
 
 public:
     using QObject::QObject;
@@ -32,12 +42,28 @@ public:
     QString open() const;
     QString showInFinder() const;
     QString tryAgain() const;
-    QString runAgain() const;
     QString recent() const;
     QString clearHistory() const;
     QString nothingRunYet() const;
     QString runsShowUpHere() const;
     QString toolsUsedLately() const;
-    // The button that runs the files waiting beyond the per-run limit.
-    Q_INVOKABLE QString runNext(int waiting) const;
+    QString remove() const;
+    QString moveUp() const;
+    QString moveDown() const;
+    QString earlierRuns() const;
+    QString clear() const;
+    QString nothingToAdd() const;
+    QString nothingToAddBody() const;
+    QString visualEditor() const;
+    QString visualEditorBody() const;
+    // "See all 7 in Recent".
+    Q_INVOKABLE QString seeAllInRecent(int count) const;
+
+    // A run's row, from the runner's roles: its title, the label under its bar, whether
+    // the bar has no end yet, the note of a run that made no file, and a result's size.
+    Q_INVOKABLE QString jobTitle(const QList<QUrl> &inputs) const;
+    Q_INVOKABLE QString jobProgress(const QString &state, double progress, bool onServer) const;
+    Q_INVOKABLE bool jobIndeterminate(const QString &state, double progress) const;
+    Q_INVOKABLE QString jobDoneNote(int outputs, int kept) const;
+    Q_INVOKABLE QString sizeOf(const QUrl &file) const;
 };

@@ -11,6 +11,7 @@ using namespace ToolPageRules;
 Q_DECLARE_METATYPE(std::optional<Runner::State::Case>)
 Q_DECLARE_METATYPE(Runner::State)
 Q_DECLARE_METATYPE(FileStatus)
+Q_DECLARE_METATYPE(Runner::State::Case)
 
 namespace {
 
@@ -357,6 +358,125 @@ private Q_SLOTS:
         QCOMPARE(doneFraction(status), fraction);
         QCOMPARE(sizeBeforeText(status), before);
         QCOMPARE(sizeAfterText(status), after);
+    }
+
+    // The first line of a row's status column and its percentage.
+    void statusColumn_data()
+    {
+        QTest::addColumn<FileStatus>("status");
+        QTest::addColumn<QString>("line");
+        QTest::addColumn<QString>("percent");
+        using C = FileStatus::Case;
+        QTest::newRow("working at 0") << FileStatus { C::working, 0, false } << "Working…"
+                                      << "2%";
+        QTest::newRow("working at 0.456") << FileStatus { C::working, 0.456, false } << "Working…"
+                                          << "45%";
+        QTest::newRow("working at 1") << FileStatus { C::working, 1, false } << "Working…"
+                                      << "100%";
+        QTest::newRow("not known") << FileStatus { C::working, -1, false } << "Working…"
+                                   << "";
+        QTest::newRow("uploading") << FileStatus { C::working, 0.2, true } << "Uploading…"
+                                   << "20%";
+        QTest::newRow("done with sizes") << FileStatus { C::done, 0, false, 1000, 250 } << "1 KB →"
+                                         << "";
+        QTest::newRow("done without sizes") << FileStatus { C::done, 0, false, std::nullopt, 250 } << "Done"
+                                            << "";
+        QTest::newRow("ready") << FileStatus { C::ready } << "Ready"
+                               << "";
+        QTest::newRow("failed") << FileStatus { C::failed } << "Didn't work"
+                                << "";
+    }
+
+    void statusColumn()
+    {
+        QFETCH(FileStatus, status);
+        QFETCH(QString, line);
+        QFETCH(QString, percent);
+        QCOMPARE(fileStatusText(status), line);
+        QCOMPARE(filePercentText(status), percent);
+    }
+
+    void jobRow_data()
+    {
+        QTest::addColumn<int>("inputs");
+        QTest::addColumn<Runner::State::Case>("state");
+        QTest::addColumn<double>("progress");
+        QTest::addColumn<bool>("onServer");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("label");
+        QTest::addColumn<bool>("indeterminate");
+        using C = Runner::State::Case;
+        QTest::newRow("one input uploading") << 1 << C::uploading << 0.456 << false << "In 1.pdf"
+                                             << "Uploading… 45 %" << false;
+        QTest::newRow("sent on to the server") << 3 << C::uploading << 0.456 << true << "3 files"
+                                               << "This Mac couldn't do it: sending it to our server… 45 %" << false;
+        QTest::newRow("working at 0.01") << 0 << C::working << 0.01 << false << "0 files"
+                                         << "Working…" << true;
+        QTest::newRow("working at 0.02") << 2 << C::working << 0.02 << false << "2 files"
+                                         << "Working…" << false;
+        QTest::newRow("done") << 1 << C::done << 0.0 << false << "In 1.pdf"
+                              << "" << false;
+        QTest::newRow("failed") << 1 << C::failed << 0.0 << false << "In 1.pdf"
+                                << "" << false;
+    }
+
+    void jobRow()
+    {
+        QFETCH(int, inputs);
+        QFETCH(Runner::State::Case, state);
+        QFETCH(double, progress);
+        QFETCH(bool, onServer);
+        QList<QUrl> files;
+        for (int i = 1; i <= inputs; ++i)
+            files.append(QUrl::fromLocalFile(QStringLiteral("/tmp/In %1.pdf").arg(i)));
+        QTEST(jobRowTitle(files), "title");
+        QTEST(jobProgressText(state, progress, onServer), "label");
+        QTEST(jobProgressIndeterminate(state, progress), "indeterminate");
+    }
+
+    void jobDoneNote_data()
+    {
+        QTest::addColumn<int>("outputs");
+        QTest::addColumn<int>("kept");
+        QTest::addColumn<QString>("note");
+        QTest::newRow("kept 2") << 0 << 2 << "Already as small as it gets: left as it was.";
+        QTest::newRow("nothing") << 0 << 0 << "No new file.";
+        QTest::newRow("results") << 2 << 1 << "";
+    }
+
+    void jobDoneNote()
+    {
+        QFETCH(int, outputs);
+        QFETCH(int, kept);
+        QTEST(ToolPageRules::jobDoneNote(outputs, kept), "note");
+    }
+
+    void runNext_data()
+    {
+        QTest::addColumn<int>("area");
+        QTest::addColumn<int>("waiting");
+        QTest::addColumn<bool>("join");
+        QTest::addColumn<qint64>("limit");
+        QTest::addColumn<bool>("shown");
+        QTest::addColumn<QString>("text");
+        const int done = int(RunArea::done);
+        QTest::newRow("five wait, three a run") << done << 5 << false << qint64(3) << true << "Run the next 3";
+        QTest::newRow("two wait, three a run") << done << 2 << false << qint64(3) << true << "Run the next 2";
+        QTest::newRow("one waits") << done << 1 << false << qint64(3) << true << "Run the last one";
+        QTest::newRow("one file a run") << done << 3 << false << qint64(1) << true << "Run the last one";
+        QTest::newRow("a join tool") << done << 3 << true << qint64(10) << false << "Run the next 3";
+        QTest::newRow("nothing waits") << done << 0 << false << qint64(10) << false << "Run the next 0";
+        QTest::newRow("before the run") << int(RunArea::ready) << 3 << false << qint64(10) << false << "Run the next 3";
+    }
+
+    void runNext()
+    {
+        QFETCH(int, area);
+        QFETCH(int, waiting);
+        QFETCH(bool, join);
+        QFETCH(qint64, limit);
+        QTEST(runNextShown(RunArea(area), waiting, join), "shown");
+        QTEST(runNextText(waiting, limit), "text");
     }
 
     void inputArea_data()

@@ -1,12 +1,13 @@
-#include "alarm.h"
 #include "appmodel.h"
 #include "awaitcoro.h"
 #include "deckmodel.h"
 #include "desktopappearance.h"
 #include "devservice.h"
+#include "filedialog.h"
 #include "fileopener.h"
 #include "pagecounts.h"
 #include "palette.h"
+#include "runbarfakes.h"
 #include "runner.h"
 #include "secretstore.h"
 #include "servicefixture.h"
@@ -17,6 +18,7 @@
 #include "testdrops.h"
 #include "testenv.h"
 #include "updater.h"
+#include "workspace.h"
 
 #include <QGuiApplication>
 #include <QQmlContext>
@@ -27,6 +29,7 @@
 #include <chrono>
 #include <memory>
 #include <optional>
+#include <utility>
 
 Q_IMPORT_QML_PLUGIN(Lumaro_AppPlugin)
 Q_IMPORT_QML_PLUGIN(Lumaro_ShellPlugin)
@@ -35,11 +38,6 @@ Q_IMPORT_QML_PLUGIN(Lumaro_ToolPlugin)
 Q_IMPORT_QML_PLUGIN(Lumaro_AccountPlugin)
 
 namespace {
-
-class IdleAlarm final : public Alarm {
-public:
-    void arm(std::chrono::milliseconds) override { }
-};
 
 ToolOption option(const QString &key, const QString &type, const QString &label)
 {
@@ -120,6 +118,39 @@ Tool blankTool()
 
 }
 
+// The add button's file dialog, answered in the user's place: what it was asked for,
+// and the files the test picked.
+class PickingChooser
+    : public QObject
+    , public FileChooser {
+    Q_OBJECT
+    Q_PROPERTY(QVariantMap asked MEMBER m_asked NOTIFY askedChanged)
+
+public:
+    QList<QUrl> picks;
+
+    QList<QUrl> choose(const Request &request) override
+    {
+        m_asked = { { QStringLiteral("multiple"), request.multiple },
+                    { QStringLiteral("filters"), FileChooser::nameFilters(request.accept) } };
+        emit askedChanged();
+        return std::exchange(picks, {});
+    }
+    Q_INVOKABLE void pick(const QList<QUrl> &files) { picks = files; }
+    void forget()
+    {
+        picks.clear();
+        m_asked.clear();
+        emit askedChanged();
+    }
+
+signals:
+    void askedChanged();
+
+private:
+    QVariantMap m_asked;
+};
+
 // The real application model and runner on the stand-in's catalogue and a local tool
 // run by the test's engine, with what QML cannot do: the engine's steps, the files
 // the opener was asked to open, and the language.
@@ -127,12 +158,17 @@ class ToolHost : public QObject {
     Q_OBJECT
     Q_PROPERTY(QStringList opened MEMBER m_opened NOTIFY openedChanged)
     Q_PROPERTY(QStringList revealed MEMBER m_revealed NOTIFY openedChanged)
+    Q_PROPERTY(QStringList editors MEMBER m_editors NOTIFY openedChanged)
+    Q_PROPERTY(int browserPages READ browserPages NOTIFY openedChanged)
 
 public:
-    ToolHost(AppModel &model, ServiceFixture &fixture, SteppedEngine &engine)
+    ToolHost(AppModel &model, ServiceFixture &fixture, SteppedEngine &engine, BrowserWorkspace &browser,
+             PickingChooser &chooser)
         : m_model(model)
         , m_fixture(fixture)
         , m_engine(engine)
+        , m_browser(browser)
+        , m_chooser(chooser)
         , m_catalogue(model.tools() + QList<Tool> { localTool(), blankTool() })
         , m_opener([this](const QUrl &file) { record(m_opened, file); },
                    [this](const QUrl &file) { record(m_revealed, file); })
@@ -144,6 +180,10 @@ public:
             return m_engine.listed;
         };
         m_engine.outputs = { { QStringLiteral("report-small.pdf"), 1000 } };
+        m_model.openEditor = [this](const Tool &tool, const QList<QUrl> &files) {
+            m_editors.append(tool.slug + QLatin1Char(':') + QString::number(files.size()));
+            emit openedChanged();
+        };
     }
 
     ~ToolHost() override
@@ -155,6 +195,9 @@ public:
     // Nothing chosen, no files, no runs and nothing stored for the local tool.
     Q_INVOKABLE void reset()
     {
+        m_model.session().cancelSignIn();
+        m_model.session().forget();
+        m_model.updater().setRequired(false);
         m_model.runner().cancelAll();
         m_model.runner().clearFinished();
         m_model.setPath({});
@@ -164,8 +207,11 @@ public:
         m_model.runner().setWaiting(localTool().slug, {});
         m_model.setPrefs(localTool(), {});
         m_engine.cancelled.clear();
+        m_browser.opened.clear();
+        m_chooser.forget();
         m_opened.clear();
         m_revealed.clear();
+        m_editors.clear();
         emit openedChanged();
     }
 
@@ -204,6 +250,57 @@ public:
     Q_INVOKABLE void finish() { m_engine.finish = true; }
     Q_INVOKABLE void fail() { m_engine.fail = true; }
 
+    // The last tool of the path and what the runner holds for a tool.
+    Q_INVOKABLE QString pathSlug() const
+    {
+        return m_model.path().isEmpty() ? QString() : m_model.path().constLast().slug;
+    }
+    Q_INVOKABLE QStringList inputNames(const QString &slug) const
+    {
+        return names(m_model.runner().inputs().value(slug));
+    }
+    Q_INVOKABLE int waitingCount(const QString &slug) const
+    {
+        return int(m_model.runner().waiting().value(slug).size());
+    }
+
+    // Plays the browser: allows the sign-in that the page opened.
+    Q_INVOKABLE bool completeSignIn()
+    {
+        if (m_browser.opened.isEmpty())
+            return false;
+        const std::optional<QString> callback = m_fixture.allowSignIn(m_browser.opened.constLast());
+        if (!callback)
+            return false;
+        TestCoro::await(m_model.session().handleCallback(*callback));
+        return m_model.session().state() == Session::State::signedIn;
+    }
+    int browserPages() const { return int(m_browser.opened.size()); }
+    Q_INVOKABLE void setUpdateRequired(bool required) { m_model.updater().setRequired(required); }
+
+    // Quits and launches again: a new runner and model over the same stored settings,
+    // which the views made from now on use. Returns how many runs came back.
+    Q_INVOKABLE int relaunch()
+    {
+        m_relaunched.reset();
+        m_relaunchedRunner = std::make_unique<Runner>(m_fixture.defaults());
+        m_relaunchedRunner->setEngine(&m_engine);
+        m_relaunched = std::make_unique<AppModel>(m_model.session(), *m_relaunchedRunner, m_model.updater(),
+                                                  m_fixture.defaults());
+        m_relaunched->setTools(m_catalogue);
+        AppModel *model = m_relaunched.get();
+        m_relaunchedRunner->restore([model](const QString &slug) { return model->tool(slug); });
+        AppModel::setShared(model);
+        return int(m_relaunchedRunner->jobs().size());
+    }
+    // Back to the model the other tests use.
+    Q_INVOKABLE void endRelaunch()
+    {
+        AppModel::setShared(&m_model);
+        m_relaunched.reset();
+        m_relaunchedRunner.reset();
+    }
+
     Q_INVOKABLE QString stored(const QString &key) const { return m_model.prefs(localTool()).value(key); }
     Q_INVOKABLE int jobCount() const { return int(m_model.runner().jobs().size()); }
 
@@ -223,6 +320,14 @@ signals:
     void openedChanged();
 
 private:
+    static QStringList names(const QList<QUrl> &files)
+    {
+        QStringList list;
+        for (const QUrl &file : files)
+            list.append(file.fileName());
+        return list;
+    }
+
     void record(QStringList &list, const QUrl &file)
     {
         list.append(file.fileName());
@@ -232,12 +337,17 @@ private:
     AppModel &m_model;
     ServiceFixture &m_fixture;
     SteppedEngine &m_engine;
+    BrowserWorkspace &m_browser;
+    PickingChooser &m_chooser;
     const QList<Tool> m_catalogue;
     FileOpener m_opener;
     std::optional<SystemLocale::Override> m_locale;
     TableTranslator m_table;
     QStringList m_opened;
     QStringList m_revealed;
+    QStringList m_editors;
+    std::unique_ptr<Runner> m_relaunchedRunner;
+    std::unique_ptr<AppModel> m_relaunched;
 };
 
 class Setup : public QObject {
@@ -250,6 +360,8 @@ public:
         if (!m_fixture.start(&error))
             qFatal("the stand-in service did not start: %s", qPrintable(error));
         SecretStore::setShared(&m_secrets);
+        Workspace::setShared(&m_browser);
+        FileChooser::setShared(&m_chooser);
         m_session = std::make_unique<Session>(new IdleAlarm);
         m_runner = std::make_unique<Runner>(m_fixture.defaults());
         m_runner->setEngine(&m_engine);
@@ -259,7 +371,7 @@ public:
         TestCoro::await(m_model->loadTools());
         if (m_model->tools().isEmpty())
             qFatal("the stand-in's catalogue did not load");
-        m_host = std::make_unique<ToolHost>(*m_model, m_fixture, m_engine);
+        m_host = std::make_unique<ToolHost>(*m_model, m_fixture, m_engine, m_browser, m_chooser);
         m_host->useFrench(false);
         m_appearance = std::make_unique<DesktopAppearance>(QDBusConnection(QStringLiteral("none")));
         m_color = std::make_unique<Color>(m_appearance.get());
@@ -271,6 +383,8 @@ public:
     {
         m_runner->cancelAll();
         AppModel::setShared(nullptr);
+        FileChooser::setShared(nullptr);
+        Workspace::setShared(nullptr);
     }
 
 public slots:
@@ -279,11 +393,14 @@ public slots:
         WindowModule::install(engine);
         engine->rootContext()->setContextProperty(QStringLiteral("testDrops"), &m_drops);
         engine->rootContext()->setContextProperty(QStringLiteral("testModel"), m_host.get());
+        engine->rootContext()->setContextProperty(QStringLiteral("testChooser"), &m_chooser);
     }
 
 private:
     ServiceFixture m_fixture;
     MemorySecretStore m_secrets;
+    BrowserWorkspace m_browser;
+    PickingChooser m_chooser;
     SteppedEngine m_engine;
     std::unique_ptr<Session> m_session;
     std::unique_ptr<Runner> m_runner;

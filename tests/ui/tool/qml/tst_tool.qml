@@ -23,7 +23,16 @@ Item {
         }
     }
 
+    Component {
+        id: bareRecent
+        RecentView {
+            width: host.width
+            height: host.height
+        }
+    }
+
     property var view: null
+    property var bare: null
 
     TestCase {
         id: test
@@ -37,6 +46,12 @@ Item {
         }
 
         function cleanup() {
+            if (host.bare) {
+                host.bare.destroy();
+                host.bare = null;
+                wait(0);
+            }
+            testModel.endRelaunch();
             testModel.reset();
             host.view.destroy();
             host.view = null;
@@ -74,7 +89,18 @@ Item {
         }
 
         function click(name) {
+            // Laid out first: a button that just appeared may not stand in its place yet.
+            settle();
             const item = find(name);
+            // Scrolled into view, as the user would.
+            const scroller = findChild(host.view, "toolScroller");
+            if (scroller && item.visible) {
+                const at = item.mapToItem(scroller.contentItem, 0, 0);
+                if (at.y < scroller.contentY || at.y + item.height > scroller.contentY + scroller.height) {
+                    scroller.contentY = Math.max(0, Math.min(at.y - 40, scroller.contentHeight - scroller.height));
+                    settle();
+                }
+            }
             verify(item.visible, name + " is hidden");
             verify(item.enabled, name + " is disabled");
             mouseClick(item);
@@ -99,6 +125,156 @@ Item {
             verify(!find("runButton").visible);
         }
 
+        function openTool(slug, files) {
+            testModel.openTool(slug, files);
+            tryVerify(() => findChild(host.view, "toolView") !== null && page().slug === slug);
+            settle();
+        }
+
+        // A tool of the service for a signed-out user: the card asks for a sign-in, waits
+        // for the browser, and Cancel gives the sign-in up.
+        function test_serverToolSignedOutSignsIn() {
+            openTool("pdf-to-jpg", [testDrops.makeFile("Scan.pdf", 1)]);
+            compare(page().runArea, "signIn");
+            const card = find("toolSignInCard");
+            verify(card.visible);
+            verify(!find("runButton").visible);
+            const button = findChild(card, "signInButton");
+            compare(button.text, "Sign In…");
+            mouseClick(button);
+            settle();
+            compare(testModel.browserPages, 1, "the browser did not open the sign-in page");
+            compare(button.text, "Waiting for Browser…");
+            const cancel = findChild(card, "cancelSignIn");
+            verify(cancel.visible);
+            mouseClick(cancel);
+            settle();
+            compare(button.text, "Sign In…");
+            verify(!cancel.visible);
+            compare(page().runArea, "signIn");
+        }
+
+        // Signed in, the same tool runs on the stand-in to its summary.
+        function test_serverToolSignedInRunsToDone() {
+            openTool("pdf-to-jpg", [testDrops.makeFile("Scan.pdf", 1)]);
+            mouseClick(findChild(find("toolSignInCard"), "signInButton"));
+            verify(testModel.completeSignIn(), "the stand-in refused the sign-in");
+            tryCompare(page(), "runArea", "ready");
+            verify(!find("toolSignInCard").visible);
+            click("runButton");
+            tryCompare(page(), "runArea", "done", 20000);
+            compare(page().results.length, 1);
+            verify(String(page().results[0]).endsWith(".jpg"), String(page().results[0]));
+            compare(page().doneTitle, "Done");
+        }
+
+        // An outdated app: the card stands over the page, even over a run under way,
+        // which shows again once the card goes.
+        function test_updateRequiredOverEverything() {
+            openLocal(["Report.pdf"]);
+            startRun();
+            testModel.setUpdateRequired(true);
+            tryCompare(page(), "runArea", "updateRequired");
+            verify(find("toolUpdateRequiredCard").visible);
+            verify(!find("cancelButton").visible);
+            verify(!find("statusText").visible);
+            keyClick(Qt.Key_Period, Qt.ControlModifier);
+            compare(page().runArea, "updateRequired");
+            verify(testModel.engineRunning(), "Ctrl+Period cancelled a run whose Cancel was hidden");
+            testModel.setUpdateRequired(false);
+            tryCompare(page(), "runArea", "working");
+            verify(find("cancelButton").visible);
+        }
+
+        // An AI tool opens its window from the page instead of running here.
+        function test_aiToolOpensItsWindow() {
+            openTool("summarize-pdf", [testDrops.makeFile("Paper.pdf", 1)]);
+            mouseClick(findChild(find("toolSignInCard"), "signInButton"));
+            verify(testModel.completeSignIn());
+            tryCompare(page(), "runArea", "editorButton");
+            const button = find("editorButton");
+            verify(button.visible);
+            compare(button.text, "Open the AI Window");
+            verify(!find("runButton").visible);
+            click("editorButton");
+            compare(testModel.editors, ["summarize-pdf:1"]);
+        }
+
+        // More files than one run takes: the done summary runs the next ones, as many as
+        // a run takes, and then the last ones.
+        function test_runNextWithWaitingFiles() {
+            const files = [];
+            for (let i = 1; i <= 23; ++i)
+                files.push(testDrops.makeFile("Part " + i + ".pdf", 1));
+            testModel.openTool(testModel.localSlug(), files);
+            tryVerify(() => findChild(host.view, "toolView") !== null);
+            tryVerify(() => page().inputs.rowCount() === 10);
+            settle();
+            compare(testModel.waitingCount(testModel.localSlug()), 13);
+            compare(find("overLimit").text, "Up to 10 files at once. 13 more are waiting for the next run.");
+            verify(!find("addFiles").visible, "files can be added while others wait");
+            verify(!find("runNextButton").visible, "run next before a run is done");
+            startRun();
+            testModel.finish();
+            tryCompare(page(), "runArea", "done", 5000);
+            const next = find("runNextButton");
+            verify(next.visible);
+            compare(next.text, "Run the next 10");
+            click("runNextButton");
+            tryVerify(() => testModel.engineRunning(), 5000);
+            compare(testModel.inputNames(testModel.localSlug())[0], "Part 11.pdf");
+            compare(testModel.waitingCount(testModel.localSlug()), 3);
+            testModel.finish();
+            tryCompare(page(), "runArea", "done", 5000);
+            compare(find("runNextButton").text, "Run the next 3");
+            compare(testModel.jobCount(), 2);
+        }
+
+        // A next step after a run takes its results as the next tool's files.
+        function test_nextStepContinuesWithTheResults() {
+            openLocal(["Report.pdf"]);
+            startRun();
+            testModel.finish();
+            tryCompare(page(), "runArea", "done", 5000);
+            const result = decodeURIComponent(String(page().results[0]).split("/").pop());
+            const rows = page().nextStepRows;
+            verify(rows.rowCount() > 0, "no next step after a run");
+            const slug = rows.data(rows.index(0, 0), Qt.UserRole + 1);
+            verify(slug !== testModel.localSlug());
+            click("nextStep-" + slug);
+            tryVerify(() => testModel.pathSlug() === slug, 3000, "the next tool's page did not open");
+            compare(testModel.inputNames(slug), [result]);
+        }
+
+        // The add button asks the file dialog for the tool's files, several at once when a
+        // run takes several, and the picks join the inputs.
+        function test_addButtonChoosesFiles_data() {
+            return [{ tag: "several a run", slug: "squeeze-pdf", multiple: true },
+                    { tag: "one a run", slug: "organize-pdf", multiple: false }];
+        }
+
+        function test_addButtonChoosesFiles(row) {
+            openTool(row.slug, []);
+            verify(find("inputArea").visible);
+            verify(!find("nothingToAdd").visible);
+            const picked = testDrops.makeFile("Picked.pdf", 1);
+            testChooser.pick([picked]);
+            click("addFiles");
+            compare(testChooser.asked.multiple, row.multiple);
+            compare(testChooser.asked.filters.length, 1);
+            verify(testChooser.asked.filters[0].indexOf("*.pdf") >= 0, testChooser.asked.filters[0]);
+            tryVerify(() => page().inputs.rowCount() === 1, 3000, "the picked file did not join the inputs");
+        }
+
+        // A tool that makes a file from its settings has nothing to add.
+        function test_nothingToAdd() {
+            openTool("blank-pdf", []);
+            verify(find("nothingToAdd").visible);
+            verify(!find("inputArea").visible);
+            verify(!find("addFiles").visible);
+            verify(!find("editorCardButton").visible);
+        }
+
         function test_localRunToDoneSummary() {
             openLocal(["Report.pdf"]);
             compare(find("toolTitle").text, "Squeeze PDF");
@@ -108,6 +284,9 @@ Item {
             verify(!find("runButton").visible, "no second run while one works");
             testModel.report(0.5);
             tryCompare(page(), "progressFraction", 0.5);
+            // Each file's row tells its share of the run.
+            tryCompare(findChild(find("input-Report.pdf"), "percent"), "text", "50%");
+            compare(findChild(find("input-Report.pdf"), "statusLine").text, "Working…");
             testModel.finish();
             tryCompare(page(), "runArea", "done", 5000);
             verify(find("doneTitle").text.length > 0);
@@ -119,6 +298,8 @@ Item {
             compare(testModel.opened, [result]);
             click("revealResult");
             compare(testModel.revealed, [result]);
+            // The tool has options: the way back says so.
+            compare(find("runAgainButton").text, "Run again with other settings");
             click("runAgainButton");
             compare(page().runArea, "ready");
             verify(find("runButton").visible);
@@ -163,6 +344,8 @@ Item {
         // Ctrl+Period does nothing while no run shows Cancel; Ctrl+Return runs.
         function test_keysOnlyWhileTheirButtonsShow() {
             openLocal(["Report.pdf"]);
+            // The run button shows its shortcut as the desktop writes it.
+            compare(find("runHint").text, "Ctrl+Return");
             keyClick(Qt.Key_Period, Qt.ControlModifier);
             compare(testModel.jobCount(), 0);
             keyClick(Qt.Key_Return, Qt.ControlModifier);
@@ -207,6 +390,30 @@ Item {
             const file = testDrops.makeFile("Dropped.pdf", 1);
             compare(testDrops.drop(target, target.width / 2, target.height / 2, [file]), row.accepted);
             tryVerify(() => testModel.deckNames().indexOf("Dropped.pdf") >= 0, 3000, "the files did not reach the deck");
+        }
+
+        // The runs come back after a relaunch; Clear History removes them for good.
+        function test_recentAfterRelaunch() {
+            openLocal(["Report.pdf"]);
+            startRun();
+            testModel.finish();
+            tryCompare(page(), "runArea", "done", 5000);
+            compare(testModel.relaunch(), 1);
+            host.bare = bareRecent.createObject(host);
+            const recent = host.bare;
+            waitForRendering(recent);
+            const card = findChild(recent, "recentRun-" + testModel.localSlug());
+            verify(card !== null, "the run did not come back");
+            verify(findChild(recent, "jobOutput") !== null, "the run's result is not listed");
+            const clear = findChild(recent, "clearHistory");
+            verify(clear.visible);
+            mouseClick(clear);
+            tryVerify(() => findChild(recent, "recentEmpty").visible);
+            host.bare.destroy();
+            host.bare = null;
+            wait(0);
+            compare(testModel.relaunch(), 0, "cleared runs came back");
+            testModel.endRelaunch();
         }
 
         function test_recentListsRuns() {
@@ -272,6 +479,9 @@ Item {
             tryCompare(page(), "runArea", "signIn");
             settle();
             shoot(row.tag + "-sign-in");
+            testModel.setUpdateRequired(true);
+            tryCompare(page(), "runArea", "updateRequired");
+            shoot(row.tag + "-update-required");
         }
     }
 }
