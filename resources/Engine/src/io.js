@@ -32,51 +32,38 @@ export function rejection(error, slug) {
     return `${kind} in ${slug}`;
 }
 
-export function readInput(job, index, range) {
+function inputUrl(job, index) {
+    return `lmin://job/${encodeURIComponent(job.id)}/${index}`;
+}
+
+function request(url, index, responseType) {
     return new Promise((resolve, reject) => {
         const xhr = new XMLHttpRequest();
-        xhr.open("GET", `lmin://job/${encodeURIComponent(job.id)}/${index}`);
-        xhr.responseType = "arraybuffer";
-        if (range)
-            xhr.setRequestHeader("Range", `bytes=${range[0]}-${range[1] - 1}`);
+        xhr.open("GET", url);
+        xhr.responseType = responseType;
         xhr.onload = () => {
-            if (!(xhr.status === 200 || xhr.status === 206 || (xhr.status === 0 && xhr.response))) {
-                reject(fail("unreadable", index));
-                return;
-            }
-            const bytes = new Uint8Array(xhr.response);
-            // The browser answers a range from its first byte, but may run on past its
-            // end; an answer of the whole file holds the range at its place.
-            if (range)
-                resolve(xhr.status === 206 ? bytes.subarray(0, range[1] - range[0]) : bytes.subarray(range[0], range[1]));
+            if (xhr.status === 200 || (xhr.status === 0 && xhr.response !== null))
+                resolve(xhr.response);
             else
-                resolve(bytes);
+                reject(fail("unreadable", index));
         };
         xhr.onerror = () => reject(fail("unreadable", index));
         xhr.send();
     });
 }
 
-// The input's size, from the answer to a read of its first byte ("bytes 0-0/size");
-// an empty file answers with the whole (empty) file.
-export function inputSize(job, index) {
-    return new Promise((resolve, reject) => {
-        const xhr = new XMLHttpRequest();
-        xhr.open("GET", `lmin://job/${encodeURIComponent(job.id)}/${index}`);
-        xhr.responseType = "arraybuffer";
-        xhr.setRequestHeader("Range", "bytes=0-0");
-        xhr.onload = () => {
-            const total = /\/(\d+)\s*$/.exec(xhr.getResponseHeader("Content-Range") || "");
-            if (xhr.status === 206 && total)
-                resolve(Number(total[1]));
-            else if (xhr.status === 200)
-                resolve(xhr.response.byteLength);
-            else
-                reject(fail("unreadable", index));
-        };
-        xhr.onerror = () => reject(fail("unreadable", index));
-        xhr.send();
-    });
+// An input whole, or bytes `range[0]` to `range[1]` (excluded) of it. The span goes
+// in the address: the app answers it with those bytes alone.
+export async function readInput(job, index, range) {
+    const url = range ? `${inputUrl(job, index)}?from=${range[0]}&to=${range[1]}` : inputUrl(job, index);
+    return new Uint8Array(await request(url, index, "arraybuffer"));
+}
+
+export async function inputSize(job, index) {
+    const size = Number(await request(`${inputUrl(job, index)}?size`, index, "text"));
+    if (!Number.isSafeInteger(size) || size < 0)
+        throw fail("unreadable", index);
+    return size;
 }
 
 // Bytes `from` to `to` (excluded) of an input; a read that comes back short means
@@ -102,9 +89,10 @@ export function readEngineFile(path) {
     });
 }
 
-// Bytes are handed to the browser in parts of about this size as they come, so a
-// streaming writer's small chunks are copied once and not kept in the page.
-const partSize = 16 << 20;
+// A streaming writer's small chunks are gathered into parts of this size before they
+// are handed to the browser: a blob made of thousands of small chunks takes the app
+// several times as long to save as one made of a few large parts.
+const partSize = 4 << 20;
 
 // A streaming writer hands its output to the app in pieces of about this size, so an
 // output of any size never sits whole in memory. Tests make it small.
@@ -134,6 +122,20 @@ async function save(job, index, blob) {
         await saveAs(`${job.id}.${index}`, blob);
 }
 
+// Stages of outputs that were closed, for the next: memory the page has held before
+// is written much faster than memory new to it.
+const stages = [];
+
+function takeStage(size) {
+    const at = stages.findIndex((stage) => stage.length === size);
+    return at >= 0 ? stages.splice(at, 1)[0] : new Uint8Array(size);
+}
+
+function giveStage(stage) {
+    if (stage && stages.length < 2)
+        stages.push(stage);
+}
+
 // One output, saved in pieces as its bytes come and ended when closed. Each piece is
 // saved before the next is started, so at most about one piece is held.
 export class Output {
@@ -143,8 +145,9 @@ export class Output {
         this.isCancelled = isCancelled;
         this.parts = [];
         this.partsSize = 0;
-        this.pending = [];
-        this.pendingSize = 0;
+        // Small chunks gather here until a part is full.
+        this.stage = null;
+        this.staged = 0;
         this.pieces = 0;
     }
 
@@ -156,11 +159,21 @@ export class Output {
     async write(bytes) {
         if (this.isCancelled())
             throw new Cancelled();
-        this.pending.push(bytes);
-        this.pendingSize += bytes.length;
-        if (this.pendingSize >= Math.min(partSize, limits.pieceSize))
+        const size = Math.min(partSize, limits.pieceSize);
+        if (bytes.length >= size) {
             this.seal();
-        if (this.streams && this.partsSize >= limits.pieceSize) {
+            this.parts.push(new Blob([bytes]));
+            this.partsSize += bytes.length;
+        } else {
+            if (this.staged + bytes.length > size)
+                this.seal();
+            if (!this.stage || this.stage.length < size)
+                this.stage = takeStage(size);
+            this.stage.set(bytes, this.staged);
+            this.staged += bytes.length;
+        }
+        if (this.streams && this.partsSize + this.staged >= limits.pieceSize) {
+            this.seal();
             await saveAs(`${this.job.id}.${this.index}.${this.pieces}`, this.takeParts());
             this.pieces += 1;
         }
@@ -170,6 +183,8 @@ export class Output {
         if (this.isCancelled())
             throw new Cancelled();
         this.seal();
+        giveStage(this.stage);
+        this.stage = null;
         await save(this.job, this.index, this.takeParts());
     }
 
@@ -181,13 +196,50 @@ export class Output {
         return blob;
     }
 
+    // The staged chunks become a part; a blob holds a copy of them, so the stage is
+    // used again.
     seal() {
-        if (this.pending.length) {
-            this.parts.push(new Blob(this.pending));
-            this.partsSize += this.pendingSize;
+        if (this.staged) {
+            this.parts.push(new Blob([this.stage.subarray(0, this.staged)]));
+            this.partsSize += this.staged;
         }
+        this.staged = 0;
+    }
+}
+
+// Outputs on their way to the app while the page makes the next: saving one takes the
+// app a while whatever its size, and the page need not wait for it. At most `count`
+// saves holding `bytes` in all are under way; `add` waits for the oldest until there is
+// room, and `finish` for all. A failed save fails the one that waits for it.
+export class Saves {
+    constructor(count = 4, bytes = 64 << 20) {
+        this.count = count;
+        this.bytes = bytes;
         this.pending = [];
-        this.pendingSize = 0;
+        this.held = 0;
+    }
+
+    // `saving`: the promise of a save of `size` bytes.
+    async add(size, saving) {
+        // Kept as a value until waited for, so a failure is never left unheard.
+        const outcome = saving.then(() => null, (error) => error ?? fail("writeFailed"));
+        this.pending.push({ size, outcome });
+        this.held += size;
+        while (this.pending.length > this.count || (this.pending.length > 1 && this.held > this.bytes))
+            await this.takeOldest();
+    }
+
+    async finish() {
+        while (this.pending.length)
+            await this.takeOldest();
+    }
+
+    async takeOldest() {
+        const { size, outcome } = this.pending.shift();
+        const error = await outcome;
+        this.held -= size;
+        if (error)
+            throw error;
     }
 }
 

@@ -70,7 +70,8 @@ async function savePages(input, file, ranges, job, index, isCancelled) {
             outline = mapOutlines(outlines, where);
     }
     const selection = ranges.map(([from, to]) => (from === to ? `${from}` : `${from}-${to}`)).join(",");
-    const run = await runQpdf(["/in.pdf", "--pages", ".", selection, "--", "/out.pdf"], { "in.pdf": input });
+    const run = await runQpdf(["/in.pdf", "--pages", ".", selection, "--", "/out.pdf"], { "in.pdf": input },
+        input.length);
     await check(run, job, [file]);
     if (!(await saveWithOutlines(run.module, "out.pdf", outline, job, index, isCancelled, file)))
         throw fail("corrupt", file);
@@ -124,7 +125,10 @@ export const pageTools = {
         ctx.check();
         const files = {};
         const args = [];
+        // The result is about as large as the files it joins.
+        let reserve = 0;
         for (let i = 0; i < inputs.length; ++i) {
+            reserve += (await inputs[i]).length;
             // Held by `files` alone, which qpdf's run empties.
             files[`${i}.pdf`] = inputs[i];
             // The first file is the one the others join, so its document keeps its
@@ -133,7 +137,7 @@ export const pageTools = {
             args.push(...(i === 0 ? [`/${i}.pdf`, "--pages", ".", "1-z"] : [`/${i}.pdf`, "1-z"]));
         }
         inputs.length = 0;
-        const run = await runQpdf([...args, "--", "/out.pdf"], files);
+        const run = await runQpdf([...args, "--", "/out.pdf"], files, reserve);
         ctx.check();
         await check(run, job, job.files.map((_, i) => i));
         if (!(await saveWithOutlines(run.module, "out.pdf", outline, job, 0, ctx.isCancelled)))
@@ -203,7 +207,8 @@ export const pageTools = {
             const input = await readInput(job, i);
             await refuseLocked(input, i);
             // "+" turns each page on from where it stands.
-            const run = await runQpdf([`--rotate=+${angle}:1-z${which}`, "/in.pdf", "/out.pdf"], { "in.pdf": input });
+            const run = await runQpdf([`--rotate=+${angle}:1-z${which}`, "/in.pdf", "/out.pdf"], { "in.pdf": input },
+                input.length);
             await check(run, job, [i]);
             if (!(await saveQpdfOutput(run.module, "out.pdf", job, results.length, ctx.isCancelled)))
                 throw fail("corrupt", i);

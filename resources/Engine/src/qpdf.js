@@ -2,7 +2,7 @@
 import createModule from "@neslinesli93/qpdf-wasm";
 import { baseName, fail, progress, readEngineFile, readInput, writeOutput } from "./io.js";
 
-let wasmUrl = null;
+let compiled = null;
 
 const maxPasswordBytes = 127;
 
@@ -13,14 +13,17 @@ function randomPassword() {
     return Array.from(bytes, (b) => b.toString(16).padStart(2, "0")).join("");
 }
 
-// qpdf's loader fetches its wasm, which fetch() cannot do for the engine's scheme:
-// the bytes are read once and handed over as a blob.
-async function wasmBlobUrl() {
-    if (!wasmUrl) {
-        const bytes = await readEngineFile("qpdf.wasm");
-        wasmUrl = URL.createObjectURL(new Blob([bytes], { type: "application/wasm" }));
+// qpdf compiled once for the page: each run makes a fresh module of it without
+// compiling it again, and a later run finds the code the earlier ones made fast.
+function wasmModule() {
+    if (!compiled) {
+        compiled = readEngineFile("qpdf.wasm").then((bytes) => WebAssembly.compile(bytes));
+        // A failed compilation is tried again by the next run.
+        compiled.catch(() => {
+            compiled = null;
+        });
     }
-    return wasmUrl;
+    return compiled;
 }
 
 // Runs qpdf once in a fresh module (qpdf keeps state between runs of one): `files`
@@ -30,8 +33,12 @@ async function wasmBlobUrl() {
 // with them, before its output is read. Exit status 3
 // is success with warnings. `text` holds all that qpdf printed, `out` its standard
 // output alone (where its JSON goes, without the warnings).
-export async function runQpdf(args, files) {
-    const url = await wasmBlobUrl();
+//
+// `reserve`: about how large the one file qpdf writes will be. Room for that much is
+// set aside when it starts growing, so that it is not copied again and again as it
+// grows; memory set aside but never written costs nothing.
+export async function runQpdf(args, files, reserve = 0) {
+    const wasm = await wasmModule();
     const messages = [];
     const out = [];
     const print = (...parts) => {
@@ -47,7 +54,7 @@ export async function runQpdf(args, files) {
     console.error = printError;
     let made;
     try {
-        made = createModule({ locateFile: () => url, noInitialRun: true });
+        made = createModule({ wasmModule: wasm, fileReserve: reserve, noInitialRun: true });
     } finally {
         console.log = log;
         console.error = error;
