@@ -53,10 +53,19 @@ function request(url, index, responseType) {
 }
 
 // An input whole, or bytes `range[0]` to `range[1]` (excluded) of it. The span goes
-// in the address: the app answers it with those bytes alone.
+// in the address: the app answers it with those bytes alone. A whole input comes as a
+// blob, which the browser fills without the page, and is then read once, at its
+// size: read straight into an array, it is gathered in pieces and copied, which takes
+// twice the page's memory and more than twice the time.
 export async function readInput(job, index, range) {
-    const url = range ? `${inputUrl(job, index)}?from=${range[0]}&to=${range[1]}` : inputUrl(job, index);
-    return new Uint8Array(await request(url, index, "arraybuffer"));
+    if (range)
+        return new Uint8Array(await request(`${inputUrl(job, index)}?from=${range[0]}&to=${range[1]}`, index, "arraybuffer"));
+    const blob = await request(inputUrl(job, index), index, "blob");
+    try {
+        return new Uint8Array(await blob.arrayBuffer());
+    } catch (error) {
+        throw fail("unreadable", index);
+    }
 }
 
 export async function inputSize(job, index) {
@@ -212,7 +221,7 @@ export class Output {
 // saves holding `bytes` in all are under way; `add` waits for the oldest until there is
 // room, and `finish` for all. A failed save fails the one that waits for it.
 export class Saves {
-    constructor(count = 4, bytes = 64 << 20) {
+    constructor(count = 16, bytes = 64 << 20) {
         this.count = count;
         this.bytes = bytes;
         this.pending = [];

@@ -2,7 +2,7 @@
 // keeps what the pages take with them (form fields, page labels, the first file's
 // bookmarks, which outlines.js mends where they are not what the result should hold),
 // and it copies pages without reading their contents.
-import { baseName, fail, progress, readInput } from "./io.js";
+import { Saves, baseName, fail, progress, readInput } from "./io.js";
 import { losesOutlines, mapOutlines, mayHaveOutlines, readOutlines, writeOutlines } from "./outlines.js";
 import { loadPdf, parseRanges } from "./pdf.js";
 import { qpdfOutput, refuseLocked, runQpdf, saveQpdfOutput } from "./qpdf.js";
@@ -37,20 +37,20 @@ async function pageCount(input, job, file) {
 
 // Saves the file `name` that qpdf wrote in `module` as the job's output `index`, with
 // the outline `outline` (pages from 0 of that file) written into it first unless it
-// is null; false when qpdf wrote no such file.
-async function saveWithOutlines(module, name, outline, job, index, isCancelled, file) {
+// is null; false when qpdf wrote no such file. `saves`: as for saveQpdfOutput.
+async function saveWithOutlines(module, name, outline, job, index, isCancelled, file, saves = null) {
     if (!outline)
-        return saveQpdfOutput(module, name, job, index, isCancelled);
+        return saveQpdfOutput(module, name, job, index, isCancelled, saves);
     const bytes = qpdfOutput(module, name);
     if (!bytes)
         return false;
     module.FS.unlink(`/${name}`);
-    return saveQpdfOutput(await writeOutlines(bytes, outline, file), "out.pdf", job, index, isCancelled);
+    return saveQpdfOutput(await writeOutlines(bytes, outline, file), "out.pdf", job, index, isCancelled, saves);
 }
 
 // Saves the pages of `input` in the order `ranges` ([from, to] from 1) gives, as the
-// job's output `index`.
-async function savePages(input, file, ranges, job, index, isCancelled) {
+// job's output `index`. `saves`: as for saveQpdfOutput.
+async function savePages(input, file, ranges, job, index, isCancelled, saves = null) {
     // qpdf keeps every bookmark of the file, those of the pages it leaves out too,
     // which then lead nowhere: the outline is written again when there are such.
     let outline = null;
@@ -73,7 +73,7 @@ async function savePages(input, file, ranges, job, index, isCancelled) {
     const run = await runQpdf(["/in.pdf", "--pages", ".", selection, "--", "/out.pdf"], { "in.pdf": input },
         input.length);
     await check(run, job, [file]);
-    if (!(await saveWithOutlines(run.module, "out.pdf", outline, job, index, isCancelled, file)))
+    if (!(await saveWithOutlines(run.module, "out.pdf", outline, job, index, isCancelled, file, saves)))
         throw fail("corrupt", file);
 }
 
@@ -154,6 +154,8 @@ export const pageTools = {
             if (!(every >= 1))
                 throw fail("badOptions");
         }
+        // Each part goes to the app while the next is made.
+        const saves = new Saves();
         for (let i = 0; i < job.files.length; ++i) {
             ctx.check();
             progress(job, i, job.files.length, 0);
@@ -170,7 +172,7 @@ export const pageTools = {
                     const outline = mapOutlines(outlines,
                         (page) => (page >= part.from - 1 && page < part.to ? page - (part.from - 1) : -1));
                     if (!(await saveWithOutlines(module, part.name, outline.length > 0 ? outline : null, job,
-                        results.length, ctx.isCancelled, i)))
+                        results.length, ctx.isCancelled, i, saves)))
                         throw fail("corrupt", i);
                     results.push({ name: name(part.from, part.to) });
                 }
@@ -178,11 +180,12 @@ export const pageTools = {
                 const groups = parseRanges(job.o.ranges, await pageCount(input, job, i));
                 for (const [from, to] of groups) {
                     ctx.check();
-                    await savePages(input, i, [[from, to]], job, results.length, ctx.isCancelled);
+                    await savePages(input, i, [[from, to]], job, results.length, ctx.isCancelled, saves);
                     results.push({ name: name(from, to) });
                 }
             }
         }
+        await saves.finish();
         return results;
     },
 

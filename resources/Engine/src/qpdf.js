@@ -126,8 +126,9 @@ export function qpdfOutput(module, name) {
 // Saves the file `name` that qpdf wrote as the job's output `index` and removes it
 // from the module; false when qpdf wrote no such file. The file is read in parts, each
 // copied into the blob that goes to the app, so that the page never holds a second
-// whole copy of it beside the module's own.
-export async function saveQpdfOutput(module, name, job, index, isCancelled) {
+// whole copy of it beside the module's own. With `saves` (a Saves of io.js), the save
+// goes on while the caller does the next thing.
+export async function saveQpdfOutput(module, name, job, index, isCancelled, saves = null) {
     let stream;
     try {
         stream = module.FS.open(`/${name}`, "r");
@@ -143,7 +144,11 @@ export async function saveQpdfOutput(module, name, job, index, isCancelled) {
         module.FS.close(stream);
     }
     module.FS.unlink(`/${name}`);
-    await writeOutput(job, index, new Blob(parts), isCancelled);
+    const blob = new Blob(parts);
+    if (saves)
+        await saves.add(blob.size, writeOutput(job, index, blob, isCancelled));
+    else
+        await writeOutput(job, index, blob, isCancelled);
     return true;
 }
 
