@@ -11,7 +11,9 @@ const esbuild = await import(pathToFileURL(path.join(nodeModules, "esbuild", "li
 // (half the run's time) and leaves as much garbage behind. Growing it to the size the
 // caller expects (`fileReserve`), and by doubling past that, copies it at most about
 // once. The module also compiles its wasm anew each time it is made; given a compiled
-// one (`wasmModule`), it makes its instance from that. The module's loader is
+// one (`wasmModule`), it makes its instance from that. A file whose node has a `sink`
+// hands what is written to it, and where, to the sink instead of keeping it, so that
+// a result goes to the app without a whole copy of it in the module. The module's loader is
 // minified, so each place is found by its shape; a version where one is not found
 // stops the build rather than losing the change unseen.
 const qpdfPatches = [
@@ -20,6 +22,9 @@ const qpdfPatches = [
     { what: "the making of qpdf's instance",
         shape: /(async function \w+\((\w)\)\{)(var \w+=\w+;if\(!\("function"!=typeof WebAssembly\.instantiateStreaming)/g,
         by: "$1if(f.wasmModule)return{instance:await WebAssembly.instantiate(f.wasmModule,$2),module:f.wasmModule};$3" },
+    { what: "the writing of qpdf's files",
+        shape: /(write\((\w),(\w),(\w),(\w),(\w),(\w)\)\{)(\3\.buffer===\w+\.buffer&&\(\7=!1\);)/g,
+        by: "$1if($2.node.sink)return $2.node.sink($3.subarray($4,$4+$5),$6),$5;$8" },
 ];
 const qpdfModule = {
     name: "qpdf-module",

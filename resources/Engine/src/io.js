@@ -131,7 +131,7 @@ async function save(job, index, blob) {
         await saveAs(`${job.id}.${index}`, blob);
 }
 
-// Stages of outputs that were closed, for the next: memory the page has held before
+// Stages of parts that were released, for the next: memory the page has held before
 // is written much faster than memory new to it.
 const stages = [];
 
@@ -145,6 +145,60 @@ function giveStage(stage) {
         stages.push(stage);
 }
 
+// Bytes as they come, gathered into blob parts of `size` (small chunks are copied
+// into a stage until a part is full). Blobs hold copies: nothing given is kept.
+export class Parts {
+    constructor(size = partSize) {
+        this.size = size;
+        this.blobs = [];
+        this.sealed = 0;
+        this.stage = null;
+        this.staged = 0;
+    }
+
+    get length() {
+        return this.sealed + this.staged;
+    }
+
+    add(bytes) {
+        if (bytes.length >= this.size) {
+            this.seal();
+            this.blobs.push(new Blob([bytes]));
+            this.sealed += bytes.length;
+            return;
+        }
+        if (this.staged + bytes.length > this.size)
+            this.seal();
+        this.stage ??= takeStage(this.size);
+        this.stage.set(bytes, this.staged);
+        this.staged += bytes.length;
+    }
+
+    // All the bytes so far as one blob; the parts hold none of them after.
+    take() {
+        this.seal();
+        const blob = new Blob(this.blobs);
+        this.blobs = [];
+        this.sealed = 0;
+        return blob;
+    }
+
+    // Gives the stage back for the next parts to use.
+    release() {
+        giveStage(this.stage);
+        this.stage = null;
+        this.staged = 0;
+    }
+
+    seal() {
+        if (this.staged) {
+            this.blobs.push(new Blob([this.stage.subarray(0, this.staged)]));
+            this.sealed += this.staged;
+        }
+        this.staged = 0;
+    }
+}
+
 // One output, saved in pieces as its bytes come and ended when closed. Each piece is
 // saved before the next is started, so at most about one piece is held.
 export class Output {
@@ -152,11 +206,7 @@ export class Output {
         this.job = job;
         this.index = index;
         this.isCancelled = isCancelled;
-        this.parts = [];
-        this.partsSize = 0;
-        // Small chunks gather here until a part is full.
-        this.stage = null;
-        this.staged = 0;
+        this.parts = new Parts(Math.min(partSize, limits.pieceSize));
         this.pieces = 0;
     }
 
@@ -168,22 +218,9 @@ export class Output {
     async write(bytes) {
         if (this.isCancelled())
             throw new Cancelled();
-        const size = Math.min(partSize, limits.pieceSize);
-        if (bytes.length >= size) {
-            this.seal();
-            this.parts.push(new Blob([bytes]));
-            this.partsSize += bytes.length;
-        } else {
-            if (this.staged + bytes.length > size)
-                this.seal();
-            if (!this.stage || this.stage.length < size)
-                this.stage = takeStage(size);
-            this.stage.set(bytes, this.staged);
-            this.staged += bytes.length;
-        }
-        if (this.streams && this.partsSize + this.staged >= limits.pieceSize) {
-            this.seal();
-            await saveAs(`${this.job.id}.${this.index}.${this.pieces}`, this.takeParts());
+        this.parts.add(bytes);
+        if (this.streams && this.parts.length >= limits.pieceSize) {
+            await saveAs(`${this.job.id}.${this.index}.${this.pieces}`, this.parts.take());
             this.pieces += 1;
         }
     }
@@ -191,28 +228,9 @@ export class Output {
     async close() {
         if (this.isCancelled())
             throw new Cancelled();
-        this.seal();
-        giveStage(this.stage);
-        this.stage = null;
-        await save(this.job, this.index, this.takeParts());
-    }
-
-    // The sealed parts as one blob; the output holds none of them after.
-    takeParts() {
-        const blob = new Blob(this.parts);
-        this.parts = [];
-        this.partsSize = 0;
-        return blob;
-    }
-
-    // The staged chunks become a part; a blob holds a copy of them, so the stage is
-    // used again.
-    seal() {
-        if (this.staged) {
-            this.parts.push(new Blob([this.stage.subarray(0, this.staged)]));
-            this.partsSize += this.staged;
-        }
-        this.staged = 0;
+        const blob = this.parts.take();
+        this.parts.release();
+        await save(this.job, this.index, blob);
     }
 }
 

@@ -1,6 +1,6 @@
 // Encryption and decryption with qpdf compiled to WebAssembly.
 import createModule from "@neslinesli93/qpdf-wasm";
-import { baseName, fail, progress, readEngineFile, readInput, writeOutput } from "./io.js";
+import { Parts, baseName, fail, progress, readEngineFile, readInput, writeOutput } from "./io.js";
 
 let compiled = null;
 
@@ -26,6 +26,31 @@ function wasmModule() {
     return compiled;
 }
 
+// What qpdf writes to one file, gathered into blob parts as it comes rather than kept
+// in the module's memory: the result goes to the app with one copy fewer, and its
+// memory is never new to the page. qpdf writes its results from start to end; a write
+// anywhere else is noted, and the result is not used.
+class Sink {
+    constructor() {
+        this.parts = new Parts();
+        this.inOrder = true;
+    }
+
+    write(bytes, at) {
+        if (at !== this.parts.length)
+            this.inOrder = false;
+        else if (this.inOrder)
+            this.parts.add(bytes);
+    }
+
+    // The bytes written, as a blob; null when they were not written in order.
+    take() {
+        const blob = this.inOrder ? this.parts.take() : null;
+        this.parts.release();
+        return blob;
+    }
+}
+
 // Runs qpdf once in a fresh module (qpdf keeps state between runs of one): `files`
 // (name → bytes, or a promise of them, read while the module is made) are placed in
 // its root folder first, and the module is returned so the caller reads what qpdf
@@ -37,7 +62,10 @@ function wasmModule() {
 // `reserve`: about how large the one file qpdf writes will be. Room for that much is
 // set aside when it starts growing, so that it is not copied again and again as it
 // grows; memory set aside but never written costs nothing.
-export async function runQpdf(args, files, reserve = 0) {
+//
+// `sinkName`: a file whose bytes qpdf does not keep: the run's `sink.take()` gives
+// them as a blob.
+export async function runQpdf(args, files, reserve = 0, sinkName = null) {
     const wasm = await wasmModule();
     const messages = [];
     const out = [];
@@ -68,6 +96,14 @@ export async function runQpdf(args, files, reserve = 0) {
     // The module keeps the bytes it is given rather than a copy of them.
     names.forEach((name, i) => module.FS.writeFile(`/${name}`, contents[i], { canOwn: true }));
     contents.length = 0;
+    let sink = null;
+    if (sinkName) {
+        sink = new Sink();
+        module.FS.writeFile(`/${sinkName}`, new Uint8Array(0));
+        const stream = module.FS.open(`/${sinkName}`, "r");
+        stream.node.sink = (bytes, at) => sink.write(bytes, at);
+        module.FS.close(stream);
+    }
     let status = 0;
     const restore = [console.log, console.error];
     console.log = print;
@@ -85,7 +121,7 @@ export async function runQpdf(args, files, reserve = 0) {
     // The inputs are let go before the caller reads the outputs.
     for (const name of names)
         module.FS.unlink(`/${name}`);
-    return { status: status ?? 0, text: messages.join("\n"), out: out.join("\n"), module };
+    return { status: status ?? 0, text: messages.join("\n"), out: out.join("\n"), module, sink };
 }
 
 // Whether the bytes hold `word` (ASCII) anywhere.
@@ -145,6 +181,21 @@ export async function saveQpdfOutput(module, name, job, index, isCancelled, save
     }
     module.FS.unlink(`/${name}`);
     const blob = new Blob(parts);
+    if (saves)
+        await saves.add(blob.size, writeOutput(job, index, blob, isCancelled));
+    else
+        await writeOutput(job, index, blob, isCancelled);
+    return true;
+}
+
+// Saves what qpdf wrote to the sink of `run` as the job's output `index`; false when
+// it wrote nothing there. `saves`: as for saveQpdfOutput.
+export async function saveQpdfSink(run, job, index, isCancelled, saves = null) {
+    const blob = run.sink.take();
+    if (!blob)
+        throw new Error("qpdf wrote its result out of order");
+    if (blob.size === 0)
+        return false;
     if (saves)
         await saves.add(blob.size, writeOutput(job, index, blob, isCancelled));
     else
