@@ -239,7 +239,7 @@ export class Output {
 // saves holding `bytes` in all are under way; `add` waits for the oldest until there is
 // room, and `finish` for all. A failed save fails the one that waits for it.
 export class Saves {
-    constructor(count = 16, bytes = 64 << 20) {
+    constructor(count = 4, bytes = 64 << 20) {
         this.count = count;
         this.bytes = bytes;
         this.pending = [];
