@@ -20,8 +20,10 @@ const qpdfPatches = [
     { what: "the growth of qpdf's files", shape: /(\w)\*\(1048576>\1\?2:1\.125\)/g,
         by: "Math.max($1*2,f.fileReserve|0)" },
     { what: "the making of qpdf's instance",
-        shape: /(async function \w+\((\w)\)\{)(var \w+=\w+;if\(!\("function"!=typeof WebAssembly\.instantiateStreaming)/g,
-        by: "$1if(f.wasmModule)return{instance:await WebAssembly.instantiate(f.wasmModule,$2),module:f.wasmModule};$3" },
+        shape:
+            /(async function \w+\((\w)\)\{)(var \w+=\w+;if\(!\("function"!=typeof WebAssembly\.instantiateStreaming)/g,
+        by: "$1if(f.wasmModule)"
+            + "return{instance:await WebAssembly.instantiate(f.wasmModule,$2),module:f.wasmModule};$3" },
     { what: "the writing of qpdf's files",
         shape: /(write\((\w),(\w),(\w),(\w),(\w),(\w)\)\{)(\3\.buffer===\w+\.buffer&&\(\7=!1\);)/g,
         by: "$1if($2.node.sink)return $2.node.sink($3.subarray($4,$4+$5),$6),$5;$8" },

@@ -58,8 +58,10 @@ function request(url, index, responseType) {
 // size: read straight into an array, it is gathered in pieces and copied, which takes
 // twice the page's memory and more than twice the time.
 export async function readInput(job, index, range) {
-    if (range)
-        return new Uint8Array(await request(`${inputUrl(job, index)}?from=${range[0]}&to=${range[1]}`, index, "arraybuffer"));
+    if (range) {
+        const span = `${inputUrl(job, index)}?from=${range[0]}&to=${range[1]}`;
+        return new Uint8Array(await request(span, index, "arraybuffer"));
+    }
     const blob = await request(inputUrl(job, index), index, "blob");
     try {
         return new Uint8Array(await blob.arrayBuffer());
@@ -68,6 +70,7 @@ export async function readInput(job, index, range) {
     }
 }
 
+// The input's size in bytes, as the app finds it on disk.
 export async function inputSize(job, index) {
     const size = Number(await request(`${inputUrl(job, index)}?size`, index, "text"));
     if (!Number.isSafeInteger(size) || size < 0)

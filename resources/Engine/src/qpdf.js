@@ -27,8 +27,8 @@ function wasmModule() {
 }
 
 // What qpdf writes to one file, gathered into blob parts as it comes rather than kept
-// in the module's memory: the result goes to the app with one copy fewer, and its
-// memory is never new to the page. qpdf writes its results from start to end; a write
+// in the module's memory: the result goes to the app with one copy fewer, and the
+// module never holds it whole. qpdf writes its results from start to end; a write
 // anywhere else is noted, and the result is not used.
 class Sink {
     constructor() {

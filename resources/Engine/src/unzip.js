@@ -240,7 +240,8 @@ async function inflateEntry(job, index, entry, out, ctx, onBytes) {
             onBytes(written);
             at = to;
         }
-        await step(writer.write(new Uint8Array([...littleEndian32(entry.crc), ...littleEndian32(entry.size % 2 ** 32)])));
+        const trailer = [...littleEndian32(entry.crc), ...littleEndian32(entry.size % 2 ** 32)];
+        await step(writer.write(new Uint8Array(trailer)));
         await step(writer.close());
         await drain;
     } catch (error) {
