@@ -492,7 +492,7 @@ int main(int argc, char *argv[])
           [&] {
               return runPeer(u"unzip"_s, { u"-q"_s, u"-o"_s, in(u"archive.zip"_s) }, peerDir);
           },
-          0 },
+          2 },
     };
     const auto wanted = [argc, argv](const Row &row) {
         for (int i = 1; i < argc; ++i) {

@@ -10,6 +10,7 @@
 #include <QMimeDatabase>
 #include <QMutexLocker>
 #include <QRegularExpression>
+#include <QUrlQuery>
 #include <QWebEngineUrlRequestJob>
 
 #include <QFutureWatcher>
@@ -23,12 +24,15 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+using namespace Qt::StringLiterals;
+
 Q_LOGGING_CATEGORY(lcEngineIO, "lumaro.engine.io", QtWarningMsg)
 
 namespace {
 
-// Serves one file to the web engine, which reads it on its own I/O thread. A file
-// that ends early or cannot be read fails the request instead of looking complete.
+// Serves one file, or a span of it, to the web engine, which reads it on its own I/O
+// thread. A file that ends early or cannot be read fails the request instead of
+// looking complete.
 class FileDevice : public QIODevice {
 public:
     explicit FileDevice(const QString &path)
@@ -36,17 +40,25 @@ public:
     {
     }
 
-    bool openFile()
+    bool openFile(std::optional<EngineIO::Span> span)
     {
         if (!m_file.open(QIODevice::ReadOnly))
             return false;
-        m_size = m_file.size();
+        const qint64 fileSize = m_file.size();
+        m_size = fileSize;
+        if (span) {
+            // A span that runs past the end ends with the file: the reader sees it short.
+            m_base = qMin(span->from, fileSize);
+            m_size = qMin(span->to, fileSize) - m_base;
+            if (!m_file.seek(m_base))
+                return false;
+        }
         return QIODevice::open(QIODevice::ReadOnly | QIODevice::Unbuffered);
     }
 
     bool isSequential() const override { return false; }
     qint64 size() const override { return m_size; }
-    bool seek(qint64 pos) override { return QIODevice::seek(pos) && m_file.seek(pos); }
+    bool seek(qint64 pos) override { return QIODevice::seek(pos) && m_file.seek(m_base + pos); }
     bool atEnd() const override { return pos() >= m_size; }
 
 protected:
@@ -66,19 +78,26 @@ protected:
 
 private:
     QFile m_file;
+    qint64 m_base = 0;
     qint64 m_size = 0;
 };
 
-void replyWithFile(QWebEngineUrlRequestJob *request, const QString &path, const QByteArray &contentType)
+void replyWith(QWebEngineUrlRequestJob *request, QIODevice *device, const QByteArray &contentType)
 {
-    QIODevice *device = EngineIO::openFile(path).release();
+    // The web engine reads the device until the request is gone.
+    QObject::connect(request, &QObject::destroyed, [device] { delete device; });
+    request->reply(contentType, device);
+}
+
+void replyWithFile(QWebEngineUrlRequestJob *request, const QString &path, const QByteArray &contentType,
+                   std::optional<EngineIO::Span> span = std::nullopt)
+{
+    QIODevice *device = EngineIO::openFile(path, span).release();
     if (!device) {
         request->fail(QWebEngineUrlRequestJob::UrlNotFound);
         return;
     }
-    // The web engine reads the device until the request is gone.
-    QObject::connect(request, &QObject::destroyed, [device] { delete device; });
-    request->reply(contentType, device);
+    replyWith(request, device, contentType);
 }
 
 QStringList pathParts(const QUrl &url)
@@ -102,10 +121,10 @@ bool fromEnginePage(const QWebEngineUrlRequestJob *request)
 
 }
 
-std::unique_ptr<QIODevice> EngineIO::openFile(const QString &path)
+std::unique_ptr<QIODevice> EngineIO::openFile(const QString &path, std::optional<Span> span)
 {
     auto device = std::make_unique<FileDevice>(path);
-    if (!device->openFile())
+    if (!device->openFile(span))
         return nullptr;
     return device;
 }
@@ -218,7 +237,7 @@ void EngineIO::requestStarted(QWebEngineUrlRequestJob *request)
     if (scheme == QLatin1String("lmengine"))
         serveEngineFile(request, url);
     else if (scheme == QLatin1String("lmin"))
-        serveInput(request, pathParts(url));
+        serveInput(request, url);
     else if (scheme == QLatin1String("lmout"))
         receiveOutput(request, pathParts(url));
     else
@@ -245,14 +264,39 @@ void EngineIO::serveEngineFile(QWebEngineUrlRequestJob *request, const QUrl &url
     replyWithFile(request, file, mimeType(QFileInfo(file).suffix()));
 }
 
-void EngineIO::serveInput(QWebEngineUrlRequestJob *request, const QStringList &parts)
+std::optional<EngineIO::InputRead> EngineIO::inputRead(const QUrl &url)
+{
+    if (!url.hasQuery())
+        return InputRead {};
+    const QUrlQuery query(url);
+    const auto items = query.queryItems(QUrl::FullyDecoded);
+    if (items.size() == 1 && items[0] == std::pair(u"size"_s, QString()))
+        return InputRead { std::nullopt, true };
+    if (items.size() != 2 || items[0].first != "from"_L1 || items[1].first != "to"_L1)
+        return std::nullopt;
+    const auto whole = [](const QString &text) -> std::optional<qint64> {
+        static const QRegularExpression digits(u"^[0-9]{1,18}$"_s);
+        if (!digits.match(text).hasMatch())
+            return std::nullopt;
+        return text.toLongLong();
+    };
+    const auto from = whole(items[0].second);
+    const auto to = whole(items[1].second);
+    if (!from || !to || *to < *from)
+        return std::nullopt;
+    return InputRead { Span { *from, *to }, false };
+}
+
+void EngineIO::serveInput(QWebEngineUrlRequestJob *request, const QUrl &url)
 {
     if (!fromEnginePage(request)) {
         request->fail(QWebEngineUrlRequestJob::RequestDenied);
         return;
     }
-    const auto index = parts.size() == 2 ? wholeNumber(parts[1]) : std::nullopt;
-    if (!index) {
+    const QStringList parts = pathParts(url);
+    const qint64 index = parts.size() == 2 ? wholeNumber(parts[1]).value_or(-1) : -1;
+    const auto read = inputRead(url);
+    if (index < 0 || !read) {
         request->fail(QWebEngineUrlRequestJob::UrlNotFound);
         return;
     }
@@ -260,14 +304,26 @@ void EngineIO::serveInput(QWebEngineUrlRequestJob *request, const QStringList &p
     {
         QMutexLocker locker(&m_lock);
         const auto job = m_jobs.value(parts[0]);
-        if (job && *index >= 0 && *index < job->inputs.size())
-            path = job->inputs[*index].toLocalFile();
+        if (job && index < job->inputs.size())
+            path = job->inputs[index].toLocalFile();
     }
     if (path.isEmpty()) {
         request->fail(QWebEngineUrlRequestJob::UrlNotFound);
         return;
     }
-    replyWithFile(request, path, "application/octet-stream");
+    if (read->size) {
+        const QFileInfo info(path);
+        if (!info.isFile()) {
+            request->fail(QWebEngineUrlRequestJob::UrlNotFound);
+            return;
+        }
+        auto *answer = new QBuffer;
+        answer->setData(QByteArray::number(info.size()));
+        answer->open(QIODevice::ReadOnly);
+        replyWith(request, answer, "text/plain");
+        return;
+    }
+    replyWithFile(request, path, "application/octet-stream", read->span);
 }
 
 void EngineIO::receiveOutput(QWebEngineUrlRequestJob *request, const QStringList &parts)

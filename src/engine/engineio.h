@@ -61,10 +61,28 @@ public:
     // else it began failed or is still under way.
     bool outputsComplete(const QString &id, qsizetype count) const;
 
-    // The file at `path` opened the way the web engine reads it: a file that ends
-    // before the size it had when opened, or cannot be read, gives a read error
-    // rather than a short end. Null when it cannot be opened.
-    static std::unique_ptr<QIODevice> openFile(const QString &path);
+    // Bytes `from` to `to` (excluded) of a file.
+    struct Span {
+        qint64 from = 0;
+        qint64 to = 0;
+    };
+
+    // The file at `path`, or its span, opened the way the web engine reads it: a file
+    // that ends before the size it had when opened, or cannot be read, gives a read
+    // error rather than a short end; a span past the end is cut at the end. Null when
+    // it cannot be opened.
+    static std::unique_ptr<QIODevice> openFile(const QString &path, std::optional<Span> span = std::nullopt);
+
+    // What a page asks of an input: the whole file (no query), a span of it
+    // ("?from=A&to=B"), or its size in bytes as decimal text ("?size"). The span is
+    // asked in the address rather than with a Range header, which the web engine may
+    // answer with the whole rest of the file from the span's start. Empty for any
+    // other query.
+    struct InputRead {
+        std::optional<Span> span;
+        bool size = false;
+    };
+    static std::optional<InputRead> inputRead(const QUrl &url);
 
     static QByteArray mimeType(const QString &extension);
 
@@ -92,7 +110,7 @@ private:
     };
 
     void serveEngineFile(QWebEngineUrlRequestJob *request, const QUrl &url);
-    void serveInput(QWebEngineUrlRequestJob *request, const QStringList &parts);
+    void serveInput(QWebEngineUrlRequestJob *request, const QUrl &url);
     void receiveOutput(QWebEngineUrlRequestJob *request, const QStringList &parts);
     void downloadEnded(const std::shared_ptr<Saving> &saving, QWebEngineDownloadRequest *download);
     // The pieces of a streamed output and its end are joined off this thread.

@@ -1296,6 +1296,16 @@ private Q_SLOTS:
             << one({ "a.txt", text, 8, 0x800, std::nullopt, std::nullopt, flipped }) << u"corrupt"_s;
         QTest::newRow("a CRC that does not match")
             << one({ "a.txt", text, 8, 0x800, ZipFixture::crc32(text) ^ 1 }) << u"corrupt"_s;
+        QTest::newRow("a deflated entry shorter than it says")
+            << one({ "a.txt", text, 8, 0x800, std::nullopt, quint64(text.size() + 5) }) << u"corrupt"_s;
+        QTest::newRow("a deflated entry longer than it says")
+            << one({ "a.txt", text, 8, 0x800, std::nullopt, quint64(text.size() - 1) }) << u"corrupt"_s;
+        QTest::newRow("deflated data that is no deflate stream")
+            << one({ "a.txt", text, 8, 0x800, std::nullopt, std::nullopt, QByteArray("\xff\xfe not deflate data") })
+            << u"corrupt"_s;
+        QTest::newRow("a deflate stream cut short")
+            << one({ "a.txt", text, 8, 0x800, std::nullopt, std::nullopt, ZipFixture::deflated(text).chopped(8) })
+            << u"corrupt"_s;
         {
             // Declares 10 bytes and inflates to 200 MB.
             const QByteArray zeros(200 * 1024 * 1024, '\0');

@@ -125,6 +125,93 @@ private Q_SLOTS:
         QVERIFY(!EngineIO::openFile(dir.filePath(u"missing.bin"_s)));
     }
 
+    // A span of an input is served alone: the device holds those bytes and ends with
+    // them, and a span past the end is cut at the end.
+    void aSpanOfAnInputIsReadAlone_data()
+    {
+        QTest::addColumn<qint64>("from");
+        QTest::addColumn<qint64>("to");
+        QTest::addColumn<qint64>("expectedFrom");
+        QTest::addColumn<qint64>("expectedTo");
+        QTest::newRow("the start") << qint64(0) << qint64(10) << qint64(0) << qint64(10);
+        QTest::newRow("inside") << qint64(70000) << qint64(90000) << qint64(70000) << qint64(90000);
+        QTest::newRow("up to the end") << qint64(99990) << qint64(100000) << qint64(99990) << qint64(100000);
+        QTest::newRow("past the end") << qint64(99990) << qint64(200000) << qint64(99990) << qint64(100000);
+        QTest::newRow("beyond the end") << qint64(150000) << qint64(200000) << qint64(100000) << qint64(100000);
+        QTest::newRow("empty") << qint64(5) << qint64(5) << qint64(5) << qint64(5);
+    }
+    void aSpanOfAnInputIsReadAlone()
+    {
+        QFETCH(qint64, from);
+        QFETCH(qint64, to);
+        QFETCH(qint64, expectedFrom);
+        QFETCH(qint64, expectedTo);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(u"input.bin"_s);
+        QByteArray content(100000, Qt::Uninitialized);
+        for (qsizetype i = 0; i < content.size(); ++i)
+            content[i] = char((i * 7 + i / 251) & 0xff);
+        {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            QCOMPARE(file.write(content), content.size());
+        }
+        const auto device = EngineIO::openFile(path, EngineIO::Span { from, to });
+        QVERIFY(device);
+        QCOMPARE(device->size(), expectedTo - expectedFrom);
+        QCOMPARE(device->readAll(), content.mid(expectedFrom, expectedTo - expectedFrom));
+        QVERIFY(device->atEnd());
+        // The web engine may seek in what it reads: positions are the span's own.
+        QVERIFY(device->seek(0));
+        QCOMPARE(device->read(4), content.mid(expectedFrom, qMin<qint64>(4, expectedTo - expectedFrom)));
+    }
+
+    // What a page may ask of an input in the address; anything else is refused
+    // rather than read as the whole file.
+    void inputReads_data()
+    {
+        QTest::addColumn<QString>("url");
+        QTest::addColumn<bool>("valid");
+        QTest::addColumn<bool>("size");
+        QTest::addColumn<qint64>("from");
+        QTest::addColumn<qint64>("to");
+        const QString base = u"lmin://job/j1/0"_s;
+        QTest::newRow("whole") << base << true << false << qint64(-1) << qint64(-1);
+        QTest::newRow("size") << base + u"?size"_s << true << true << qint64(-1) << qint64(-1);
+        QTest::newRow("span") << base + u"?from=8&to=4096"_s << true << false << qint64(8) << qint64(4096);
+        QTest::newRow("empty span") << base + u"?from=3&to=3"_s << true << false << qint64(3) << qint64(3);
+        QTest::newRow("large span") << base + u"?from=4294967296&to=4294967396"_s << true << false << qint64(4294967296)
+                                    << qint64(4294967396);
+        QTest::newRow("backwards") << base + u"?from=9&to=8"_s << false << false << qint64(-1) << qint64(-1);
+        QTest::newRow("negative") << base + u"?from=-1&to=8"_s << false << false << qint64(-1) << qint64(-1);
+        QTest::newRow("signed") << base + u"?from=%2B1&to=8"_s << false << false << qint64(-1) << qint64(-1);
+        QTest::newRow("no end") << base + u"?from=1"_s << false << false << qint64(-1) << qint64(-1);
+        QTest::newRow("swapped") << base + u"?to=8&from=1"_s << false << false << qint64(-1) << qint64(-1);
+        QTest::newRow("more") << base + u"?from=1&to=8&x=1"_s << false << false << qint64(-1) << qint64(-1);
+        QTest::newRow("size with a value") << base + u"?size=1"_s << false << false << qint64(-1) << qint64(-1);
+        QTest::newRow("not a number") << base + u"?from=a&to=8"_s << false << false << qint64(-1) << qint64(-1);
+        QTest::newRow("too long") << base + u"?from=0&to=1234567890123456789"_s << false << false << qint64(-1)
+                                  << qint64(-1);
+    }
+    void inputReads()
+    {
+        QFETCH(QString, url);
+        QFETCH(bool, valid);
+        QFETCH(bool, size);
+        QFETCH(qint64, from);
+        QFETCH(qint64, to);
+        const auto read = EngineIO::inputRead(QUrl(url));
+        QCOMPARE(read.has_value(), valid);
+        if (!valid)
+            return;
+        QCOMPARE(read->size, size);
+        QCOMPARE(read->span.has_value(), from >= 0);
+        if (read->span) {
+            QCOMPARE(read->span->from, from);
+            QCOMPARE(read->span->to, to);
+        }
+    }
+
     // Which downloads of a page may become outputs: a blob the engine's page made,
     // named "<job id>.<output index>" or, for a piece of one, "<job id>.<output
     // index>.<piece>" (-1 for no piece).

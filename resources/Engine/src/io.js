@@ -32,51 +32,50 @@ export function rejection(error, slug) {
     return `${kind} in ${slug}`;
 }
 
-export function readInput(job, index, range) {
+function inputUrl(job, index) {
+    return `lmin://job/${encodeURIComponent(job.id)}/${index}`;
+}
+
+function request(url, index, responseType) {
     return new Promise((resolve, reject) => {
         const xhr = new XMLHttpRequest();
-        xhr.open("GET", `lmin://job/${encodeURIComponent(job.id)}/${index}`);
-        xhr.responseType = "arraybuffer";
-        if (range)
-            xhr.setRequestHeader("Range", `bytes=${range[0]}-${range[1] - 1}`);
+        xhr.open("GET", url);
+        xhr.responseType = responseType;
         xhr.onload = () => {
-            if (!(xhr.status === 200 || xhr.status === 206 || (xhr.status === 0 && xhr.response))) {
-                reject(fail("unreadable", index));
-                return;
-            }
-            const bytes = new Uint8Array(xhr.response);
-            // The browser answers a range from its first byte, but may run on past its
-            // end; an answer of the whole file holds the range at its place.
-            if (range)
-                resolve(xhr.status === 206 ? bytes.subarray(0, range[1] - range[0]) : bytes.subarray(range[0], range[1]));
+            if (xhr.status === 200 || (xhr.status === 0 && xhr.response !== null))
+                resolve(xhr.response);
             else
-                resolve(bytes);
+                reject(fail("unreadable", index));
         };
         xhr.onerror = () => reject(fail("unreadable", index));
         xhr.send();
     });
 }
 
-// The input's size, from the answer to a read of its first byte ("bytes 0-0/size");
-// an empty file answers with the whole (empty) file.
-export function inputSize(job, index) {
-    return new Promise((resolve, reject) => {
-        const xhr = new XMLHttpRequest();
-        xhr.open("GET", `lmin://job/${encodeURIComponent(job.id)}/${index}`);
-        xhr.responseType = "arraybuffer";
-        xhr.setRequestHeader("Range", "bytes=0-0");
-        xhr.onload = () => {
-            const total = /\/(\d+)\s*$/.exec(xhr.getResponseHeader("Content-Range") || "");
-            if (xhr.status === 206 && total)
-                resolve(Number(total[1]));
-            else if (xhr.status === 200)
-                resolve(xhr.response.byteLength);
-            else
-                reject(fail("unreadable", index));
-        };
-        xhr.onerror = () => reject(fail("unreadable", index));
-        xhr.send();
-    });
+// An input whole, or bytes `range[0]` to `range[1]` (excluded) of it. The span goes
+// in the address: the app answers it with those bytes alone. A whole input comes as a
+// blob, which the browser fills without the page, and is then read once, at its
+// size: read straight into an array, it is gathered in pieces and copied, which takes
+// twice the page's memory and more than twice the time.
+export async function readInput(job, index, range) {
+    if (range) {
+        const span = `${inputUrl(job, index)}?from=${range[0]}&to=${range[1]}`;
+        return new Uint8Array(await request(span, index, "arraybuffer"));
+    }
+    const blob = await request(inputUrl(job, index), index, "blob");
+    try {
+        return new Uint8Array(await blob.arrayBuffer());
+    } catch (error) {
+        throw fail("unreadable", index);
+    }
+}
+
+// The input's size in bytes, as the app finds it on disk.
+export async function inputSize(job, index) {
+    const size = Number(await request(`${inputUrl(job, index)}?size`, index, "text"));
+    if (!Number.isSafeInteger(size) || size < 0)
+        throw fail("unreadable", index);
+    return size;
 }
 
 // Bytes `from` to `to` (excluded) of an input; a read that comes back short means
@@ -102,9 +101,10 @@ export function readEngineFile(path) {
     });
 }
 
-// Bytes are handed to the browser in parts of about this size as they come, so a
-// streaming writer's small chunks are copied once and not kept in the page.
-const partSize = 16 << 20;
+// A streaming writer's small chunks are gathered into parts of this size before they
+// are handed to the browser: a blob made of thousands of small chunks takes the app
+// several times as long to save as one made of a few large parts.
+const partSize = 4 << 20;
 
 // A streaming writer hands its output to the app in pieces of about this size, so an
 // output of any size never sits whole in memory. Tests make it small.
@@ -134,6 +134,74 @@ async function save(job, index, blob) {
         await saveAs(`${job.id}.${index}`, blob);
 }
 
+// Stages of parts that were released, for the next: memory the page has held before
+// is written much faster than memory new to it.
+const stages = [];
+
+function takeStage(size) {
+    const at = stages.findIndex((stage) => stage.length === size);
+    return at >= 0 ? stages.splice(at, 1)[0] : new Uint8Array(size);
+}
+
+function giveStage(stage) {
+    if (stage && stages.length < 2)
+        stages.push(stage);
+}
+
+// Bytes as they come, gathered into blob parts of `size` (small chunks are copied
+// into a stage until a part is full). Blobs hold copies: nothing given is kept.
+export class Parts {
+    constructor(size = partSize) {
+        this.size = size;
+        this.blobs = [];
+        this.sealed = 0;
+        this.stage = null;
+        this.staged = 0;
+    }
+
+    get length() {
+        return this.sealed + this.staged;
+    }
+
+    add(bytes) {
+        if (bytes.length >= this.size) {
+            this.seal();
+            this.blobs.push(new Blob([bytes]));
+            this.sealed += bytes.length;
+            return;
+        }
+        if (this.staged + bytes.length > this.size)
+            this.seal();
+        this.stage ??= takeStage(this.size);
+        this.stage.set(bytes, this.staged);
+        this.staged += bytes.length;
+    }
+
+    // All the bytes so far as one blob; the parts hold none of them after.
+    take() {
+        this.seal();
+        const blob = new Blob(this.blobs);
+        this.blobs = [];
+        this.sealed = 0;
+        return blob;
+    }
+
+    // Gives the stage back for the next parts to use.
+    release() {
+        giveStage(this.stage);
+        this.stage = null;
+        this.staged = 0;
+    }
+
+    seal() {
+        if (this.staged) {
+            this.blobs.push(new Blob([this.stage.subarray(0, this.staged)]));
+            this.sealed += this.staged;
+        }
+        this.staged = 0;
+    }
+}
+
 // One output, saved in pieces as its bytes come and ended when closed. Each piece is
 // saved before the next is started, so at most about one piece is held.
 export class Output {
@@ -141,10 +209,7 @@ export class Output {
         this.job = job;
         this.index = index;
         this.isCancelled = isCancelled;
-        this.parts = [];
-        this.partsSize = 0;
-        this.pending = [];
-        this.pendingSize = 0;
+        this.parts = new Parts(Math.min(partSize, limits.pieceSize));
         this.pieces = 0;
     }
 
@@ -156,12 +221,9 @@ export class Output {
     async write(bytes) {
         if (this.isCancelled())
             throw new Cancelled();
-        this.pending.push(bytes);
-        this.pendingSize += bytes.length;
-        if (this.pendingSize >= Math.min(partSize, limits.pieceSize))
-            this.seal();
-        if (this.streams && this.partsSize >= limits.pieceSize) {
-            await saveAs(`${this.job.id}.${this.index}.${this.pieces}`, this.takeParts());
+        this.parts.add(bytes);
+        if (this.streams && this.parts.length >= limits.pieceSize) {
+            await saveAs(`${this.job.id}.${this.index}.${this.pieces}`, this.parts.take());
             this.pieces += 1;
         }
     }
@@ -169,25 +231,45 @@ export class Output {
     async close() {
         if (this.isCancelled())
             throw new Cancelled();
-        this.seal();
-        await save(this.job, this.index, this.takeParts());
+        const blob = this.parts.take();
+        this.parts.release();
+        await save(this.job, this.index, blob);
     }
+}
 
-    // The sealed parts as one blob; the output holds none of them after.
-    takeParts() {
-        const blob = new Blob(this.parts);
-        this.parts = [];
-        this.partsSize = 0;
-        return blob;
-    }
-
-    seal() {
-        if (this.pending.length) {
-            this.parts.push(new Blob(this.pending));
-            this.partsSize += this.pendingSize;
-        }
+// Outputs on their way to the app while the page makes the next: saving one takes the
+// app a while whatever its size, and the page need not wait for it. At most `count`
+// saves holding `bytes` in all are under way; `add` waits for the oldest until there is
+// room, and `finish` for all. A failed save fails the one that waits for it.
+export class Saves {
+    constructor(count = 4, bytes = 64 << 20) {
+        this.count = count;
+        this.bytes = bytes;
         this.pending = [];
-        this.pendingSize = 0;
+        this.held = 0;
+    }
+
+    // `saving`: the promise of a save of `size` bytes.
+    async add(size, saving) {
+        // Kept as a value until waited for, so a failure is never left unheard.
+        const outcome = saving.then(() => null, (error) => error ?? fail("writeFailed"));
+        this.pending.push({ size, outcome });
+        this.held += size;
+        while (this.pending.length > this.count || (this.pending.length > 1 && this.held > this.bytes))
+            await this.takeOldest();
+    }
+
+    async finish() {
+        while (this.pending.length)
+            await this.takeOldest();
+    }
+
+    async takeOldest() {
+        const { size, outcome } = this.pending.shift();
+        const error = await outcome;
+        this.held -= size;
+        if (error)
+            throw error;
     }
 }
 

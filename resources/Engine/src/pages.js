@@ -2,10 +2,10 @@
 // keeps what the pages take with them (form fields, page labels, the first file's
 // bookmarks, which outlines.js mends where they are not what the result should hold),
 // and it copies pages without reading their contents.
-import { baseName, fail, progress, readInput } from "./io.js";
+import { Saves, baseName, fail, progress, readInput } from "./io.js";
 import { losesOutlines, mapOutlines, mayHaveOutlines, readOutlines, writeOutlines } from "./outlines.js";
 import { loadPdf, parseRanges } from "./pdf.js";
-import { qpdfOutput, refuseLocked, runQpdf, saveQpdfOutput } from "./qpdf.js";
+import { qpdfOutput, refuseLocked, runQpdf, saveQpdfOutput, saveQpdfSink } from "./qpdf.js";
 
 function succeeded(run) {
     return run.status === 0 || run.status === 3;
@@ -35,22 +35,26 @@ async function pageCount(input, job, file) {
     return count;
 }
 
-// Saves the file `name` that qpdf wrote in `module` as the job's output `index`, with
+// Saves the file `name` that qpdf wrote in `run` as the job's output `index`, with
 // the outline `outline` (pages from 0 of that file) written into it first unless it
-// is null; false when qpdf wrote no such file.
-async function saveWithOutlines(module, name, outline, job, index, isCancelled, file) {
+// is null; false when qpdf wrote no such file. A run that wrote its result to a sink
+// (see runQpdf) has no outline to add. `saves`: as for saveQpdfOutput.
+async function saveWithOutlines(run, name, outline, job, index, isCancelled, file, saves = null) {
+    if (run.sink)
+        return saveQpdfSink(run, job, index, isCancelled, saves);
+    const module = run.module;
     if (!outline)
-        return saveQpdfOutput(module, name, job, index, isCancelled);
+        return saveQpdfOutput(module, name, job, index, isCancelled, saves);
     const bytes = qpdfOutput(module, name);
     if (!bytes)
         return false;
     module.FS.unlink(`/${name}`);
-    return saveQpdfOutput(await writeOutlines(bytes, outline, file), "out.pdf", job, index, isCancelled);
+    return saveQpdfOutput(await writeOutlines(bytes, outline, file), "out.pdf", job, index, isCancelled, saves);
 }
 
 // Saves the pages of `input` in the order `ranges` ([from, to] from 1) gives, as the
-// job's output `index`.
-async function savePages(input, file, ranges, job, index, isCancelled) {
+// job's output `index`. `saves`: as for saveQpdfOutput.
+async function savePages(input, file, ranges, job, index, isCancelled, saves = null) {
     // qpdf keeps every bookmark of the file, those of the pages it leaves out too,
     // which then lead nowhere: the outline is written again when there are such.
     let outline = null;
@@ -70,9 +74,11 @@ async function savePages(input, file, ranges, job, index, isCancelled) {
             outline = mapOutlines(outlines, where);
     }
     const selection = ranges.map(([from, to]) => (from === to ? `${from}` : `${from}-${to}`)).join(",");
-    const run = await runQpdf(["/in.pdf", "--pages", ".", selection, "--", "/out.pdf"], { "in.pdf": input });
+    // A result that keeps qpdf's outline goes to the app as qpdf writes it.
+    const run = await runQpdf(["/in.pdf", "--pages", ".", selection, "--", "/out.pdf"], { "in.pdf": input },
+        input.length, outline ? null : "out.pdf");
     await check(run, job, [file]);
-    if (!(await saveWithOutlines(run.module, "out.pdf", outline, job, index, isCancelled, file)))
+    if (!(await saveWithOutlines(run, "out.pdf", outline, job, index, isCancelled, file, saves)))
         throw fail("corrupt", file);
 }
 
@@ -109,7 +115,7 @@ async function splitEvery(input, every, job, file) {
             parts.push({ name, from: Number(match[1]), to: Number(match[2] ?? match[1]) });
     }
     parts.sort((a, b) => a.from - b.from);
-    return { module: run.module, parts };
+    return { run, parts };
 }
 
 export const pageTools = {
@@ -124,7 +130,10 @@ export const pageTools = {
         ctx.check();
         const files = {};
         const args = [];
+        // The result is about as large as the files it joins.
+        let reserve = 0;
         for (let i = 0; i < inputs.length; ++i) {
+            reserve += (await inputs[i]).length;
             // Held by `files` alone, which qpdf's run empties.
             files[`${i}.pdf`] = inputs[i];
             // The first file is the one the others join, so its document keeps its
@@ -133,10 +142,10 @@ export const pageTools = {
             args.push(...(i === 0 ? [`/${i}.pdf`, "--pages", ".", "1-z"] : [`/${i}.pdf`, "1-z"]));
         }
         inputs.length = 0;
-        const run = await runQpdf([...args, "--", "/out.pdf"], files);
+        const run = await runQpdf([...args, "--", "/out.pdf"], files, reserve, outline ? null : "out.pdf");
         ctx.check();
         await check(run, job, job.files.map((_, i) => i));
-        if (!(await saveWithOutlines(run.module, "out.pdf", outline, job, 0, ctx.isCancelled)))
+        if (!(await saveWithOutlines(run, "out.pdf", outline, job, 0, ctx.isCancelled)))
             throw fail("corrupt");
         return [{ name: `${baseName(job.files[0].name)}-merged.pdf` }];
     },
@@ -150,6 +159,8 @@ export const pageTools = {
             if (!(every >= 1))
                 throw fail("badOptions");
         }
+        // Each part goes to the app while the next is made.
+        const saves = new Saves();
         for (let i = 0; i < job.files.length; ++i) {
             ctx.check();
             progress(job, i, job.files.length, 0);
@@ -160,13 +171,13 @@ export const pageTools = {
                 // qpdf writes the parts without bookmarks: each gets those of its pages.
                 const outlines = mayHaveOutlines(input) ? (await readOutlines(input, i)).outlines : [];
                 // One pass over the file for all its parts.
-                const { module, parts } = await splitEvery(input, every, job, i);
+                const { run, parts } = await splitEvery(input, every, job, i);
                 for (const part of parts) {
                     ctx.check();
                     const outline = mapOutlines(outlines,
                         (page) => (page >= part.from - 1 && page < part.to ? page - (part.from - 1) : -1));
-                    if (!(await saveWithOutlines(module, part.name, outline.length > 0 ? outline : null, job,
-                        results.length, ctx.isCancelled, i)))
+                    if (!(await saveWithOutlines(run, part.name, outline.length > 0 ? outline : null, job,
+                        results.length, ctx.isCancelled, i, saves)))
                         throw fail("corrupt", i);
                     results.push({ name: name(part.from, part.to) });
                 }
@@ -174,11 +185,12 @@ export const pageTools = {
                 const groups = parseRanges(job.o.ranges, await pageCount(input, job, i));
                 for (const [from, to] of groups) {
                     ctx.check();
-                    await savePages(input, i, [[from, to]], job, results.length, ctx.isCancelled);
+                    await savePages(input, i, [[from, to]], job, results.length, ctx.isCancelled, saves);
                     results.push({ name: name(from, to) });
                 }
             }
         }
+        await saves.finish();
         return results;
     },
 
@@ -203,9 +215,10 @@ export const pageTools = {
             const input = await readInput(job, i);
             await refuseLocked(input, i);
             // "+" turns each page on from where it stands.
-            const run = await runQpdf([`--rotate=+${angle}:1-z${which}`, "/in.pdf", "/out.pdf"], { "in.pdf": input });
+            const run = await runQpdf([`--rotate=+${angle}:1-z${which}`, "/in.pdf", "/out.pdf"], { "in.pdf": input },
+                0, "out.pdf");
             await check(run, job, [i]);
-            if (!(await saveQpdfOutput(run.module, "out.pdf", job, results.length, ctx.isCancelled)))
+            if (!(await saveQpdfSink(run, job, results.length, ctx.isCancelled)))
                 throw fail("corrupt", i);
             results.push({ name: `${baseName(job.files[i].name)}-rotated.pdf` });
         }

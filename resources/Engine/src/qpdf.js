@@ -1,8 +1,8 @@
 // Encryption and decryption with qpdf compiled to WebAssembly.
 import createModule from "@neslinesli93/qpdf-wasm";
-import { baseName, fail, progress, readEngineFile, readInput, writeOutput } from "./io.js";
+import { Parts, baseName, fail, progress, readEngineFile, readInput, writeOutput } from "./io.js";
 
-let wasmUrl = null;
+let compiled = null;
 
 const maxPasswordBytes = 127;
 
@@ -13,14 +13,42 @@ function randomPassword() {
     return Array.from(bytes, (b) => b.toString(16).padStart(2, "0")).join("");
 }
 
-// qpdf's loader fetches its wasm, which fetch() cannot do for the engine's scheme:
-// the bytes are read once and handed over as a blob.
-async function wasmBlobUrl() {
-    if (!wasmUrl) {
-        const bytes = await readEngineFile("qpdf.wasm");
-        wasmUrl = URL.createObjectURL(new Blob([bytes], { type: "application/wasm" }));
+// qpdf compiled once for the page: each run makes a fresh module of it without
+// compiling it again, and a later run finds the code the earlier ones made fast.
+function wasmModule() {
+    if (!compiled) {
+        compiled = readEngineFile("qpdf.wasm").then((bytes) => WebAssembly.compile(bytes));
+        // A failed compilation is tried again by the next run.
+        compiled.catch(() => {
+            compiled = null;
+        });
     }
-    return wasmUrl;
+    return compiled;
+}
+
+// What qpdf writes to one file, gathered into blob parts as it comes rather than kept
+// in the module's memory: the result goes to the app with one copy fewer, and the
+// module never holds it whole. qpdf writes its results from start to end; a write
+// anywhere else is noted, and the result is not used.
+class Sink {
+    constructor() {
+        this.parts = new Parts();
+        this.inOrder = true;
+    }
+
+    write(bytes, at) {
+        if (at !== this.parts.length)
+            this.inOrder = false;
+        else if (this.inOrder)
+            this.parts.add(bytes);
+    }
+
+    // The bytes written, as a blob; null when they were not written in order.
+    take() {
+        const blob = this.inOrder ? this.parts.take() : null;
+        this.parts.release();
+        return blob;
+    }
 }
 
 // Runs qpdf once in a fresh module (qpdf keeps state between runs of one): `files`
@@ -30,8 +58,15 @@ async function wasmBlobUrl() {
 // with them, before its output is read. Exit status 3
 // is success with warnings. `text` holds all that qpdf printed, `out` its standard
 // output alone (where its JSON goes, without the warnings).
-export async function runQpdf(args, files) {
-    const url = await wasmBlobUrl();
+//
+// `reserve`: about how large the one file qpdf writes will be. Room for that much is
+// set aside when it starts growing, so that it is not copied again and again as it
+// grows; memory set aside but never written costs nothing.
+//
+// `sinkName`: a file whose bytes qpdf does not keep: the run's `sink.take()` gives
+// them as a blob.
+export async function runQpdf(args, files, reserve = 0, sinkName = null) {
+    const wasm = await wasmModule();
     const messages = [];
     const out = [];
     const print = (...parts) => {
@@ -47,7 +82,7 @@ export async function runQpdf(args, files) {
     console.error = printError;
     let made;
     try {
-        made = createModule({ locateFile: () => url, noInitialRun: true });
+        made = createModule({ wasmModule: wasm, fileReserve: reserve, noInitialRun: true });
     } finally {
         console.log = log;
         console.error = error;
@@ -61,6 +96,14 @@ export async function runQpdf(args, files) {
     // The module keeps the bytes it is given rather than a copy of them.
     names.forEach((name, i) => module.FS.writeFile(`/${name}`, contents[i], { canOwn: true }));
     contents.length = 0;
+    let sink = null;
+    if (sinkName) {
+        sink = new Sink();
+        module.FS.writeFile(`/${sinkName}`, new Uint8Array(0));
+        const stream = module.FS.open(`/${sinkName}`, "r");
+        stream.node.sink = (bytes, at) => sink.write(bytes, at);
+        module.FS.close(stream);
+    }
     let status = 0;
     const restore = [console.log, console.error];
     console.log = print;
@@ -78,7 +121,7 @@ export async function runQpdf(args, files) {
     // The inputs are let go before the caller reads the outputs.
     for (const name of names)
         module.FS.unlink(`/${name}`);
-    return { status: status ?? 0, text: messages.join("\n"), out: out.join("\n"), module };
+    return { status: status ?? 0, text: messages.join("\n"), out: out.join("\n"), module, sink };
 }
 
 // Whether the bytes hold `word` (ASCII) anywhere.
@@ -119,8 +162,9 @@ export function qpdfOutput(module, name) {
 // Saves the file `name` that qpdf wrote as the job's output `index` and removes it
 // from the module; false when qpdf wrote no such file. The file is read in parts, each
 // copied into the blob that goes to the app, so that the page never holds a second
-// whole copy of it beside the module's own.
-export async function saveQpdfOutput(module, name, job, index, isCancelled) {
+// whole copy of it beside the module's own. With `saves` (a Saves of io.js), the save
+// goes on while the caller does the next thing.
+export async function saveQpdfOutput(module, name, job, index, isCancelled, saves = null) {
     let stream;
     try {
         stream = module.FS.open(`/${name}`, "r");
@@ -136,7 +180,26 @@ export async function saveQpdfOutput(module, name, job, index, isCancelled) {
         module.FS.close(stream);
     }
     module.FS.unlink(`/${name}`);
-    await writeOutput(job, index, new Blob(parts), isCancelled);
+    const blob = new Blob(parts);
+    if (saves)
+        await saves.add(blob.size, writeOutput(job, index, blob, isCancelled));
+    else
+        await writeOutput(job, index, blob, isCancelled);
+    return true;
+}
+
+// Saves what qpdf wrote to the sink of `run` as the job's output `index`; false when
+// it wrote nothing there. `saves`: as for saveQpdfOutput.
+export async function saveQpdfSink(run, job, index, isCancelled, saves = null) {
+    const blob = run.sink.take();
+    if (!blob)
+        throw new Error("qpdf wrote its result out of order");
+    if (blob.size === 0)
+        return false;
+    if (saves)
+        await saves.add(blob.size, writeOutput(job, index, blob, isCancelled));
+    else
+        await writeOutput(job, index, blob, isCancelled);
     return true;
 }
 

@@ -1,9 +1,8 @@
 // Unpacking zip archives entry by entry, from the archive's central directory, so
 // that neither the archive nor an entry is ever held whole, and nothing damaged or
 // oversized passes for a result.
-import { Inflate } from "fflate";
 import { uniqueNames } from "./files.js";
-import { Output, fail, inputSize, progress, readRange } from "./io.js";
+import { Cancelled, Failure, Output, Saves, fail, inputSize, progress, readRange } from "./io.js";
 
 // All the entries of one archive may unpack to this much at most. A bomb that lies
 // about its sizes is caught against its directory as it expands; this bounds what a
@@ -178,47 +177,95 @@ function flatName(entry) {
     return entry.name.split(/[/\\]/).filter((part) => part !== "" && part !== "." && part !== "..").join("-") || "entry";
 }
 
-// Expands one entry into `out`, checking its length and CRC against the directory.
-async function unpackEntry(job, index, entry, out, ctx, onBytes) {
+// Copies a stored entry into `out`, checking its length and CRC against the directory.
+async function copyEntry(job, index, entry, out, ctx, onBytes) {
     const corrupt = () => fail("corrupt", index);
-    let written = 0;
-    let crc = 0;
-    let waiting = [];
-    const take = (chunk) => {
-        written += chunk.length;
-        if (written > entry.size)
-            throw corrupt();
-        crc = crcUpdate(crc, chunk);
-        waiting.push(chunk);
-    };
-    const inflater = entry.method === methods.deflated && entry.packed > 0 ? new Inflate(take) : null;
-    if (entry.method === methods.stored && entry.packed !== entry.size)
+    if (entry.packed !== entry.size)
         throw corrupt();
+    let crc = 0;
     const end = entry.start + entry.packed;
     for (let at = entry.start; at < end;) {
         const to = Math.min(end, at + readPiece);
         const piece = await readRange(job, index, at, to);
-        for (let part = 0; part < piece.length; part += inflatePart) {
-            const bytes = piece.subarray(part, part + inflatePart);
-            try {
-                if (inflater)
-                    inflater.push(bytes, to === end && part + inflatePart >= piece.length);
-                else
-                    take(bytes);
-            } catch (error) {
-                throw corrupt();
-            }
-            for (const chunk of waiting)
-                await out.write(chunk);
-            waiting = [];
-            ctx.check();
-        }
-        // Once a piece: each report crosses to the app.
-        onBytes(written);
+        crc = crcUpdate(crc, piece);
+        await out.write(piece);
+        ctx.check();
+        onBytes(to - entry.start);
         at = to;
     }
-    if (written !== entry.size || crc !== entry.crc)
+    if (crc !== entry.crc)
         throw corrupt();
+}
+
+function littleEndian32(value) {
+    return [value & 0xff, (value >>> 8) & 0xff, (value >>> 16) & 0xff, (value >>> 24) & 0xff];
+}
+
+// Expands a deflated entry into `out` with the browser's own inflater. A zip entry's
+// data is a raw deflate stream, which the browser takes only wrapped as zlib or gzip
+// data; gzip's wrapping ends with the CRC-32 and the length of what it holds, which
+// are the directory's own, so the inflater itself checks what comes out against the
+// directory, and a damaged entry or one that is not what it says fails.
+async function inflateEntry(job, index, entry, out, ctx, onBytes) {
+    const corrupt = () => fail("corrupt", index);
+    const inflater = new DecompressionStream("gzip");
+    const writer = inflater.writable.getWriter();
+    const reader = inflater.readable.getReader();
+    let written = 0;
+    const drain = (async () => {
+        for (;;) {
+            const { done, value } = await reader.read();
+            if (done)
+                return;
+            written += value.length;
+            if (written > entry.size)
+                throw corrupt();
+            await out.write(value);
+        }
+    })();
+    // A step of the writing side, given up when the reading side failed: nothing
+    // reads the inflater then, and the step would wait for ever.
+    const step = (promise) => Promise.race([promise, drain.then(() => promise)]);
+    try {
+        // A gzip header: deflated data, no name, no time, from an unknown system.
+        await step(writer.write(new Uint8Array([0x1f, 0x8b, 8, 0, 0, 0, 0, 0, 0, 0xff])));
+        const end = entry.start + entry.packed;
+        for (let at = entry.start; at < end;) {
+            const to = Math.min(end, at + readPiece);
+            const piece = await readRange(job, index, at, to);
+            for (let part = 0; part < piece.length; part += inflatePart)
+                await step(writer.write(piece.subarray(part, part + inflatePart)));
+            ctx.check();
+            // Once a piece: each report crosses to the app.
+            onBytes(written);
+            at = to;
+        }
+        const trailer = [...littleEndian32(entry.crc), ...littleEndian32(entry.size % 2 ** 32)];
+        await step(writer.write(new Uint8Array(trailer)));
+        await step(writer.close());
+        await drain;
+    } catch (error) {
+        reader.cancel().catch(() => {});
+        writer.abort().catch(() => {});
+        drain.catch(() => {});
+        if (error instanceof Failure || error instanceof Cancelled)
+            throw error;
+        // The inflater's own failures: data that is no deflate stream, or that does not
+        // end where the directory says, or expands to other bytes than it says.
+        throw corrupt();
+    }
+    if (written !== entry.size)
+        throw corrupt();
+}
+
+// Expands one entry into `out`, checking its length and CRC against the directory.
+async function unpackEntry(job, index, entry, out, ctx, onBytes) {
+    if (entry.method === methods.deflated && entry.packed > 0)
+        await inflateEntry(job, index, entry, out, ctx, onBytes);
+    else if (entry.method === methods.deflated && entry.size !== 0)
+        throw fail("corrupt", index);
+    else
+        await copyEntry(job, index, entry, out, ctx, onBytes);
 }
 
 export const unzipTools = {
@@ -247,15 +294,17 @@ export const unzipTools = {
             await placeData(job, i, entries, place.offset);
             const names = uniqueNames(files.map((entry) => ({ name: flatName(entry) })));
             let before = 0;
+            const saves = new Saves();
             for (let n = 0; n < files.length; ++n) {
                 ctx.check();
                 const out = new Output(job, results.length, ctx.isCancelled);
                 await unpackEntry(job, i, files[n], out, ctx, (done) =>
                     progress(job, i, job.files.length, total ? (before + done) / total : 1));
-                await out.close();
+                await saves.add(files[n].size, out.close());
                 before += files[n].size;
                 results.push({ name: names[n] });
             }
+            await saves.finish();
         }
         return results;
     },
