@@ -169,13 +169,7 @@ public:
     // Plays the browser: allows the sign-in that the bar opened and hands its callback back.
     Q_INVOKABLE bool completeSignIn()
     {
-        if (m_browser.opened.isEmpty())
-            return false;
-        const std::optional<QString> callback = m_fixture.allowSignIn(m_browser.opened.last());
-        if (!callback)
-            return false;
-        TestCoro::await(m_model.session().handleCallback(*callback));
-        return m_model.session().state() == Session::State::signedIn;
+        return ViewTestApp::completeSignIn(m_fixture, m_model.session(), m_browser.opened);
     }
 
     Q_INVOKABLE void useFrench(bool french) { m_language.use(french); }

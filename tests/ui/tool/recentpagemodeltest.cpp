@@ -1,8 +1,8 @@
 #include "recentpagemodel.h"
+#include "idlealarm.h"
 
 #include "runner.h"
 
-#include "alarm.h"
 #include "appmodel.h"
 #include "secretstore.h"
 #include "servicefixture.h"
@@ -18,11 +18,6 @@
 #include <memory>
 
 namespace {
-
-class IdleAlarm final : public Alarm {
-public:
-    void arm(std::chrono::milliseconds) override { }
-};
 
 Tool makeTool(const QString &slug)
 {

@@ -1,6 +1,6 @@
 #include "toolpagemodel.h"
+#include "idlealarm.h"
 
-#include "alarm.h"
 #include "appmodel.h"
 #include "pagecounts.h"
 #include "secretstore.h"
@@ -20,11 +20,6 @@
 #include <memory>
 
 namespace {
-
-class IdleAlarm final : public Alarm {
-public:
-    void arm(std::chrono::milliseconds) override { }
-};
 
 ToolOption option(const QString &key, const QString &type)
 {

@@ -1,23 +1,17 @@
 #include "appmodel.h"
 #include "awaitcoro.h"
-#include "deckmodel.h"
-#include "desktopappearance.h"
 #include "devservice.h"
 #include "filedialog.h"
 #include "fileopener.h"
-#include "pagecounts.h"
-#include "palette.h"
 #include "runbarfakes.h"
 #include "runner.h"
-#include "secretstore.h"
 #include "servicefixture.h"
 #include "session.h"
 #include "steppedengine.h"
 #include "systemlocale.h"
 #include "tabletranslator.h"
-#include "testdrops.h"
 #include "testenv.h"
-#include "updater.h"
+#include "viewtestapp.h"
 #include "workspace.h"
 
 #include <QGuiApplication>
@@ -267,13 +261,7 @@ public:
     // Plays the browser: allows the sign-in that the page opened.
     Q_INVOKABLE bool completeSignIn()
     {
-        if (m_browser.opened.isEmpty())
-            return false;
-        const std::optional<QString> callback = m_fixture.allowSignIn(m_browser.opened.constLast());
-        if (!callback)
-            return false;
-        TestCoro::await(m_model.session().handleCallback(*callback));
-        return m_model.session().state() == Session::State::signedIn;
+        return ViewTestApp::completeSignIn(m_fixture, m_model.session(), m_browser.opened);
     }
     int browserPages() const { return int(m_browser.opened.size()); }
     Q_INVOKABLE void setUpdateRequired(bool required) { m_model.updater().setRequired(required); }
@@ -355,34 +343,20 @@ class Setup : public QObject {
 
 public:
     Setup()
+        : m_app({ .screenshotFolder = QStringLiteral(LUMARO_SCREENSHOT_DIR),
+                  .beforeSession = [this](ServiceFixture &) { Workspace::setShared(&m_browser); },
+                  .configureRunner =
+                      [this](Runner &runner) {
+                          runner.setEngine(&m_engine);
+                      } })
+        , m_host(m_app.model(), m_app.fixture(), m_engine, m_browser, m_chooser)
     {
-        QString error;
-        if (!m_fixture.start(&error))
-            qFatal("the stand-in service did not start: %s", qPrintable(error));
-        SecretStore::setShared(&m_secrets);
-        Workspace::setShared(&m_browser);
         FileChooser::setShared(&m_chooser);
-        m_session = std::make_unique<Session>(new IdleAlarm);
-        m_runner = std::make_unique<Runner>(m_fixture.defaults());
-        m_runner->setEngine(&m_engine);
-        m_updater = std::make_unique<Updater>();
-        m_model = std::make_unique<AppModel>(*m_session, *m_runner, *m_updater, m_fixture.defaults());
-        AppModel::setShared(m_model.get());
-        TestCoro::await(m_model->loadTools());
-        if (m_model->tools().isEmpty())
-            qFatal("the stand-in's catalogue did not load");
-        m_host = std::make_unique<ToolHost>(*m_model, m_fixture, m_engine, m_browser, m_chooser);
-        m_host->useFrench(false);
-        m_appearance = std::make_unique<DesktopAppearance>(QDBusConnection(QStringLiteral("none")));
-        m_color = std::make_unique<Color>(m_appearance.get());
-        Color::setShared(m_color.get());
-        PageCounts::setShared(&m_counts);
+        m_host.useFrench(false);
     }
 
     ~Setup() override
     {
-        m_runner->cancelAll();
-        AppModel::setShared(nullptr);
         FileChooser::setShared(nullptr);
         Workspace::setShared(nullptr);
     }
@@ -390,27 +364,17 @@ public:
 public slots:
     void qmlEngineAvailable(QQmlEngine *engine)
     {
-        WindowModule::install(engine);
-        engine->rootContext()->setContextProperty(QStringLiteral("testDrops"), &m_drops);
-        engine->rootContext()->setContextProperty(QStringLiteral("testModel"), m_host.get());
+        m_app.install(engine);
+        engine->rootContext()->setContextProperty(QStringLiteral("testModel"), &m_host);
         engine->rootContext()->setContextProperty(QStringLiteral("testChooser"), &m_chooser);
     }
 
 private:
-    ServiceFixture m_fixture;
-    MemorySecretStore m_secrets;
     BrowserWorkspace m_browser;
     PickingChooser m_chooser;
     SteppedEngine m_engine;
-    std::unique_ptr<Session> m_session;
-    std::unique_ptr<Runner> m_runner;
-    std::unique_ptr<Updater> m_updater;
-    std::unique_ptr<AppModel> m_model;
-    std::unique_ptr<ToolHost> m_host;
-    std::unique_ptr<DesktopAppearance> m_appearance;
-    std::unique_ptr<Color> m_color;
-    PageCounts m_counts { nullptr };
-    TestDrops m_drops { QStringLiteral(LUMARO_SCREENSHOT_DIR) };
+    ViewTestApp m_app;
+    ToolHost m_host;
 };
 
 int main(int argc, char *argv[])

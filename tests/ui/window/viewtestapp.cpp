@@ -47,3 +47,14 @@ void ViewTestApp::install(QQmlEngine *engine)
     WindowModule::install(engine);
     engine->rootContext()->setContextProperty(QStringLiteral("testDrops"), &m_drops);
 }
+
+bool ViewTestApp::completeSignIn(ServiceFixture &fixture, Session &session, const QList<QUrl> &openedPages)
+{
+    if (openedPages.isEmpty())
+        return false;
+    const std::optional<QString> callback = fixture.allowSignIn(openedPages.constLast());
+    if (!callback)
+        return false;
+    TestCoro::await(session.handleCallback(*callback));
+    return session.state() == Session::State::signedIn;
+}

@@ -44,6 +44,10 @@ public:
     AppModel &model() { return *m_model; }
     TestDrops &drops() { return m_drops; }
 
+    // Plays the browser on the last sign-in page the app opened: the stand-in allows it
+    // and its callback goes to the session. True once the session is signed in.
+    static bool completeSignIn(ServiceFixture &fixture, Session &session, const QList<QUrl> &openedPages);
+
     // The window's module and "testDrops"; the test adds its own context after.
     void install(QQmlEngine *engine);
 
