@@ -1051,6 +1051,48 @@ private Q_SLOTS:
         QCOMPARE(converted.size(), QSize(64, 48));
     }
 
+    // A JPEG keeps no transparency: what was see-through in the picture, by its alpha
+    // or by a colour its tRNS chunk marks, comes out white; the rest keeps its colour.
+    void convertImagePutsTransparencyOnWhite_data()
+    {
+        QTest::addColumn<bool>("alpha");
+        QTest::addColumn<bool>("markedColour");
+        QTest::addColumn<QRgb>("right");
+        QTest::newRow("opaque") << false << false << qRgb(0, 0, 255);
+        QTest::newRow("alpha channel") << true << false << qRgb(255, 255, 255);
+        QTest::newRow("colour marked transparent") << false << true << qRgb(255, 255, 255);
+    }
+
+    void convertImagePutsTransparencyOnWhite()
+    {
+        QFETCH(bool, alpha);
+        QFETCH(bool, markedColour);
+        QFETCH(QRgb, right);
+        QImage picture(64, 32, alpha ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+        picture.fill(qRgb(220, 30, 30));
+        for (int y = 0; y < picture.height(); ++y)
+            for (int x = 32; x < picture.width(); ++x)
+                picture.setPixel(x, y, alpha ? qRgba(0, 0, 255, 0) : qRgb(0, 0, 255));
+        // tRNS of a colour picture: the one colour, as three 16-bit samples, that is
+        // see-through.
+        const QByteArray chunks
+            = markedColour ? EngineFixtures::pngChunk("tRNS", QByteArray::fromHex("0000000000ff")) : QByteArray();
+        const QUrl input = file(u"see-through-%1.png"_s.arg(QTest::currentDataTag()).replace(u' ', u'-'),
+                                EngineFixtures::pngWith(picture, chunks));
+        const Outcome outcome = run(u"convert-image"_s, { input }, { { u"to"_s, u"jpg"_s } });
+        EXPECT_RESULTS(outcome, 1);
+        QImage converted;
+        QVERIFY(converted.load(outcome.outputs[0].toLocalFile(), "JPEG"));
+        const auto near = [](QRgb a, QRgb b) {
+            return std::abs(qRed(a) - qRed(b)) < 24 && std::abs(qGreen(a) - qGreen(b)) < 24
+                && std::abs(qBlue(a) - qBlue(b)) < 24;
+        };
+        const QRgb left = converted.pixel(8, 16);
+        const QRgb shown = converted.pixel(56, 16);
+        QVERIFY2(near(left, qRgb(220, 30, 30)), qPrintable(QColor(left).name()));
+        QVERIFY2(near(shown, right), qPrintable(QColor(shown).name()));
+    }
+
     // Colours are converted only where the output would show them wrong: a PNG that
     // says sRGB in gAMA and cHRM keeps its samples (a gamma of 2.2 read as such would
     // turn a dark grey of 20 into 12), one that says its samples are linear is
