@@ -145,8 +145,8 @@ async function recompress(doc, image, target, learnt) {
         return undefined;
     const dict = image.stream.dict.clone(doc.context);
     dict.set(PDFName.of("Filter"), PDFName.of("DCTDecode"));
-    dict.set(PDFName.of("Width"), PDFNumber.of(width));
-    dict.set(PDFName.of("Height"), PDFNumber.of(height));
+    dict.set(PDFName.of("Width"), PDFNumber.of(best.width));
+    dict.set(PDFName.of("Height"), PDFNumber.of(best.height));
     dict.set(PDFName.of("BitsPerComponent"), PDFNumber.of(8));
     // The canvas writes colour JPEGs; an ICC profile for RGB still fits them.
     if (image.channels === 1)

@@ -104,10 +104,15 @@ async function decodeJpeg(bytes, fullWidth, fullHeight, width, height) {
 // target at one quality may fit at the next better one.
 const roomToSpare = 0.7;
 
-// A PDF image written again as a JPEG of `scaledWidth` × `scaledHeight` within
-// `target` bytes where one of `qualities` reaches it: { bytes, quality }, with the
-// smallest it made and the index of its quality, or null when the image could not be
-// read. Encoding starts at `qualities[from]`, where the pictures before ended up;
+// A decoded picture this little larger than asked for is written at its own size:
+// scaling it down the rest of the way would cost a pass over its pixels and change
+// next to nothing.
+const closeEnough = 1.1;
+
+// A PDF image written again as a JPEG of about `scaledWidth` × `scaledHeight` within
+// `target` bytes where one of `qualities` reaches it: { bytes, quality, width, height },
+// with the smallest it made, the index of its quality and its size, or null when the
+// image could not be read. Encoding starts at `qualities[from]`, where the pictures before ended up;
 // one that comes out well under `target` there is tried one step better.
 // A PDF gives its images' colours their meaning, so the samples go through as they are.
 async function recompress({ bytes, jpeg, width, height, channels, scaledWidth, scaledHeight, target, qualities, from }) {
@@ -119,11 +124,17 @@ async function recompress({ bytes, jpeg, width, height, channels, scaledWidth, s
     } catch {
         return null;
     }
-    const canvas = new OffscreenCanvas(scaledWidth, scaledHeight);
+    const decodedWidth = picture.displayWidth ?? picture.width;
+    const decodedHeight = picture.displayHeight ?? picture.height;
+    const asDecoded = decodedWidth >= scaledWidth && decodedWidth <= closeEnough * scaledWidth
+        && decodedHeight >= scaledHeight && decodedHeight <= closeEnough * scaledHeight;
+    const outWidth = asDecoded ? decodedWidth : scaledWidth;
+    const outHeight = asDecoded ? decodedHeight : scaledHeight;
+    const canvas = new OffscreenCanvas(outWidth, outHeight);
     try {
         const context = canvas.getContext("2d");
         context.imageSmoothingQuality = "high";
-        context.drawImage(picture, 0, 0, scaledWidth, scaledHeight);
+        context.drawImage(picture, 0, 0, outWidth, outHeight);
         let best = null;
         const tried = new Set();
         for (let index = Math.max(0, Math.min(qualities.length - 1, from)); ;) {
@@ -132,7 +143,7 @@ async function recompress({ bytes, jpeg, width, height, channels, scaledWidth, s
             const fits = encoded.byteLength <= target;
             const bestFits = best && best.bytes.byteLength <= target;
             if (!best || (fits ? !bestFits || index < best.quality : !bestFits && encoded.byteLength < best.bytes.byteLength))
-                best = { bytes: encoded, quality: index };
+                best = { bytes: encoded, quality: index, width: outWidth, height: outHeight };
             // Far over: the qualities between would be too, so the last is tried next.
             const next = fits ? (encoded.byteLength < roomToSpare * target ? index - 1 : -1)
                 : encoded.byteLength > 1.5 * target ? qualities.length - 1 : index + 1;
