@@ -1093,6 +1093,27 @@ private Q_SLOTS:
         QVERIFY2(near(shown, right), qPrintable(QColor(shown).name()));
     }
 
+    // A format with transparency keeps it, and the colours under it: half see-through
+    // blue stays half see-through blue, not darkened towards black.
+    void convertImageKeepsTransparencyInPng()
+    {
+        QImage picture(64, 32, QImage::Format_ARGB32);
+        picture.fill(qRgba(220, 30, 30, 255));
+        for (int y = 0; y < picture.height(); ++y)
+            for (int x = 32; x < picture.width(); ++x)
+                picture.setPixel(x, y, qRgba(0, 0, 255, 128));
+        const Outcome outcome = run(u"convert-image"_s, { file(u"half.png"_s, EngineFixtures::pngWith(picture, {})) },
+                                    { { u"to"_s, u"png"_s } });
+        EXPECT_RESULTS(outcome, 1);
+        QImage converted;
+        QVERIFY(converted.load(outcome.outputs[0].toLocalFile(), "PNG"));
+        converted = converted.convertToFormat(QImage::Format_ARGB32);
+        QCOMPARE(converted.pixel(8, 16), qRgba(220, 30, 30, 255));
+        const QRgb half = converted.pixel(56, 16);
+        QVERIFY2(std::abs(qAlpha(half) - 128) <= 2 && qBlue(half) >= 250 && qRed(half) <= 4 && qGreen(half) <= 4,
+                 qPrintable(u"%1 alpha %2"_s.arg(QColor(half).name()).arg(qAlpha(half))));
+    }
+
     // Colours are converted only where the output would show them wrong: a PNG that
     // says sRGB in gAMA and cHRM keeps its samples (a gamma of 2.2 read as such would
     // turn a dark grey of 20 into 12), one that says its samples are linear is

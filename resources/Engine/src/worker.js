@@ -16,6 +16,32 @@ function release(canvas) {
     canvas.height = 0;
 }
 
+// A PNG or JPEG decoded by the browser's image decoder, with its samples as stored:
+// not turned, its colours not converted. That decoder reads the bytes as they are,
+// where a bitmap made from them would go through a blob, copied to the browser and
+// back: a large picture decodes in two thirds of the time. Undefined where there is no
+// such decoder, or where it cannot read the picture (the bitmap's own decoding then
+// says whether it is damaged).
+async function decodedAsStored(bytes) {
+    const head = new Uint8Array(bytes, 0, Math.min(4, bytes.byteLength));
+    const type = head[0] === 0x89 && head[1] === 0x50 && head[2] === 0x4e && head[3] === 0x47 ? "image/png"
+        : head[0] === 0xff && head[1] === 0xd8 ? "image/jpeg" : undefined;
+    if (typeof ImageDecoder !== "function" || !type)
+        return undefined;
+    let decoder;
+    let frame;
+    try {
+        decoder = new ImageDecoder({ data: new Uint8Array(bytes), type, colorSpaceConversion: "none" });
+        frame = (await decoder.decode()).image;
+        return await createImageBitmap(frame);
+    } catch {
+        return undefined;
+    } finally {
+        frame?.close();
+        decoder?.close();
+    }
+}
+
 // Any picture the browser reads, written as `type`. Colours are converted only when
 // `convertColours` says the picture's own colour space is not the one its output is
 // taken to be in. A picture `drawn` is drawn on a canvas first, on white for a JPEG,
@@ -24,6 +50,8 @@ function release(canvas) {
 // comes as `bitmap` instead of `bytes`.
 async function encode({ bytes, bitmap: decoded, type, quality, convertColours, drawn }) {
     let bitmap = decoded;
+    if (!bitmap && !drawn && !convertColours)
+        bitmap = await decodedAsStored(bytes);
     try {
         bitmap ??= await createImageBitmap(new Blob([bytes]), { colorSpaceConversion: convertColours ? "default" : "none" });
     } catch (error) {
