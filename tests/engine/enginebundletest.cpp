@@ -1114,6 +1114,43 @@ private Q_SLOTS:
                  qPrintable(u"%1 alpha %2"_s.arg(QColor(half).name()).arg(qAlpha(half))));
     }
 
+    // A JPEG's colours are stored as brightness and colour difference; written as a PNG
+    // they come out as any JPEG reader shows them, saturated ones and greys alike.
+    void convertImageKeepsAJpegsColours_data()
+    {
+        QTest::addColumn<QRgb>("colour");
+        QTest::newRow("red") << qRgb(230, 20, 20);
+        QTest::newRow("green") << qRgb(20, 200, 40);
+        QTest::newRow("blue") << qRgb(30, 40, 220);
+        QTest::newRow("dark grey") << qRgb(20, 20, 20);
+        QTest::newRow("light grey") << qRgb(235, 235, 235);
+    }
+
+    void convertImageKeepsAJpegsColours()
+    {
+        QFETCH(QRgb, colour);
+        QImage picture(64, 48, QImage::Format_RGB32);
+        picture.fill(colour);
+        QByteArray jpeg;
+        QBuffer buffer(&jpeg);
+        buffer.open(QIODevice::WriteOnly);
+        QVERIFY(picture.save(&buffer, "JPEG", 95));
+        QImage expected;
+        QVERIFY(expected.loadFromData(jpeg, "JPEG"));
+        const Outcome outcome
+            = run(u"convert-image"_s, { file(u"patch-%1.jpg"_s.arg(colour, 0, 16), jpeg) }, { { u"to"_s, u"png"_s } });
+        EXPECT_RESULTS(outcome, 1);
+        QImage converted;
+        QVERIFY(converted.load(outcome.outputs[0].toLocalFile(), "PNG"));
+        QCOMPARE(converted.size(), picture.size());
+        const QRgb want = expected.pixel(32, 24);
+        const QRgb got = converted.pixel(32, 24);
+        QVERIFY2(std::abs(qRed(got) - qRed(want)) <= 3 && std::abs(qGreen(got) - qGreen(want)) <= 3
+                     && std::abs(qBlue(got) - qBlue(want)) <= 3,
+                 qPrintable(u"%1 read as %2, written as %3"_s.arg(QColor(colour).name(), QColor(want).name(),
+                                                                  QColor(got).name())));
+    }
+
     // Colours are converted only where the output would show them wrong: a PNG that
     // says sRGB in gAMA and cHRM keeps its samples (a gamma of 2.2 read as such would
     // turn a dark grey of 20 into 12), one that says its samples are linear is
