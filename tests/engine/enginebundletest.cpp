@@ -571,6 +571,7 @@ private Q_SLOTS:
         // The writer's own way of storing pictures, and JPEGs placed by jpg-to-pdf.
         QTest::newRow("painted") << u"painted"_s;
         QTest::newRow("jpeg") << u"jpeg"_s;
+        QTest::newRow("grey jpeg") << u"grey jpeg"_s;
     }
 
     void compressPdfImages()
@@ -594,7 +595,9 @@ private Q_SLOTS:
             input = QUrl::fromLocalFile(path);
         } else {
             const QString jpeg = m_dir.filePath(u"grain.jpg"_s);
-            QVERIFY(photo(QSize(2400, 1800)).save(jpeg, "JPEG", 98));
+            const QImage picture = photo(QSize(2400, 1800));
+            QVERIFY((how == u"grey jpeg"_s ? picture.convertToFormat(QImage::Format_Grayscale8) : picture)
+                        .save(jpeg, "JPEG", 98));
             const Outcome placed = run(u"jpg-to-pdf"_s, { QUrl::fromLocalFile(jpeg) });
             EXPECT_RESULTS(placed, 1);
             input = file(u"placed.pdf"_s, readAll(placed.outputs[0]));
