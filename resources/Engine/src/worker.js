@@ -96,8 +96,8 @@ function samplesBitmap(bytes, width, height, channels) {
     return createImageBitmap(new ImageData(rgba, width, height));
 }
 
-// The largest scale a JPEG decoder reaches for free is a whole number of eighths: it
-// leaves out the finer frequencies instead of decoding all and averaging afterwards.
+// A JPEG decoder scales for free in eighths of the whole size: it leaves out the finer
+// frequencies instead of decoding every pixel and averaging them afterwards.
 const eighths = 8;
 
 // A JPEG decoded to no less than `width` × `height`, as close to that as a scale in
@@ -140,9 +140,10 @@ const closeEnough = 1.1;
 // A PDF image written again as a JPEG of about `scaledWidth` × `scaledHeight` within
 // `target` bytes where one of `qualities` reaches it: { bytes, quality, width, height },
 // with the smallest it made, the index of its quality and its size, or null when the
-// image could not be read. Encoding starts at `qualities[from]`, where the pictures before ended up;
-// one that comes out well under `target` there is tried one step better.
-// A PDF gives its images' colours their meaning, so the samples go through as they are.
+// image could not be read. Encoding starts at `qualities[from]`, where the pictures
+// before ended up; one that comes out well under `target` there is tried one step
+// better. A PDF gives its images' colours their meaning, so the samples go through as
+// they are.
 async function recompress({ bytes, jpeg, width, height, channels, scaledWidth, scaledHeight, target, qualities, from }) {
     let picture;
     try {
