@@ -571,6 +571,7 @@ private Q_SLOTS:
         // The writer's own way of storing pictures, and JPEGs placed by jpg-to-pdf.
         QTest::newRow("painted") << u"painted"_s;
         QTest::newRow("jpeg") << u"jpeg"_s;
+        QTest::newRow("grey jpeg") << u"grey jpeg"_s;
     }
 
     void compressPdfImages()
@@ -594,7 +595,9 @@ private Q_SLOTS:
             input = QUrl::fromLocalFile(path);
         } else {
             const QString jpeg = m_dir.filePath(u"grain.jpg"_s);
-            QVERIFY(photo(QSize(2400, 1800)).save(jpeg, "JPEG", 98));
+            const QImage picture = photo(QSize(2400, 1800));
+            QVERIFY((how == u"grey jpeg"_s ? picture.convertToFormat(QImage::Format_Grayscale8) : picture)
+                        .save(jpeg, "JPEG", 98));
             const Outcome placed = run(u"jpg-to-pdf"_s, { QUrl::fromLocalFile(jpeg) });
             EXPECT_RESULTS(placed, 1);
             input = file(u"placed.pdf"_s, readAll(placed.outputs[0]));
@@ -1049,6 +1052,106 @@ private Q_SLOTS:
         QImage converted;
         QVERIFY(converted.load(outcome.outputs[0].toLocalFile(), "JPEG"));
         QCOMPARE(converted.size(), QSize(64, 48));
+    }
+
+    // A JPEG keeps no transparency: what was see-through in the picture, by its alpha
+    // or by a colour its tRNS chunk marks, comes out white; the rest keeps its colour.
+    void convertImagePutsTransparencyOnWhite_data()
+    {
+        QTest::addColumn<bool>("alpha");
+        QTest::addColumn<bool>("markedColour");
+        QTest::addColumn<QRgb>("right");
+        QTest::newRow("opaque") << false << false << qRgb(0, 0, 255);
+        QTest::newRow("alpha channel") << true << false << qRgb(255, 255, 255);
+        QTest::newRow("colour marked transparent") << false << true << qRgb(255, 255, 255);
+    }
+
+    void convertImagePutsTransparencyOnWhite()
+    {
+        QFETCH(bool, alpha);
+        QFETCH(bool, markedColour);
+        QFETCH(QRgb, right);
+        QImage picture(64, 32, alpha ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+        picture.fill(qRgb(220, 30, 30));
+        for (int y = 0; y < picture.height(); ++y)
+            for (int x = 32; x < picture.width(); ++x)
+                picture.setPixel(x, y, alpha ? qRgba(0, 0, 255, 0) : qRgb(0, 0, 255));
+        // tRNS of a colour picture: the one colour, as three 16-bit samples, that is
+        // see-through.
+        const QByteArray chunks
+            = markedColour ? EngineFixtures::pngChunk("tRNS", QByteArray::fromHex("0000000000ff")) : QByteArray();
+        const QUrl input = file(u"see-through-%1.png"_s.arg(QTest::currentDataTag()).replace(u' ', u'-'),
+                                EngineFixtures::pngWith(picture, chunks));
+        const Outcome outcome = run(u"convert-image"_s, { input }, { { u"to"_s, u"jpg"_s } });
+        EXPECT_RESULTS(outcome, 1);
+        QImage converted;
+        QVERIFY(converted.load(outcome.outputs[0].toLocalFile(), "JPEG"));
+        const auto near = [](QRgb a, QRgb b) {
+            return std::abs(qRed(a) - qRed(b)) < 24 && std::abs(qGreen(a) - qGreen(b)) < 24
+                && std::abs(qBlue(a) - qBlue(b)) < 24;
+        };
+        const QRgb left = converted.pixel(8, 16);
+        const QRgb shown = converted.pixel(56, 16);
+        QVERIFY2(near(left, qRgb(220, 30, 30)), qPrintable(QColor(left).name()));
+        QVERIFY2(near(shown, right), qPrintable(QColor(shown).name()));
+    }
+
+    // A format with transparency keeps it, and the colours under it: half see-through
+    // blue stays half see-through blue, not darkened towards black.
+    void convertImageKeepsTransparencyInPng()
+    {
+        QImage picture(64, 32, QImage::Format_ARGB32);
+        picture.fill(qRgba(220, 30, 30, 255));
+        for (int y = 0; y < picture.height(); ++y)
+            for (int x = 32; x < picture.width(); ++x)
+                picture.setPixel(x, y, qRgba(0, 0, 255, 128));
+        const Outcome outcome = run(u"convert-image"_s, { file(u"half.png"_s, EngineFixtures::pngWith(picture, {})) },
+                                    { { u"to"_s, u"png"_s } });
+        EXPECT_RESULTS(outcome, 1);
+        QImage converted;
+        QVERIFY(converted.load(outcome.outputs[0].toLocalFile(), "PNG"));
+        converted = converted.convertToFormat(QImage::Format_ARGB32);
+        QCOMPARE(converted.pixel(8, 16), qRgba(220, 30, 30, 255));
+        const QRgb half = converted.pixel(56, 16);
+        QVERIFY2(std::abs(qAlpha(half) - 128) <= 2 && qBlue(half) >= 250 && qRed(half) <= 4 && qGreen(half) <= 4,
+                 qPrintable(u"%1 alpha %2"_s.arg(QColor(half).name()).arg(qAlpha(half))));
+    }
+
+    // A JPEG's colours are stored as brightness and colour difference; written as a PNG
+    // they come out as any JPEG reader shows them, saturated ones and greys alike.
+    void convertImageKeepsAJpegsColours_data()
+    {
+        QTest::addColumn<QRgb>("colour");
+        QTest::newRow("red") << qRgb(230, 20, 20);
+        QTest::newRow("green") << qRgb(20, 200, 40);
+        QTest::newRow("blue") << qRgb(30, 40, 220);
+        QTest::newRow("dark grey") << qRgb(20, 20, 20);
+        QTest::newRow("light grey") << qRgb(235, 235, 235);
+    }
+
+    void convertImageKeepsAJpegsColours()
+    {
+        QFETCH(QRgb, colour);
+        QImage picture(64, 48, QImage::Format_RGB32);
+        picture.fill(colour);
+        QByteArray jpeg;
+        QBuffer buffer(&jpeg);
+        buffer.open(QIODevice::WriteOnly);
+        QVERIFY(picture.save(&buffer, "JPEG", 95));
+        QImage expected;
+        QVERIFY(expected.loadFromData(jpeg, "JPEG"));
+        const Outcome outcome
+            = run(u"convert-image"_s, { file(u"patch-%1.jpg"_s.arg(colour, 0, 16), jpeg) }, { { u"to"_s, u"png"_s } });
+        EXPECT_RESULTS(outcome, 1);
+        QImage converted;
+        QVERIFY(converted.load(outcome.outputs[0].toLocalFile(), "PNG"));
+        QCOMPARE(converted.size(), picture.size());
+        const QRgb want = expected.pixel(32, 24);
+        const QRgb got = converted.pixel(32, 24);
+        QVERIFY2(std::abs(qRed(got) - qRed(want)) <= 3 && std::abs(qGreen(got) - qGreen(want)) <= 3
+                     && std::abs(qBlue(got) - qBlue(want)) <= 3,
+                 qPrintable(u"%1 read as %2, written as %3"_s.arg(QColor(colour).name(), QColor(want).name(),
+                                                                  QColor(got).name())));
     }
 
     // Colours are converted only where the output would show them wrong: a PNG that

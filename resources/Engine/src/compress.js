@@ -123,9 +123,12 @@ function withoutExif(bytes) {
     return joined;
 }
 
-// Writes `image` again within `target` bytes where it can, in a worker; returns the
-// new stream, or undefined when nothing smaller came out.
-async function recompress(doc, image, target) {
+// Writes `image` again within `target` bytes where it can, in a worker, starting at
+// the quality that `learnt` holds; returns the new stream, or undefined when nothing
+// smaller came out. `learnt.quality` becomes the quality this picture ended at: the
+// pictures of one document are mostly alike, and the next one then takes one encode
+// where a search from the best quality down would take two or three.
+async function recompress(doc, image, target, learnt) {
     const pixels = image.width * image.height;
     const scale = Math.max(smallestScale, Math.min(1, Math.sqrt(target / (leanestBytesPerPixel * pixels))));
     const width = Math.max(1, Math.round(image.width * scale));
@@ -133,20 +136,23 @@ async function recompress(doc, image, target) {
     const bytes = image.jpeg ? withoutExif(image.stream.contents) : image.stream.contents.slice();
     const best = await inWorker("recompress", {
         bytes: bytes.buffer, jpeg: image.jpeg, width: image.width, height: image.height, channels: image.channels,
-        scaledWidth: width, scaledHeight: height, target, qualities,
+        scaledWidth: width, scaledHeight: height, target, qualities, from: learnt.quality,
     }, [bytes.buffer]).catch(() => null); // a picture the browser cannot read stays as it is
-    if (!best || best.byteLength >= image.stream.contents.length)
+    if (!best)
+        return undefined;
+    learnt.quality = best.quality;
+    if (best.bytes.byteLength >= image.stream.contents.length)
         return undefined;
     const dict = image.stream.dict.clone(doc.context);
     dict.set(PDFName.of("Filter"), PDFName.of("DCTDecode"));
-    dict.set(PDFName.of("Width"), PDFNumber.of(width));
-    dict.set(PDFName.of("Height"), PDFNumber.of(height));
+    dict.set(PDFName.of("Width"), PDFNumber.of(best.width));
+    dict.set(PDFName.of("Height"), PDFNumber.of(best.height));
     dict.set(PDFName.of("BitsPerComponent"), PDFNumber.of(8));
     // The canvas writes colour JPEGs; an ICC profile for RGB still fits them.
     if (image.channels === 1)
         dict.set(PDFName.of("ColorSpace"), PDFName.of("DeviceRGB"));
     dict.delete(PDFName.of("Length"));
-    return PDFRawStream.of(dict, new Uint8Array(best));
+    return PDFRawStream.of(dict, new Uint8Array(best.bytes));
 }
 
 // Writes the document's photographs again so that the whole aims at `kbPerPage` per
@@ -159,15 +165,19 @@ export async function compressImages(doc, kbPerPage, isCancelled, onImage) {
     const totalPixels = images.reduce((sum, image) => sum + image.width * image.height, 0);
     let replaced = 0;
     let done = 0;
+    const learnt = { quality: 0 };
     // A few images at a time per worker: enough to keep every worker busy, few enough
     // that decoded pictures do not pile up.
     let next = 0;
     const lane = async () => {
         while (next < images.length && !isCancelled()) {
-            const image = images[next++];
+            const image = images[next];
+            // The list lets go of each picture as it is taken, so that a replaced one
+            // is garbage as soon as its new stream is in the document.
+            images[next++] = undefined;
             // Each image gets the share of the budget its size asks for.
             const target = (budget * image.width * image.height) / totalPixels;
-            const stream = await recompress(doc, image, target);
+            const stream = await recompress(doc, image, target, learnt);
             if (stream && !isCancelled()) {
                 doc.context.assign(image.ref, stream);
                 ++replaced;

@@ -2,6 +2,7 @@
 import UTIF from "utif";
 import { needsColourConversion } from "./colours.js";
 import { Failure, fail, readEngineFile } from "./io.js";
+import { isExif, jpegSegments } from "./jpeg.js";
 import { inWorker } from "./workers.js";
 
 function ascii(bytes, from, length) {
@@ -166,21 +167,62 @@ export async function imageBitmap(bytes, file) {
     }
 }
 
+// The chunks of a PNG, each as { type, at, length } with `at` at its data; stops at a
+// chunk that runs past the end.
+function* pngChunks(bytes) {
+    const view = new DataView(bytes.buffer, bytes.byteOffset, bytes.byteLength);
+    for (let at = 8; at + 8 <= bytes.length;) {
+        const length = view.getUint32(at);
+        if (at + 12 + length > bytes.length)
+            return;
+        yield { type: ascii(bytes, at + 4, 4), at: at + 8, length };
+        at += 12 + length;
+    }
+}
+
+// Whether the browser's decoded picture of `bytes` can go to the encoder as it is,
+// without being drawn on a canvas first: a JPEG or PNG without an Exif block (whose
+// orientation a drawing applies and the decoded samples do not), which for an output
+// without transparency (`opaqueOutput`) has none either: a JPEG, or a PNG whose colour
+// type has no alpha and that marks no colour transparent (tRNS).
+function encodesAsDecoded(bytes, opaqueOutput) {
+    if (bytes[0] === 0xff && bytes[1] === 0xd8) {
+        for (const segment of jpegSegments(bytes)) {
+            if (isExif(bytes, segment))
+                return false;
+        }
+        return true;
+    }
+    if (!ascii(bytes, 0, 4).startsWith("\x89PNG") || bytes.length < 33 || ascii(bytes, 12, 4) !== "IHDR")
+        return false;
+    if (opaqueOutput && bytes[25] !== 0 && bytes[25] !== 2)
+        return false;
+    for (const chunk of pngChunks(bytes)) {
+        if (chunk.type === "eXIf" || (opaqueOutput && chunk.type === "tRNS"))
+            return false;
+        if (chunk.type === "IEND")
+            return true;
+    }
+    return false;
+}
+
 // Any image the tools take, written as `type` by a picture worker. What the browser
 // reads goes to the worker as it is, for it to decode there; HEIF and TIFF are
 // decoded here and handed over drawn. A worker that cannot read the picture names
-// the input `file`.
+// the input `file`. `bytes` are handed over when they fill their buffer: the caller
+// reads them no more.
 export async function encodeImage(bytes, type, quality, file) {
     let args;
     let transfer;
+    const drawn = !encodesAsDecoded(bytes, type === "image/jpeg");
     if (isHeif(bytes) || isTiff(bytes)) {
         const bitmap = await imageBitmap(bytes, file);
-        args = { bitmap, type, quality };
+        args = { bitmap, type, quality, drawn: true };
         transfer = [bitmap];
     } else if (browserReads(bytes)) {
-        const copy = bytes.slice();
-        args = { bytes: copy.buffer, type, quality, convertColours: needsColourConversion(bytes) };
-        transfer = [copy.buffer];
+        const own = bytes.byteOffset === 0 && bytes.byteLength === bytes.buffer.byteLength ? bytes : bytes.slice();
+        args = { bytes: own.buffer, type, quality, convertColours: needsColourConversion(bytes), drawn };
+        transfer = [own.buffer];
     } else {
         throw fail("unsupportedImage", file);
     }

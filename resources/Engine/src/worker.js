@@ -8,28 +8,71 @@ async function toBlob(canvas, type, quality) {
     return blob.arrayBuffer();
 }
 
+// A canvas holds its pixels until it is collected, and a worker whose own objects are
+// few collects seldom: a run over many pictures would keep every one of them. An empty
+// canvas lets go of them at once.
+function release(canvas) {
+    canvas.width = 0;
+    canvas.height = 0;
+}
+
+// A PNG or JPEG decoded by the browser's image decoder, with its samples as stored:
+// not turned, its colours not converted. That decoder reads the bytes as they are,
+// where a bitmap made from them would go through a blob, copied to the browser and
+// back: a large picture decodes in two thirds of the time. Undefined where there is no
+// such decoder, or where it cannot read the picture (the bitmap's own decoding then
+// says whether it is damaged).
+async function decodedAsStored(bytes) {
+    const head = new Uint8Array(bytes, 0, Math.min(4, bytes.byteLength));
+    const type = head[0] === 0x89 && head[1] === 0x50 && head[2] === 0x4e && head[3] === 0x47 ? "image/png"
+        : head[0] === 0xff && head[1] === 0xd8 ? "image/jpeg" : undefined;
+    if (typeof ImageDecoder !== "function" || !type)
+        return undefined;
+    let decoder;
+    let frame;
+    try {
+        decoder = new ImageDecoder({ data: new Uint8Array(bytes), type, colorSpaceConversion: "none" });
+        frame = (await decoder.decode()).image;
+        return await createImageBitmap(frame);
+    } catch {
+        return undefined;
+    } finally {
+        frame?.close();
+        decoder?.close();
+    }
+}
+
 // Any picture the browser reads, written as `type`. Colours are converted only when
 // `convertColours` says the picture's own colour space is not the one its output is
-// taken to be in. Pictures without transparency in a format that has none go on white.
-// A picture the page decoded itself comes as `bitmap` instead of `bytes`.
-async function encode({ bytes, bitmap: decoded, type, quality, convertColours }) {
+// taken to be in. A picture `drawn` is drawn on a canvas first, on white for a JPEG,
+// which keeps no transparency, and turned as its Exif block says; any other goes to
+// the encoder as it was decoded, without a copy. A picture the page decoded itself
+// comes as `bitmap` instead of `bytes`.
+async function encode({ bytes, bitmap: decoded, type, quality, convertColours, drawn }) {
     let bitmap = decoded;
+    if (!bitmap && !drawn && !convertColours)
+        bitmap = await decodedAsStored(bytes);
     try {
         bitmap ??= await createImageBitmap(new Blob([bytes]), { colorSpaceConversion: convertColours ? "default" : "none" });
     } catch (error) {
         throw "corrupt";
     }
+    const canvas = new OffscreenCanvas(bitmap.width, bitmap.height);
     try {
-        const canvas = new OffscreenCanvas(bitmap.width, bitmap.height);
-        const context = canvas.getContext("2d");
-        if (type === "image/jpeg") {
-            context.fillStyle = "#ffffff";
-            context.fillRect(0, 0, bitmap.width, bitmap.height);
+        if (drawn) {
+            const context = canvas.getContext("2d");
+            if (type === "image/jpeg") {
+                context.fillStyle = "#ffffff";
+                context.fillRect(0, 0, bitmap.width, bitmap.height);
+            }
+            context.drawImage(bitmap, 0, 0);
+        } else {
+            canvas.getContext("bitmaprenderer").transferFromImageBitmap(bitmap);
         }
-        context.drawImage(bitmap, 0, 0);
         return await toBlob(canvas, type, quality);
     } finally {
         bitmap.close();
+        release(canvas);
     }
 }
 
@@ -53,38 +96,94 @@ function samplesBitmap(bytes, width, height, channels) {
     return createImageBitmap(new ImageData(rgba, width, height));
 }
 
-// A PDF image written again as a JPEG of `scaledWidth` × `scaledHeight`, at the first
-// of `qualities` that fits `target` bytes; the smallest it made, or null when the
-// image could not be read. A PDF gives its images' colours their meaning, so the
-// samples go through as they are.
-async function recompress({ bytes, jpeg, width, height, channels, scaledWidth, scaledHeight, target, qualities }) {
-    let bitmap;
+// A JPEG decoder scales for free in eighths of the whole size: it leaves out the finer
+// frequencies instead of decoding every pixel and averaging them afterwards.
+const eighths = 8;
+
+// A JPEG decoded to no less than `width` × `height`, as close to that as a scale in
+// eighths comes: a frame of a few times fewer pixels than the whole picture, which
+// takes a fraction of the time to decode and to scale. Undefined where the browser
+// has no such decoder.
+async function scaledJpeg(bytes, fullWidth, fullHeight, width, height) {
+    if (typeof ImageDecoder !== "function")
+        return undefined;
+    const scale = Math.max(width / fullWidth, height / fullHeight);
+    const numerator = Math.min(eighths, Math.ceil(scale * eighths - 1e-9));
+    // The decoder picks the largest eighth that stays within the pixels it is asked
+    // for; a pixel more each way keeps rounding from taking it one eighth lower.
+    const decoder = new ImageDecoder({
+        data: new Uint8Array(bytes), type: "image/jpeg", colorSpaceConversion: "none",
+        desiredWidth: Math.ceil((fullWidth * numerator) / eighths) + 1,
+        desiredHeight: Math.ceil((fullHeight * numerator) / eighths) + 1,
+    });
     try {
-        bitmap = jpeg
-            ? await createImageBitmap(new Blob([bytes], { type: "image/jpeg" }), { colorSpaceConversion: "none" })
+        return (await decoder.decode()).image;
+    } finally {
+        decoder.close();
+    }
+}
+
+async function decodeJpeg(bytes, fullWidth, fullHeight, width, height) {
+    return (await scaledJpeg(bytes, fullWidth, fullHeight, width, height))
+        ?? createImageBitmap(new Blob([bytes], { type: "image/jpeg" }), { colorSpaceConversion: "none" });
+}
+
+// A step up in quality makes a JPEG about a third larger: a picture this far under its
+// target at one quality may fit at the next better one.
+const roomToSpare = 0.7;
+
+// A decoded picture this little larger than asked for is written at its own size:
+// scaling it down the rest of the way would cost a pass over its pixels and change
+// next to nothing.
+const closeEnough = 1.1;
+
+// A PDF image written again as a JPEG of about `scaledWidth` × `scaledHeight` within
+// `target` bytes where one of `qualities` reaches it: { bytes, quality, width, height },
+// with the smallest it made, the index of its quality and its size, or null when the
+// image could not be read. Encoding starts at `qualities[from]`, where the pictures
+// before ended up; one that comes out well under `target` there is tried one step
+// better. A PDF gives its images' colours their meaning, so the samples go through as
+// they are.
+async function recompress({ bytes, jpeg, width, height, channels, scaledWidth, scaledHeight, target, qualities, from }) {
+    let picture;
+    try {
+        picture = jpeg
+            ? await decodeJpeg(bytes, width, height, scaledWidth, scaledHeight)
             : await samplesBitmap(bytes, width, height, channels);
     } catch {
         return null;
     }
+    const decodedWidth = picture.displayWidth ?? picture.width;
+    const decodedHeight = picture.displayHeight ?? picture.height;
+    const asDecoded = decodedWidth >= scaledWidth && decodedWidth <= closeEnough * scaledWidth
+        && decodedHeight >= scaledHeight && decodedHeight <= closeEnough * scaledHeight;
+    const outWidth = asDecoded ? decodedWidth : scaledWidth;
+    const outHeight = asDecoded ? decodedHeight : scaledHeight;
+    const canvas = new OffscreenCanvas(outWidth, outHeight);
     try {
-        const canvas = new OffscreenCanvas(scaledWidth, scaledHeight);
         const context = canvas.getContext("2d");
         context.imageSmoothingQuality = "high";
-        context.drawImage(bitmap, 0, 0, scaledWidth, scaledHeight);
+        context.drawImage(picture, 0, 0, outWidth, outHeight);
         let best = null;
-        for (let i = 0; i < qualities.length; ++i) {
-            const encoded = await toBlob(canvas, "image/jpeg", qualities[i]);
-            if (!best || encoded.byteLength < best.byteLength)
-                best = encoded;
-            if (encoded.byteLength <= target)
-                break;
+        const tried = new Set();
+        for (let index = Math.max(0, Math.min(qualities.length - 1, from)); ;) {
+            tried.add(index);
+            const encoded = await toBlob(canvas, "image/jpeg", qualities[index]);
+            const fits = encoded.byteLength <= target;
+            const bestFits = best && best.bytes.byteLength <= target;
+            if (!best || (fits ? !bestFits || index < best.quality : !bestFits && encoded.byteLength < best.bytes.byteLength))
+                best = { bytes: encoded, quality: index, width: outWidth, height: outHeight };
             // Far over: the qualities between would be too, so the last is tried next.
-            if (encoded.byteLength > 1.5 * target)
-                i = Math.max(i, qualities.length - 2);
+            const next = fits ? (encoded.byteLength < roomToSpare * target ? index - 1 : -1)
+                : encoded.byteLength > 1.5 * target ? qualities.length - 1 : index + 1;
+            if (next < 0 || next >= qualities.length || tried.has(next))
+                break;
+            index = next;
         }
         return best;
     } finally {
-        bitmap.close();
+        picture.close();
+        release(canvas);
     }
 }
 
@@ -94,7 +193,8 @@ self.onmessage = async (event) => {
     const { id, op, args } = event.data;
     try {
         const value = await operations[op](args);
-        self.postMessage({ id, ok: true, value }, value instanceof ArrayBuffer ? [value] : []);
+        const buffer = value instanceof ArrayBuffer ? value : value?.bytes;
+        self.postMessage({ id, ok: true, value }, buffer instanceof ArrayBuffer ? [buffer] : []);
     } catch (error) {
         self.postMessage({ id, ok: false, error: typeof error === "string" ? error : String(error?.message ?? error) });
     }

@@ -1,9 +1,8 @@
-// The page's picture workers (worker.js), made on first use and kept for the page's
-// life. Work goes to the worker with the fewest jobs.
+// The page's picture workers (worker.js), made with the page and kept for its life, so
+// that no run waits for them to start. Work goes to the worker with the fewest jobs.
 import { fail } from "./io.js";
 
 const count = Math.max(1, Math.min(4, navigator.hardwareConcurrency || 2));
-let pool = null;
 let nextId = 1;
 const waiting = new Map(); // job id → { resolve, reject, worker }
 
@@ -37,8 +36,6 @@ function makeWorker() {
 
 // Runs `op` of worker.js with `args`, handing over the buffers in `transfer`.
 export function inWorker(op, args, transfer = []) {
-    if (!pool)
-        pool = Array.from({ length: count }, makeWorker);
     const entry = pool.reduce((least, candidate) => (candidate.jobs < least.jobs ? candidate : least));
     const id = nextId++;
     entry.jobs += 1;
@@ -47,5 +44,7 @@ export function inWorker(op, args, transfer = []) {
         entry.worker.postMessage({ id, op, args }, transfer);
     });
 }
+
+const pool = Array.from({ length: count }, makeWorker);
 
 export const workerCount = count;
