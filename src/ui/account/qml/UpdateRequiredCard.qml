@@ -39,7 +39,10 @@ ColumnLayout {
         wrapMode: Text.Wrap
     }
 
-    RowLayout {
+    // The second button goes under the first where the card is too narrow for both,
+    // as in a side column in French.
+    Flow {
+        Layout.fillWidth: true
         spacing: Look.space.m
 
         SoftButton {

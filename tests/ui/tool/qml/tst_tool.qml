@@ -481,6 +481,13 @@ Item {
             shoot(row.tag + "-sign-in");
             testModel.setUpdateRequired(true);
             tryCompare(page(), "runArea", "updateRequired");
+            settle();
+            // Both buttons stay inside the side column, in French too.
+            const download = findChild(host.view, "downloadFromWebsite");
+            const runArea = findChild(host.view, "runArea");
+            verify(download !== null && runArea !== null);
+            verify(download.mapToItem(runArea, download.width, 0).x <= runArea.width,
+                   "the download button runs past the column");
             shoot(row.tag + "-update-required");
         }
     }
