@@ -50,35 +50,47 @@ Item {
             objectName: "recentEmpty"
             visible: pageModel.empty
             Layout.fillWidth: true
-            spacing: 8
+            Layout.topMargin: 60
+            Layout.bottomMargin: 60
+            spacing: 10
+            Symbol {
+                Layout.alignment: Qt.AlignHCenter
+                name: "clock"
+                size: 30
+                color: Color.inkFaint
+            }
             Text {
+                Layout.alignment: Qt.AlignHCenter
                 text: ToolTexts.nothingRunYet
                 textFormat: Text.PlainText
                 font.family: Look.fontFamily
-                font.pixelSize: Look.size.cardName
+                font.pixelSize: 16
                 font.weight: Font.DemiBold
                 color: Color.ink
             }
             Text {
                 Layout.fillWidth: true
+                horizontalAlignment: Text.AlignHCenter
                 text: ToolTexts.runsShowUpHere
                 textFormat: Text.PlainText
                 wrapMode: Text.Wrap
                 font.family: Look.fontFamily
                 font.pixelSize: Look.size.body
-                color: Color.inkSecondary
+                color: Color.inkTertiary
             }
             Text {
+                Layout.alignment: Qt.AlignHCenter
+                Layout.topMargin: 18
                 visible: pageModel.recentTools.length > 0
                 text: ToolTexts.toolsUsedLately
                 textFormat: Text.PlainText
                 font.family: Look.fontFamily
-                font.pixelSize: Look.size.bodySmall
+                font.pixelSize: 12
                 font.weight: Font.DemiBold
-                color: Color.ink
+                color: Color.inkTertiary
             }
-            Flow {
-                Layout.fillWidth: true
+            Row {
+                Layout.alignment: Qt.AlignHCenter
                 spacing: 8
                 Repeater {
                     model: view.page.recentTools

@@ -19,6 +19,7 @@ Item {
     // The last tool of the path; the window makes a new page for another tool.
     property string slug: AppModel.path.length > 0 ? AppModel.path[AppModel.path.length - 1].slug : ""
     readonly property ToolPageModel page: pageModel
+    readonly property var tool: AppModel.path.length > 0 ? AppModel.path[AppModel.path.length - 1] : null
 
     objectName: "toolView"
 
@@ -69,30 +70,58 @@ Item {
             columnSpacing: Look.space.l
             rowSpacing: Look.space.l
 
-            // Header: the tool's title and description.
-            ColumnLayout {
+            // Header: the tool's tile, its title with where it runs, and its description.
+            RowLayout {
                 Layout.row: 0
                 Layout.column: 0
                 Layout.columnSpan: columns.columns
                 Layout.fillWidth: true
-                spacing: 4
-                Text {
-                    objectName: "toolTitle"
-                    text: AppModel.path.length > 0 ? AppModel.path[AppModel.path.length - 1].title : ""
-                    textFormat: Text.PlainText
-                    font.family: Look.fontFamily
-                    font.pixelSize: Look.size.barTitle
-                    font.weight: Font.Bold
-                    color: Color.ink
+                spacing: 18
+                ToolTile {
+                    objectName: "toolHeaderTile"
+                    Layout.alignment: Qt.AlignVCenter
+                    tool: view.tool
+                    size: 62
+                    glow: true
                 }
-                Text {
+                ColumnLayout {
                     Layout.fillWidth: true
-                    text: AppModel.path.length > 0 ? AppModel.path[AppModel.path.length - 1].about : ""
-                    textFormat: Text.PlainText
-                    wrapMode: Text.Wrap
-                    font.family: Look.fontFamily
-                    font.pixelSize: Look.size.body
-                    color: Color.inkSecondary
+                    Layout.alignment: Qt.AlignVCenter
+                    spacing: 6
+                    RowLayout {
+                        Layout.fillWidth: true
+                        spacing: 12
+                        Text {
+                            objectName: "toolTitle"
+                            Layout.fillWidth: implicitWidth > parent.width - modePill.implicitWidth - 12
+                            text: view.tool ? view.tool.title : ""
+                            textFormat: Text.PlainText
+                            elide: Text.ElideRight
+                            font.family: Look.fontFamily
+                            font.pixelSize: 32
+                            font.weight: Font.Black
+                            font.letterSpacing: -0.8
+                            color: Color.ink
+                        }
+                        ModePill {
+                            id: modePill
+                            objectName: "toolModePill"
+                            Layout.alignment: Qt.AlignVCenter
+                            mode: ToolStyle.modeForTool(view.tool)
+                        }
+                        Item {
+                            Layout.fillWidth: true
+                        }
+                    }
+                    Text {
+                        Layout.fillWidth: true
+                        text: view.tool ? view.tool.about : ""
+                        textFormat: Text.PlainText
+                        wrapMode: Text.Wrap
+                        font.family: Look.fontFamily
+                        font.pixelSize: 14
+                        color: ToolLook.aboutText
+                    }
                 }
             }
 
@@ -517,16 +546,33 @@ Item {
                                         drag.target: parent
                                     }
                                 }
-                                Button {
-                                    objectName: "openResult"
-                                    text: ToolTexts.open
-                                    onClicked: view.page.openResult(result.modelData)
-                                }
-                                Button {
-                                    objectName: "revealResult"
-                                    text: ToolTexts.showInFinder
-                                    onClicked: view.page.revealResult(result.modelData)
-                                }
+                            }
+                        }
+                        // One pair for all the results, in equal halves; a lone button
+                        // fills the row.
+                        RowLayout {
+                            objectName: "resultButtons"
+                            Layout.fillWidth: true
+                            visible: pageModel.runArea === "done"
+                            spacing: 8
+                            SoftButton {
+                                objectName: "openResult"
+                                Layout.fillWidth: true
+                                Layout.preferredWidth: 1
+                                visible: !pageModel.resultsKeptOnly
+                                fill: Color.ink
+                                fg: Look.tint.white
+                                text: ToolTexts.open
+                                onClicked: pageModel.openResults()
+                            }
+                            SoftButton {
+                                objectName: "revealResult"
+                                Layout.fillWidth: true
+                                Layout.preferredWidth: 1
+                                fill: Color.fillLight
+                                fg: Color.ink
+                                text: ToolTexts.showInFinder
+                                onClicked: pageModel.revealResults()
                             }
                         }
                         Button {
@@ -586,39 +632,42 @@ Item {
                     page: view.page
                     visible: !pageModel.twoColumns && pageModel.earlierCount > 0
                 }
-                // Next steps.
-                Card {
+                // Next steps, on the page's own grey rather than a white card.
+                Rectangle {
                     objectName: "nextSteps"
                     Layout.fillWidth: true
                     Layout.alignment: Qt.AlignTop
                     visible: nextRows.count > 0
+                    implicitHeight: nextColumn.implicitHeight + 32
+                    radius: 18
+                    color: Color.page
+                    border.color: Color.fill
                     ColumnLayout {
-                        width: parent.width
-                        spacing: 6
+                        id: nextColumn
+                        x: 16
+                        y: 16
+                        width: parent.width - 32
+                        spacing: 8
                         Text {
+                            objectName: "nextStepsHeading"
+                            Layout.leftMargin: 2
+                            Layout.rightMargin: 2
+                            Layout.bottomMargin: 2
                             text: pageModel.nextStepsHeading
                             textFormat: Text.PlainText
                             font.family: Look.fontFamily
-                            font.pixelSize: Look.size.body
-                            font.weight: Font.DemiBold
-                            color: Color.ink
+                            font.pixelSize: 11
+                            font.weight: Font.Bold
+                            font.letterSpacing: 0.9
+                            font.capitalization: Font.AllUppercase
+                            color: Color.inkFaint
                         }
-                        Flow {
-                            Layout.fillWidth: true
-                            spacing: 8
-                            Repeater {
-                                id: nextRows
-                                model: view.page.nextStepRows
-                                delegate: Button {
-                                    required property string slug
-                                    required property string title
-                                    required property string why
-                                    objectName: "nextStep-" + slug
-                                    text: title
-                                    ToolTip.visible: hovered && why.length > 0
-                                    ToolTip.text: why
-                                    onClicked: view.page.continueWith(slug)
-                                }
+                        Repeater {
+                            id: nextRows
+                            model: view.page.nextStepRows
+                            delegate: NextRow {
+                                Layout.fillWidth: true
+                                onClicked: view.page.continueWith(slug)
                             }
                         }
                     }
@@ -839,6 +888,86 @@ Item {
             }
             background: null
             onClicked: earlierCard.page.seeAllInRecent()
+        }
+    }
+
+    // One suggested tool: its tile, title and why, and an arrow that leans on hover.
+    component NextRow: AbstractButton {
+        id: nextRow
+        required property string slug
+        required property string title
+        required property string why
+        required property var tool
+
+        objectName: "nextStep-" + slug
+        hoverEnabled: true
+        padding: 0
+        implicitHeight: nextLine.implicitHeight + 18
+        Accessible.name: title
+        Accessible.description: why
+
+        background: Rectangle {
+            radius: 12
+            color: ToolLook.rowFill
+            border.color: nextRow.hovered ? ToolLook.nextHoverBorder : Color.stroke
+            Behavior on border.color {
+                ColorAnimation {
+                    duration: 160
+                    easing.type: Easing.OutQuad
+                }
+            }
+        }
+        contentItem: Item {
+            RowLayout {
+                id: nextLine
+                x: 10
+                width: parent.width - 20
+                anchors.verticalCenter: parent.verticalCenter
+                spacing: 12
+                ToolTile {
+                    tool: nextRow.tool
+                    size: 32
+                }
+                ColumnLayout {
+                    Layout.fillWidth: true
+                    spacing: 1
+                    Text {
+                        Layout.fillWidth: true
+                        text: nextRow.title
+                        textFormat: Text.PlainText
+                        elide: Text.ElideRight
+                        font.family: Look.fontFamily
+                        font.pixelSize: 13
+                        font.weight: Font.DemiBold
+                        color: Color.ink
+                    }
+                    Text {
+                        Layout.fillWidth: true
+                        text: nextRow.why
+                        textFormat: Text.PlainText
+                        elide: Text.ElideRight
+                        maximumLineCount: 1
+                        font.family: Look.fontFamily
+                        font.pixelSize: 12
+                        color: Color.inkTertiary
+                    }
+                }
+                Symbol {
+                    name: "arrow.right"
+                    size: 11
+                    font.weight: Font.DemiBold
+                    color: Color.inkFaint
+                    transform: Translate {
+                        x: nextRow.hovered ? 2 : 0
+                        Behavior on x {
+                            NumberAnimation {
+                                duration: 160
+                                easing.type: Easing.OutQuad
+                            }
+                        }
+                    }
+                }
+            }
         }
     }
 

@@ -25,6 +25,8 @@ class ToolLook : public QObject {
     Q_PROPERTY(QColor barEnd MEMBER barEnd CONSTANT)
     Q_PROPERTY(QColor dropFill MEMBER dropFill CONSTANT)
     Q_PROPERTY(QColor dropBorder MEMBER dropBorder CONSTANT)
+    Q_PROPERTY(QColor aboutText MEMBER aboutText CONSTANT)
+    Q_PROPERTY(QColor nextHoverBorder MEMBER nextHoverBorder CONSTANT)
 
 public:
     using QObject::QObject;
@@ -42,4 +44,6 @@ public:
     const QColor barEnd { 0x4F, 0x86, 0xFF };
     const QColor dropFill { 0xFA, 0xFB, 0xFD };
     const QColor dropBorder { 0xCF, 0xD5, 0xE0 };
+    const QColor aboutText { 0x55, 0x55, 0x55 };
+    const QColor nextHoverBorder { 0xD5, 0xDA, 0xE3 };
 };

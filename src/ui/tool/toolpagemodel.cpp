@@ -280,6 +280,12 @@ QList<QUrl> ToolPageModel::shownOutputs() const
     return {};
 }
 
+bool ToolPageModel::resultsKeptOnly() const
+{
+    const std::optional<Runner::Job> job = shown();
+    return job && job->state.kind == Runner::State::Case::done && job->state.outputs.isEmpty() && job->kept > 0;
+}
+
 QStringList ToolPageModel::nextStepSlugs() const
 {
     QStringList slugs;
@@ -486,9 +492,21 @@ void ToolPageModel::cancelJob(const QString &id)
         m_model->runner().cancel(job);
 }
 
-void ToolPageModel::openResult(const QUrl &file)
+void ToolPageModel::openResults()
 {
-    FileOpener::shared().open(file);
+    if (resultsKeptOnly())
+        return;
+    FileOpener::shared().open(shownOutputs());
+}
+
+void ToolPageModel::revealResults()
+{
+    const std::optional<Runner::Job> job = shown();
+    if (!job || job->state.kind != Runner::State::Case::done)
+        return;
+    const QList<QUrl> &files = resultsKeptOnly() ? job->inputs : job->state.outputs;
+    if (!files.isEmpty())
+        FileOpener::shared().reveal(files.first());
 }
 
 void ToolPageModel::revealResult(const QUrl &file)

@@ -60,6 +60,8 @@ class ToolPageModel : public QObject {
     Q_PROPERTY(QString failureMessage READ failureMessage NOTIFY derivedChanged)
     // The files the shown run made, once it is done.
     Q_PROPERTY(QList<QUrl> results READ shownOutputs NOTIFY derivedChanged)
+    // The shown run made nothing new and kept originals: there is nothing to open.
+    Q_PROPERTY(bool resultsKeptOnly READ resultsKeptOnly NOTIFY derivedChanged)
     Q_PROPERTY(int waitingCount READ waitingCount NOTIFY derivedChanged)
     // The done summary's button that runs the files waiting beyond the per-run limit.
     Q_PROPERTY(bool runNextShown READ runNextShown NOTIFY derivedChanged)
@@ -131,6 +133,7 @@ public:
     SizeEstimator *estimator() const { return m_estimator; }
     QList<QUrl> inputFiles() const;
     QList<QUrl> shownOutputs() const;
+    bool resultsKeptOnly() const;
 
     // Derived, recomputed once per change of what they read.
     ToolPageRules::RunArea runArea() const { return m_derived.area; }
@@ -191,9 +194,13 @@ public:
     // The earlier-runs card's "Clear" and its way to the Recent page.
     Q_INVOKABLE void clearFinished();
     Q_INVOKABLE void seeAllInRecent();
-    // A result's "Open" (the file opener: anything that would run is only shown) and
-    // "Show in Finder".
-    Q_INVOKABLE void openResult(const QUrl &file);
+    // The done summary's "Open": every result in order (the file opener: anything that
+    // would run is only shown). Its "Show in Finder": the results, or the kept originals
+    // when the run kept them all. The file manager shows one folder, so the first file
+    // is the one selected.
+    Q_INVOKABLE void openResults();
+    Q_INVOKABLE void revealResults();
+    // An input row's "Show in Finder".
     Q_INVOKABLE void revealResult(const QUrl &file);
     // A drop on the page: the files reach the app model whatever the answer; the answer
     // is whether the page takes drops at all.

@@ -173,7 +173,7 @@ public:
         m_model.localSlugs = [this] {
             return m_engine.listed;
         };
-        m_engine.outputs = { { QStringLiteral("report-small.pdf"), 1000 } };
+        setOutputNames({ QStringLiteral("report-small.pdf") });
         m_model.openEditor = [this](const Tool &tool, const QList<QUrl> &files) {
             m_editors.append(tool.slug + QLatin1Char(':') + QString::number(files.size()));
             emit openedChanged();
@@ -201,6 +201,7 @@ public:
         m_model.runner().setWaiting(localTool().slug, {});
         m_model.setPrefs(localTool(), {});
         m_engine.cancelled.clear();
+        setOutputNames({ QStringLiteral("report-small.pdf") });
         m_browser.opened.clear();
         m_chooser.forget();
         m_opened.clear();
@@ -242,6 +243,13 @@ public:
             m_engine.progress(fraction);
     }
     Q_INVOKABLE void finish() { m_engine.finish = true; }
+    // The files the local tool's next runs make, 1000 bytes each.
+    Q_INVOKABLE void setOutputNames(const QStringList &names)
+    {
+        m_engine.outputs.clear();
+        for (const QString &name : names)
+            m_engine.outputs.append({ name, 1000 });
+    }
     Q_INVOKABLE void fail() { m_engine.fail = true; }
 
     // The last tool of the path and what the runner holds for a tool.

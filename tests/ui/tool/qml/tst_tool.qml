@@ -131,6 +131,20 @@ Item {
             settle();
         }
 
+        // The header names the tool with its tile and says where it runs.
+        function test_headerShowsTileAndWhereItRuns_data() {
+            return [{ tag: "on the service", slug: "blank-pdf", mode: ToolStyle.Server },
+                    { tag: "AI", slug: "summarize-pdf", mode: ToolStyle.AI }];
+        }
+
+        function test_headerShowsTileAndWhereItRuns(row) {
+            openTool(row.slug, []);
+            compare(find("toolHeaderTile").tool.slug, row.slug);
+            verify(find("toolModePill").visible);
+            compare(find("toolModePill").mode, row.mode);
+            verify(find("toolTitle").text.length > 0);
+        }
+
         // A tool of the service for a signed-out user: the card asks for a sign-in, waits
         // for the browser, and Cancel gives the sign-in up.
         function test_serverToolSignedOutSignsIn() {
@@ -303,6 +317,27 @@ Item {
             click("runAgainButton");
             compare(page().runArea, "ready");
             verify(find("runButton").visible);
+        }
+
+        // Several results: one Open for all of them, in their order, and one Show in
+        // Finder beside it in an equal half.
+        function test_oneOpenPairForAllResults() {
+            testModel.setOutputNames(["part-1.pdf", "part-2.pdf"]);
+            openLocal(["Report.pdf"]);
+            startRun();
+            testModel.finish();
+            tryCompare(page(), "runArea", "done", 5000);
+            compare(page().results.length, 2);
+            const names = page().results.map(url => decodeURIComponent(String(url).split("/").pop()));
+            settle();
+            const open = find("openResult");
+            const reveal = find("revealResult");
+            compare(open.width, reveal.width);
+            compare(open.y, reveal.y);
+            click("openResult");
+            compare(testModel.opened, names);
+            click("revealResult");
+            compare(testModel.revealed, [names[0]]);
         }
 
         // A failed run shows its message; Try again starts a new run and the failed one
