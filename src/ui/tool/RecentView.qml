@@ -3,7 +3,9 @@ pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls.Basic
 import QtQuick.Layouts
+import Lumaro.App
 import Lumaro.Window
+import Lumaro.Home
 import Lumaro.Tool
 
 // The Recent page: every run newest first, or, while there is none, the tools used
@@ -17,6 +19,13 @@ Item {
 
     RecentPageModel {
         id: pageModel
+    }
+
+    // The chips of the tools used lately act as they do on the home page: with files
+    // staged a click picks the tool for them, otherwise it opens the tool's page.
+    HomeModel {
+        id: chipActions
+        model: pageModel.empty ? AppModel : null
     }
 
     ColumnLayout {
@@ -94,11 +103,13 @@ Item {
                 spacing: 8
                 Repeater {
                     model: view.page.recentTools
-                    delegate: Button {
+                    delegate: RecentChip {
                         required property var modelData
-                        objectName: "recentTool-" + modelData.slug
-                        text: modelData.title
-                        onClicked: view.page.openTool(modelData.slug)
+                        page: chipActions
+                        tool: modelData
+                        slug: modelData.slug
+                        title: modelData.title
+                        about: modelData.about ?? ""
                     }
                 }
             }

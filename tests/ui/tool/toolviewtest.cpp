@@ -30,6 +30,7 @@ Q_IMPORT_QML_PLUGIN(Lumaro_ShellPlugin)
 Q_IMPORT_QML_PLUGIN(Lumaro_WindowPlugin)
 Q_IMPORT_QML_PLUGIN(Lumaro_ToolPlugin)
 Q_IMPORT_QML_PLUGIN(Lumaro_AccountPlugin)
+Q_IMPORT_QML_PLUGIN(Lumaro_HomePlugin)
 
 namespace {
 
@@ -230,6 +231,7 @@ public:
         return names;
     }
 
+    Q_INVOKABLE void clearDeck() { m_model.clearDeck(); }
     Q_INVOKABLE void showRecent()
     {
         m_model.setPath({});

@@ -469,6 +469,13 @@ Item {
             tryVerify(() => findChild(host.view, "recentRun-" + testModel.localSlug()) !== null);
             click("clearHistory");
             tryVerify(() => find("recentEmpty").visible);
+            // The tool just used is offered again, and with no files staged its chip
+            // opens its page.
+            const chip = "recentChip-" + testModel.localSlug();
+            verify(find(chip).visible);
+            testModel.clearDeck();
+            click(chip);
+            tryVerify(() => testModel.pathSlug() === testModel.localSlug(), 3000, "the chip did not open the tool");
         }
 
         function shoot(name) {
