@@ -901,8 +901,10 @@ Item {
 
         objectName: "nextStep-" + slug
         hoverEnabled: true
-        padding: 0
-        implicitHeight: nextLine.implicitHeight + 18
+        leftPadding: 10
+        rightPadding: 10
+        topPadding: 9
+        bottomPadding: 9
         Accessible.name: title
         Accessible.description: why
 
@@ -917,53 +919,47 @@ Item {
                 }
             }
         }
-        contentItem: Item {
-            RowLayout {
-                id: nextLine
-                x: 10
-                width: parent.width - 20
-                anchors.verticalCenter: parent.verticalCenter
-                spacing: 12
-                ToolTile {
-                    tool: nextRow.tool
-                    size: 32
-                }
-                ColumnLayout {
+        contentItem: RowLayout {
+            spacing: 12
+            ToolTile {
+                tool: nextRow.tool
+                size: 32
+            }
+            ColumnLayout {
+                Layout.fillWidth: true
+                spacing: 1
+                Text {
                     Layout.fillWidth: true
-                    spacing: 1
-                    Text {
-                        Layout.fillWidth: true
-                        text: nextRow.title
-                        textFormat: Text.PlainText
-                        elide: Text.ElideRight
-                        font.family: Look.fontFamily
-                        font.pixelSize: 13
-                        font.weight: Font.DemiBold
-                        color: Color.ink
-                    }
-                    Text {
-                        Layout.fillWidth: true
-                        text: nextRow.why
-                        textFormat: Text.PlainText
-                        elide: Text.ElideRight
-                        maximumLineCount: 1
-                        font.family: Look.fontFamily
-                        font.pixelSize: 12
-                        color: Color.inkTertiary
-                    }
-                }
-                Symbol {
-                    name: "arrow.right"
-                    size: 11
+                    text: nextRow.title
+                    textFormat: Text.PlainText
+                    elide: Text.ElideRight
+                    font.family: Look.fontFamily
+                    font.pixelSize: 13
                     font.weight: Font.DemiBold
-                    color: Color.inkFaint
-                    transform: Translate {
-                        x: nextRow.hovered ? 2 : 0
-                        Behavior on x {
-                            NumberAnimation {
-                                duration: 160
-                                easing.type: Easing.OutQuad
-                            }
+                    color: Color.ink
+                }
+                Text {
+                    Layout.fillWidth: true
+                    text: nextRow.why
+                    textFormat: Text.PlainText
+                    elide: Text.ElideRight
+                    maximumLineCount: 1
+                    font.family: Look.fontFamily
+                    font.pixelSize: 12
+                    color: Color.inkTertiary
+                }
+            }
+            Symbol {
+                name: "arrow.right"
+                size: 11
+                font.weight: Font.DemiBold
+                color: Color.inkFaint
+                transform: Translate {
+                    x: nextRow.hovered ? 2 : 0
+                    Behavior on x {
+                        NumberAnimation {
+                            duration: 160
+                            easing.type: Easing.OutQuad
                         }
                     }
                 }

@@ -509,6 +509,10 @@ Item {
             testModel.finish();
             tryCompare(page(), "runArea", "done", 5000);
             shoot(row.tag + "-done");
+            // The end of the page: the result buttons and the next steps.
+            const scroller = find("toolScroller");
+            scroller.contentY = Math.max(0, scroller.contentHeight - scroller.height);
+            shoot(row.tag + "-done-end");
             makeView(900);
             tryVerify(() => findChild(host.view, "toolView") !== null);
             shoot(row.tag + "-one-column");
