@@ -105,13 +105,14 @@ QStringList pathParts(const QUrl &url)
     return url.path(QUrl::FullyDecoded).split(QLatin1Char('/'), Qt::SkipEmptyParts);
 }
 
+// A count or position in one of our own addresses: plain digits, nothing the page could
+// bend (no sign, no blanks), and never beyond what a file can hold.
 std::optional<qint64> wholeNumber(const QString &text)
 {
-    bool ok = false;
-    const qint64 value = text.toLongLong(&ok);
-    if (!ok)
+    static const QRegularExpression digits(u"^[0-9]{1,18}$"_s);
+    if (!digits.match(text).hasMatch())
         return std::nullopt;
-    return value;
+    return text.toLongLong();
 }
 
 bool fromEnginePage(const QWebEngineUrlRequestJob *request)
@@ -274,14 +275,8 @@ std::optional<EngineIO::InputRead> EngineIO::inputRead(const QUrl &url)
         return InputRead { std::nullopt, true };
     if (items.size() != 2 || items[0].first != "from"_L1 || items[1].first != "to"_L1)
         return std::nullopt;
-    const auto whole = [](const QString &text) -> std::optional<qint64> {
-        static const QRegularExpression digits(u"^[0-9]{1,18}$"_s);
-        if (!digits.match(text).hasMatch())
-            return std::nullopt;
-        return text.toLongLong();
-    };
-    const auto from = whole(items[0].second);
-    const auto to = whole(items[1].second);
+    const auto from = wholeNumber(items[0].second);
+    const auto to = wholeNumber(items[1].second);
     if (!from || !to || *to < *from)
         return std::nullopt;
     return InputRead { Span { *from, *to }, false };
