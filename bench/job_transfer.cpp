@@ -4,8 +4,9 @@
 //   bench_job_transfer [UPLOAD_MIB=2048] [DOWNLOAD_MIB=1024] [FOLDER=temporary folder]
 //
 // Prints the body-writing ratio (copy time / body time), the download ratio (copy time
-// / download time) and the peak resident growth of each transfer. Both ratios should
-// be at least 0.5 and both growths below 64 MiB.
+// / download time), each from the best of three alternating rounds, and the largest peak
+// resident growth of each transfer. Both ratios should be at least 0.5 and both growths
+// below 64 MiB. Beside the download, curl fetches the same bytes from the same peer.
 
 #include "api.h"
 #include "appconfig.h"
@@ -17,7 +18,9 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QNetworkAccessManager>
+#include <QProcess>
 #include <QRandomGenerator>
+#include <QStandardPaths>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
@@ -65,6 +68,9 @@ protected:
                     socket->write("HTTP/1.1 200 OK\r\nContent-Type: application/octet-stream\r\nContent-Length: "
                                   + QByteArray::number(downloadSize) + "\r\n\r\n");
                     Q_EMIT socket->bytesWritten(0);
+                    // The connection is kept for the next request.
+                    head->clear();
+                    *remaining = -1;
                     return;
                 }
             } else {
@@ -219,39 +225,62 @@ int main(int argc, char *argv[])
             file.write(block.constData(), std::min<qint64>(block.size(), inputSize - written));
     }
 
-    // Writing the body against copying the same file, both warm in the page cache.
-    copySeconds(input, work.filePath(QStringLiteral("warm")), uploadSize);
-    const double copyUpload = copySeconds(input, work.filePath(QStringLiteral("copy")), uploadSize);
-    ::sync();
+    // Each transfer is timed beside a copy of the same bytes, alternately and several times;
+    // the best of each is compared, so a burst of other work on the machine or the disk's
+    // write-back landing in one run does not decide the ratio.
+    constexpr int rounds = 3;
+    double copyUpload = 1e9, bodySeconds = 1e9, submitSeconds = 1e9;
+    double copyDownload = 1e9, downloadSeconds = 1e9, curlSeconds = 1e9;
+    const QString curl = QStandardPaths::findExecutable(QStringLiteral("curl"));
+    qint64 uploadGrowth = 0, downloadGrowth = 0, received = downloadSize;
     QElapsedTimer timer;
-    timer.start();
-    const QString body = work.filePath(QStringLiteral("body"));
-    API::writeJobBody(body, QStringLiteral("lm-bench"), QStringLiteral("compress-video"),
-                      { QUrl::fromLocalFile(input) }, {}, QStringLiteral("en"));
-    const double bodySeconds = timer.nsecsElapsed() / 1e9;
-    QFile::remove(body);
+    copySeconds(input, work.filePath(QStringLiteral("warm")), uploadSize);
+    for (int round = 0; round < rounds; ++round) {
+        copyUpload = std::min(copyUpload, copySeconds(input, work.filePath(QStringLiteral("copy")), uploadSize));
+        ::sync();
+        timer.start();
+        const QString body = work.filePath(QStringLiteral("body"));
+        API::writeJobBody(body, QStringLiteral("lm-bench"), QStringLiteral("compress-video"),
+                          { QUrl::fromLocalFile(input) }, {}, QStringLiteral("en"));
+        bodySeconds = std::min(bodySeconds, timer.nsecsElapsed() / 1e9);
+        QFile::remove(body);
 
-    // The whole submission, body and upload, for the memory figure.
-    const qint64 before = statusValue("VmRSS:");
-    resetPeak();
-    timer.restart();
-    wait(API::submitJob(QStringLiteral("compress-video"), { QUrl::fromLocalFile(input) }, {}, nullptr, std::nullopt));
-    const double submitSeconds = timer.nsecsElapsed() / 1e9;
-    const qint64 uploadGrowth = statusValue("VmHWM:") - before;
+        // The whole submission, body and upload, for the memory figure.
+        const qint64 before = statusValue("VmRSS:");
+        resetPeak();
+        timer.restart();
+        wait(API::submitJob(QStringLiteral("compress-video"), { QUrl::fromLocalFile(input) }, {}, nullptr,
+                            std::nullopt));
+        submitSeconds = std::min(submitSeconds, timer.nsecsElapsed() / 1e9);
+        uploadGrowth = std::max(uploadGrowth, statusValue("VmHWM:") - before);
 
-    const double copyDownload = copySeconds(input, work.filePath(QStringLiteral("copy")), downloadSize);
-    const qint64 beforeDownload = statusValue("VmRSS:");
-    ::sync();
-    resetPeak();
-    timer.restart();
-    const QUrl result
-        = wait(API::downloadResult(JobFile { QStringLiteral("r.bin"), QStringLiteral("application/octet-stream"),
-                                             downloadSize, QStringLiteral("/r") },
-                                   std::nullopt));
-    const double downloadSeconds = timer.nsecsElapsed() / 1e9;
-    const qint64 downloadGrowth = statusValue("VmHWM:") - beforeDownload;
-    const qint64 received = QFileInfo(result.toLocalFile()).size();
-    QFile::remove(result.toLocalFile());
+        copyDownload = std::min(copyDownload, copySeconds(input, work.filePath(QStringLiteral("copy")), downloadSize));
+        const qint64 beforeDownload = statusValue("VmRSS:");
+        ::sync();
+        resetPeak();
+        timer.restart();
+        const QUrl result
+            = wait(API::downloadResult(JobFile { QStringLiteral("r.bin"), QStringLiteral("application/octet-stream"),
+                                                 downloadSize, QStringLiteral("/r") },
+                                       std::nullopt));
+        downloadSeconds = std::min(downloadSeconds, timer.nsecsElapsed() / 1e9);
+        downloadGrowth = std::max(downloadGrowth, statusValue("VmHWM:") - beforeDownload);
+        received = std::min(received, QFileInfo(result.toLocalFile()).size());
+        QFile::remove(result.toLocalFile());
+
+        // The program a user would fetch the same result with, from the same peer.
+        if (!curl.isEmpty()) {
+            const QString fetched = work.filePath(QStringLiteral("curl.bin"));
+            ::sync();
+            timer.restart();
+            QProcess::execute(curl,
+                              { QStringLiteral("--silent"), QStringLiteral("--output"), fetched,
+                                QStringLiteral("http://127.0.0.1:%1/r").arg(port) });
+            if (QFileInfo(fetched).size() == downloadSize)
+                curlSeconds = std::min(curlSeconds, timer.nsecsElapsed() / 1e9);
+            QFile::remove(fetched);
+        }
+    }
 
     ::kill(sinkPid, SIGTERM);
     ::waitpid(sinkPid, nullptr, 0);
@@ -263,6 +292,9 @@ int main(int argc, char *argv[])
     std::printf("download: %lld MiB (%lld received); copy %.2f s, download %.2f s: ratio %.2f (at least 0.50)\n",
                 downloadSize / mebibyte, received / mebibyte, copyDownload, downloadSeconds,
                 copyDownload / downloadSeconds);
+    if (curlSeconds < 1e9)
+        std::printf("download: curl from the same peer %.2f s: %.2f times its speed\n", curlSeconds,
+                    curlSeconds / downloadSeconds);
     std::printf("download: peak resident growth %.1f MiB (below 64)\n", double(downloadGrowth) / mebibyte);
     const bool ok = copyUpload / bodySeconds >= 0.5 && copyDownload / downloadSeconds >= 0.5
         && uploadGrowth < 64 * mebibyte && downloadGrowth < 64 * mebibyte && received == downloadSize;
