@@ -8,6 +8,8 @@
 #include <QMimeType>
 #include <QStringList>
 
+#include <utility>
+
 namespace {
 
 // The types a desktop would run rather than show. Most scripts inherit
@@ -59,12 +61,14 @@ FileOpener *g_shared = nullptr;
 FileOpener::FileOpener()
     : m_open([](const QUrl &file) { QDesktopServices::openUrl(file); })
     , m_reveal([](const QUrl &file) { revealInFileManager(file); })
+    , m_revealAll([](const QList<QUrl> &files) { revealInFileManager(files); })
 {
 }
 
-FileOpener::FileOpener(Handler open, Handler reveal)
+FileOpener::FileOpener(Handler open, Handler reveal, ListHandler revealAll)
     : m_open(std::move(open))
     , m_reveal(std::move(reveal))
+    , m_revealAll(std::move(revealAll))
 {
 }
 
@@ -101,6 +105,23 @@ void FileOpener::reveal(const QUrl &file) const
 {
     if (file.isLocalFile())
         m_reveal(file);
+}
+
+void FileOpener::reveal(const QList<QUrl> &files) const
+{
+    QList<QUrl> local;
+    for (const QUrl &file : files) {
+        if (file.isLocalFile())
+            local.append(file);
+    }
+    if (local.isEmpty())
+        return;
+    if (!m_revealAll) {
+        for (const QUrl &file : std::as_const(local))
+            m_reveal(file);
+        return;
+    }
+    m_revealAll(local);
 }
 
 FileOpener &FileOpener::shared()
