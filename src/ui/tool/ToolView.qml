@@ -1136,13 +1136,14 @@ Item {
         property bool showTitle: true
         Layout.fillWidth: true
         objectName: "option-" + key
-        spacing: 4
+        spacing: field.kind === "radios" ? 8 : 6
         Text {
             visible: field.showTitle && field.showLabel
             text: field.label
             textFormat: Text.PlainText
             font.family: Look.fontFamily
-            font.pixelSize: Look.size.bodySmall
+            font.pixelSize: Look.size.body
+            font.weight: Font.DemiBold
             color: Color.ink
         }
         Item {

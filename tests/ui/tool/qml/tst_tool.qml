@@ -435,6 +435,19 @@ Item {
             verify(find("option-level").enabled);
         }
 
+        // A short choice of a small form is a column of cards: a click picks one, and
+        // only the picked card is on.
+        function test_choiceCards() {
+            testModel.openTool("rotate-pdf", [testDrops.makeFile("Report.pdf", 1)]);
+            tryVerify(() => findChild(host.view, "toolView") !== null);
+            settle();
+            click("choice-180");
+            compare(page().values.angle, "180");
+            verify(find("choice-180").on);
+            verify(!find("choice-90").on);
+            shoot("en-choice-cards");
+        }
+
         // A page takes drops only when its tool takes files; the files reach the deck
         // either way.
         function test_drop_data() {
