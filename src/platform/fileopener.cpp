@@ -8,8 +8,6 @@
 #include <QMimeType>
 #include <QStringList>
 
-#include <utility>
-
 namespace {
 
 // The types a desktop would run rather than show. Most scripts inherit
@@ -109,19 +107,15 @@ void FileOpener::reveal(const QUrl &file) const
 
 void FileOpener::reveal(const QList<QUrl> &files) const
 {
-    QList<QUrl> local;
-    for (const QUrl &file : files) {
-        if (file.isLocalFile())
-            local.append(file);
-    }
-    if (local.isEmpty())
-        return;
     if (!m_revealAll) {
-        for (const QUrl &file : std::as_const(local))
-            m_reveal(file);
+        for (const QUrl &file : files)
+            reveal(file);
         return;
     }
-    m_revealAll(local);
+    QList<QUrl> local = files;
+    local.removeIf([](const QUrl &file) { return !file.isLocalFile(); });
+    if (!local.isEmpty())
+        m_revealAll(local);
 }
 
 FileOpener &FileOpener::shared()
