@@ -59,12 +59,14 @@ FileOpener *g_shared = nullptr;
 FileOpener::FileOpener()
     : m_open([](const QUrl &file) { QDesktopServices::openUrl(file); })
     , m_reveal([](const QUrl &file) { revealInFileManager(file); })
+    , m_revealAll([](const QList<QUrl> &files) { revealInFileManager(files); })
 {
 }
 
-FileOpener::FileOpener(Handler open, Handler reveal)
+FileOpener::FileOpener(Handler open, Handler reveal, ListHandler revealAll)
     : m_open(std::move(open))
     , m_reveal(std::move(reveal))
+    , m_revealAll(std::move(revealAll))
 {
 }
 
@@ -101,6 +103,19 @@ void FileOpener::reveal(const QUrl &file) const
 {
     if (file.isLocalFile())
         m_reveal(file);
+}
+
+void FileOpener::reveal(const QList<QUrl> &files) const
+{
+    if (!m_revealAll) {
+        for (const QUrl &file : files)
+            reveal(file);
+        return;
+    }
+    QList<QUrl> local = files;
+    local.removeIf([](const QUrl &file) { return !file.isLocalFile(); });
+    if (!local.isEmpty())
+        m_revealAll(local);
 }
 
 FileOpener &FileOpener::shared()

@@ -15,12 +15,14 @@ class FileOpener {
 public:
     enum class Action { open, reveal };
     using Handler = std::function<void(const QUrl &file)>;
+    using ListHandler = std::function<void(const QList<QUrl> &files)>;
 
     // The desktop's handlers: QDesktopServices for opening, revealInFileManager for
     // showing. Needs a QGuiApplication.
     FileOpener();
-    // Tests record what would be opened and shown.
-    FileOpener(Handler open, Handler reveal);
+    // Tests record what would be opened and shown. Without a handler for several files
+    // at once, each is shown in turn.
+    FileOpener(Handler open, Handler reveal, ListHandler revealAll = {});
 
     static Action actionFor(const QUrl &file);
     // Each file in order.
@@ -28,6 +30,10 @@ public:
     void open(const QUrl &file) const;
     // Shows the file in the file manager, selected.
     void reveal(const QUrl &file) const;
+    // Shows files saved together as one selection, so that a run's results are all
+    // picked out at once rather than only its first; files not on this machine are
+    // left out.
+    void reveal(const QList<QUrl> &files) const;
 
     // The desktop's one until another is registered.
     static FileOpener &shared();
@@ -36,4 +42,5 @@ public:
 private:
     Handler m_open;
     Handler m_reveal;
+    ListHandler m_revealAll;
 };

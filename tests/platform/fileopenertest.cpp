@@ -164,6 +164,52 @@ private slots:
         QCOMPARE(revealed, files.mid(0, 3));
     }
 
+    // Results saved together are shown as one selection; an opener without a handler for
+    // several files shows each in turn. Addresses never reach the file manager.
+    void revealsSeveralAtOnce_data()
+    {
+        QTest::addColumn<bool>("together");
+        QTest::addColumn<QList<QUrl>>("files");
+        QTest::addColumn<QList<QUrl>>("shown");
+
+        const QUrl first = QUrl::fromLocalFile(QStringLiteral("/tmp/part-1.pdf"));
+        const QUrl second = QUrl::fromLocalFile(QStringLiteral("/tmp/part-2.pdf"));
+        const QUrl address(QStringLiteral("https://example.com/part-3.pdf"));
+        QTest::newRow("one selection") << true << QList<QUrl> { first, address, second }
+                                       << QList<QUrl> { first, second };
+        QTest::newRow("each in turn") << false << QList<QUrl> { first, address, second }
+                                      << QList<QUrl> { first, second };
+        QTest::newRow("nothing local") << true << QList<QUrl> { address } << QList<QUrl> {};
+        QTest::newRow("none") << true << QList<QUrl> {} << QList<QUrl> {};
+    }
+
+    void revealsSeveralAtOnce()
+    {
+        QFETCH(bool, together);
+        QFETCH(QList<QUrl>, files);
+        QFETCH(QList<QUrl>, shown);
+
+        QList<QList<QUrl>> selections;
+        const FileOpener::Handler one = [&](const QUrl &url) {
+            selections.append({ url });
+        };
+        const FileOpener::ListHandler all = [&](const QList<QUrl> &urls) {
+            selections.append(urls);
+        };
+        const FileOpener opener([](const QUrl &) { QFAIL("nothing is opened"); }, one,
+                                together ? all : FileOpener::ListHandler {});
+        opener.reveal(files);
+
+        QList<QList<QUrl>> expected;
+        if (together && !shown.isEmpty())
+            expected.append(shown);
+        for (const QUrl &url : shown) {
+            if (!together)
+                expected.append({ url });
+        }
+        QCOMPARE(selections, expected);
+    }
+
     // Only files on this machine reach either handler.
     void ignoresAddresses()
     {

@@ -109,14 +109,14 @@ RowLayout {
                     font.family: Look.fontFamily
                     font.pixelSize: 13
                     color: Color.ink
-                    Drag.active: drag.drag.active
+                    Drag.active: drag.active
                     Drag.dragType: Drag.Automatic
                     Drag.supportedActions: Qt.CopyAction
                     Drag.mimeData: ({ "text/uri-list": String(output.modelData) })
-                    MouseArea {
+                    // The file leaves the window; the name stays where it is.
+                    DragHandler {
                         id: drag
-                        anchors.fill: parent
-                        drag.target: parent
+                        target: null
                     }
                 }
                 Text {

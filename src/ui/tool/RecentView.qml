@@ -28,10 +28,14 @@ Item {
         model: pageModel.empty ? AppModel : null
     }
 
+    // At most a readable width, from the page's leading edge.
     ColumnLayout {
-        anchors.fill: parent
-        anchors.margins: Look.space.l
-        spacing: 12
+        objectName: "recentColumn"
+        x: Look.space.page
+        y: Look.space.pageTop
+        width: Math.min(Look.size.recentWidth, view.width) - 2 * Look.space.page
+        height: view.height - 2 * Look.space.pageTop
+        spacing: 18
 
         RowLayout {
             Layout.fillWidth: true
@@ -122,7 +126,7 @@ Item {
             Layout.fillWidth: true
             Layout.fillHeight: true
             clip: true
-            spacing: 8
+            spacing: 18
             model: view.page.jobs
             ScrollBar.vertical: ScrollBar {}
             delegate: Rectangle {
@@ -181,6 +185,7 @@ Item {
                             Symbol {
                                 name: "arrow.right"
                                 size: 11
+                                font.weight: Font.DemiBold
                                 color: Color.inkFaint
                             }
                         }

@@ -333,38 +333,54 @@ Item {
                         }
                         Repeater {
                             model: view.page.presetRows
-                            delegate: RadioButton {
-                                required property string presetId
-                                required property string title
-                                required property string hint
-                                required property bool on
-                                required property string trailing
+                            delegate: RadioRow {
+                                id: presetRow
+                                required property var model
                                 Layout.fillWidth: true
-                                objectName: "preset-" + presetId
-                                checked: on
-                                text: title + (trailing.length > 0 ? "   " + trailing : "")
-                                ToolTip.visible: hovered && hint.length > 0
-                                ToolTip.text: hint
-                                onClicked: view.page.setValue(view.page.presetKey, presetId)
+                                objectName: "preset-" + model.presetId
+                                title: model.title
+                                hint: model.hint
+                                on: model.on
+                                trailing: model.trailing
+                                trailingColor: model.saving ? ToolLook.doneText : Color.inkTertiary
+                                onPicked: view.page.setValue(view.page.presetKey, presetRow.model.presetId)
                             }
                         }
-                        Text {
-                            visible: text.length > 0
-                            text: pageModel.estimateText
-                            textFormat: Text.PlainText
-                            font.family: Look.fontFamily
-                            font.pixelSize: Look.size.bodySmall
-                            color: Color.ink
-                        }
-                        Text {
+                        // The chosen preset's estimate, and how far to trust it.
+                        ColumnLayout {
                             Layout.fillWidth: true
-                            visible: text.length > 0
-                            text: pageModel.estimateCaption
-                            textFormat: Text.PlainText
-                            wrapMode: Text.Wrap
-                            font.family: Look.fontFamily
-                            font.pixelSize: Look.size.caption
-                            color: Color.inkSecondary
+                            visible: pageModel.estimateText.length > 0
+                            spacing: 2
+                            RowLayout {
+                                Layout.fillWidth: true
+                                spacing: 6
+                                Symbol {
+                                    name: "scalemass"
+                                    size: 12
+                                    color: Color.brand
+                                }
+                                Text {
+                                    objectName: "estimateText"
+                                    Layout.fillWidth: true
+                                    text: pageModel.estimateText
+                                    textFormat: Text.PlainText
+                                    wrapMode: Text.Wrap
+                                    font.family: Look.fontFamily
+                                    font.pixelSize: 13
+                                    font.weight: Font.DemiBold
+                                    color: Color.ink
+                                }
+                            }
+                            Text {
+                                Layout.fillWidth: true
+                                visible: text.length > 0
+                                text: pageModel.estimateCaption
+                                textFormat: Text.PlainText
+                                wrapMode: Text.Wrap
+                                font.family: Look.fontFamily
+                                font.pixelSize: Look.size.captionLarge
+                                color: Color.inkTertiary
+                            }
                         }
                         Repeater {
                             model: view.page.optionRows
@@ -437,43 +453,135 @@ Item {
                                 }
                             }
                         }
-                        Button {
+                        BrandButton {
                             objectName: "editorButton"
                             Layout.fillWidth: true
+                            Layout.preferredHeight: 50
+                            radius: 13
                             visible: pageModel.runArea === "editorButton"
                             text: pageModel.editorButtonText
                             onClicked: pageModel.openEditor()
                         }
-                        // Working: status, progress and Cancel.
-                        Text {
-                            objectName: "statusText"
-                            visible: pageModel.runArea === "working"
-                            text: pageModel.statusText
-                            textFormat: Text.PlainText
-                            font.family: Look.fontFamily
-                            font.pixelSize: Look.size.body
-                            color: Color.ink
-                        }
-                        ProgressBar {
+                        // Working: status and percentage, the bar, and Cancel at the end.
+                        Rectangle {
+                            objectName: "workingCard"
                             Layout.fillWidth: true
                             visible: pageModel.runArea === "working"
-                            indeterminate: pageModel.indeterminate
-                            value: pageModel.progressFraction
+                            implicitHeight: working.implicitHeight + 28
+                            radius: 13
+                            color: ToolLook.workingFill
+                            border.color: ToolLook.workingBorder
+                            ColumnLayout {
+                                id: working
+                                x: 14
+                                y: 14
+                                width: parent.width - 28
+                                spacing: 10
+                                RowLayout {
+                                    Layout.fillWidth: true
+                                    Text {
+                                        objectName: "statusText"
+                                        Layout.fillWidth: true
+                                        text: pageModel.statusText
+                                        textFormat: Text.PlainText
+                                        elide: Text.ElideRight
+                                        font.family: Look.fontFamily
+                                        font.pixelSize: 13
+                                        font.weight: Font.DemiBold
+                                        color: Color.ink
+                                    }
+                                    Text {
+                                        objectName: "percentText"
+                                        visible: text.length > 0
+                                        text: pageModel.percentText
+                                        textFormat: Text.PlainText
+                                        font.family: Look.fontFamily
+                                        font.pixelSize: 13
+                                        font.weight: Font.Bold
+                                        color: Color.brand
+                                    }
+                                }
+                                Item {
+                                    id: bar
+                                    objectName: "progressBar"
+                                    Layout.fillWidth: true
+                                    implicitHeight: 10
+                                    Rectangle {
+                                        anchors.fill: parent
+                                        visible: !pageModel.indeterminate
+                                        radius: height / 2
+                                        color: ToolLook.workingBorder
+                                        Rectangle {
+                                            objectName: "progressFill"
+                                            height: parent.height
+                                            radius: height / 2
+                                            width: Math.max(Math.max(pageModel.progressFraction, 0.02) * bar.width, 10)
+                                            gradient: Gradient {
+                                                orientation: Gradient.Horizontal
+                                                GradientStop {
+                                                    position: 0
+                                                    color: Color.brand
+                                                }
+                                                GradientStop {
+                                                    position: 1
+                                                    color: ToolLook.barEnd
+                                                }
+                                            }
+                                            Behavior on width {
+                                                NumberAnimation {
+                                                    duration: 250
+                                                }
+                                            }
+                                        }
+                                    }
+                                    ProgressBar {
+                                        anchors.fill: parent
+                                        visible: pageModel.indeterminate
+                                        indeterminate: true
+                                        palette.dark: Color.brand
+                                    }
+                                }
+                                Button {
+                                    id: cancelButton
+                                    objectName: "cancelButton"
+                                    Layout.alignment: Qt.AlignRight
+                                    visible: pageModel.runArea === "working"
+                                    flat: true
+                                    padding: 0
+                                    text: ToolTexts.cancel
+                                    Accessible.name: text
+                                    contentItem: Text {
+                                        text: cancelButton.text
+                                        textFormat: Text.PlainText
+                                        font.family: Look.fontFamily
+                                        font.pixelSize: 12
+                                        font.weight: Font.Medium
+                                        color: Color.inkTertiary
+                                    }
+                                    background: null
+                                    onClicked: pageModel.cancelRun()
+                                }
+                            }
                         }
-                        Button {
-                            id: cancelButton
-                            objectName: "cancelButton"
-                            visible: pageModel.runArea === "working"
-                            text: ToolTexts.cancel
-                            onClicked: pageModel.cancelRun()
-                        }
-                        // Done: the green summary and each result.
+                        // Done: the green summary, which can be dragged out of the window
+                        // as the run's result.
                         Rectangle {
+                            id: doneCard
+                            objectName: "doneCard"
                             Layout.fillWidth: true
                             visible: pageModel.runArea === "done"
                             implicitHeight: summary.implicitHeight + 28
                             radius: 13
                             color: ToolLook.summaryFill
+                            Drag.active: cardDrag.active
+                            Drag.dragType: Drag.Automatic
+                            Drag.supportedActions: Qt.CopyAction
+                            Drag.mimeData: String(pageModel.dragFile).length > 0
+                                ? { "text/uri-list": String(pageModel.dragFile) } : {}
+                            DragHandler {
+                                id: cardDrag
+                                target: null
+                            }
                             RowLayout {
                                 id: summary
                                 x: 14
@@ -521,33 +629,6 @@ Item {
                                 }
                             }
                         }
-                        Repeater {
-                            model: view.page.runArea === "done" ? view.page.results : []
-                            delegate: RowLayout {
-                                id: result
-                                required property url modelData
-                                Layout.fillWidth: true
-                                objectName: "result"
-                                Text {
-                                    Layout.fillWidth: true
-                                    elide: Text.ElideMiddle
-                                    text: decodeURIComponent(String(result.modelData).split("/").pop())
-                                    textFormat: Text.PlainText
-                                    font.family: Look.fontFamily
-                                    font.pixelSize: Look.size.bodySmall
-                                    color: Color.ink
-                                    Drag.active: dragArea.drag.active
-                                    Drag.dragType: Drag.Automatic
-                                    Drag.supportedActions: Qt.CopyAction
-                                    Drag.mimeData: ({ "text/uri-list": String(result.modelData) })
-                                    MouseArea {
-                                        id: dragArea
-                                        anchors.fill: parent
-                                        drag.target: parent
-                                    }
-                                }
-                            }
-                        }
                         // One pair for all the results, in equal halves; a lone button
                         // fills the row.
                         RowLayout {
@@ -575,10 +656,61 @@ Item {
                                 onClicked: pageModel.revealResults()
                             }
                         }
+                        // The files that wait beyond the per-run limit, next.
+                        SoftButton {
+                            id: runNextButton
+                            objectName: "runNextButton"
+                            Layout.fillWidth: true
+                            visible: pageModel.runNextShown
+                            fill: Color.brand
+                            fg: Look.tint.white
+                            text: pageModel.runNextText
+                            onClicked: pageModel.runNextBatch()
+                            contentItem: Item {
+                                implicitWidth: children[0].implicitWidth
+                                implicitHeight: children[0].implicitHeight
+                                Row {
+                                    anchors.centerIn: parent
+                                    spacing: 6
+                                    Text {
+                                        anchors.verticalCenter: parent.verticalCenter
+                                        text: runNextButton.text
+                                        textFormat: Text.PlainText
+                                        color: runNextButton.fg
+                                        font.family: Look.fontFamily
+                                        font.pixelSize: Look.size.body
+                                        font.weight: Font.DemiBold
+                                    }
+                                    Symbol {
+                                        anchors.verticalCenter: parent.verticalCenter
+                                        name: "arrow.right"
+                                        size: 11
+                                        font.weight: Font.Bold
+                                        color: runNextButton.fg
+                                    }
+                                }
+                            }
+                        }
+                        // Back to the options for another run: a brand-coloured word.
                         Button {
+                            id: runAgainButton
                             objectName: "runAgainButton"
+                            Layout.maximumWidth: runArea.width
                             visible: pageModel.runArea === "done"
+                            flat: true
+                            padding: 0
                             text: pageModel.runAgainText
+                            Accessible.name: text
+                            contentItem: Text {
+                                text: runAgainButton.text
+                                textFormat: Text.PlainText
+                                wrapMode: Text.Wrap
+                                font.family: Look.fontFamily
+                                font.pixelSize: 12
+                                font.weight: Font.Medium
+                                color: Color.brand
+                            }
+                            background: null
                             onClicked: pageModel.runAgain()
                         }
                         // Failed: the message as it came, and Try again.
@@ -612,17 +744,13 @@ Item {
                                 }
                             }
                         }
-                        Button {
+                        SoftButton {
                             objectName: "tryAgainButton"
                             visible: pageModel.runArea === "failed"
+                            fill: Color.fillLight
+                            fg: Color.ink
                             text: ToolTexts.tryAgain
                             onClicked: pageModel.tryAgain()
-                        }
-                        Button {
-                            objectName: "runNextButton"
-                            visible: pageModel.runNextShown
-                            text: pageModel.runNextText
-                            onClicked: pageModel.runNextBatch()
                         }
                     }
                 }
@@ -684,13 +812,18 @@ Item {
             OptionField {
                 id: radios
                 Column {
+                    width: parent.width
+                    spacing: 8
                     Repeater {
                         model: radios.choices
-                        delegate: RadioButton {
+                        delegate: RadioRow {
                             required property var modelData
-                            text: modelData.label
-                            checked: modelData.on
-                            onClicked: view.page.setValue(radios.key, modelData.value)
+                            width: parent.width
+                            objectName: "choice-" + modelData.value
+                            title: modelData.label
+                            hint: modelData.hint
+                            on: modelData.on
+                            onPicked: view.page.setValue(radios.key, modelData.value)
                         }
                     }
                 }
@@ -1003,13 +1136,14 @@ Item {
         property bool showTitle: true
         Layout.fillWidth: true
         objectName: "option-" + key
-        spacing: 4
+        spacing: field.kind === "radios" ? 8 : 6
         Text {
             visible: field.showTitle && field.showLabel
             text: field.label
             textFormat: Text.PlainText
             font.family: Look.fontFamily
-            font.pixelSize: Look.size.bodySmall
+            font.pixelSize: Look.size.body
+            font.weight: Font.DemiBold
             color: Color.ink
         }
         Item {

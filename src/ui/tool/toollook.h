@@ -27,6 +27,9 @@ class ToolLook : public QObject {
     Q_PROPERTY(QColor dropBorder MEMBER dropBorder CONSTANT)
     Q_PROPERTY(QColor aboutText MEMBER aboutText CONSTANT)
     Q_PROPERTY(QColor nextHoverBorder MEMBER nextHoverBorder CONSTANT)
+    // A radio card's marker and border while it is off.
+    Q_PROPERTY(QColor radioRing MEMBER radioRing CONSTANT)
+    Q_PROPERTY(QColor radioBorder MEMBER radioBorder CONSTANT)
 
 public:
     using QObject::QObject;
@@ -46,4 +49,6 @@ public:
     const QColor dropBorder { 0xCF, 0xD5, 0xE0 };
     const QColor aboutText { 0x55, 0x55, 0x55 };
     const QColor nextHoverBorder { 0xD5, 0xDA, 0xE3 };
+    const QColor radioRing { 0xB8, 0xC0, 0xCF };
+    const QColor radioBorder { 0xD5, 0xDA, 0xE3 };
 };

@@ -317,6 +317,7 @@ void ToolPageModel::refreshDerived(bool inputsToo)
     const bool onServer = job && runsOnServer(*job);
     next.fraction = ToolPageRules::progressFraction(job, onServer);
     next.indeterminate = ToolPageRules::progressIndeterminate(job, onServer);
+    next.percentText = ToolPageRules::progressPercentText(next.fraction, next.indeterminate);
     // The wording follows the tool, not where its job went.
     const bool macTool = editor || local;
     next.statusText = ToolPageRules::statusText(job && job->state.kind == Runner::State::Case::uploading, macTool);
@@ -504,9 +505,7 @@ void ToolPageModel::revealResults()
     const std::optional<Runner::Job> job = shown();
     if (!job || job->state.kind != Runner::State::Case::done)
         return;
-    const QList<QUrl> &files = resultsKeptOnly() ? job->inputs : job->state.outputs;
-    if (!files.isEmpty())
-        FileOpener::shared().reveal(files.first());
+    FileOpener::shared().reveal(resultsKeptOnly() ? job->inputs : job->state.outputs);
 }
 
 void ToolPageModel::revealResult(const QUrl &file)

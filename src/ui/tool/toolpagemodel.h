@@ -54,12 +54,16 @@ class ToolPageModel : public QObject {
     Q_PROPERTY(bool formEnabled READ formEnabled NOTIFY derivedChanged)
     Q_PROPERTY(double progressFraction READ progressFraction NOTIFY derivedChanged)
     Q_PROPERTY(bool indeterminate READ indeterminate NOTIFY derivedChanged)
+    Q_PROPERTY(QString percentText READ percentText NOTIFY derivedChanged)
     Q_PROPERTY(QString statusText READ statusText NOTIFY derivedChanged)
     Q_PROPERTY(QString doneTitle READ doneTitle NOTIFY derivedChanged)
     Q_PROPERTY(QString doneSubtitle READ doneSubtitle NOTIFY derivedChanged)
     Q_PROPERTY(QString failureMessage READ failureMessage NOTIFY derivedChanged)
     // The files the shown run made, once it is done.
     Q_PROPERTY(QList<QUrl> results READ shownOutputs NOTIFY derivedChanged)
+    // What dragging the done summary out of the window carries: the first result, or
+    // nothing when the run made none.
+    Q_PROPERTY(QUrl dragFile READ dragFile NOTIFY derivedChanged)
     // The shown run made nothing new and kept originals: there is nothing to open.
     Q_PROPERTY(bool resultsKeptOnly READ resultsKeptOnly NOTIFY derivedChanged)
     Q_PROPERTY(int waitingCount READ waitingCount NOTIFY derivedChanged)
@@ -133,6 +137,7 @@ public:
     SizeEstimator *estimator() const { return m_estimator; }
     QList<QUrl> inputFiles() const;
     QList<QUrl> shownOutputs() const;
+    QUrl dragFile() const { return shownOutputs().value(0); }
     bool resultsKeptOnly() const;
 
     // Derived, recomputed once per change of what they read.
@@ -146,6 +151,7 @@ public:
     bool formEnabled() const { return m_derived.formEnabled; }
     double progressFraction() const { return m_derived.fraction; }
     bool indeterminate() const { return m_derived.indeterminate; }
+    QString percentText() const { return m_derived.percentText; }
     QString statusText() const { return m_derived.statusText; }
     QString doneTitle() const { return m_derived.done.title; }
     QString doneSubtitle() const { return m_derived.done.subtitle; }
@@ -196,8 +202,7 @@ public:
     Q_INVOKABLE void seeAllInRecent();
     // The done summary's "Open": every result in order (the file opener: anything that
     // would run is only shown). Its "Show in Finder": the results, or the kept originals
-    // when the run kept them all. The file manager shows one folder, so the first file
-    // is the one selected.
+    // when the run kept them all, picked out together.
     Q_INVOKABLE void openResults();
     Q_INVOKABLE void revealResults();
     // An input row's "Show in Finder".
@@ -224,6 +229,7 @@ private:
         bool formEnabled = true;
         double fraction = 0;
         bool indeterminate = false;
+        QString percentText;
         QString statusText;
         ToolPageRules::DoneTexts done;
         QString failureMessage;

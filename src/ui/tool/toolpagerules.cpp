@@ -173,6 +173,13 @@ bool progressIndeterminate(const std::optional<Runner::Job> &job, bool runsOnSer
     return job && !runsOnServer && progressFraction(job, runsOnServer) < 0.01;
 }
 
+QString progressPercentText(double fraction, bool indeterminate)
+{
+    if (indeterminate)
+        return QString();
+    return percentText(std::max(fraction, 0.02));
+}
+
 QString statusText(bool uploading, bool macTool)
 {
     if (uploading)

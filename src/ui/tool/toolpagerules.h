@@ -62,6 +62,9 @@ QString editorButtonText(const Tool &tool);
 // job under way.
 double progressFraction(const std::optional<Runner::Job> &job, bool runsOnServer);
 bool progressIndeterminate(const std::optional<Runner::Job> &job, bool runsOnServer);
+// The working card's percentage of the whole run, never below 2% so that a bar that
+// has started never reads 0%; empty over an indeterminate bar.
+QString progressPercentText(double fraction, bool indeterminate);
 // "Sending to our server…", "Uploading…", "Working on this Mac…" or "Working…".
 QString statusText(bool uploading, bool macTool);
 

@@ -79,6 +79,8 @@ class LookSize : public QObject {
     Q_PROPERTY(qreal macBadge MEMBER macBadge CONSTANT)
     Q_PROPERTY(qreal macSymbol MEMBER macSymbol CONSTANT)
     Q_PROPERTY(qreal macName MEMBER macName CONSTANT)
+    // The widest the Recent page's column grows.
+    Q_PROPERTY(qreal recentWidth MEMBER recentWidth CONSTANT)
 
 public:
     using QObject::QObject;
@@ -147,6 +149,7 @@ public:
     qreal macBadge = 36;
     qreal macSymbol = 14;
     qreal macName = 260;
+    qreal recentWidth = 900;
 };
 
 class LookRadius : public QObject {

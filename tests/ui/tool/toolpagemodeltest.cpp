@@ -2,6 +2,7 @@
 #include "idlealarm.h"
 
 #include "appmodel.h"
+#include "fileopener.h"
 #include "pagecounts.h"
 #include "secretstore.h"
 #include "servicefixture.h"
@@ -14,6 +15,7 @@
 #include <QColor>
 #include <QDir>
 #include <QFile>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
@@ -247,6 +249,59 @@ private Q_SLOTS:
         QVERIFY(!model->shownJob());
         // The run's values were stored when it started.
         QCOMPARE(m_model->prefs(tool).value("level"), QStringLiteral("low"));
+    }
+
+    // The done summary's Show in Finder picks out every result at once (or every kept
+    // original when nothing new was made), Open opens each result, and dragging the
+    // card carries the first result.
+    void doneSummaryActsOnEveryResult_data()
+    {
+        QTest::addColumn<QList<qint64>>("made");
+        QTest::addColumn<QStringList>("opened");
+        QTest::addColumn<QStringList>("revealed");
+        QTest::addColumn<QString>("dragged");
+        QTest::newRow("three results") << QList<qint64> { 400, 500, 600 }
+                                       << QStringList { "a-small.pdf", "b-small.pdf", "c-small.pdf" }
+                                       << QStringList { "a-small.pdf+b-small.pdf+c-small.pdf" }
+                                       << QStringLiteral("a-small.pdf");
+        QTest::newRow("all kept") << QList<qint64> { 1000, 1000, 1000 } << QStringList {}
+                                  << QStringList { "a.pdf+b.pdf+c.pdf" } << QString();
+    }
+
+    void doneSummaryActsOnEveryResult()
+    {
+        QFETCH(QList<qint64>, made);
+        const Tool tool = makeTool(QStringLiteral("compress-pdf"));
+        useCatalogue({ tool });
+        auto model = page(tool);
+        m_model->addToDeck({ file("a.pdf", 1000), file("b.pdf", 1000), file("c.pdf", 1000) });
+        const QStringList names { "a-small.pdf", "b-small.pdf", "c-small.pdf" };
+        for (int i = 0; i < made.size(); ++i)
+            m_engine.outputs.append({ names.at(i), made.at(i) });
+
+        QStringList opened;
+        QStringList revealed;
+        const auto joined = [](const QList<QUrl> &files) {
+            QStringList list;
+            for (const QUrl &url : files)
+                list.append(url.fileName());
+            return list.join(QLatin1Char('+'));
+        };
+        FileOpener opener([&](const QUrl &url) { opened.append(url.fileName()); },
+                          [&](const QUrl &url) { revealed.append(url.fileName()); },
+                          [&](const QList<QUrl> &files) { revealed.append(joined(files)); });
+        FileOpener::setShared(&opener);
+        const auto restore = qScopeGuard([] { FileOpener::setShared(nullptr); });
+
+        model->run();
+        QTRY_VERIFY(m_engine.progress);
+        m_engine.finish = true;
+        QTRY_COMPARE(model->runArea(), ToolPageRules::RunArea::done);
+        model->openResults();
+        model->revealResults();
+        QTEST(opened, "opened");
+        QTEST(revealed, "revealed");
+        QTEST(model->dragFile().fileName(), "dragged");
     }
 
     void cancelKeepsTheJob()

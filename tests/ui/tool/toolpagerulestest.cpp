@@ -279,6 +279,26 @@ private Q_SLOTS:
         QCOMPARE(progressIndeterminate(std::nullopt, onServer), false);
     }
 
+    void progressPercent_data()
+    {
+        QTest::addColumn<double>("fraction");
+        QTest::addColumn<bool>("indeterminate");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("nothing yet") << 0.0 << false << QStringLiteral("2%");
+        QTest::newRow("0.004") << 0.004 << false << QStringLiteral("2%");
+        QTest::newRow("0.456") << 0.456 << false << QStringLiteral("45%");
+        QTest::newRow("0.999") << 0.999 << false << QStringLiteral("99%");
+        QTest::newRow("whole") << 1.0 << false << QStringLiteral("100%");
+        QTest::newRow("indeterminate") << 0.005 << true << QString();
+    }
+
+    void progressPercent()
+    {
+        QFETCH(double, fraction);
+        QFETCH(bool, indeterminate);
+        QTEST(ToolPageRules::progressPercentText(fraction, indeterminate), "text");
+    }
+
     void statusText()
     {
         QCOMPARE(ToolPageRules::statusText(true, true), QString::fromUtf8("Sending to our server…"));

@@ -153,6 +153,8 @@ class ToolHost : public QObject {
     Q_OBJECT
     Q_PROPERTY(QStringList opened MEMBER m_opened NOTIFY openedChanged)
     Q_PROPERTY(QStringList revealed MEMBER m_revealed NOTIFY openedChanged)
+    // How many times the file manager was asked to show files, one selection each.
+    Q_PROPERTY(int selections MEMBER m_selections NOTIFY openedChanged)
     Q_PROPERTY(QStringList editors MEMBER m_editors NOTIFY openedChanged)
     Q_PROPERTY(int browserPages READ browserPages NOTIFY openedChanged)
 
@@ -166,7 +168,15 @@ public:
         , m_chooser(chooser)
         , m_catalogue(model.tools() + QList<Tool> { localTool(), blankTool() })
         , m_opener([this](const QUrl &file) { record(m_opened, file); },
-                   [this](const QUrl &file) { record(m_revealed, file); })
+                   [this](const QUrl &file) {
+                       ++m_selections;
+                       record(m_revealed, file);
+                   },
+                   [this](const QList<QUrl> &files) {
+                       ++m_selections;
+                       for (const QUrl &file : files)
+                           record(m_revealed, file);
+                   })
     {
         m_model.setTools(m_catalogue);
         FileOpener::setShared(&m_opener);
@@ -207,6 +217,7 @@ public:
         m_chooser.forget();
         m_opened.clear();
         m_revealed.clear();
+        m_selections = 0;
         m_editors.clear();
         emit openedChanged();
     }
@@ -343,6 +354,7 @@ private:
     TableTranslator m_table;
     QStringList m_opened;
     QStringList m_revealed;
+    int m_selections = 0;
     QStringList m_editors;
     std::unique_ptr<Runner> m_relaunchedRunner;
     std::unique_ptr<AppModel> m_relaunched;

@@ -242,6 +242,12 @@ Item {
             tryCompare(page(), "runArea", "done", 5000);
             compare(find("runNextButton").text, "Run the next 3");
             compare(testModel.jobCount(), 2);
+            // The summary's buttons in their order: the results, the next files, back.
+            const scroller = find("toolScroller");
+            scroller.contentY = Math.max(0, scroller.contentHeight - scroller.height);
+            shoot("en-run-next");
+            verify(find("resultButtons").y < find("runNextButton").y);
+            verify(find("runNextButton").y < find("runAgainButton").y);
         }
 
         // A next step after a run takes its results as the next tool's files.
@@ -296,8 +302,18 @@ Item {
             verify(find("statusText").visible);
             verify(find("cancelButton").visible);
             verify(!find("runButton").visible, "no second run while one works");
+            // Nothing reported yet on this machine: a bar that moves on its own and no
+            // percentage; then the share done, with Cancel at the card's trailing edge.
+            verify(page().indeterminate);
+            verify(!find("percentText").visible);
             testModel.report(0.5);
             tryCompare(page(), "progressFraction", 0.5);
+            settle();
+            compare(find("percentText").text, "50%");
+            verify(find("percentText").visible);
+            const card = find("workingCard");
+            const cancel = find("cancelButton");
+            compare(cancel.mapToItem(card, cancel.width, 0).x, card.width - 14);
             // Each file's row tells its share of the run.
             tryCompare(findChild(find("input-Report.pdf"), "percent"), "text", "50%");
             compare(findChild(find("input-Report.pdf"), "statusLine").text, "Working…");
@@ -320,7 +336,7 @@ Item {
         }
 
         // Several results: one Open for all of them, in their order, and one Show in
-        // Finder beside it in an equal half.
+        // Finder beside it in an equal half that picks all of them out at once.
         function test_oneOpenPairForAllResults() {
             testModel.setOutputNames(["part-1.pdf", "part-2.pdf"]);
             openLocal(["Report.pdf"]);
@@ -337,7 +353,12 @@ Item {
             click("openResult");
             compare(testModel.opened, names);
             click("revealResult");
-            compare(testModel.revealed, [names[0]]);
+            compare(testModel.revealed, names);
+            compare(testModel.selections, 1);
+            // Dragging the summary out of the window carries the first result.
+            const card = find("doneCard");
+            compare(card.Drag.dragType, Drag.Automatic);
+            compare(card.Drag.mimeData["text/uri-list"], String(page().results[0]));
         }
 
         // A failed run shows its message; Try again starts a new run and the failed one
@@ -396,9 +417,13 @@ Item {
             compare(findChild(host.view, "option-level"), null);
             click("preset-tiny");
             compare(testModel.stored("preset"), "tiny");
+            verify(find("preset-tiny").on);
+            verify(!find("preset-custom").on);
             compare(findChild(host.view, "option-level"), null);
             click("preset-custom");
             compare(testModel.stored("preset"), "custom");
+            verify(find("preset-custom").on);
+            verify(!find("preset-tiny").on);
             for (const key of ["level", "paper", "grey", "quality", "dpi", "tint", "note", "secret"])
                 verify(findChild(host.view, "option-" + key) !== null, "no row " + key);
             verify(find("option-level").enabled);
@@ -408,6 +433,19 @@ Item {
             testModel.finish();
             tryCompare(page(), "runArea", "done", 5000);
             verify(find("option-level").enabled);
+        }
+
+        // A short choice of a small form is a column of cards: a click picks one, and
+        // only the picked card is on.
+        function test_choiceCards() {
+            testModel.openTool("rotate-pdf", [testDrops.makeFile("Report.pdf", 1)]);
+            tryVerify(() => findChild(host.view, "toolView") !== null);
+            settle();
+            click("choice-180");
+            compare(page().values.angle, "180");
+            verify(find("choice-180").on);
+            verify(!find("choice-90").on);
+            shoot("en-choice-cards");
         }
 
         // A page takes drops only when its tool takes files; the files reach the deck
@@ -476,6 +514,21 @@ Item {
             testModel.clearDeck();
             click(chip);
             tryVerify(() => testModel.pathSlug() === testModel.localSlug(), 3000, "the chip did not open the tool");
+        }
+
+        // The Recent page's column grows to a readable width at most, from the page's
+        // leading edge.
+        function test_recentColumnWidth_data() {
+            return [{ tag: "wide", width: 1200, column: 844 }, { tag: "narrow", width: 700, column: 644 }];
+        }
+
+        function test_recentColumnWidth(row) {
+            host.bare = bareRecent.createObject(host);
+            host.bare.width = row.width;
+            waitForRendering(host.bare);
+            const column = findChild(host.bare, "recentColumn");
+            compare(column.width, row.column);
+            compare(column.x, 28);
         }
 
         function shoot(name) {
