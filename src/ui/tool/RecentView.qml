@@ -164,9 +164,13 @@ Item {
                                 size: 28
                                 visible: tool !== undefined && tool !== null
                             }
+                            // A long tool name gives way before the time and the arrow do.
                             Text {
+                                Layout.fillWidth: true
+                                Layout.maximumWidth: implicitWidth
                                 text: card.title
                                 textFormat: Text.PlainText
+                                elide: Text.ElideRight
                                 font.family: Look.fontFamily
                                 font.pixelSize: 14
                                 font.weight: Font.DemiBold
@@ -183,6 +187,7 @@ Item {
                                 Layout.fillWidth: true
                             }
                             Symbol {
+                                objectName: "recentArrow"
                                 name: "arrow.right"
                                 size: 11
                                 font.weight: Font.DemiBold

@@ -489,6 +489,28 @@ Item {
             testModel.endRelaunch();
         }
 
+        // Where the card is too narrow for the whole tool name, the name gives way: the
+        // start time and the arrow stay inside the card's header.
+        function test_recentHeaderKeepsItsArrowInside() {
+            openLocal(["Report.pdf"]);
+            startRun();
+            testModel.finish();
+            tryCompare(page(), "runArea", "done", 5000);
+            compare(testModel.relaunch(), 1);
+            host.bare = bareRecent.createObject(host);
+            host.bare.width = 250;
+            waitForRendering(host.bare);
+            const card = findChild(host.bare, "recentRun-" + testModel.localSlug());
+            const header = findChild(card, "recentOpen");
+            const arrow = findChild(header, "recentArrow");
+            const right = arrow.mapToItem(header, arrow.width, 0).x;
+            verify(right <= header.width, "the arrow ends at " + right + " in a header " + header.width + " wide");
+            host.bare.destroy();
+            host.bare = null;
+            wait(0);
+            testModel.endRelaunch();
+        }
+
         function test_recentListsRuns() {
             testModel.showRecent();
             tryVerify(() => findChild(host.view, "recentView") !== null);
