@@ -726,15 +726,14 @@ void RunBarModel::reveal()
 
 void RunBarModel::revealResults()
 {
-    // The results lie in one folder: the file manager shows it with the first selected.
     if (const std::optional<Runner::Job> shown = job(); shown && !shown->state.outputs.isEmpty())
-        FileOpener::shared().reveal(shown->state.outputs.first());
+        FileOpener::shared().reveal(shown->state.outputs);
 }
 
 void RunBarModel::revealInputs()
 {
     if (const std::optional<Runner::Job> shown = job(); shown && !shown->inputs.isEmpty())
-        FileOpener::shared().reveal(shown->inputs.first());
+        FileOpener::shared().reveal(shown->inputs);
 }
 
 void RunBarModel::openResults()

@@ -184,6 +184,8 @@ private:
     std::unique_ptr<QTemporaryDir> m_files;
     QList<QUrl> m_opened;
     QList<QUrl> m_revealed;
+    // Each reveal of several files at once, as the one selection the file manager shows.
+    QList<QList<QUrl>> m_selections;
     std::unique_ptr<FileOpener> m_opener;
 
     void makeModel(Sign sign)
@@ -304,7 +306,8 @@ private slots:
         API::setNetwork(&m_network);
         Workspace::setShared(&m_browser);
         m_opener = std::make_unique<FileOpener>([this](const QUrl &url) { m_opened.append(url); },
-                                                [this](const QUrl &url) { m_revealed.append(url); });
+                                                [this](const QUrl &url) { m_revealed.append(url); },
+                                                [this](const QList<QUrl> &files) { m_selections.append(files); });
         FileOpener::setShared(m_opener.get());
     }
 
@@ -318,6 +321,7 @@ private slots:
         m_engine.listed.clear();
         m_opened.clear();
         m_revealed.clear();
+        m_selections.clear();
     }
 
     void cleanup()
@@ -878,9 +882,10 @@ private slots:
         m_runner->update(*m_model->barJob(), [&](Runner::Job &job) {
             job.state = Runner::State::done({ result, script });
         });
+        // Every result is picked out, in one selection.
         bar->reveal();
-        QCOMPARE(m_revealed, QList<QUrl> { result });
-        m_revealed.clear();
+        QCOMPARE(m_selections, QList<QList<QUrl>> { (QList<QUrl> { result, script }) });
+        m_selections.clear();
         bar->openResults();
         QCOMPARE(m_opened, QList<QUrl> { result });
         QCOMPARE(m_revealed, QList<QUrl> { script });
@@ -894,7 +899,7 @@ private slots:
         m_model->setSelected(m_model->tool(QStringLiteral("compress-pdf")));
         showJob(QStringLiteral("compress-pdf"), staged, JobSpec { .kind = JobSpec::done, .kept = 2 });
         bar->reveal();
-        QCOMPARE(m_revealed, QList<QUrl> { staged.first() });
+        QCOMPARE(m_selections, QList<QList<QUrl>> { staged });
         bar->dismiss();
         QCOMPARE(m_model->barJob(), std::nullopt);
         QCOMPARE(m_model->selected(), std::nullopt);
