@@ -22,6 +22,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 #include <QUuid>
 #include <QWebEngineDownloadRequest>
 #include <QWebEngineProfile>
@@ -838,6 +839,111 @@ private Q_SLOTS:
         m_reports.clear();
     }
 
+    // Small outputs saved together arrive as outputs of their own, whole and in
+    // order, after those saved on their own, with nothing left where downloads wait.
+    void aBundleArrivesAsItsOutputs_data()
+    {
+        QTest::addColumn<QString>("sizes");
+        QTest::addColumn<int>("first");
+        QTest::newRow("three outputs") << u"[1000, 70001, 3]"_s << 0;
+        QTest::newRow("an empty output among them") << u"[5, 0, 7]"_s << 0;
+        QTest::newRow("after outputs saved alone") << u"[100, 200]"_s << 2;
+        QTest::newRow("one output") << u"[4096]"_s << 0;
+    }
+    void aBundleArrivesAsItsOutputs()
+    {
+        QFETCH(QString, sizes);
+        QFETCH(int, first);
+        auto &engine = m_shared;
+        engine->start();
+        const QString id = newJobId();
+        DownloadWatch watch(*engine, id + u"."_s);
+        const Outcome outcome = runTool(*engine, fixtureTool(u"bundle"_s), {},
+                                        { { u"sizes"_s, sizes }, { u"first"_s, QString::number(first) } }, id);
+        QVERIFY2(!outcome.apiError, outcome.apiError ? qPrintable(outcome.apiError->code()) : "");
+        QVERIFY(!outcome.fileError && !outcome.cancelled);
+        const QJsonArray bundled = QJsonDocument::fromJson(sizes.toUtf8()).array();
+        QCOMPARE(outcome.outputs.size(), first + bundled.size());
+        for (int i = 0; i < first; ++i) {
+            QCOMPARE(outcome.outputs[i], QUrl::fromLocalFile(outDir(id) + u"/single-%1.bin"_s.arg(i)));
+            QCOMPARE(readAll(outcome.outputs[i]), "output " + QByteArray::number(i));
+        }
+        for (int k = 0; k < bundled.size(); ++k) {
+            QCOMPARE(outcome.outputs[first + k], QUrl::fromLocalFile(outDir(id) + u"/bundled-%1.bin"_s.arg(k)));
+            QVERIFY(readAll(outcome.outputs[first + k]) == pattern(bundled[k].toInt(), k));
+        }
+        QCOMPARE(folderEntries(outDir(id)).size(), first + bundled.size());
+        QCOMPARE(watch.seen_.size(), first + 1);
+        QCOMPARE(watch.seen_.last()->name, id + u".%1+%2"_s.arg(first).arg(bundled.size()));
+        QTRY_COMPARE(folderEntries(engine->io()->stagingPath()), QStringList());
+        QDir(outDir(id)).removeRecursively();
+    }
+
+    // A bundle that does not hold what its table of sizes says, one stopped while it
+    // comes or while it is cut into its outputs, and one the web engine fails: the run
+    // fails or is cancelled, and nothing is left, neither in the run's folder nor
+    // where downloads wait.
+    void aBundleThatFailsLeavesNothing_data()
+    {
+        QTest::addColumn<int>("lie");
+        QTest::addColumn<QString>("stop");
+        QTest::newRow("a size larger than what came") << 1 << QString();
+        QTest::newRow("a size smaller than what came") << -1 << QString();
+        QTest::newRow("cancel while it comes") << 0 << u"cancel"_s;
+        QTest::newRow("cancel while it is cut") << 0 << u"cancel when whole"_s;
+        QTest::newRow("the download fails") << 0 << u"fail"_s;
+    }
+    void aBundleThatFailsLeavesNothing()
+    {
+        QFETCH(int, lie);
+        QFETCH(QString, stop);
+        auto &engine = m_shared;
+        engine->start();
+        const QString id = newJobId();
+        auto stopped = std::make_shared<bool>(false);
+        DownloadWatch watch(*engine, id + u".0+3"_s, [&engine, id, stop, stopped](QWebEngineDownloadRequest *download) {
+            if (stop.isEmpty())
+                return;
+            if (stop == u"cancel when whole"_s) {
+                // Connected after the engine's own handler: the cut has just started. The
+                // interface thread is held until the cut is surely done, so that the cancel
+                // comes between its end and the engine hearing of it.
+                QObject::connect(download, &QWebEngineDownloadRequest::stateChanged, engine.get(),
+                                 [&engine, id, stopped](QWebEngineDownloadRequest::DownloadState state) {
+                                     if (state == QWebEngineDownloadRequest::DownloadCompleted) {
+                                         QThread::msleep(500);
+                                         *stopped = true;
+                                         engine->cancel(id);
+                                     }
+                                 });
+                return;
+            }
+            download->pause();
+            QTimer::singleShot(0, engine.get(), [&engine, id, stop, stopped, download = QPointer(download)] {
+                *stopped = true;
+                if (stop == u"cancel"_s)
+                    engine->cancel(id);
+                else if (download)
+                    download->cancel();
+            });
+        });
+        const Outcome outcome
+            = runTool(*engine, fixtureTool(u"bundle"_s), {},
+                      { { u"sizes"_s, u"[3000000, 100, 2000000]"_s }, { u"lie"_s, QString::number(lie) } }, id);
+        QCOMPARE(watch.seen_.size(), 1);
+        if (stop.startsWith(u"cancel"_s)) {
+            QVERIFY(*stopped);
+            QVERIFY(outcome.cancelled);
+        } else {
+            QVERIFY(outcome.apiError);
+            QCOMPARE(outcome.apiError->code(), u"writeFailed"_s);
+        }
+        QVERIFY(outcome.outputs.isEmpty());
+        QVERIFY2(!QFileInfo::exists(outDir(id)), qPrintable(folderEntries(outDir(id)).join(u',')));
+        QTRY_COMPARE(folderEntries(engine->io()->stagingPath()), QStringList());
+        m_reports.clear();
+    }
+
     // A download is an output only when it is named after a job that the page runs
     // and a whole output index; any other is cancelled, the page is told, and nothing
     // is left behind. (Which addresses count is checked with the handler alone.)
@@ -854,6 +960,11 @@ private Q_SLOTS:
         QTest::newRow("a plus sign on the piece") << u"{id}.0.+0"_s;
         QTest::newRow("letters in the piece") << u"{id}.0.0x"_s;
         QTest::newRow("a piece of an unknown job") << u"0A0A0A0A-NO-SUCH-JOB.0.0"_s;
+        QTest::newRow("a bundle of no outputs") << u"{id}.0+0"_s;
+        QTest::newRow("a bundle of too many outputs") << u"{id}.0+4097"_s;
+        QTest::newRow("a bundle with a sign") << u"{id}.0+-1"_s;
+        QTest::newRow("a piece of a bundle") << u"{id}.0.0+1"_s;
+        QTest::newRow("a bundle of an unknown job") << u"0A0A0A0A-NO-SUCH-JOB.0+1"_s;
     }
     void refusedDownloads()
     {
