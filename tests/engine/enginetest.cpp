@@ -128,6 +128,40 @@ QStringList folderEntries(const QString &folder)
     return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
 }
 
+// How a test stops a download of a run: the run cancelled while the download is held
+// under way or once the engine has taken it whole, or the download failing as the web
+// engine fails one.
+enum class Stop { cancel, cancelWhenWhole, fail };
+
+// Stops `download` of run `id` as `stop` says and sets `stopped` then. `holdMs`: how
+// long the interface thread is held before cancelling a whole download, so that the
+// work the engine started on it off that thread ends first.
+void stopDownload(Engine *engine, const QString &id, QWebEngineDownloadRequest *download, Stop stop,
+                  std::shared_ptr<bool> stopped, int holdMs = 0)
+{
+    if (stop == Stop::cancelWhenWhole) {
+        // Connected after the engine's own handler: the engine has just taken it whole.
+        QObject::connect(download, &QWebEngineDownloadRequest::stateChanged, engine,
+                         [engine, id, stopped, holdMs](QWebEngineDownloadRequest::DownloadState state) {
+                             if (state == QWebEngineDownloadRequest::DownloadCompleted) {
+                                 QThread::msleep(holdMs);
+                                 *stopped = true;
+                                 engine->cancel(id);
+                             }
+                         });
+        return;
+    }
+    // Held where it is, so that it is still under way when it is stopped.
+    download->pause();
+    QTimer::singleShot(0, engine, [engine, id, stop, stopped, download = QPointer(download)] {
+        *stopped = true;
+        if (stop == Stop::cancel)
+            engine->cancel(id);
+        else if (download)
+            download->cancel();
+    });
+}
+
 QCoro::Task<> collect(QCoro::Task<QList<QUrl>> run, std::shared_ptr<Outcome> outcome)
 {
     try {
@@ -685,6 +719,21 @@ private Q_SLOTS:
         QDir(outDir(id)).removeRecursively();
     }
 
+    // The run ended cancelled, or failed to write, and left nothing behind, neither in
+    // its folder nor where downloads wait.
+    void verifyLeftNothing(const Engine &engine, const Outcome &outcome, const QString &id, bool cancelled)
+    {
+        if (cancelled) {
+            QVERIFY(outcome.cancelled);
+        } else {
+            QVERIFY(outcome.apiError);
+            QCOMPARE(outcome.apiError->code(), u"writeFailed"_s);
+        }
+        QVERIFY(outcome.outputs.isEmpty());
+        QVERIFY2(!QFileInfo::exists(outDir(id)), qPrintable(folderEntries(outDir(id)).join(u',')));
+        QTRY_COMPARE(folderEntries(engine.io()->stagingPath()), QStringList());
+    }
+
     // An output written as it streams comes in pieces, each answered before the next.
     // It arrives whole and in order, a second stream of the same output replaces the
     // first, and no piece is left where downloads wait.
@@ -757,46 +806,19 @@ private Q_SLOTS:
         engine->start();
         const QString id = newJobId();
         auto stopped = std::make_shared<bool>(false);
-        DownloadWatch watch(
-            *engine, id + u"."_s,
-            [&engine, id, stopAt, cancelRun, whenWhole, stopped](QWebEngineDownloadRequest *download) {
-                if (download->suggestedFileName() != id + stopAt)
-                    return;
-                if (whenWhole) {
-                    // Connected after the engine's own handler: the engine has just taken
-                    // it whole, and started the join when it is the end.
-                    QObject::connect(download, &QWebEngineDownloadRequest::stateChanged, engine.get(),
-                                     [&engine, id, stopped](QWebEngineDownloadRequest::DownloadState state) {
-                                         if (state == QWebEngineDownloadRequest::DownloadCompleted) {
-                                             *stopped = true;
-                                             engine->cancel(id);
-                                         }
-                                     });
-                    return;
-                }
-                // Held where it is, so that it is still under way when it is stopped.
-                download->pause();
-                QTimer::singleShot(0, engine.get(), [&engine, id, cancelRun, stopped, download = QPointer(download)] {
-                    *stopped = true;
-                    if (cancelRun)
-                        engine->cancel(id);
-                    else if (download)
-                        download->cancel();
-                });
-            });
+        const Stop stop = whenWhole ? Stop::cancelWhenWhole : cancelRun ? Stop::cancel : Stop::fail;
+        DownloadWatch watch(*engine, id + u"."_s,
+                            [&engine, id, stopAt, stop, stopped](QWebEngineDownloadRequest *download) {
+                                if (download->suggestedFileName() == id + stopAt)
+                                    stopDownload(engine.get(), id, download, stop, stopped);
+                            });
         const Outcome outcome
             = runTool(*engine, fixtureTool(u"stream"_s), {},
                       { { u"size"_s, QString::number(4 * 100003 + 5) }, { u"piece"_s, QString::number(100003) } }, id);
         QVERIFY(*stopped);
-        if (cancelRun) {
-            QVERIFY(outcome.cancelled);
-        } else {
-            QVERIFY(outcome.apiError);
-            QCOMPARE(outcome.apiError->code(), u"writeFailed"_s);
-        }
-        QVERIFY(outcome.outputs.isEmpty());
-        QVERIFY2(!QFileInfo::exists(outDir(id)), qPrintable(folderEntries(outDir(id)).join(u',')));
-        QTRY_COMPARE(folderEntries(engine->io()->stagingPath()), QStringList());
+        verifyLeftNothing(*engine, outcome, id, cancelRun);
+        if (QTest::currentTestFailed())
+            return;
         // A piece the page sent after the stop was refused.
         qsizetype at = 0;
         while (at < watch.seen_.size() && watch.seen_[at]->name != id + stopAt)
@@ -886,61 +908,35 @@ private Q_SLOTS:
     void aBundleThatFailsLeavesNothing_data()
     {
         QTest::addColumn<int>("lie");
-        QTest::addColumn<QString>("stop");
-        QTest::newRow("a size larger than what came") << 1 << QString();
-        QTest::newRow("a size smaller than what came") << -1 << QString();
-        QTest::newRow("cancel while it comes") << 0 << u"cancel"_s;
-        QTest::newRow("cancel while it is cut") << 0 << u"cancel when whole"_s;
-        QTest::newRow("the download fails") << 0 << u"fail"_s;
+        QTest::addColumn<std::optional<Stop>>("stop");
+        QTest::newRow("a size larger than what came") << 1 << std::optional<Stop>();
+        QTest::newRow("a size smaller than what came") << -1 << std::optional<Stop>();
+        QTest::newRow("cancel while it comes") << 0 << std::optional(Stop::cancel);
+        QTest::newRow("cancel while it is cut") << 0 << std::optional(Stop::cancelWhenWhole);
+        QTest::newRow("the download fails") << 0 << std::optional(Stop::fail);
     }
     void aBundleThatFailsLeavesNothing()
     {
         QFETCH(int, lie);
-        QFETCH(QString, stop);
+        QFETCH(std::optional<Stop>, stop);
         auto &engine = m_shared;
         engine->start();
         const QString id = newJobId();
         auto stopped = std::make_shared<bool>(false);
         DownloadWatch watch(*engine, id + u".0+3"_s, [&engine, id, stop, stopped](QWebEngineDownloadRequest *download) {
-            if (stop.isEmpty())
-                return;
-            if (stop == u"cancel when whole"_s) {
-                // Connected after the engine's own handler: the cut has just started. The
-                // interface thread is held until the cut is surely done, so that the cancel
-                // comes between its end and the engine hearing of it.
-                QObject::connect(download, &QWebEngineDownloadRequest::stateChanged, engine.get(),
-                                 [&engine, id, stopped](QWebEngineDownloadRequest::DownloadState state) {
-                                     if (state == QWebEngineDownloadRequest::DownloadCompleted) {
-                                         QThread::msleep(500);
-                                         *stopped = true;
-                                         engine->cancel(id);
-                                     }
-                                 });
-                return;
-            }
-            download->pause();
-            QTimer::singleShot(0, engine.get(), [&engine, id, stop, stopped, download = QPointer(download)] {
-                *stopped = true;
-                if (stop == u"cancel"_s)
-                    engine->cancel(id);
-                else if (download)
-                    download->cancel();
-            });
+            // A cancel once it is whole waits until the cut is surely done, so that it
+            // comes between the cut's end and the engine hearing of it.
+            if (stop)
+                stopDownload(engine.get(), id, download, *stop, stopped, 500);
         });
         const Outcome outcome
             = runTool(*engine, fixtureTool(u"bundle"_s), {},
                       { { u"sizes"_s, u"[3000000, 100, 2000000]"_s }, { u"lie"_s, QString::number(lie) } }, id);
         QCOMPARE(watch.seen_.size(), 1);
-        if (stop.startsWith(u"cancel"_s)) {
-            QVERIFY(*stopped);
-            QVERIFY(outcome.cancelled);
-        } else {
-            QVERIFY(outcome.apiError);
-            QCOMPARE(outcome.apiError->code(), u"writeFailed"_s);
-        }
-        QVERIFY(outcome.outputs.isEmpty());
-        QVERIFY2(!QFileInfo::exists(outDir(id)), qPrintable(folderEntries(outDir(id)).join(u',')));
-        QTRY_COMPARE(folderEntries(engine->io()->stagingPath()), QStringList());
+        QCOMPARE(*stopped, bool(stop));
+        verifyLeftNothing(*engine, outcome, id, stop && *stop != Stop::fail);
+        if (QTest::currentTestFailed())
+            return;
         m_reports.clear();
     }
 
