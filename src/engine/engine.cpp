@@ -639,8 +639,11 @@ void Engine::handleDownload(QWebEngineDownloadRequest *download)
     const auto target = EngineIO::downloadTarget(download->url(), download->suggestedFileName());
     // Only the page that runs a job, while it runs it, writes that job's outputs.
     const bool holdsJob = target && slot && m_running.value(target->id) == slot && m_pending.contains(target->id);
-    if (!bridge || !holdsJob || download->isSavePageDownload()
-        || !m_io->takeDownload(download, target->id, target->index, target->piece, answer)) {
+    const auto take = [&] {
+        return target->count ? m_io->takeBundle(download, target->id, target->index, *target->count, answer)
+                             : m_io->takeDownload(download, target->id, target->index, target->piece, answer);
+    };
+    if (!bridge || !holdsJob || download->isSavePageDownload() || !take()) {
         qCDebug(lcEngine) << "refused a download of an engine page";
         download->cancel();
         answer(false);

@@ -16,11 +16,13 @@
 #include <QFutureWatcher>
 #include <QUuid>
 #include <QtConcurrent/QtConcurrentRun>
+#include <QtEndian>
 
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
+#include <limits>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -149,6 +151,9 @@ struct EngineIO::Saving {
     qint64 nextPiece = 0;
     QStringList pieces;
     bool joining = false;
+    // A bundle: outputs `index` to `index` + `count` - 1, whose files go in `folder`.
+    qint64 count = 0;
+    QString folder;
     // Tells a join under way that its output is no longer wanted.
     std::shared_ptr<std::atomic_bool> stop = std::make_shared<std::atomic_bool>(false);
     // Changed on the interface thread, under the lock.
@@ -406,13 +411,20 @@ std::optional<EngineIO::DownloadTarget> EngineIO::downloadTarget(const QUrl &url
     if (!EnginePage::isEngineAddress(origin) || origin.port() != -1 || !origin.userInfo().isEmpty())
         return std::nullopt;
     static const QRegularExpression pattern(
-        QStringLiteral("^([A-Za-z0-9_-]{1,100})\\.([0-9]{1,18})(?:\\.([0-9]{1,18}))?$"));
+        QStringLiteral("^([A-Za-z0-9_-]{1,100})\\.([0-9]{1,18})(?:\\.([0-9]{1,18})|\\+([0-9]{1,18}))?$"));
     const auto match = pattern.match(name);
     if (!match.hasMatch())
         return std::nullopt;
-    DownloadTarget target { match.captured(1), match.captured(2).toLongLong(), std::nullopt };
+    DownloadTarget target { match.captured(1), match.captured(2).toLongLong(), std::nullopt, std::nullopt };
     if (match.hasCaptured(3))
         target.piece = match.captured(3).toLongLong();
+    if (match.hasCaptured(4)) {
+        const qint64 count = match.captured(4).toLongLong();
+        // The last index must be a number too.
+        if (count < 1 || count > kMaxBundle || target.index > std::numeric_limits<qint64>::max() - count)
+            return std::nullopt;
+        target.count = count;
+    }
     return target;
 }
 
@@ -479,6 +491,48 @@ bool EngineIO::takeDownload(QWebEngineDownloadRequest *download, const QString &
     }
     if (superseded)
         cancelAll({ superseded });
+    accept(saving, download);
+    return true;
+}
+
+bool EngineIO::takeBundle(QWebEngineDownloadRequest *download, const QString &id, qint64 first, qint64 count,
+                          std::function<void(bool)> done)
+{
+    auto saving = std::make_shared<Saving>();
+    QList<std::shared_ptr<Saving>> superseded;
+    {
+        QMutexLocker locker(&m_lock);
+        const auto job = m_jobs.value(id);
+        const QFileInfo folder(job ? job->outDir : QString());
+        const QString staging = job ? stagingFolder() : QString();
+        if (!job || first < 0 || count < 1 || count > kMaxBundle || first > std::numeric_limits<qint64>::max() - count
+            || !folder.isDir() || folder.isSymLink() || staging.isEmpty()) {
+            locker.unlock();
+            download->cancel();
+            return false;
+        }
+        saving->id = id;
+        saving->index = first;
+        saving->count = count;
+        saving->folder = job->outDir;
+        saving->target = job->outDir + QLatin1Char('/') + QString::number(first);
+        for (qint64 index = first; index < first + count; ++index) {
+            const auto earlier = job->outputs.value(index);
+            if (earlier && !superseded.contains(earlier))
+                superseded.append(earlier);
+            job->outputs.insert(index, saving);
+        }
+        saving->partial = staging + QStringLiteral("/%1").arg(++m_downloads);
+        saving->download = download;
+        saving->done = std::move(done);
+    }
+    cancelAll(superseded);
+    accept(saving, download);
+    return true;
+}
+
+void EngineIO::accept(const std::shared_ptr<Saving> &saving, QWebEngineDownloadRequest *download)
+{
     const QFileInfo partial(saving->partial);
     download->setDownloadDirectory(partial.path());
     download->setDownloadFileName(partial.fileName());
@@ -490,7 +544,6 @@ bool EngineIO::takeDownload(QWebEngineDownloadRequest *download, const QString &
             download->deleteLater();
     });
     download->accept();
-    return true;
 }
 
 void EngineIO::downloadEnded(const std::shared_ptr<Saving> &saving, QWebEngineDownloadRequest *download)
@@ -534,25 +587,30 @@ void EngineIO::downloadEnded(const std::shared_ptr<Saving> &saving, QWebEngineDo
         startJoin(saving);
         return;
     }
+    if (saving->count > 0) {
+        startCut(saving);
+        return;
+    }
     ok = ::rename(QFile::encodeName(saving->partial).constData(), QFile::encodeName(saving->target).constData()) == 0;
     settle(saving, ok);
 }
 
 namespace {
 
-// Copies `size` bytes of `in` from its start to `out` at `at`, in the kernel where it
+// Copies `size` bytes of `in` from `from` to `out` at `at`, in the kernel where it
 // can. False when either fails, the source ends early or `stop` is set.
-bool copyInto(int in, qint64 size, int out, qint64 at, const std::atomic_bool &stop)
+bool copyInto(int in, qint64 from, qint64 size, int out, qint64 at, const std::atomic_bool &stop)
 {
     constexpr qint64 step = 64 << 20;
-    off_t inAt = 0;
+    off_t inAt = from;
+    const off_t end = from + size;
     off_t outAt = at;
     bool kernel = true;
     QByteArray buffer;
-    while (inAt < size) {
+    while (inAt < end) {
         if (stop)
             return false;
-        const qint64 wanted = qMin(step, size - inAt);
+        const qint64 wanted = qMin(step, end - inAt);
         if (kernel) {
             const ssize_t copied = ::copy_file_range(in, &inAt, out, &outAt, size_t(wanted), 0);
             if (copied > 0)
@@ -608,7 +666,7 @@ bool appendParts(const Part &first, const QList<Part> &rest, const std::shared_p
         const int in = ::open(QFile::encodeName(part.path).constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
         struct stat partInfo { };
         ok = in >= 0 && ::fstat(in, &partInfo) == 0 && S_ISREG(partInfo.st_mode) && partInfo.st_size == part.size
-            && copyInto(in, part.size, out, at, *stop);
+            && copyInto(in, 0, part.size, out, at, *stop);
         if (in >= 0)
             ::close(in);
         // The names are new for each download, so this one is no other file.
@@ -657,6 +715,106 @@ void EngineIO::joinEnded(const std::shared_ptr<Saving> &saving, bool ok)
             == 0;
     if (!ok)
         qCDebug(lcEngineIO) << "the pieces of an output could not be joined";
+    settle(saving, ok);
+}
+
+namespace {
+
+// Cuts the bundle at `path` (see EngineIO::takeBundle) into its `count` outputs, each
+// written beside it under its name and the output's number. The outputs' files, in
+// order; empty, with what was made removed, when the sizes at its start do not add
+// up to the bundle, anything fails or `stop` is set. Runs off the interface thread.
+std::optional<QStringList> cutBundle(const QString &path, qint64 count, const std::shared_ptr<std::atomic_bool> &stop)
+{
+    const int in = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    if (in < 0)
+        return std::nullopt;
+    QStringList made;
+    const auto fail = [&]() -> std::optional<QStringList> {
+        ::close(in);
+        for (const QString &file : std::as_const(made))
+            ::unlink(QFile::encodeName(file).constData());
+        return std::nullopt;
+    };
+    struct stat info { };
+    const qint64 header = count * 8;
+    if (::fstat(in, &info) != 0 || !S_ISREG(info.st_mode) || info.st_size < header)
+        return fail();
+    QByteArray sizes(header, Qt::Uninitialized);
+    for (qint64 got = 0; got < header;) {
+        const ssize_t n = ::pread(in, sizes.data() + got, size_t(header - got), got);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return fail();
+        got += n;
+    }
+    QList<qint64> lengths;
+    qint64 total = header;
+    for (qint64 k = 0; k < count; ++k) {
+        const quint64 length = qFromLittleEndian<quint64>(sizes.constData() + 8 * k);
+        if (length > quint64(info.st_size - total))
+            return fail();
+        lengths.append(qint64(length));
+        total += qint64(length);
+    }
+    if (total != info.st_size)
+        return fail();
+    qint64 at = header;
+    for (qint64 k = 0; k < count; ++k) {
+        const QString file = path + QLatin1Char('.') + QString::number(k);
+        const int out
+            = ::open(QFile::encodeName(file).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+        if (out < 0)
+            return fail();
+        made.append(file);
+        const bool copied = copyInto(in, at, lengths[k], out, 0, *stop);
+        if (::close(out) != 0 || !copied)
+            return fail();
+        at += lengths[k];
+    }
+    if (*stop)
+        return fail();
+    ::close(in);
+    return made;
+}
+
+}
+
+void EngineIO::startCut(const std::shared_ptr<Saving> &saving)
+{
+    saving->joining = true;
+    const QString path = saving->partial;
+    const qint64 count = saving->count;
+    const auto stop = saving->stop;
+    auto *watcher = new QFutureWatcher<std::optional<QStringList>>(this);
+    connect(watcher, &QFutureWatcher<std::optional<QStringList>>::finished, this, [this, saving, watcher] {
+        watcher->deleteLater();
+        cutEnded(saving, watcher->result());
+    });
+    watcher->setFuture(QtConcurrent::run([path, count, stop] { return cutBundle(path, count, stop); }));
+}
+
+void EngineIO::cutEnded(const std::shared_ptr<Saving> &saving, const std::optional<QStringList> &outputs)
+{
+    saving->joining = false;
+    // Removed with the bundle unless they all reach the job's folder.
+    if (outputs)
+        saving->pieces = *outputs;
+    // Checked here, on the interface thread, so nothing lands after a cancel.
+    if (!outputs || !isCurrent(saving)) {
+        if (!outputs)
+            qCDebug(lcEngineIO) << "a bundle of outputs did not hold what its sizes said";
+        settle(saving, false);
+        // A cancel while it was being cut settled it before these files were made.
+        removeParts(saving);
+        return;
+    }
+    bool ok = true;
+    for (qsizetype k = 0; ok && k < outputs->size(); ++k) {
+        const QString target = saving->folder + QLatin1Char('/') + QString::number(saving->index + k);
+        ok = ::rename(QFile::encodeName(outputs->at(k)).constData(), QFile::encodeName(target).constData()) == 0;
+    }
     settle(saving, ok);
 }
 

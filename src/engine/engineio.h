@@ -54,6 +54,22 @@ public:
     // is not the one expected.
     bool takeDownload(QWebEngineDownloadRequest *download, const QString &id, qint64 index, std::optional<qint64> piece,
                       std::function<void(bool)> done);
+    // Accepts `download` as outputs `first` to `first` + `count` - 1 of job `id`, saved
+    // together: many small outputs each saved on its own cost a round trip each. The
+    // download starts with the size of each output, `count` numbers of 8 bytes (least
+    // significant first), and the outputs follow in order, nothing after them. Once it
+    // is whole it is cut into its outputs off the interface thread, and they replace
+    // the files named after their indexes together; `done` is called once, as for
+    // takeDownload. A bundle whose sizes do not add up to what came fails all its
+    // outputs. It supersedes earlier writes of any of its outputs, and a later write
+    // of any of them supersedes it whole.
+    //
+    // False, and the download cancelled, when the job is not registered or `count` is
+    // not between 1 and kMaxBundle.
+    bool takeBundle(QWebEngineDownloadRequest *download, const QString &id, qint64 first, qint64 count,
+                    std::function<void(bool)> done);
+    // The most outputs one bundle may hold.
+    static constexpr qint64 kMaxBundle = 4096;
     // Cancels the job's downloads that are under way; each fails its output.
     void cancelDownloads(const QString &id);
 
@@ -87,13 +103,15 @@ public:
     static QByteArray mimeType(const QString &extension);
 
     // Which output a download of an engine page is: the page names it
-    // "<job id>.<output index>", or "<job id>.<output index>.<piece>" for a piece of
-    // one. Empty unless the address is a blob of the engine's own origin and the name
-    // has that form, the index and piece whole numbers without sign.
+    // "<job id>.<output index>", "<job id>.<output index>.<piece>" for a piece of
+    // one, or "<job id>.<first index>+<count>" for a bundle of outputs (see
+    // takeBundle). Empty unless the address is a blob of the engine's own origin and
+    // the name has that form, the index, piece and count whole numbers without sign.
     struct DownloadTarget {
         QString id;
         qint64 index = 0;
         std::optional<qint64> piece;
+        std::optional<qint64> count;
     };
     static std::optional<DownloadTarget> downloadTarget(const QUrl &url, const QString &name);
 
@@ -116,6 +134,11 @@ private:
     // The pieces of a streamed output and its end are joined off this thread.
     void startJoin(const std::shared_ptr<Saving> &saving);
     void joinEnded(const std::shared_ptr<Saving> &saving, bool ok);
+    // A bundle is cut into its outputs off this thread too.
+    void startCut(const std::shared_ptr<Saving> &saving);
+    void cutEnded(const std::shared_ptr<Saving> &saving, const std::optional<QStringList> &outputs);
+    // Takes `download` for `saving`, which the job holds under way.
+    void accept(const std::shared_ptr<Saving> &saving, QWebEngineDownloadRequest *download);
     // Whether the output is still the job's current write of its index and under way.
     bool isCurrent(const std::shared_ptr<Saving> &saving) const;
     // Ends an output once: written, or failed with its parts removed.

@@ -277,6 +277,49 @@ private Q_SLOTS:
         }
     }
 
+    // Which downloads are bundles of outputs: "<job id>.<first index>+<count>", the
+    // count from 1 to the most a bundle holds, its last index a number too (-1: not a
+    // download of outputs at all).
+    void bundleTargets_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("id");
+        QTest::addColumn<qint64>("first");
+        QTest::addColumn<qint64>("count");
+        QTest::newRow("a bundle") << u"JOB-1_a.3+5"_s << u"JOB-1_a"_s << qint64(3) << qint64(5);
+        QTest::newRow("a bundle of one") << u"job.0+1"_s << u"job"_s << qint64(0) << qint64(1);
+        QTest::newRow("the most a bundle holds")
+            << u"job.7+%1"_s.arg(EngineIO::kMaxBundle) << u"job"_s << qint64(7) << EngineIO::kMaxBundle;
+        QTest::newRow("a bundle of none") << u"job.0+0"_s << QString() << qint64(-1) << qint64(-1);
+        QTest::newRow("one more than a bundle holds")
+            << u"job.0+%1"_s.arg(EngineIO::kMaxBundle + 1) << QString() << qint64(-1) << qint64(-1);
+        QTest::newRow("a count too long") << u"job.0+1234567890123456789"_s << QString() << qint64(-1) << qint64(-1);
+        QTest::newRow("a large first index")
+            << u"job.999999999999999999+2"_s << u"job"_s << qint64(999999999999999999) << qint64(2);
+        QTest::newRow("a sign on the count") << u"job.0+-1"_s << QString() << qint64(-1) << qint64(-1);
+        QTest::newRow("a plus sign on the count") << u"job.0++1"_s << QString() << qint64(-1) << qint64(-1);
+        QTest::newRow("no count") << u"job.0+"_s << QString() << qint64(-1) << qint64(-1);
+        QTest::newRow("no first index") << u"job.+3"_s << QString() << qint64(-1) << qint64(-1);
+        QTest::newRow("a piece of a bundle") << u"job.0.1+3"_s << QString() << qint64(-1) << qint64(-1);
+        QTest::newRow("a bundle of a piece") << u"job.0+3.1"_s << QString() << qint64(-1) << qint64(-1);
+    }
+    void bundleTargets()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, id);
+        QFETCH(qint64, first);
+        QFETCH(qint64, count);
+        const auto target
+            = EngineIO::downloadTarget(QUrl(u"blob:lmengine://app/0f1e2d3c-4b5a-6978-8796-a5b4c3d2e1f0"_s), name);
+        QCOMPARE(bool(target), !id.isEmpty());
+        if (target) {
+            QCOMPARE(target->id, id);
+            QCOMPARE(target->index, first);
+            QCOMPARE(target->count.value_or(-1), count);
+            QVERIFY(!target->piece);
+        }
+    }
+
     void outputsThatWereNeverSavedAreNotComplete()
     {
         EngineIO io(QString {});

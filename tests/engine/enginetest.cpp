@@ -22,6 +22,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 #include <QUuid>
 #include <QWebEngineDownloadRequest>
 #include <QWebEngineProfile>
@@ -125,6 +126,40 @@ QByteArray pattern(qsizetype size, int seed)
 QStringList folderEntries(const QString &folder)
 {
     return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+}
+
+// How a test stops a download of a run: the run cancelled while the download is held
+// under way or once the engine has taken it whole, or the download failing as the web
+// engine fails one.
+enum class Stop { cancel, cancelWhenWhole, fail };
+
+// Stops `download` of run `id` as `stop` says and sets `stopped` then. `holdMs`: how
+// long the interface thread is held before cancelling a whole download, so that the
+// work the engine started on it off that thread ends first.
+void stopDownload(Engine *engine, const QString &id, QWebEngineDownloadRequest *download, Stop stop,
+                  std::shared_ptr<bool> stopped, int holdMs = 0)
+{
+    if (stop == Stop::cancelWhenWhole) {
+        // Connected after the engine's own handler: the engine has just taken it whole.
+        QObject::connect(download, &QWebEngineDownloadRequest::stateChanged, engine,
+                         [engine, id, stopped, holdMs](QWebEngineDownloadRequest::DownloadState state) {
+                             if (state == QWebEngineDownloadRequest::DownloadCompleted) {
+                                 QThread::msleep(holdMs);
+                                 *stopped = true;
+                                 engine->cancel(id);
+                             }
+                         });
+        return;
+    }
+    // Held where it is, so that it is still under way when it is stopped.
+    download->pause();
+    QTimer::singleShot(0, engine, [engine, id, stop, stopped, download = QPointer(download)] {
+        *stopped = true;
+        if (stop == Stop::cancel)
+            engine->cancel(id);
+        else if (download)
+            download->cancel();
+    });
 }
 
 QCoro::Task<> collect(QCoro::Task<QList<QUrl>> run, std::shared_ptr<Outcome> outcome)
@@ -684,6 +719,21 @@ private Q_SLOTS:
         QDir(outDir(id)).removeRecursively();
     }
 
+    // The run ended cancelled, or failed to write, and left nothing behind, neither in
+    // its folder nor where downloads wait.
+    void verifyLeftNothing(const Engine &engine, const Outcome &outcome, const QString &id, bool cancelled)
+    {
+        if (cancelled) {
+            QVERIFY(outcome.cancelled);
+        } else {
+            QVERIFY(outcome.apiError);
+            QCOMPARE(outcome.apiError->code(), u"writeFailed"_s);
+        }
+        QVERIFY(outcome.outputs.isEmpty());
+        QVERIFY2(!QFileInfo::exists(outDir(id)), qPrintable(folderEntries(outDir(id)).join(u',')));
+        QTRY_COMPARE(folderEntries(engine.io()->stagingPath()), QStringList());
+    }
+
     // An output written as it streams comes in pieces, each answered before the next.
     // It arrives whole and in order, a second stream of the same output replaces the
     // first, and no piece is left where downloads wait.
@@ -756,46 +806,19 @@ private Q_SLOTS:
         engine->start();
         const QString id = newJobId();
         auto stopped = std::make_shared<bool>(false);
-        DownloadWatch watch(
-            *engine, id + u"."_s,
-            [&engine, id, stopAt, cancelRun, whenWhole, stopped](QWebEngineDownloadRequest *download) {
-                if (download->suggestedFileName() != id + stopAt)
-                    return;
-                if (whenWhole) {
-                    // Connected after the engine's own handler: the engine has just taken
-                    // it whole, and started the join when it is the end.
-                    QObject::connect(download, &QWebEngineDownloadRequest::stateChanged, engine.get(),
-                                     [&engine, id, stopped](QWebEngineDownloadRequest::DownloadState state) {
-                                         if (state == QWebEngineDownloadRequest::DownloadCompleted) {
-                                             *stopped = true;
-                                             engine->cancel(id);
-                                         }
-                                     });
-                    return;
-                }
-                // Held where it is, so that it is still under way when it is stopped.
-                download->pause();
-                QTimer::singleShot(0, engine.get(), [&engine, id, cancelRun, stopped, download = QPointer(download)] {
-                    *stopped = true;
-                    if (cancelRun)
-                        engine->cancel(id);
-                    else if (download)
-                        download->cancel();
-                });
-            });
+        const Stop stop = whenWhole ? Stop::cancelWhenWhole : cancelRun ? Stop::cancel : Stop::fail;
+        DownloadWatch watch(*engine, id + u"."_s,
+                            [&engine, id, stopAt, stop, stopped](QWebEngineDownloadRequest *download) {
+                                if (download->suggestedFileName() == id + stopAt)
+                                    stopDownload(engine.get(), id, download, stop, stopped);
+                            });
         const Outcome outcome
             = runTool(*engine, fixtureTool(u"stream"_s), {},
                       { { u"size"_s, QString::number(4 * 100003 + 5) }, { u"piece"_s, QString::number(100003) } }, id);
         QVERIFY(*stopped);
-        if (cancelRun) {
-            QVERIFY(outcome.cancelled);
-        } else {
-            QVERIFY(outcome.apiError);
-            QCOMPARE(outcome.apiError->code(), u"writeFailed"_s);
-        }
-        QVERIFY(outcome.outputs.isEmpty());
-        QVERIFY2(!QFileInfo::exists(outDir(id)), qPrintable(folderEntries(outDir(id)).join(u',')));
-        QTRY_COMPARE(folderEntries(engine->io()->stagingPath()), QStringList());
+        verifyLeftNothing(*engine, outcome, id, cancelRun);
+        if (QTest::currentTestFailed())
+            return;
         // A piece the page sent after the stop was refused.
         qsizetype at = 0;
         while (at < watch.seen_.size() && watch.seen_[at]->name != id + stopAt)
@@ -838,6 +861,85 @@ private Q_SLOTS:
         m_reports.clear();
     }
 
+    // Small outputs saved together arrive as outputs of their own, whole and in
+    // order, after those saved on their own, with nothing left where downloads wait.
+    void aBundleArrivesAsItsOutputs_data()
+    {
+        QTest::addColumn<QString>("sizes");
+        QTest::addColumn<int>("first");
+        QTest::newRow("three outputs") << u"[1000, 70001, 3]"_s << 0;
+        QTest::newRow("an empty output among them") << u"[5, 0, 7]"_s << 0;
+        QTest::newRow("after outputs saved alone") << u"[100, 200]"_s << 2;
+        QTest::newRow("one output") << u"[4096]"_s << 0;
+    }
+    void aBundleArrivesAsItsOutputs()
+    {
+        QFETCH(QString, sizes);
+        QFETCH(int, first);
+        auto &engine = m_shared;
+        engine->start();
+        const QString id = newJobId();
+        DownloadWatch watch(*engine, id + u"."_s);
+        const Outcome outcome = runTool(*engine, fixtureTool(u"bundle"_s), {},
+                                        { { u"sizes"_s, sizes }, { u"first"_s, QString::number(first) } }, id);
+        QVERIFY2(!outcome.apiError, outcome.apiError ? qPrintable(outcome.apiError->code()) : "");
+        QVERIFY(!outcome.fileError && !outcome.cancelled);
+        const QJsonArray bundled = QJsonDocument::fromJson(sizes.toUtf8()).array();
+        QCOMPARE(outcome.outputs.size(), first + bundled.size());
+        for (int i = 0; i < first; ++i) {
+            QCOMPARE(outcome.outputs[i], QUrl::fromLocalFile(outDir(id) + u"/single-%1.bin"_s.arg(i)));
+            QCOMPARE(readAll(outcome.outputs[i]), "output " + QByteArray::number(i));
+        }
+        for (int k = 0; k < bundled.size(); ++k) {
+            QCOMPARE(outcome.outputs[first + k], QUrl::fromLocalFile(outDir(id) + u"/bundled-%1.bin"_s.arg(k)));
+            QVERIFY(readAll(outcome.outputs[first + k]) == pattern(bundled[k].toInt(), k));
+        }
+        QCOMPARE(folderEntries(outDir(id)).size(), first + bundled.size());
+        QCOMPARE(watch.seen_.size(), first + 1);
+        QCOMPARE(watch.seen_.last()->name, id + u".%1+%2"_s.arg(first).arg(bundled.size()));
+        QTRY_COMPARE(folderEntries(engine->io()->stagingPath()), QStringList());
+        QDir(outDir(id)).removeRecursively();
+    }
+
+    // A bundle that does not hold what its table of sizes says, one stopped while it
+    // comes or while it is cut into its outputs, and one the web engine fails: the run
+    // fails or is cancelled, and nothing is left, neither in the run's folder nor
+    // where downloads wait.
+    void aBundleThatFailsLeavesNothing_data()
+    {
+        QTest::addColumn<int>("lie");
+        QTest::addColumn<std::optional<Stop>>("stop");
+        QTest::newRow("a size larger than what came") << 1 << std::optional<Stop>();
+        QTest::newRow("a size smaller than what came") << -1 << std::optional<Stop>();
+        QTest::newRow("cancel while it comes") << 0 << std::optional(Stop::cancel);
+        QTest::newRow("cancel while it is cut") << 0 << std::optional(Stop::cancelWhenWhole);
+        QTest::newRow("the download fails") << 0 << std::optional(Stop::fail);
+    }
+    void aBundleThatFailsLeavesNothing()
+    {
+        QFETCH(int, lie);
+        QFETCH(std::optional<Stop>, stop);
+        auto &engine = m_shared;
+        engine->start();
+        const QString id = newJobId();
+        auto stopped = std::make_shared<bool>(false);
+        DownloadWatch watch(*engine, id + u".0+3"_s, [&engine, id, stop, stopped](QWebEngineDownloadRequest *download) {
+            // A cancel once it is whole waits until the cut is surely done, so that it
+            // comes between the cut's end and the engine hearing of it.
+            if (stop)
+                stopDownload(engine.get(), id, download, *stop, stopped, 500);
+        });
+        const Outcome outcome
+            = runTool(*engine, fixtureTool(u"bundle"_s), {},
+                      { { u"sizes"_s, u"[3000000, 100, 2000000]"_s }, { u"lie"_s, QString::number(lie) } }, id);
+        QCOMPARE(watch.seen_.size(), 1);
+        QCOMPARE(*stopped, bool(stop));
+        verifyLeftNothing(*engine, outcome, id, stop && *stop != Stop::fail);
+        if (QTest::currentTestFailed())
+            return;
+        m_reports.clear();
+    }
+
     // A download is an output only when it is named after a job that the page runs
     // and a whole output index; any other is cancelled, the page is told, and nothing
     // is left behind. (Which addresses count is checked with the handler alone.)
@@ -854,6 +956,11 @@ private Q_SLOTS:
         QTest::newRow("a plus sign on the piece") << u"{id}.0.+0"_s;
         QTest::newRow("letters in the piece") << u"{id}.0.0x"_s;
         QTest::newRow("a piece of an unknown job") << u"0A0A0A0A-NO-SUCH-JOB.0.0"_s;
+        QTest::newRow("a bundle of no outputs") << u"{id}.0+0"_s;
+        QTest::newRow("a bundle of too many outputs") << u"{id}.0+4097"_s;
+        QTest::newRow("a bundle with a sign") << u"{id}.0+-1"_s;
+        QTest::newRow("a piece of a bundle") << u"{id}.0.0+1"_s;
+        QTest::newRow("a bundle of an unknown job") << u"0A0A0A0A-NO-SUCH-JOB.0+1"_s;
     }
     void refusedDownloads()
     {

@@ -237,6 +237,42 @@ export class Output {
     }
 }
 
+// Small outputs in a row go to the app together, up to this many or this many bytes:
+// each save is a round trip through the app that costs about as much as saving a
+// small file, and every blob the page makes costs a call into the browser.
+export const bundleLimits = { count: 256, bytes: 16 << 20 };
+
+function sizeOf(bytes) {
+    return bytes instanceof Blob ? bytes.size : bytes.length;
+}
+
+// Outputs `first` onwards of the job, `items` (bytes or blobs), saved as one download:
+// the size of each in 8 bytes, least significant first, then each in turn.
+async function saveBundle(job, first, items, isCancelled) {
+    if (isCancelled())
+        throw new Cancelled();
+    const header = new DataView(new ArrayBuffer(8 * items.length));
+    items.forEach((item, k) => {
+        const size = sizeOf(item);
+        header.setUint32(8 * k, size % 0x100000000, true);
+        header.setUint32(8 * k + 4, Math.floor(size / 0x100000000), true);
+    });
+    let blob;
+    if (items.some((item) => item instanceof Blob)) {
+        blob = new Blob([header, ...items]);
+    } else {
+        // Gathered into a few large parts first: a blob of hundreds of small parts
+        // takes the browser many times as long to make.
+        const parts = new Parts();
+        parts.add(new Uint8Array(header.buffer));
+        for (const item of items)
+            parts.add(item);
+        blob = parts.take();
+        parts.release();
+    }
+    await saveAs(`${job.id}.${first}+${items.length}`, blob);
+}
+
 // Outputs on their way to the app while the page makes the next: saving one takes the
 // app a while whatever its size, and the page need not wait for it. At most `count`
 // saves holding `bytes` in all are under way; `add` waits for the oldest until there is
@@ -247,6 +283,39 @@ export class Saves {
         this.bytes = bytes;
         this.pending = [];
         this.held = 0;
+        this.bundle = null;
+    }
+
+    // Saves output `index` of `job`, `bytes` (bytes or a blob). Outputs given in the
+    // order of their indexes are gathered into bundles (see bundleLimits), which go
+    // once full, when an output does not follow, and at `finish`.
+    async output(job, index, bytes, isCancelled) {
+        if (isCancelled())
+            throw new Cancelled();
+        const size = sizeOf(bytes);
+        const bundle = this.bundle;
+        if (bundle && (bundle.job !== job || bundle.first + bundle.items.length !== index))
+            await this.flush();
+        // A web engine that takes a POST has no round trip to spare.
+        if (window.lm.bodyWrites || size >= bundleLimits.bytes) {
+            await this.add(size, writeOutput(job, index, bytes, isCancelled));
+            return;
+        }
+        this.bundle ??= { job, first: index, items: [], size: 0, isCancelled };
+        this.bundle.items.push(bytes);
+        this.bundle.size += size;
+        if (this.bundle.items.length >= bundleLimits.count || this.bundle.size >= bundleLimits.bytes)
+            await this.flush();
+    }
+
+    async flush() {
+        const bundle = this.bundle;
+        if (!bundle)
+            return;
+        this.bundle = null;
+        const { job, first, items, size, isCancelled } = bundle;
+        await this.add(size, items.length === 1 ? writeOutput(job, first, items[0], isCancelled)
+            : saveBundle(job, first, items, isCancelled));
     }
 
     // `saving`: the promise of a save of `size` bytes.
@@ -260,6 +329,7 @@ export class Saves {
     }
 
     async finish() {
+        await this.flush();
         while (this.pending.length)
             await this.takeOldest();
     }

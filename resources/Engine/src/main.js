@@ -4,7 +4,7 @@ import { fileTools } from "./files.js";
 import { pageTools } from "./pages.js";
 import { unzipTools } from "./unzip.js";
 import { imagePdfTools, pdfTools } from "./pdf.js";
-import { qpdfTools } from "./qpdf.js";
+import { prepareQpdf, qpdfTools } from "./qpdf.js";
 
 const tools = { ...pdfTools, ...pageTools, ...imagePdfTools, ...qpdfTools, ...fileTools, ...unzipTools };
 
@@ -55,3 +55,4 @@ window.LMEngine = {
 };
 
 window.lm.postMessage({ kind: "ready", version: ENGINE_VERSION });
+prepareQpdf();

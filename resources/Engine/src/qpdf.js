@@ -1,6 +1,6 @@
 // Encryption and decryption with qpdf compiled to WebAssembly.
 import createModule from "@neslinesli93/qpdf-wasm";
-import { Parts, baseName, fail, progress, readEngineFile, readInput, writeOutput } from "./io.js";
+import { Parts, baseName, bundleLimits, fail, progress, readEngineFile, readInput, writeOutput } from "./io.js";
 
 let compiled = null;
 
@@ -24,6 +24,12 @@ function wasmModule() {
         });
     }
     return compiled;
+}
+
+// Compiles qpdf ahead of the first run that needs it, which on a page just made would
+// otherwise begin with a fifth of a second of compiling. A failure is left to that run.
+export function prepareQpdf() {
+    wasmModule().catch(() => {});
 }
 
 // What qpdf writes to one file, gathered into blob parts as it comes rather than kept
@@ -93,8 +99,17 @@ export async function runQpdf(args, files, reserve = 0, sinkName = null) {
         delete files[name];
     const [module, ...contents] = await Promise.all([made, ...reads]);
     reads.length = 0;
-    // The module keeps the bytes it is given rather than a copy of them.
-    names.forEach((name, i) => module.FS.writeFile(`/${name}`, contents[i], { canOwn: true }));
+    // The module keeps the bytes it is given rather than a copy of them. Only the
+    // write of a stream takes that as its own (positional) argument: the loader is
+    // minified, and writeFile's option of the same name is read under another name.
+    names.forEach((name, i) => {
+        const stream = module.FS.open(`/${name}`, "w");
+        try {
+            module.FS.write(stream, contents[i], 0, contents[i].length, 0, true);
+        } finally {
+            module.FS.close(stream);
+        }
+    });
     contents.length = 0;
     let sink = null;
     if (sinkName) {
@@ -160,10 +175,11 @@ export function qpdfOutput(module, name) {
 }
 
 // Saves the file `name` that qpdf wrote as the job's output `index` and removes it
-// from the module; false when qpdf wrote no such file. The file is read in parts, each
-// copied into the blob that goes to the app, so that the page never holds a second
-// whole copy of it beside the module's own. With `saves` (a Saves of io.js), the save
-// goes on while the caller does the next thing.
+// from the module; false when qpdf wrote no such file. A large file is read in parts,
+// each copied into the blob that goes to the app, so that the page never holds a
+// second whole copy of it beside the module's own. With `saves` (a Saves of io.js),
+// the save goes on while the caller does the next thing, and a small file goes with
+// the outputs next to it: read whole, it costs the browser nothing until then.
 export async function saveQpdfOutput(module, name, job, index, isCancelled, saves = null) {
     let stream;
     try {
@@ -171,20 +187,30 @@ export async function saveQpdfOutput(module, name, job, index, isCancelled, save
     } catch (error) {
         return false;
     }
-    const parts = [];
+    let bytes;
     try {
-        const buffer = new Uint8Array(outputPartSize);
-        for (let read; (read = module.FS.read(stream, buffer, 0, buffer.length)) > 0;)
-            parts.push(new Blob([buffer.subarray(0, read)]));
+        const size = module.FS.stat(`/${name}`).size;
+        if (saves && size < bundleLimits.bytes) {
+            bytes = new Uint8Array(size);
+            if (size > 0 && module.FS.read(stream, bytes, 0, size, 0) !== size)
+                throw fail("corrupt");
+        } else {
+            const parts = [];
+            // No larger than the file: a buffer of the full part size made for each of
+            // many small files takes longer than reading them.
+            const buffer = new Uint8Array(Math.max(1, Math.min(outputPartSize, size)));
+            for (let read; (read = module.FS.read(stream, buffer, 0, buffer.length)) > 0;)
+                parts.push(new Blob([buffer.subarray(0, read)]));
+            bytes = new Blob(parts);
+        }
     } finally {
         module.FS.close(stream);
     }
     module.FS.unlink(`/${name}`);
-    const blob = new Blob(parts);
     if (saves)
-        await saves.add(blob.size, writeOutput(job, index, blob, isCancelled));
+        await saves.output(job, index, bytes, isCancelled);
     else
-        await writeOutput(job, index, blob, isCancelled);
+        await writeOutput(job, index, bytes, isCancelled);
     return true;
 }
 
@@ -197,7 +223,7 @@ export async function saveQpdfSink(run, job, index, isCancelled, saves = null) {
     if (blob.size === 0)
         return false;
     if (saves)
-        await saves.add(blob.size, writeOutput(job, index, blob, isCancelled));
+        await saves.output(job, index, blob, isCancelled);
     else
         await writeOutput(job, index, blob, isCancelled);
     return true;
