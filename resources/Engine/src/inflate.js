@@ -94,5 +94,4 @@ export async function inflateInto(pieces, entry, write, corrupt) {
     }
     if (written !== entry.size)
         throw corrupt();
-    return written;
 }

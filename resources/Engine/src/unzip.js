@@ -1,6 +1,6 @@
 // Unpacking zip archives entry by entry, from the archive's central directory, so
-// that neither the archive nor an entry is ever held whole, and nothing damaged or
-// oversized passes for a result.
+// that neither the archive nor a large entry is ever held whole, and nothing damaged
+// or oversized passes for a result.
 import { uniqueNames } from "./files.js";
 import { crc32, inflateInto } from "./inflate.js";
 import { Failure, Output, Saves, fail, inputSize, progress, readRange, writeOutput } from "./io.js";
