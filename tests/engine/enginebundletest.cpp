@@ -1399,6 +1399,21 @@ private Q_SLOTS:
             << one({ "a.txt", text, 8, 0x800, std::nullopt, std::nullopt, flipped }) << u"corrupt"_s;
         QTest::newRow("a CRC that does not match")
             << one({ "a.txt", text, 8, 0x800, ZipFixture::crc32(text) ^ 1 }) << u"corrupt"_s;
+        {
+            // Too little compressible to expand in one go: the browser's inflater
+            // expands it, in a worker.
+            const QByteArray noise = randomBytes(5 * 1024 * 1024);
+            QByteArray damaged = ZipFixture::deflated(noise);
+            damaged[damaged.size() / 2] = char(damaged[damaged.size() / 2] ^ 0x10);
+            QTest::newRow("a flipped bit in a large deflated entry")
+                << one({ "noise.bin", noise, 8, 0x800, std::nullopt, std::nullopt, damaged }) << u"corrupt"_s;
+        }
+        {
+            // Too large to expand whole: it expands on the page, a piece at a time.
+            const QByteArray zeros(33 * 1024 * 1024, '\0');
+            QTest::newRow("a CRC that does not match, in an entry too large to hold whole")
+                << one({ "zeros.bin", zeros, 8, 0x800, ZipFixture::crc32(zeros) ^ 1 }) << u"corrupt"_s;
+        }
         QTest::newRow("a deflated entry shorter than it says")
             << one({ "a.txt", text, 8, 0x800, std::nullopt, quint64(text.size() + 5) }) << u"corrupt"_s;
         QTest::newRow("a deflated entry longer than it says")
@@ -1466,24 +1481,30 @@ private Q_SLOTS:
         QFETCH(bool, zip64);
         const QByteArray longName = QByteArray(300, 'n') + ".txt";
         const QByteArray big = randomBytes(3 * 1024 * 1024 + 7);
+        // Expanded on the page a piece at a time while the entries around it expand
+        // in the workers.
+        QByteArray huge(33 * 1024 * 1024, 'z');
+        huge.replace(0, 4, "huge");
         const QByteArray archive = ZipFixture::archive({ { "a.txt", "one", 0 },
                                                          { "a.txt", "two", 8 },
                                                          { "dir/", {} },
                                                          { "dir/a.txt", "three", 8 },
                                                          { longName, "four", 8 },
                                                          { "empty", {}, 0 },
+                                                         { "huge.bin", huge, 8 },
                                                          { "big.bin", big, 8 } },
                                                        zip64);
         const Outcome outcome = run(u"unzip-files"_s, { file(u"entries.zip"_s, archive) });
-        EXPECT_RESULTS(outcome, 6);
+        EXPECT_RESULTS(outcome, 7);
         QCOMPARE(names(outcome.outputs),
                  (QStringList { u"a.txt"_s, u"a 2.txt"_s, u"dir-a.txt"_s, QString(243, u'n') + u".txt"_s, u"empty"_s,
-                                u"big.bin"_s }));
+                                u"huge.bin"_s, u"big.bin"_s }));
         QStringList contents;
         for (qsizetype i = 0; i < 5; ++i)
             contents.append(QString::fromUtf8(readAll(outcome.outputs[i])));
         QCOMPARE(contents, (QStringList { u"one"_s, u"two"_s, u"three"_s, u"four"_s, QString() }));
-        QCOMPARE(readAll(outcome.outputs[5]), big);
+        QCOMPARE(readAll(outcome.outputs[5]), huge);
+        QCOMPARE(readAll(outcome.outputs[6]), big);
     }
 
     // An entry that cannot be saved (as on a full disk) fails the run with a sentence

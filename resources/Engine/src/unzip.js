@@ -1,8 +1,10 @@
 // Unpacking zip archives entry by entry, from the archive's central directory, so
-// that neither the archive nor an entry is ever held whole, and nothing damaged or
-// oversized passes for a result.
+// that neither the archive nor a large entry is ever held whole, and nothing damaged
+// or oversized passes for a result.
 import { uniqueNames } from "./files.js";
-import { Cancelled, Failure, Output, Saves, fail, inputSize, progress, readRange } from "./io.js";
+import { crc32, inflateInto } from "./inflate.js";
+import { Failure, Output, Saves, fail, inputSize, progress, readRange, writeOutput } from "./io.js";
+import { inEveryWorker, inWorker, workerCount } from "./workers.js";
 
 // All the entries of one archive may unpack to this much at most. A bomb that lies
 // about its sizes is caught against its directory as it expands; this bounds what a
@@ -11,32 +13,10 @@ import { Cancelled, Failure, Output, Saves, fail, inputSize, progress, readRange
 export const maxUnpackedBytes = 16 * 1024 ** 3;
 // The directory of the largest archive above: a million entries with long names.
 const maxDirectoryBytes = 128 << 20;
-// Compressed data goes to the inflater in parts this small: one part cannot expand to
-// more than about a thousand times itself, so an entry that expands past its declared
-// size is stopped before that costs memory.
-const inflatePart = 32 << 10;
 const readPiece = 8 << 20;
 
 const methods = { stored: 0, deflated: 8 };
 const knownMethods = new Set([0, 8]);
-
-const crcTable = (() => {
-    const table = new Uint32Array(256);
-    for (let n = 0; n < 256; ++n) {
-        let c = n;
-        for (let k = 0; k < 8; ++k)
-            c = c & 1 ? 0xedb88320 ^ (c >>> 1) : c >>> 1;
-        table[n] = c >>> 0;
-    }
-    return table;
-})();
-
-function crcUpdate(crc, bytes) {
-    let c = ~crc;
-    for (let i = 0; i < bytes.length; ++i)
-        c = crcTable[(c ^ bytes[i]) & 0xff] ^ (c >>> 8);
-    return ~c >>> 0;
-}
 
 function u64(view, at) {
     const low = view.getUint32(at, true);
@@ -187,7 +167,7 @@ async function copyEntry(job, index, entry, out, ctx, onBytes) {
     for (let at = entry.start; at < end;) {
         const to = Math.min(end, at + readPiece);
         const piece = await readRange(job, index, at, to);
-        crc = crcUpdate(crc, piece);
+        crc = crc32(crc, piece);
         await out.write(piece);
         ctx.check();
         onBytes(to - entry.start);
@@ -197,65 +177,25 @@ async function copyEntry(job, index, entry, out, ctx, onBytes) {
         throw corrupt();
 }
 
-function littleEndian32(value) {
-    return [value & 0xff, (value >>> 8) & 0xff, (value >>> 16) & 0xff, (value >>> 24) & 0xff];
-}
-
-// Expands a deflated entry into `out` with the browser's own inflater. A zip entry's
-// data is a raw deflate stream, which the browser takes only wrapped as zlib or gzip
-// data; gzip's wrapping ends with the CRC-32 and the length of what it holds, which
-// are the directory's own, so the inflater itself checks what comes out against the
-// directory, and a damaged entry or one that is not what it says fails.
+// Expands a deflated entry into `out` on the page, a piece at a time, so that an entry
+// of any size is never held whole.
 async function inflateEntry(job, index, entry, out, ctx, onBytes) {
-    const corrupt = () => fail("corrupt", index);
-    const inflater = new DecompressionStream("gzip");
-    const writer = inflater.writable.getWriter();
-    const reader = inflater.readable.getReader();
+    const end = entry.start + entry.packed;
     let written = 0;
-    const drain = (async () => {
-        for (;;) {
-            const { done, value } = await reader.read();
-            if (done)
-                return;
-            written += value.length;
-            if (written > entry.size)
-                throw corrupt();
-            await out.write(value);
-        }
-    })();
-    // A step of the writing side, given up when the reading side failed: nothing
-    // reads the inflater then, and the step would wait for ever.
-    const step = (promise) => Promise.race([promise, drain.then(() => promise)]);
-    try {
-        // A gzip header: deflated data, no name, no time, from an unknown system.
-        await step(writer.write(new Uint8Array([0x1f, 0x8b, 8, 0, 0, 0, 0, 0, 0, 0xff])));
-        const end = entry.start + entry.packed;
+    async function* pieces() {
         for (let at = entry.start; at < end;) {
             const to = Math.min(end, at + readPiece);
-            const piece = await readRange(job, index, at, to);
-            for (let part = 0; part < piece.length; part += inflatePart)
-                await step(writer.write(piece.subarray(part, part + inflatePart)));
+            yield await readRange(job, index, at, to);
             ctx.check();
             // Once a piece: each report crosses to the app.
             onBytes(written);
             at = to;
         }
-        const trailer = [...littleEndian32(entry.crc), ...littleEndian32(entry.size % 2 ** 32)];
-        await step(writer.write(new Uint8Array(trailer)));
-        await step(writer.close());
-        await drain;
-    } catch (error) {
-        reader.cancel().catch(() => {});
-        writer.abort().catch(() => {});
-        drain.catch(() => {});
-        if (error instanceof Failure || error instanceof Cancelled)
-            throw error;
-        // The inflater's own failures: data that is no deflate stream, or that does not
-        // end where the directory says, or expands to other bytes than it says.
-        throw corrupt();
     }
-    if (written !== entry.size)
-        throw corrupt();
+    await inflateInto(pieces(), entry, (bytes) => {
+        written += bytes.length;
+        return out.write(bytes);
+    }, () => fail("corrupt", index));
 }
 
 // Expands one entry into `out`, checking its length and CRC against the directory.
@@ -268,44 +208,102 @@ async function unpackEntry(job, index, entry, out, ctx, onBytes) {
         await copyEntry(job, index, entry, out, ctx, onBytes);
 }
 
+// Entries up to this size are expanded whole in the page's workers, several at once,
+// while the page saves those before them: expanding and gathering an entry's bytes
+// would otherwise take the page's own thread for the whole run. A larger entry is
+// expanded on the page a piece at a time, so that none is ever held whole past this.
+const inWorkerBytes = 32 << 20;
+
+function expandsInWorker(entry) {
+    return entry.method === methods.deflated && entry.packed > 0 && entry.size <= inWorkerBytes
+        && entry.packed <= inWorkerBytes;
+}
+
+// The entry's bytes as a blob, expanded and checked in a worker.
+function expandInWorker(job, index, entry) {
+    const { start, packed, size, crc } = entry;
+    return inWorker("unpackEntry", { job: { id: job.id }, index, entry: { start, packed, size, crc } }).catch(
+        (error) => {
+            // The worker's failures are about this archive.
+            if (error instanceof Failure && (error.code === "corrupt" || error.code === "unreadable"))
+                throw fail(error.code, index);
+            throw error;
+        });
+}
+
 export const unzipTools = {
     "unzip-files": async (job, ctx) => {
-        const results = [];
-        for (let i = 0; i < job.files.length; ++i) {
-            ctx.check();
-            progress(job, i, job.files.length, 0);
-            const size = await inputSize(job, i);
-            const place = await findDirectory(job, i, size);
-            const entries = readEntries(await readRange(job, i, place.offset, place.offset + place.length), place.count, i);
-            const files = entries.filter((entry) => !isFolder(entry));
-            if (files.length === 0)
-                throw fail("emptyArchive", i);
-            // Nothing is written before the whole archive is known to be one that can be
-            // unpacked whole.
-            for (const entry of files) {
-                if (entry.encrypted)
-                    throw fail("encryptedEntry", i);
-                if (!knownMethods.has(entry.method))
-                    throw fail("unsupportedMethod", i);
-            }
-            const total = files.reduce((sum, entry) => sum + entry.size, 0);
-            if (!(total <= maxUnpackedBytes))
-                throw fail("unpackTooBig", i);
-            await placeData(job, i, entries, place.offset);
-            const names = uniqueNames(files.map((entry) => ({ name: flatName(entry) })));
-            let before = 0;
-            const saves = new Saves();
-            for (let n = 0; n < files.length; ++n) {
-                ctx.check();
-                const out = new Output(job, results.length, ctx.isCancelled);
-                await unpackEntry(job, i, files[n], out, ctx, (done) =>
-                    progress(job, i, job.files.length, total ? (before + done) / total : 1));
-                await saves.add(files[n].size, out.close());
-                before += files[n].size;
-                results.push({ name: names[n] });
-            }
-            await saves.finish();
+        try {
+            return await unzipFiles(job, ctx);
+        } finally {
+            inEveryWorker("releaseSpare").catch(() => {});
         }
-        return results;
     },
 };
+
+async function unzipFiles(job, ctx) {
+    const results = [];
+    for (let i = 0; i < job.files.length; ++i) {
+        ctx.check();
+        progress(job, i, job.files.length, 0);
+        const size = await inputSize(job, i);
+        const place = await findDirectory(job, i, size);
+        const entries = readEntries(await readRange(job, i, place.offset, place.offset + place.length), place.count, i);
+        const files = entries.filter((entry) => !isFolder(entry));
+        if (files.length === 0)
+            throw fail("emptyArchive", i);
+        // Nothing is written before the whole archive is known to be one that can be
+        // unpacked whole.
+        for (const entry of files) {
+            if (entry.encrypted)
+                throw fail("encryptedEntry", i);
+            if (!knownMethods.has(entry.method))
+                throw fail("unsupportedMethod", i);
+        }
+        const total = files.reduce((sum, entry) => sum + entry.size, 0);
+        if (!(total <= maxUnpackedBytes))
+            throw fail("unpackTooBig", i);
+        await placeData(job, i, entries, place.offset);
+        const names = uniqueNames(files.map((entry) => ({ name: flatName(entry) })));
+        let before = 0;
+        const advance = (size) => {
+            before += size;
+            progress(job, i, job.files.length, total ? before / total : 1);
+        };
+        const saves = new Saves();
+        // Entries being expanded in the workers, oldest first, each saved in turn
+        // once it is whole.
+        const expanding = [];
+        const saveOldest = async () => {
+            const { index, size, blob } = expanding.shift();
+            const bytes = await blob;
+            ctx.check();
+            await saves.add(size, writeOutput(job, index, bytes, ctx.isCancelled));
+            advance(size);
+        };
+        for (let n = 0; n < files.length; ++n) {
+            ctx.check();
+            const entry = files[n];
+            const index = results.length;
+            results.push({ name: names[n] });
+            if (expandsInWorker(entry)) {
+                while (expanding.length >= workerCount)
+                    await saveOldest();
+                const blob = expandInWorker(job, i, entry);
+                // Heard when its turn comes, or not at all once the run failed.
+                blob.catch(() => {});
+                expanding.push({ index, size: entry.size, blob });
+                continue;
+            }
+            const out = new Output(job, index, ctx.isCancelled);
+            await unpackEntry(job, i, entry, out, ctx, (done) =>
+                progress(job, i, job.files.length, total ? (before + done) / total : 1));
+            await saves.add(entry.size, out.close());
+            advance(entry.size);
+        }
+        while (expanding.length)
+            await saveOldest();
+        await saves.finish();
+    }
+    return results;
+}

@@ -1,7 +1,10 @@
 // Decodes, scales and encodes pictures for the page, off its thread. A canvas of the
 // page encodes in the page's idle time, which a page nobody sees gets about once a
-// second; here it encodes at once, and a few of these run side by side.
-import { unzlibSync } from "fflate";
+// second; here it encodes at once, and a few of these run side by side. Archives'
+// entries are expanded here too, several at once, while the page only saves them.
+import { inflateSync, unzlibSync } from "fflate";
+import { fail, readRange } from "./io.js";
+import { crc32, inflateInto } from "./inflate.js";
 
 async function toBlob(canvas, type, quality) {
     const blob = await canvas.convertToBlob({ type, quality });
@@ -187,7 +190,66 @@ async function recompress({ bytes, jpeg, width, height, channels, scaledWidth, s
     }
 }
 
-const operations = { encode, recompress };
+// Where entries expand, kept from one to the next while an archive is unpacked:
+// memory new to a worker is written more slowly than memory it has held, and a
+// buffer for each entry would leave the collector an entry's worth of garbage each
+// time, which it is slow to take back. Let go of once the archive is done.
+let spare = new Uint8Array(0);
+let archives = 0;
+
+// Entries whose compressed data is at most this long expand in one go, with fflate,
+// about twice as fast as with the browser's inflater, whose output comes in small
+// chunks through a stream. fflate cannot be stopped part way: an entry that expands
+// past its size goes on expanding into nothing to its end, which is at most about a
+// thousand times its compressed size; this bounds that waste to a few seconds.
+const inOneGo = 4 << 20;
+
+// A deflated entry of an archive, read from the input and expanded here, as a blob of
+// its bytes: `entry` says where its data is, its sizes and its CRC-32, which are
+// checked as it expands.
+async function unpackEntry({ job, index, entry }) {
+    const corrupt = () => fail("corrupt");
+    const packed = await readRange(job, index, entry.start, entry.start + entry.packed);
+    // A byte more than the entry's size shows one that expands past it. An entry
+    // of an earlier run may still be expanding here: each takes the spare buffer
+    // while it uses it.
+    const into = spare.length > entry.size ? spare : new Uint8Array(entry.size + 1);
+    const archive = archives;
+    spare = new Uint8Array(0);
+    try {
+        return await expandInto(packed, entry, into, corrupt);
+    } finally {
+        if (archive === archives && into.length > spare.length)
+            spare = into;
+    }
+}
+
+async function expandInto(packed, entry, into, corrupt) {
+    if (entry.packed <= inOneGo) {
+        let bytes;
+        try {
+            bytes = inflateSync(packed, { out: into.subarray(0, entry.size + 1) });
+        } catch {
+            throw corrupt();
+        }
+        if (bytes.length !== entry.size || crc32(0, bytes) !== entry.crc)
+            throw corrupt();
+    } else {
+        let at = 0;
+        await inflateInto([packed], entry, (bytes) => {
+            into.set(bytes, at);
+            at += bytes.length;
+        }, corrupt);
+    }
+    return new Blob([into.subarray(0, entry.size)]);
+}
+
+function releaseSpare() {
+    spare = new Uint8Array(0);
+    archives += 1;
+}
+
+const operations = { encode, recompress, unpackEntry, releaseSpare };
 
 self.onmessage = async (event) => {
     const { id, op, args } = event.data;

@@ -36,13 +36,21 @@ function makeWorker() {
 
 // Runs `op` of worker.js with `args`, handing over the buffers in `transfer`.
 export function inWorker(op, args, transfer = []) {
-    const entry = pool.reduce((least, candidate) => (candidate.jobs < least.jobs ? candidate : least));
+    return run(pool.reduce((least, candidate) => (candidate.jobs < least.jobs ? candidate : least)), op, args, transfer);
+}
+
+function run(entry, op, args, transfer) {
     const id = nextId++;
     entry.jobs += 1;
     return new Promise((resolve, reject) => {
         waiting.set(id, { resolve, reject, entry });
         entry.worker.postMessage({ id, op, args }, transfer);
     });
+}
+
+// Runs `op` of worker.js in every worker, with `args`.
+export function inEveryWorker(op, args) {
+    return Promise.all(pool.map((entry) => run(entry, op, args, [])));
 }
 
 const pool = Array.from({ length: count }, makeWorker);

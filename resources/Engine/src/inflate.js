@@ -1,0 +1,97 @@
+// Expanding one deflated zip entry with the browser's own inflater, on the page or in
+// a worker.
+import { Cancelled, Failure } from "./io.js";
+
+// Compressed data goes to the inflater in parts this small: one part cannot expand to
+// more than about a thousand times itself, so an entry that expands past its declared
+// size is stopped before that costs memory.
+const inflatePart = 32 << 10;
+
+// CRC-32 tables for eight bytes at a time: the table of one byte, then of that byte
+// followed by one to seven zero bytes.
+const crcTables = (() => {
+    const tables = new Uint32Array(8 * 256);
+    for (let n = 0; n < 256; ++n) {
+        let c = n;
+        for (let k = 0; k < 8; ++k)
+            c = c & 1 ? 0xedb88320 ^ (c >>> 1) : c >>> 1;
+        tables[n] = c;
+    }
+    for (let n = 0; n < 256; ++n) {
+        for (let t = 1; t < 8; ++t)
+            tables[t * 256 + n] = tables[(t - 1) * 256 + n] >>> 8 ^ tables[tables[(t - 1) * 256 + n] & 0xff];
+    }
+    return tables;
+})();
+
+// The CRC-32 of `bytes` following bytes whose CRC-32 was `crc`.
+export function crc32(crc, bytes) {
+    const t = crcTables;
+    let c = ~crc;
+    let i = 0;
+    const whole = bytes.length - (bytes.length % 8);
+    for (; i < whole; i += 8) {
+        const low = c ^ (bytes[i] | bytes[i + 1] << 8 | bytes[i + 2] << 16 | bytes[i + 3] << 24);
+        c = t[1792 + (low & 0xff)] ^ t[1536 + (low >>> 8 & 0xff)] ^ t[1280 + (low >>> 16 & 0xff)] ^ t[1024 + (low >>> 24)]
+            ^ t[768 + bytes[i + 4]] ^ t[512 + bytes[i + 5]] ^ t[256 + bytes[i + 6]] ^ t[bytes[i + 7]];
+    }
+    for (; i < bytes.length; ++i)
+        c = t[(c ^ bytes[i]) & 0xff] ^ (c >>> 8);
+    return ~c >>> 0;
+}
+
+function littleEndian32(value) {
+    return [value & 0xff, (value >>> 8) & 0xff, (value >>> 16) & 0xff, (value >>> 24) & 0xff];
+}
+
+// Expands `entry` (its `size` and `crc` as its directory says) from its compressed
+// `pieces`, an async iterable of byte arrays, handing what comes out to `write` (which
+// may return a promise to wait for). `corrupt` makes the failure of a damaged entry.
+//
+// A zip entry's data is a raw deflate stream, which the browser takes only wrapped as
+// zlib or gzip data; gzip's wrapping ends with the CRC-32 and the length of what it
+// holds, which are the directory's own, so the inflater itself checks what comes out
+// against the directory, and a damaged entry or one that is not what it says fails.
+export async function inflateInto(pieces, entry, write, corrupt) {
+    const inflater = new DecompressionStream("gzip");
+    const writer = inflater.writable.getWriter();
+    const reader = inflater.readable.getReader();
+    let written = 0;
+    const drain = (async () => {
+        for (;;) {
+            const { done, value } = await reader.read();
+            if (done)
+                return;
+            written += value.length;
+            if (written > entry.size)
+                throw corrupt();
+            await write(value);
+        }
+    })();
+    // A step of the writing side, given up when the reading side failed: nothing
+    // reads the inflater then, and the step would wait for ever.
+    const step = (promise) => Promise.race([promise, drain.then(() => promise)]);
+    try {
+        // A gzip header: deflated data, no name, no time, from an unknown system.
+        await step(writer.write(new Uint8Array([0x1f, 0x8b, 8, 0, 0, 0, 0, 0, 0, 0xff])));
+        for await (const piece of pieces) {
+            for (let part = 0; part < piece.length; part += inflatePart)
+                await step(writer.write(piece.subarray(part, part + inflatePart)));
+        }
+        const trailer = [...littleEndian32(entry.crc), ...littleEndian32(entry.size % 2 ** 32)];
+        await step(writer.write(new Uint8Array(trailer)));
+        await step(writer.close());
+        await drain;
+    } catch (error) {
+        reader.cancel().catch(() => {});
+        writer.abort().catch(() => {});
+        drain.catch(() => {});
+        if (error instanceof Failure || error instanceof Cancelled)
+            throw error;
+        // The inflater's own failures: data that is no deflate stream, or that does not
+        // end where the directory says, or expands to other bytes than it says.
+        throw corrupt();
+    }
+    if (written !== entry.size)
+        throw corrupt();
+}
