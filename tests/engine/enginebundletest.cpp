@@ -1514,11 +1514,13 @@ private Q_SLOTS:
         const QByteArray archive = ZipFixture::archive(
             { { "first.txt", "first", 8 }, { "second.txt", "second", 8 }, { "third.txt", "third", 8 } });
         const QUrl input = file(u"save.zip"_s, archive);
-        const auto refuse = connect(m_engine->profile(), &QWebEngineProfile::downloadRequested, this,
-                                    [](QWebEngineDownloadRequest *download) {
-                                        if (download->suggestedFileName().endsWith(u".1"_s))
-                                            download->cancel();
-                                    });
+        const auto refuse = connect(
+            m_engine->profile(), &QWebEngineProfile::downloadRequested, this, [](QWebEngineDownloadRequest *download) {
+                // The save of the second entry, alone or among others.
+                const auto target = EngineIO::downloadTarget(download->url(), download->suggestedFileName());
+                if (target && target->index <= 1 && target->index + target->count.value_or(1) > 1)
+                    download->cancel();
+            });
         const Outcome outcome = run(u"unzip-files"_s, { input });
         disconnect(refuse);
         QVERIFY(outcome.apiError);

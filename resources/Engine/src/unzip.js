@@ -3,7 +3,7 @@
 // or oversized passes for a result.
 import { uniqueNames } from "./files.js";
 import { crc32, inflateInto } from "./inflate.js";
-import { Failure, Output, Saves, fail, inputSize, progress, readRange, writeOutput } from "./io.js";
+import { Failure, Output, Saves, fail, inputSize, progress, readRange } from "./io.js";
 import { inEveryWorker, inWorker, workerCount } from "./workers.js";
 
 // All the entries of one archive may unpack to this much at most. A bomb that lies
@@ -266,9 +266,10 @@ async function unzipFiles(job, ctx) {
         await placeData(job, i, entries, place.offset);
         const names = uniqueNames(files.map((entry) => ({ name: flatName(entry) })));
         let before = 0;
+        const report = (done) => progress(job, i, job.files.length, total ? (before + done) / total : 1);
         const advance = (size) => {
             before += size;
-            progress(job, i, job.files.length, total ? before / total : 1);
+            report(0);
         };
         const saves = new Saves();
         // Entries being expanded in the workers, oldest first, each saved in turn
@@ -278,7 +279,8 @@ async function unzipFiles(job, ctx) {
             const { index, size, blob } = expanding.shift();
             const bytes = await blob;
             ctx.check();
-            await saves.add(size, writeOutput(job, index, bytes, ctx.isCancelled));
+            // Small entries in a row leave together, as other tools' small outputs do.
+            await saves.output(job, index, bytes, ctx.isCancelled);
             advance(size);
         };
         for (let n = 0; n < files.length; ++n) {
@@ -296,8 +298,7 @@ async function unzipFiles(job, ctx) {
                 continue;
             }
             const out = new Output(job, index, ctx.isCancelled);
-            await unpackEntry(job, i, entry, out, ctx, (done) =>
-                progress(job, i, job.files.length, total ? (before + done) / total : 1));
+            await unpackEntry(job, i, entry, out, ctx, report);
             await saves.add(entry.size, out.close());
             advance(entry.size);
         }
