@@ -310,6 +310,7 @@ void Engine::start()
         for (const char *scheme : { "lmengine", "lmin", "lmout" })
             m_profile->installUrlSchemeHandler(scheme, m_io);
         connect(m_profile, &QWebEngineProfile::downloadRequested, this, &Engine::handleDownload);
+        m_io->startSink();
     }
     const int count = poolSize(m_processors > 0 ? m_processors : QThread::idealThreadCount());
     for (int i = 0; i < count; ++i) {
@@ -832,6 +833,10 @@ std::shared_ptr<Engine::Pending> Engine::startOnSlot(const std::shared_ptr<Slot>
     m_io->registerJob(jobId, inputs, outDir);
     m_progressCallbacks.insert(jobId, progress);
 
+    QJsonObject job = jobObject(tool, inputs, values, jobId);
+    // Whole outputs may go to the app over the loopback, far faster than as downloads.
+    if (const QString sink = m_loopbackOutputs ? m_io->sinkAddress(jobId) : QString(); !sink.isEmpty())
+        job.insert(QStringLiteral("sink"), sink);
     // The page's run is a promise, which evaluating a script does not wait for: its
     // outcome comes back through the bridge.
     const QString script
@@ -851,8 +856,7 @@ std::shared_ptr<Engine::Pending> Engine::startOnSlot(const std::shared_ptr<Slot>
                          "    window.lm.finish(job.id, false, text);\n"
                          "  });\n"
                          "})();")
-              .arg(jsonLiteral(jobObject(tool, inputs, values, jobId)), jsonLiteral(baseURL().toString()),
-                   jsonLiteral(token.value_or(QString())));
+              .arg(jsonLiteral(job), jsonLiteral(baseURL().toString()), jsonLiteral(token.value_or(QString())));
 
     auto pending = std::make_shared<Pending>();
     pending->slot = slot;

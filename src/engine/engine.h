@@ -97,6 +97,10 @@ public:
     }
     // How many processors the pool is sized for; the machine's count by default.
     void setProcessorCount(int count) { m_processors = count; }
+    // Whether runs may send whole outputs over the loopback (on by default); off,
+    // every output comes as a download, as where no program may listen on this
+    // machine's ports.
+    void setLoopbackOutputs(bool on) { m_loopbackOutputs = on; }
 
     const QSet<QString> &tools() const { return m_tools; }
     QStringList toolList() const;
@@ -202,6 +206,7 @@ private:
     MessageFor m_messageFor;
     ReportFailure m_reportFailure;
     int m_readyTimeoutMs = 30000;
+    bool m_loopbackOutputs = true;
     int m_loadTimeoutMs = 60000;
     int m_reloadDelayMs = 1000;
     int m_maxReloadDelayMs = 30000;

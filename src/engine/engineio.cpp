@@ -1,6 +1,7 @@
 #include "engineio.h"
 
 #include "enginepage.h"
+#include "enginesink.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -168,6 +169,8 @@ EngineIO::EngineIO(QString folder, QObject *parent)
 
 EngineIO::~EngineIO()
 {
+    // No output arrives over the loopback once this is going.
+    m_sink.reset();
     // A join still under way stops; its files go with the folder.
     for (const auto &job : std::as_const(m_jobs))
         for (const auto &saving : std::as_const(job->outputs))
@@ -193,6 +196,7 @@ void EngineIO::registerJob(const QString &id, const QList<QUrl> &inputs, const Q
     auto job = std::make_shared<Job>();
     job->inputs = inputs;
     job->outDir = outDir;
+    job->sinkToken = EngineSink::newToken();
     QMutexLocker locker(&m_lock);
     m_jobs.insert(id, job);
 }
@@ -203,6 +207,70 @@ void EngineIO::unregisterJob(const QString &id)
     cancelDownloads(id);
     QMutexLocker locker(&m_lock);
     m_jobs.remove(id);
+}
+
+bool EngineIO::startSink()
+{
+    if (m_sink)
+        return m_sink->port() != 0;
+    EngineSink::Owner owner;
+    owner.staging = [this](const QString &id, const QByteArray &token) {
+        return sinkStaging(id, token);
+    };
+    owner.place = [this](const QString &id, const QByteArray &token, qint64 index, const QString &staged) {
+        return placeSent(id, token, index, staged);
+    };
+    m_sink = std::make_unique<EngineSink>(std::move(owner));
+    return m_sink->start();
+}
+
+QString EngineIO::sinkAddress(const QString &id) const
+{
+    if (!m_sink)
+        return {};
+    QMutexLocker locker(&m_lock);
+    const auto job = m_jobs.value(id);
+    return job ? m_sink->address(id, job->sinkToken) : QString();
+}
+
+QString EngineIO::sinkStaging(const QString &id, const QByteArray &token)
+{
+    QMutexLocker locker(&m_lock);
+    const auto job = m_jobs.value(id);
+    if (!job || !EngineSink::sameToken(token, job->sinkToken))
+        return {};
+    return stagingFolder();
+}
+
+bool EngineIO::placeSent(const QString &id, const QByteArray &token, qint64 index, const QString &staged)
+{
+    auto saving = std::make_shared<Saving>();
+    saving->id = id;
+    saving->index = index;
+    saving->done = [](bool) {
+    };
+    saving->state = Saving::State::written;
+    std::shared_ptr<Saving> superseded;
+    {
+        // Under the lock, so that a job that ends meanwhile gets no file after it.
+        QMutexLocker locker(&m_lock);
+        const auto job = m_jobs.value(id);
+        if (!job || !EngineSink::sameToken(token, job->sinkToken) || index < 0)
+            return false;
+        const QFileInfo folder(job->outDir);
+        if (!folder.isDir() || folder.isSymLink())
+            return false;
+        saving->target = job->outDir + QLatin1Char('/') + QString::number(index);
+        if (::rename(QFile::encodeName(staged).constData(), QFile::encodeName(saving->target).constData()) != 0)
+            return false;
+        superseded = job->outputs.value(index);
+        job->outputs.insert(index, saving);
+    }
+    // A download it supersedes belongs to the interface thread.
+    if (superseded)
+        QMetaObject::invokeMethod(
+            this, [this, superseded] { cancelAll({ superseded }); }, Qt::QueuedConnection);
+    return true;
 }
 
 QByteArray EngineIO::mimeType(const QString &extension)

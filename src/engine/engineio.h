@@ -13,6 +13,7 @@
 #include <memory>
 #include <optional>
 
+class EngineSink;
 class QWebEngineUrlRequestJob;
 
 // Serves the engine pages' three schemes: "lmengine" (the page's own files from
@@ -35,6 +36,14 @@ public:
     // it is unregistered.
     void registerJob(const QString &id, const QList<QUrl> &inputs, const QString &outDir);
     void unregisterJob(const QString &id);
+
+    // Starts taking outputs over the loopback as well (see EngineSink); false when
+    // it cannot, and outputs then come as downloads alone.
+    bool startSink();
+    // Where the job's page may send its outputs over the loopback: an address that
+    // holds a token of this job alone. Empty when the job is not registered or the
+    // sink is not running.
+    QString sinkAddress(const QString &id) const;
 
     void requestStarted(QWebEngineUrlRequestJob *request) override;
 
@@ -125,6 +134,8 @@ private:
         QList<QUrl> inputs;
         QString outDir;
         QHash<qint64, std::shared_ptr<Saving>> outputs;
+        // Opens the sink to this job's page and no one else.
+        QByteArray sinkToken;
     };
 
     void serveEngineFile(QWebEngineUrlRequestJob *request, const QUrl &url);
@@ -150,10 +161,15 @@ private:
     void recordWritten(const QString &id, qint64 index, const QString &target);
     // Where downloads are written until they are whole; made on first use.
     QString stagingFolder();
+    // The sink's side: the staging folder for a job whose token this is, and the
+    // placing of a whole output, on the sink's thread.
+    QString sinkStaging(const QString &id, const QByteArray &token);
+    bool placeSent(const QString &id, const QByteArray &token, qint64 index, const QString &staged);
 
     QString m_folder;
     mutable QMutex m_lock;
     QHash<QString, std::shared_ptr<Job>> m_jobs;
     QString m_staging;
     quint64 m_downloads = 0;
+    std::unique_ptr<EngineSink> m_sink;
 };

@@ -34,7 +34,9 @@
 #include <QWebEngineDownloadRequest>
 #include <QWebEngineProfile>
 
+#include <csignal>
 #include <memory>
+#include <sys/resource.h>
 
 using namespace Qt::StringLiterals;
 
@@ -1508,24 +1510,67 @@ private Q_SLOTS:
     }
 
     // An entry that cannot be saved (as on a full disk) fails the run with a sentence
-    // that says so, and the entries saved before it go too.
+    // that says so, and the entries saved before it go too, whether the entries go
+    // over the loopback or as downloads.
+    void unzipThatCannotSave_data()
+    {
+        QTest::addColumn<bool>("loopback");
+        QTest::newRow("over the loopback") << true;
+        QTest::newRow("as downloads") << false;
+    }
     void unzipThatCannotSave()
     {
+        QFETCH(bool, loopback);
+        // The second entry is larger than this process may write a file.
         const QByteArray archive = ZipFixture::archive(
-            { { "first.txt", "first", 8 }, { "second.txt", "second", 8 }, { "third.txt", "third", 8 } });
+            { { "first.txt", "first", 8 }, { "second.bin", randomBytes(2 << 20), 8 }, { "third.txt", "third", 8 } });
         const QUrl input = file(u"save.zip"_s, archive);
-        const auto refuse = connect(
-            m_engine->profile(), &QWebEngineProfile::downloadRequested, this, [](QWebEngineDownloadRequest *download) {
-                // The save of the second entry, alone or among others.
-                const auto target = EngineIO::downloadTarget(download->url(), download->suggestedFileName());
-                if (target && target->index <= 1 && target->index + target->count.value_or(1) > 1)
-                    download->cancel();
-            });
+        m_engine->setLoopbackOutputs(loopback);
+        rlimit before {};
+        QVERIFY(::getrlimit(RLIMIT_FSIZE, &before) == 0);
+        rlimit limit = before;
+        limit.rlim_cur = 1 << 20;
+        const auto signal = std::signal(SIGXFSZ, SIG_IGN);
+        QVERIFY(::setrlimit(RLIMIT_FSIZE, &limit) == 0);
         const Outcome outcome = run(u"unzip-files"_s, { input });
-        disconnect(refuse);
+        ::setrlimit(RLIMIT_FSIZE, &before);
+        std::signal(SIGXFSZ, signal);
+        m_engine->setLoopbackOutputs(true);
         QVERIFY(outcome.apiError);
         QCOMPARE(outcome.apiError->code(), u"writeFailed"_s);
         QVERIFY(!QFileInfo::exists(m_runFolders.last()));
+    }
+
+    // Entries expanded in the workers go to the app over the loopback, not as
+    // downloads; with the loopback closed they come as downloads, whole all the same.
+    void unzipOverTheLoopback_data()
+    {
+        QTest::addColumn<bool>("loopback");
+        QTest::newRow("over the loopback") << true;
+        QTest::newRow("as downloads") << false;
+    }
+    void unzipOverTheLoopback()
+    {
+        QFETCH(bool, loopback);
+        const QByteArray big = randomBytes(1 << 20);
+        const QByteArray archive = ZipFixture::archive(
+            { { "a.txt", QByteArray(5000, 'a'), 8 }, { "big.bin", big, 8 }, { "c.txt", "see", 8 } });
+        const QUrl input = file(u"loopback.zip"_s, archive);
+        int downloads = 0;
+        const auto count = connect(m_engine->profile(), &QWebEngineProfile::downloadRequested, this,
+                                   [&downloads](QWebEngineDownloadRequest *) { ++downloads; });
+        m_engine->setLoopbackOutputs(loopback);
+        const Outcome outcome = run(u"unzip-files"_s, { input });
+        m_engine->setLoopbackOutputs(true);
+        disconnect(count);
+        EXPECT_RESULTS(outcome, 3);
+        QCOMPARE(readAll(outcome.outputs[0]), QByteArray(5000, 'a'));
+        QCOMPARE(readAll(outcome.outputs[1]), big);
+        QCOMPARE(readAll(outcome.outputs[2]), QByteArray("see"));
+        if (loopback)
+            QCOMPARE(downloads, 0);
+        else
+            QVERIFY(downloads > 0);
     }
 
     void checksums_data()

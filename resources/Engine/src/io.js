@@ -350,6 +350,95 @@ export async function writeOutput(job, index, bytes, isCancelled) {
     await save(job, index, new Blob([bytes]));
 }
 
+// The app's socket for a job's whole outputs (the job's `sink`), which takes them far
+// faster than downloads, and from a worker as well as from the page. Each output goes
+// as "put <index>", then its bytes; the app answers "ok <index>" once the output is on
+// disk, or "no <index>".
+class Sink {
+    constructor(address) {
+        this.waiting = new Map(); // index → { resolve, reject }
+        this.socket = null;
+        this.opened = new Promise((resolve) => {
+            let socket;
+            try {
+                socket = new WebSocket(address);
+            } catch {
+                resolve(false);
+                return;
+            }
+            socket.binaryType = "arraybuffer";
+            socket.onopen = () => {
+                this.socket = socket;
+                resolve(true);
+            };
+            socket.onmessage = (event) => {
+                const [word, number] = String(event.data).split(" ");
+                const index = Number(number);
+                const waiter = this.waiting.get(index);
+                if (!waiter)
+                    return;
+                this.waiting.delete(index);
+                if (word === "ok")
+                    waiter.resolve();
+                else
+                    waiter.reject(fail("writeFailed"));
+            };
+            socket.onclose = () => {
+                resolve(false);
+                this.socket = null;
+                if (sinks.get(address) === this)
+                    sinks.delete(address);
+                for (const waiter of this.waiting.values())
+                    waiter.reject(fail("writeFailed"));
+                this.waiting.clear();
+            };
+        });
+    }
+
+    // Sends output `index`, `bytes` (a view of them), which may be reused once this
+    // returns; resolves once the app has it on disk. False, and nothing sent, when the
+    // socket could not be opened.
+    async put(index, bytes) {
+        if (!(await this.opened) || !this.socket || this.waiting.has(index))
+            return false;
+        const answered = new Promise((resolve, reject) => this.waiting.set(index, { resolve, reject }));
+        // The socket keeps a copy of what it is given.
+        this.socket.send(`put ${index}`);
+        this.socket.send(bytes);
+        await answered;
+        return true;
+    }
+
+    close() {
+        this.socket?.close();
+    }
+}
+
+// One socket per job, kept while its run goes on.
+const sinks = new Map();
+
+// Sends output `index` of `job` to the app over its socket; false when the job has
+// none or it cannot be opened, and the output must then be saved.
+export async function sendOutput(job, index, bytes) {
+    if (typeof job.sink !== "string" || typeof WebSocket !== "function")
+        return false;
+    let sink = sinks.get(job.sink);
+    if (!sink) {
+        // A socket of an earlier job is no longer needed.
+        closeSinks();
+        sink = new Sink(job.sink);
+        sinks.set(job.sink, sink);
+    }
+    return sink.put(index, bytes);
+}
+
+// Closes the sockets of earlier runs.
+export function closeSinks() {
+    for (const sink of sinks.values())
+        sink.close();
+    sinks.clear();
+}
+
 export function progress(job, file, files, frac) {
     window.lm.postMessage({ kind: "progress", id: job.id, file, files, frac });
 }

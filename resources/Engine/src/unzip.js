@@ -219,10 +219,12 @@ function expandsInWorker(entry) {
         && entry.packed <= inWorkerBytes;
 }
 
-// The entry's bytes as a blob, expanded and checked in a worker.
-function expandInWorker(job, index, entry) {
+// The entry expanded and checked in a worker: "sent" once the worker has sent it to
+// the app as output `output`, or a blob of its bytes.
+function expandInWorker(job, index, entry, output) {
     const { start, packed, size, crc } = entry;
-    return inWorker("unpackEntry", { job: { id: job.id }, index, entry: { start, packed, size, crc } }).catch(
+    const args = { job: { id: job.id, sink: job.sink }, index, entry: { start, packed, size, crc }, output };
+    return inWorker("unpackEntry", args).catch(
         (error) => {
             // The worker's failures are about this archive.
             if (error instanceof Failure && (error.code === "corrupt" || error.code === "unreadable"))
@@ -280,7 +282,8 @@ async function unzipFiles(job, ctx) {
             const bytes = await blob;
             ctx.check();
             // Small entries in a row leave together, as other tools' small outputs do.
-            await saves.output(job, index, bytes, ctx.isCancelled);
+            if (bytes !== "sent")
+                await saves.output(job, index, bytes, ctx.isCancelled);
             advance(size);
         };
         for (let n = 0; n < files.length; ++n) {
@@ -291,7 +294,7 @@ async function unzipFiles(job, ctx) {
             if (expandsInWorker(entry)) {
                 while (expanding.length >= workerCount)
                     await saveOldest();
-                const blob = expandInWorker(job, i, entry);
+                const blob = expandInWorker(job, i, entry, index);
                 // Heard when its turn comes, or not at all once the run failed.
                 blob.catch(() => {});
                 expanding.push({ index, size: entry.size, blob });

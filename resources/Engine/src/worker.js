@@ -3,7 +3,7 @@
 // second; here it encodes at once, and a few of these run side by side. Archives'
 // entries are expanded here too, several at once, while the page only saves them.
 import { inflateSync, unzlibSync } from "fflate";
-import { fail, readRange } from "./io.js";
+import { closeSinks, fail, readRange, sendOutput } from "./io.js";
 import { crc32, inflateInto } from "./inflate.js";
 
 async function toBlob(canvas, type, quality) {
@@ -204,10 +204,11 @@ let archives = 0;
 // thousand times its compressed size; this bounds that waste to a few seconds.
 const inOneGo = 4 << 20;
 
-// A deflated entry of an archive, read from the input and expanded here, as a blob of
-// its bytes: `entry` says where its data is, its sizes and its CRC-32, which are
-// checked as it expands.
-async function unpackEntry({ job, index, entry }) {
+// A deflated entry of an archive, read from the input and expanded here: `entry` says
+// where its data is, its sizes and its CRC-32, which are checked as it expands. Sent
+// from here as output `output` when the job has a socket for its outputs ("sent");
+// otherwise a blob of its bytes for the page to save.
+async function unpackEntry({ job, index, entry, output }) {
     const corrupt = () => fail("corrupt");
     const packed = await readRange(job, index, entry.start, entry.start + entry.packed);
     // A byte more than the entry's size shows one that expands past it. An entry
@@ -217,7 +218,10 @@ async function unpackEntry({ job, index, entry }) {
     const archive = archives;
     spare = new Uint8Array(0);
     try {
-        return await expandInto(packed, entry, into, corrupt);
+        const bytes = await expandInto(packed, entry, into, corrupt);
+        if (await sendOutput(job, output, bytes))
+            return "sent";
+        return new Blob([bytes]);
     } finally {
         if (archive === archives && into.length > spare.length)
             spare = into;
@@ -241,10 +245,11 @@ async function expandInto(packed, entry, into, corrupt) {
             at += bytes.length;
         }, corrupt);
     }
-    return new Blob([into.subarray(0, entry.size)]);
+    return into.subarray(0, entry.size);
 }
 
 function releaseSpare() {
+    closeSinks();
     spare = new Uint8Array(0);
     archives += 1;
 }

@@ -1,0 +1,521 @@
+#include "enginesink.h"
+
+#include "enginepage.h"
+
+#include <QCryptographicHash>
+#include <QFile>
+#include <QHostAddress>
+#include <QLoggingCategory>
+#include <QRandomGenerator>
+#include <QRegularExpression>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTimer>
+#include <QUrl>
+#include <QUuid>
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
+
+Q_LOGGING_CATEGORY(lcEngineSink, "lumaro.engine.sink", QtWarningMsg)
+
+namespace {
+
+// A request's head is a few hundred bytes; anything far longer is not a page's.
+constexpr qsizetype kMaxHead = 16 * 1024;
+// A connection that has not asked for its job by then is let go.
+constexpr int kHandshakeMs = 10 * 1000;
+// Bytes taken from the socket at a time.
+constexpr qint64 kChunk = 1 << 20;
+// The longest text message: "put " and an index.
+constexpr qint64 kMaxText = 64;
+
+enum Opcode : quint8 { continuation = 0, text = 1, binary = 2, close = 8, ping = 9, pong = 10 };
+
+// Undoes a client's masking in place; `offset` is where `data` starts in the payload.
+void unmask(char *data, qint64 length, const quint8 mask[4], quint64 offset)
+{
+    quint8 rotated[8];
+    for (int i = 0; i < 8; ++i)
+        rotated[i] = mask[(offset + i) & 3];
+    quint64 word;
+    std::memcpy(&word, rotated, 8);
+    qint64 i = 0;
+    for (; i + 8 <= length; i += 8) {
+        quint64 chunk;
+        std::memcpy(&chunk, data + i, 8);
+        chunk ^= word;
+        std::memcpy(data + i, &chunk, 8);
+    }
+    for (; i < length; ++i)
+        data[i] = char(data[i] ^ rotated[i & 7]);
+}
+
+QByteArray serverFrame(Opcode opcode, const QByteArray &payload)
+{
+    // Only short messages go this way: answers and control frames.
+    QByteArray frame;
+    frame.append(char(0x80 | opcode));
+    frame.append(char(payload.size()));
+    frame.append(payload);
+    return frame;
+}
+
+class Connection : public QObject {
+public:
+    Connection(QTcpSocket *socket, const EngineSink::Owner &owner)
+        : QObject(socket)
+        , m_socket(socket)
+        , m_owner(owner)
+    {
+        connect(socket, &QTcpSocket::readyRead, this, &Connection::read);
+        connect(socket, &QTcpSocket::disconnected, this, &Connection::end);
+        QTimer::singleShot(kHandshakeMs, this, [this] {
+            if (m_state == State::head)
+                end();
+        });
+    }
+
+    ~Connection() override { dropFile(); }
+
+private:
+    enum class State { head, frameHead, payload, closed };
+
+    void read()
+    {
+        while (m_state != State::closed) {
+            bool progressed = false;
+            switch (m_state) {
+            case State::head:
+                progressed = readHead();
+                break;
+            case State::frameHead:
+                progressed = readFrameHead();
+                break;
+            case State::payload:
+                progressed = readPayload();
+                break;
+            case State::closed:
+                break;
+            }
+            if (!progressed)
+                return;
+        }
+    }
+
+    bool readHead()
+    {
+        m_head.append(m_socket->read(kMaxHead + 1 - m_head.size()));
+        const qsizetype end = m_head.indexOf("\r\n\r\n");
+        if (end < 0) {
+            if (m_head.size() > kMaxHead)
+                refuse("431 Request Header Fields Too Large");
+            return false;
+        }
+        // A page sends nothing after its request before the answer.
+        if (end + 4 != m_head.size()) {
+            refuse("400 Bad Request");
+            return false;
+        }
+        const QList<QByteArray> lines = m_head.left(end).split('\n');
+        const QList<QByteArray> request = lines.value(0).trimmed().split(' ');
+        if (request.size() != 3 || request[0] != "GET" || !request[2].startsWith("HTTP/1.1")) {
+            refuse("400 Bad Request");
+            return false;
+        }
+        QByteArray key;
+        QByteArray origin;
+        QByteArray version;
+        bool upgrade = false;
+        for (qsizetype i = 1; i < lines.size(); ++i) {
+            const QByteArray &line = lines[i];
+            const qsizetype colon = line.indexOf(':');
+            if (colon <= 0)
+                continue;
+            const QByteArray name = line.left(colon).trimmed().toLower();
+            const QByteArray value = line.mid(colon + 1).trimmed();
+            if (name == "sec-websocket-key")
+                key = value;
+            else if (name == "origin")
+                origin = value;
+            else if (name == "sec-websocket-version")
+                version = value;
+            else if (name == "upgrade")
+                upgrade = value.toLower() == "websocket";
+        }
+        if (!upgrade || key.isEmpty() || version != "13") {
+            refuse("400 Bad Request");
+            return false;
+        }
+        // Only the engine's own pages; a web page elsewhere on this machine could
+        // otherwise try its luck with the port.
+        if (!EnginePage::isEngineAddress(QUrl(QString::fromLatin1(origin)))) {
+            refuse("403 Forbidden");
+            return false;
+        }
+        const auto target = EngineSink::target(request[1]);
+        const QString staging = target ? m_owner.staging(target->id, target->token) : QString();
+        if (staging.isEmpty()) {
+            refuse("403 Forbidden");
+            return false;
+        }
+        m_id = target->id;
+        m_token = target->token;
+        m_staging = staging;
+        m_head.clear();
+        m_socket->write("HTTP/1.1 101 Switching Protocols\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
+                        "Sec-WebSocket-Accept: "
+                        + EngineSink::acceptKey(key) + "\r\n\r\n");
+        m_state = State::frameHead;
+        return true;
+    }
+
+    bool readFrameHead()
+    {
+        char head[14];
+        const qint64 available = m_socket->peek(head, sizeof head);
+        if (available < 2)
+            return false;
+        const bool fin = (quint8(head[0]) & 0x80) != 0;
+        const quint8 opcode = quint8(head[0]) & 0x0f;
+        const bool masked = (quint8(head[1]) & 0x80) != 0;
+        quint64 length = quint8(head[1]) & 0x7f;
+        qint64 size = 2;
+        if (length == 126)
+            size += 2;
+        else if (length == 127)
+            size += 8;
+        size += 4;
+        if (available < size)
+            return false;
+        if (length == 126) {
+            length = (quint64(quint8(head[2])) << 8) | quint8(head[3]);
+        } else if (length == 127) {
+            length = 0;
+            for (int i = 0; i < 8; ++i)
+                length = (length << 8) | quint8(head[2 + i]);
+        }
+        std::memcpy(m_mask, head + size - 4, 4);
+        m_socket->skip(size);
+        // Pages always mask; reserved bits, unknown codes and oversized numbers
+        // mean something else is talking.
+        if (!masked || (quint8(head[0]) & 0x70) != 0 || length > (quint64(1) << 62)) {
+            fault();
+            return false;
+        }
+        const bool control = opcode >= close;
+        if (control && (!fin || length > 125)) {
+            fault();
+            return false;
+        }
+        if (!control) {
+            if (opcode == continuation) {
+                if (m_message == continuation) {
+                    fault();
+                    return false;
+                }
+            } else if (opcode == text || opcode == binary) {
+                if (m_message != continuation || !startMessage(Opcode(opcode))) {
+                    fault();
+                    return false;
+                }
+            } else {
+                fault();
+                return false;
+            }
+        } else if (opcode != close && opcode != ping && opcode != pong) {
+            fault();
+            return false;
+        }
+        m_frame = Opcode(opcode);
+        m_fin = fin;
+        m_left = length;
+        m_offset = 0;
+        m_control.clear();
+        m_state = State::payload;
+        if (m_left == 0)
+            return frameEnded();
+        return true;
+    }
+
+    bool startMessage(Opcode opcode)
+    {
+        if (opcode == binary) {
+            if (!m_announced)
+                return false;
+            const QString path
+                = m_staging + QStringLiteral("/sink-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
+            // A name of its own, made here; never a file that was there.
+            m_fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+            if (m_fd < 0) {
+                qCWarning(lcEngineSink) << "cannot stage an output:" << std::strerror(errno);
+                m_writeFailed = true;
+            }
+            m_file = path;
+        }
+        m_message = opcode;
+        m_text.clear();
+        return true;
+    }
+
+    bool readPayload()
+    {
+        const qint64 want = qMin<qint64>(qint64(qMin<quint64>(m_left, quint64(kChunk))), m_socket->bytesAvailable());
+        if (want <= 0)
+            return false;
+        if (m_buffer.size() < want)
+            m_buffer.resize(kChunk);
+        const qint64 got = m_socket->read(m_buffer.data(), want);
+        if (got <= 0)
+            return false;
+        unmask(m_buffer.data(), got, m_mask, m_offset);
+        m_offset += quint64(got);
+        m_left -= quint64(got);
+        if (m_frame >= close) {
+            m_control.append(m_buffer.constData(), got);
+        } else if (m_message == text) {
+            if (m_text.size() + got > kMaxText) {
+                fault();
+                return false;
+            }
+            m_text.append(m_buffer.constData(), got);
+        } else if (!m_writeFailed) {
+            m_writeFailed = !writeAll(m_buffer.constData(), got);
+        }
+        if (m_left == 0)
+            return frameEnded();
+        return true;
+    }
+
+    bool writeAll(const char *data, qint64 length)
+    {
+        while (length > 0) {
+            const ssize_t written = ::write(m_fd, data, size_t(length));
+            if (written < 0 && errno == EINTR)
+                continue;
+            if (written <= 0) {
+                qCWarning(lcEngineSink) << "cannot write an output:" << std::strerror(errno);
+                return false;
+            }
+            data += written;
+            length -= written;
+        }
+        return true;
+    }
+
+    bool frameEnded()
+    {
+        m_state = State::frameHead;
+        switch (m_frame) {
+        case close:
+            m_socket->write(serverFrame(close, m_control.left(2)));
+            end();
+            return false;
+        case ping:
+            m_socket->write(serverFrame(pong, m_control));
+            return true;
+        case pong:
+            return true;
+        default:
+            break;
+        }
+        if (!m_fin)
+            return true;
+        const Opcode message = m_message;
+        m_message = continuation;
+        if (message == text)
+            return announced();
+        return outputEnded();
+    }
+
+    bool announced()
+    {
+        static const QRegularExpression put(QStringLiteral("^put ([0-9]{1,15})$"));
+        const auto match = put.match(QString::fromLatin1(m_text));
+        if (!match.hasMatch() || m_announced) {
+            fault();
+            return false;
+        }
+        m_announced = match.captured(1).toLongLong();
+        return true;
+    }
+
+    bool outputEnded()
+    {
+        const qint64 index = *m_announced;
+        m_announced.reset();
+        bool ok = !m_writeFailed && m_fd >= 0;
+        if (m_fd >= 0 && ::close(m_fd) != 0)
+            ok = false;
+        m_fd = -1;
+        m_writeFailed = false;
+        ok = ok && m_owner.place(m_id, m_token, index, m_file);
+        if (!ok)
+            QFile::remove(m_file);
+        m_file.clear();
+        m_socket->write(serverFrame(text, (ok ? "ok " : "no ") + QByteArray::number(index)));
+        return true;
+    }
+
+    void refuse(const QByteArray &status)
+    {
+        m_socket->write("HTTP/1.1 " + status + "\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
+        end();
+    }
+
+    // Something other than a page's messages: the connection ends, with nothing
+    // kept of what it was sending.
+    void fault()
+    {
+        if (m_state != State::head && m_state != State::closed)
+            m_socket->write(serverFrame(close, QByteArray("\x03\xea", 2)));
+        end();
+    }
+
+    void end()
+    {
+        if (m_state == State::closed)
+            return;
+        m_state = State::closed;
+        dropFile();
+        // What was written still goes out before the socket closes and is let go of.
+        connect(m_socket, &QTcpSocket::disconnected, m_socket, &QObject::deleteLater);
+        m_socket->disconnectFromHost();
+        if (m_socket->state() == QAbstractSocket::UnconnectedState)
+            m_socket->deleteLater();
+    }
+
+    void dropFile()
+    {
+        if (m_fd >= 0) {
+            ::close(m_fd);
+            m_fd = -1;
+        }
+        if (!m_file.isEmpty()) {
+            QFile::remove(m_file);
+            m_file.clear();
+        }
+    }
+
+    QTcpSocket *m_socket;
+    const EngineSink::Owner &m_owner;
+    State m_state = State::head;
+    QByteArray m_head;
+    QString m_id;
+    QByteArray m_token;
+    QString m_staging;
+
+    // The frame under way: its kind, whether it ends its message, the payload bytes
+    // still to come and where the next one falls in its mask.
+    Opcode m_frame = continuation;
+    bool m_fin = false;
+    quint64 m_left = 0;
+    quint64 m_offset = 0;
+    quint8 m_mask[4] = {};
+    QByteArray m_control;
+    QByteArray m_buffer;
+
+    // The message under way (continuation: none), the output it was announced as and
+    // where its bytes go.
+    Opcode m_message = continuation;
+    QByteArray m_text;
+    std::optional<qint64> m_announced;
+    int m_fd = -1;
+    QString m_file;
+    bool m_writeFailed = false;
+};
+
+} // namespace
+
+EngineSink::EngineSink(Owner owner, QObject *parent)
+    : QObject(parent)
+    , m_owner(std::move(owner))
+{
+    m_thread.setObjectName(QStringLiteral("engine sink"));
+}
+
+EngineSink::~EngineSink()
+{
+    if (m_thread.isRunning()) {
+        m_thread.quit();
+        m_thread.wait();
+    }
+}
+
+bool EngineSink::start()
+{
+    if (m_port)
+        return true;
+    m_server = new QTcpServer;
+    // Connections are handled on the sink's thread; the server and every
+    // connection go when it ends.
+    m_server->moveToThread(&m_thread);
+    connect(&m_thread, &QThread::finished, m_server, &QObject::deleteLater);
+    connect(m_server, &QTcpServer::newConnection, m_server, [server = m_server, owner = &m_owner] {
+        while (QTcpSocket *socket = server->nextPendingConnection()) {
+            socket->setReadBufferSize(4 * kChunk);
+            new Connection(socket, *owner);
+        }
+    });
+    m_thread.start();
+    quint16 port = 0;
+    QMetaObject::invokeMethod(
+        m_server,
+        [server = m_server, &port] {
+            // This machine alone, never the network.
+            if (server->listen(QHostAddress::LocalHost, 0))
+                port = server->serverPort();
+        },
+        Qt::BlockingQueuedConnection);
+    if (!port) {
+        qCWarning(lcEngineSink) << "cannot listen on the loopback; outputs are saved as downloads";
+        m_thread.quit();
+        m_thread.wait();
+        m_server = nullptr;
+        return false;
+    }
+    m_port = port;
+    return true;
+}
+
+QString EngineSink::address(const QString &id, const QByteArray &token) const
+{
+    if (!m_port)
+        return {};
+    return QStringLiteral("ws://127.0.0.1:%1/%2/%3").arg(m_port).arg(id, QString::fromLatin1(token));
+}
+
+std::optional<EngineSink::Target> EngineSink::target(const QByteArray &path)
+{
+    static const QRegularExpression pattern(QStringLiteral("^/([A-Za-z0-9_-]{1,100})/([0-9a-f]{64})$"));
+    const auto match = pattern.match(QString::fromLatin1(path));
+    if (!match.hasMatch())
+        return std::nullopt;
+    return Target { match.captured(1), match.captured(2).toLatin1() };
+}
+
+QByteArray EngineSink::acceptKey(const QByteArray &key)
+{
+    return QCryptographicHash::hash(key + "258EAFA5-E914-47DA-95CA-C5AB0DC85B11", QCryptographicHash::Sha1).toBase64();
+}
+
+bool EngineSink::sameToken(const QByteArray &a, const QByteArray &b)
+{
+    // Every byte is looked at whatever the first difference, so the time taken says
+    // nothing of how much of a guess was right.
+    if (a.size() != b.size() || a.isEmpty())
+        return false;
+    unsigned char differ = 0;
+    for (qsizetype i = 0; i < a.size(); ++i)
+        differ |= static_cast<unsigned char>(a[i] ^ b[i]);
+    return differ == 0;
+}
+
+QByteArray EngineSink::newToken()
+{
+    QByteArray bytes(32, Qt::Uninitialized);
+    QRandomGenerator::system()->fillRange(reinterpret_cast<quint32 *>(bytes.data()), bytes.size() / 4);
+    return bytes.toHex();
+}

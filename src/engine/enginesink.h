@@ -1,0 +1,68 @@
+#pragma once
+
+#include <QByteArray>
+#include <QObject>
+#include <QString>
+#include <QThread>
+
+#include <functional>
+#include <optional>
+
+class QTcpServer;
+
+// Takes whole outputs from the engine's pages and workers over WebSockets on this
+// machine's loopback, on a thread of its own. The web engine saves a download at a
+// fraction of the speed at which it sends on a socket, and a worker can send on one
+// itself, so an output never has to pass through its page.
+//
+// A page connects to "ws://127.0.0.1:<port>/<job id>/<token>", with the token the app
+// gave that job alone; any other address, a token that is not the job's, or an origin
+// other than the engine's own is refused before a byte is taken. On the socket, each
+// output is a text message "put <index>" followed by one binary message of its bytes.
+// Those bytes go to a file of their own in the job's staging folder as they come and,
+// once whole, become the output through `place`; the socket then answers with the
+// text message "ok <index>", or "no <index>" when the output was not taken. Anything
+// else closes the socket and leaves nothing behind.
+class EngineSink : public QObject {
+    Q_OBJECT
+public:
+    struct Owner {
+        // The folder in which the job's outputs are written until they are whole, when
+        // `token` is the job's; empty otherwise. Called on the sink's thread.
+        std::function<QString(const QString &id, const QByteArray &token)> staging;
+        // Makes the file `staged` output `index` of the job; false when the job no
+        // longer takes it, and the file is then removed. Called on the sink's thread.
+        std::function<bool(const QString &id, const QByteArray &token, qint64 index, const QString &staged)> place;
+    };
+
+    explicit EngineSink(Owner owner, QObject *parent = nullptr);
+    ~EngineSink() override;
+
+    // Starts listening on the loopback; false when no port could be had.
+    bool start();
+    // The port listened on; 0 before a successful start.
+    quint16 port() const { return m_port; }
+
+    // The address a page connects to for the job; empty before a successful start.
+    QString address(const QString &id, const QByteArray &token) const;
+
+    // What a connection asks for: the job and its token, from the request's path;
+    // empty unless the path has that form.
+    struct Target {
+        QString id;
+        QByteArray token;
+    };
+    static std::optional<Target> target(const QByteArray &path);
+    // Whether `a` is the token `b`.
+    static bool sameToken(const QByteArray &a, const QByteArray &b);
+    // A token for one job: 32 random bytes in hexadecimal.
+    static QByteArray newToken();
+    // The answer to a WebSocket handshake's key.
+    static QByteArray acceptKey(const QByteArray &key);
+
+private:
+    Owner m_owner;
+    QThread m_thread;
+    QTcpServer *m_server = nullptr;
+    quint16 m_port = 0;
+};

@@ -1,0 +1,324 @@
+#include "enginesink.h"
+#include "engineio.h"
+
+#include <QDir>
+#include <QFile>
+#include <QRandomGenerator>
+#include <QTcpSocket>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QUrl>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// A page's side of the socket, written from the protocol rather than from the sink.
+class Client {
+public:
+    // The sink's answer to the handshake, head and all.
+    QByteArray open(quint16 port, const QByteArray &path, const QByteArray &origin = "lmengine://app")
+    {
+        socket.connectToHost(u"127.0.0.1"_s, port);
+        if (!socket.waitForConnected(5000))
+            return {};
+        QByteArray request = "GET " + path
+            + " HTTP/1.1\r\nHost: 127.0.0.1\r\nUpgrade: websocket\r\n"
+              "Connection: Upgrade\r\nSec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\n"
+              "Sec-WebSocket-Version: 13\r\n";
+        if (!origin.isEmpty())
+            request += "Origin: " + origin + "\r\n";
+        socket.write(request + "\r\n");
+        QByteArray answer;
+        while (!answer.contains("\r\n\r\n") && socket.waitForReadyRead(5000))
+            answer += socket.readAll();
+        return answer;
+    }
+
+    // One frame as a browser sends it: masked, the mask changing from frame to frame.
+    void frame(quint8 opcode, const QByteArray &payload, bool fin = true, bool masked = true)
+    {
+        QByteArray frame;
+        frame.append(char((fin ? 0x80 : 0) | opcode));
+        const quint8 maskBit = masked ? 0x80 : 0;
+        if (payload.size() < 126) {
+            frame.append(char(maskBit | payload.size()));
+        } else if (payload.size() < 65536) {
+            frame.append(char(maskBit | 126));
+            frame.append(char(payload.size() >> 8));
+            frame.append(char(payload.size() & 0xff));
+        } else {
+            frame.append(char(maskBit | 127));
+            for (int i = 7; i >= 0; --i)
+                frame.append(char((quint64(payload.size()) >> (8 * i)) & 0xff));
+        }
+        QByteArray body = payload;
+        if (masked) {
+            const quint32 mask = QRandomGenerator::global()->generate();
+            const char key[4] = { char(mask), char(mask >> 8), char(mask >> 16), char(mask >> 24) };
+            frame.append(key, 4);
+            for (qsizetype i = 0; i < body.size(); ++i)
+                body[i] = char(body[i] ^ key[i & 3]);
+        }
+        socket.write(frame + body);
+        socket.flush();
+    }
+
+    // The next message from the sink as "<opcode>:<payload>"; empty when none comes.
+    QByteArray next()
+    {
+        while (true) {
+            if (m_in.size() >= 2) {
+                const int length = quint8(m_in[1]) & 0x7f;
+                if (m_in.size() >= 2 + length) {
+                    const QByteArray message = QByteArray::number(quint8(m_in[0]) & 0x0f) + ':' + m_in.mid(2, length);
+                    m_in.remove(0, 2 + length);
+                    return message;
+                }
+            }
+            if (!socket.waitForReadyRead(5000))
+                return {};
+            m_in += socket.readAll();
+        }
+    }
+
+    // Whether the sink ends the connection.
+    bool closedBySink()
+    {
+        while (socket.state() == QAbstractSocket::ConnectedState)
+            if (!socket.waitForReadyRead(5000) && socket.state() == QAbstractSocket::ConnectedState)
+                return false;
+        return true;
+    }
+
+    QTcpSocket socket;
+
+private:
+    QByteArray m_in;
+};
+
+QByteArray pathOf(const QString &address)
+{
+    return QUrl(address).path().toLatin1();
+}
+
+} // namespace
+
+class EngineSinkTest : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir m_root;
+    std::unique_ptr<EngineIO> m_io;
+    QString m_out;
+    QString m_id;
+    QByteArray m_path;
+    int m_jobs = 0;
+
+    quint16 port() const { return QUrl(m_io->sinkAddress(m_id)).port(); }
+
+    // The output files the sink's folder still holds.
+    QStringList staged() const
+    {
+        const QString staging = m_io->stagingPath();
+        return staging.isEmpty() ? QStringList() : QDir(staging).entryList(QDir::Files);
+    }
+
+    // Whether the folder ends up empty of staged files; the sink removes them on its
+    // own thread once a connection is gone.
+    bool stagingEmptied() const
+    {
+        for (int i = 0; i < 100; ++i) {
+            if (staged().isEmpty())
+                return true;
+            QTest::qWait(20);
+        }
+        return false;
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        m_io = std::make_unique<EngineIO>(m_root.path());
+        QVERIFY(m_io->startSink());
+        m_id = u"job-"_s + QString::number(++m_jobs);
+        m_out = m_root.filePath(m_id);
+        QVERIFY(QDir().mkpath(m_out));
+        QCOMPARE(m_io->sinkAddress(m_id), QString());
+        m_io->registerJob(m_id, {}, m_out);
+        const QUrl address(m_io->sinkAddress(m_id));
+        QCOMPARE(address.scheme(), u"ws"_s);
+        QCOMPARE(address.host(), u"127.0.0.1"_s);
+        m_path = pathOf(address.toString());
+    }
+
+    void cleanup() { m_io.reset(); }
+
+    void eachJobHasItsOwnToken()
+    {
+        m_io->registerJob(u"other"_s, {}, m_out);
+        const QString mine = m_io->sinkAddress(m_id);
+        const QString other = m_io->sinkAddress(u"other"_s);
+        QVERIFY(EngineSink::target(pathOf(mine)));
+        QVERIFY(EngineSink::target(pathOf(other)));
+        QVERIFY(EngineSink::target(pathOf(mine))->token != EngineSink::target(pathOf(other))->token);
+        m_io->unregisterJob(u"other"_s);
+        QCOMPARE(m_io->sinkAddress(u"other"_s), QString());
+    }
+
+    // Only the job's own page, with the job's own token, is let in.
+    void handshake_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QByteArray>("origin");
+        QTest::addColumn<QByteArray>("status");
+        QTest::newRow("the job's address") << QString() << QByteArray("lmengine://app") << QByteArray("101");
+        QTest::newRow("another token") << u"/%1/"_s + QString(64, u'a') << QByteArray("lmengine://app")
+                                       << QByteArray("403");
+        QTest::newRow("a job that is not running")
+            << u"/nobody/%2"_s << QByteArray("lmengine://app") << QByteArray("403");
+        QTest::newRow("a web page's origin") << QString() << QByteArray("https://example.com") << QByteArray("403");
+        QTest::newRow("no origin") << QString() << QByteArray() << QByteArray("403");
+        QTest::newRow("another engine host") << QString() << QByteArray("lmengine://other") << QByteArray("403");
+        QTest::newRow("more path") << u"/%1/%2/x"_s << QByteArray("lmengine://app") << QByteArray("403");
+        QTest::newRow("a token cut short") << u"/%1/%3"_s << QByteArray("lmengine://app") << QByteArray("403");
+    }
+    void handshake()
+    {
+        QFETCH(QString, path);
+        QFETCH(QByteArray, origin);
+        QFETCH(QByteArray, status);
+        const auto target = EngineSink::target(m_path);
+        QVERIFY(target);
+        QString filled = path;
+        filled.replace(u"%1"_s, m_id)
+            .replace(u"%2"_s, QString::fromLatin1(target->token))
+            .replace(u"%3"_s, QString::fromLatin1(target->token.left(63)));
+        const QByteArray asked = path.isEmpty() ? m_path : filled.toLatin1();
+        Client client;
+        const QByteArray answer = client.open(port(), asked, origin);
+        QVERIFY2(answer.startsWith("HTTP/1.1 " + status), answer.constData());
+        if (status == "101") {
+            // The key's answer as RFC 6455 gives it for this key.
+            QVERIFY(answer.contains("Sec-WebSocket-Accept: s3pPLMBiTxaQ9kYGzzhZRbK+xOo=\r\n"));
+        } else {
+            QVERIFY(client.closedBySink());
+        }
+    }
+
+    // Outputs arrive whole in the job's folder, in one frame or in several with a
+    // ping among them, and each is answered once it is there.
+    void outputs()
+    {
+        Client client;
+        QVERIFY(client.open(port(), m_path).startsWith("HTTP/1.1 101"));
+        client.frame(1, "put 0");
+        client.frame(2, "hello");
+        QCOMPARE(client.next(), QByteArray("1:ok 0"));
+
+        QByteArray large(3 * 1024 * 1024 + 5, Qt::Uninitialized);
+        QRandomGenerator::global()->fillRange(reinterpret_cast<quint32 *>(large.data()), large.size() / 4);
+        client.frame(1, "put 12");
+        client.frame(2, large.left(1000), false);
+        client.frame(9, "are you there");
+        client.frame(0, large.mid(1000, 2 * 1024 * 1024), false);
+        client.frame(0, large.mid(1000 + 2 * 1024 * 1024), true);
+        QCOMPARE(client.next(), QByteArray("10:are you there"));
+        QCOMPARE(client.next(), QByteArray("1:ok 12"));
+
+        QFile first(m_out + u"/0"_s);
+        QVERIFY(first.open(QIODevice::ReadOnly));
+        QCOMPARE(first.readAll(), QByteArray("hello"));
+        QFile second(m_out + u"/12"_s);
+        QVERIFY(second.open(QIODevice::ReadOnly));
+        QCOMPARE(second.readAll(), large);
+        QVERIFY(staged().isEmpty());
+        QVERIFY(m_io->outputsComplete(m_id, 1));
+
+        // A close is answered in kind.
+        client.frame(8, QByteArray("\x03\xe8", 2));
+        QCOMPARE(client.next(), QByteArray("8:\x03\xe8", 4));
+        QVERIFY(client.closedBySink());
+    }
+
+    // An output of a job that ended while it came is not taken, and nothing of it stays.
+    void outputOfAJobThatEnded()
+    {
+        Client client;
+        QVERIFY(client.open(port(), m_path).startsWith("HTTP/1.1 101"));
+        client.frame(1, "put 1");
+        client.frame(2, "part", false);
+        QTRY_COMPARE(staged().size(), 1);
+        m_io->unregisterJob(m_id);
+        client.frame(0, "rest", true);
+        QCOMPARE(client.next(), QByteArray("1:no 1"));
+        QVERIFY(!QFile::exists(m_out + u"/1"_s));
+        QVERIFY(staged().isEmpty());
+    }
+
+    // Anything but a page's messages ends the connection with nothing kept.
+    void faults_data()
+    {
+        QTest::addColumn<QList<QByteArray>>("frames");
+        QTest::addColumn<bool>("masked");
+        // Each frame: its opcode and fin in the first byte, then its payload.
+        QTest::newRow("bytes never announced") << QList<QByteArray> { QByteArray("\x82") + "data" } << true;
+        QTest::newRow("announced twice") << QList<QByteArray> { QByteArray("\x81put 1"), QByteArray("\x81put 2") }
+                                         << true;
+        QTest::newRow("not a number") << QList<QByteArray> { QByteArray("\x81put one"), QByteArray("\x82") + "data" }
+                                      << true;
+        QTest::newRow("a long text") << QList<QByteArray> { QByteArray("\x81put ") + QByteArray(100, '1') } << true;
+        QTest::newRow("unmasked") << QList<QByteArray> { QByteArray("\x81put 1"), QByteArray("\x82") + "data" }
+                                  << false;
+        QTest::newRow("a continuation of nothing") << QList<QByteArray> { QByteArray("\x80") + "data" } << true;
+        QTest::newRow("reserved bits") << QList<QByteArray> { QByteArray("\xc1put 1") } << true;
+        QTest::newRow("an unknown code") << QList<QByteArray> { QByteArray("\x83") + "data" } << true;
+        QTest::newRow("a new message inside one")
+            << QList<QByteArray> { QByteArray("\x81put 1"), QByteArray("\x02") + "da", QByteArray("\x82") + "ta" }
+            << true;
+        QTest::newRow("a ping in pieces") << QList<QByteArray> { QByteArray("\x09") + "ping" } << true;
+    }
+    void faults()
+    {
+        QFETCH(QList<QByteArray>, frames);
+        QFETCH(bool, masked);
+        Client client;
+        QVERIFY(client.open(port(), m_path).startsWith("HTTP/1.1 101"));
+        for (const QByteArray &frame : frames) {
+            const quint8 head = quint8(frame[0]);
+            client.frame(head & 0x7f, frame.mid(1), (head & 0x80) != 0, masked);
+        }
+        QVERIFY(client.closedBySink());
+        QVERIFY(QDir(m_out).entryList(QDir::Files).isEmpty());
+        QVERIFY(stagingEmptied());
+    }
+
+    // A page that goes away part way through an output leaves nothing of it.
+    void cutShort()
+    {
+        Client client;
+        QVERIFY(client.open(port(), m_path).startsWith("HTTP/1.1 101"));
+        client.frame(1, "put 0");
+        client.frame(2, QByteArray(100000, 'x'), false);
+        QTRY_COMPARE(staged().size(), 1);
+        client.socket.abort();
+        QVERIFY(stagingEmptied());
+        QVERIFY(!QFile::exists(m_out + u"/0"_s));
+        QVERIFY(!m_io->outputsComplete(m_id, 1));
+    }
+
+    // A request head that never ends is not kept for ever.
+    void endlessHead()
+    {
+        QTcpSocket socket;
+        socket.connectToHost(u"127.0.0.1"_s, port());
+        QVERIFY(socket.waitForConnected(5000));
+        socket.write("GET " + m_path + " HTTP/1.1\r\nX: " + QByteArray(20000, 'y'));
+        QByteArray answer;
+        while (socket.waitForReadyRead(5000))
+            answer += socket.readAll();
+        QVERIFY2(answer.startsWith("HTTP/1.1 431"), answer.constData());
+    }
+};
+
+QTEST_GUILESS_MAIN(EngineSinkTest)
+#include "enginesinktest.moc"
