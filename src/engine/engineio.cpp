@@ -244,12 +244,7 @@ QString EngineIO::sinkStaging(const QString &id, const QByteArray &token)
 
 bool EngineIO::placeSent(const QString &id, const QByteArray &token, qint64 index, const QString &staged)
 {
-    auto saving = std::make_shared<Saving>();
-    saving->id = id;
-    saving->index = index;
-    saving->done = [](bool) {
-    };
-    saving->state = Saving::State::written;
+    const auto saving = written(id, index, QString());
     std::shared_ptr<Saving> superseded;
     {
         // Under the lock, so that a job that ends meanwhile gets no file after it.
@@ -447,7 +442,7 @@ void EngineIO::receiveOutput(QWebEngineUrlRequestJob *request, const QStringList
 #endif
 }
 
-void EngineIO::recordWritten(const QString &id, qint64 index, const QString &target)
+std::shared_ptr<EngineIO::Saving> EngineIO::written(const QString &id, qint64 index, const QString &target)
 {
     auto saving = std::make_shared<Saving>();
     saving->id = id;
@@ -456,6 +451,12 @@ void EngineIO::recordWritten(const QString &id, qint64 index, const QString &tar
     saving->done = [](bool) {
     };
     saving->state = Saving::State::written;
+    return saving;
+}
+
+void EngineIO::recordWritten(const QString &id, qint64 index, const QString &target)
+{
+    const auto saving = written(id, index, target);
     std::shared_ptr<Saving> superseded;
     {
         QMutexLocker locker(&m_lock);

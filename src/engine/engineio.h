@@ -157,6 +157,8 @@ private:
     void cancelAll(const QList<std::shared_ptr<Saving>> &savings);
     // Removes the output's files in the staging folder: its pieces and its download.
     static void removeParts(const std::shared_ptr<Saving> &saving);
+    // The record of output `index` of the job, on disk whole at `target`.
+    static std::shared_ptr<Saving> written(const QString &id, qint64 index, const QString &target);
     // Output `index` of the job is on disk at `target`, written whole some other way.
     void recordWritten(const QString &id, qint64 index, const QString &target);
     // Where downloads are written until they are whole; made on first use.
