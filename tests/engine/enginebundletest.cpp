@@ -1541,32 +1541,56 @@ private Q_SLOTS:
         QVERIFY(!QFileInfo::exists(m_runFolders.last()));
     }
 
-    // Entries expanded in the workers go to the app over the loopback, not as
-    // downloads; with the loopback closed they come as downloads, whole all the same.
-    void unzipOverTheLoopback_data()
+    // Outputs the page or its workers hold as bytes go to the app over the loopback,
+    // not as downloads: an archive's entries, a split's parts, a document pdf-lib
+    // wrote. With the loopback closed they come as downloads, the same all the same.
+    void outputsOverTheLoopback_data()
     {
+        QTest::addColumn<QString>("slug");
+        QTest::addColumn<Values>("values");
         QTest::addColumn<bool>("loopback");
-        QTest::newRow("over the loopback") << true;
-        QTest::newRow("as downloads") << false;
+        for (const bool loopback : { true, false }) {
+            const char *how = loopback ? "over the loopback" : "as downloads";
+            QTest::addRow("unzip, %s", how) << u"unzip-files"_s << Values {} << loopback;
+            QTest::addRow("split, %s", how) << u"split-pdf"_s << Values { { u"splitMode"_s, u"each"_s } } << loopback;
+            QTest::addRow("watermark, %s", how)
+                << u"watermark-pdf"_s << Values { { u"text"_s, u"MARK"_s } } << loopback;
+        }
     }
-    void unzipOverTheLoopback()
+    void outputsOverTheLoopback()
     {
+        QFETCH(QString, slug);
+        QFETCH(Values, values);
         QFETCH(bool, loopback);
         const QByteArray big = randomBytes(1 << 20);
-        const QByteArray archive = ZipFixture::archive(
-            { { "a.txt", QByteArray(5000, 'a'), 8 }, { "big.bin", big, 8 }, { "c.txt", "see", 8 } });
-        const QUrl input = file(u"loopback.zip"_s, archive);
+        const QUrl input = slug == u"unzip-files"_s
+            ? file(u"loopback.zip"_s,
+                   ZipFixture::archive(
+                       { { "a.txt", QByteArray(5000, 'a'), 8 }, { "big.bin", big, 8 }, { "c.txt", "see", 8 } }))
+            : pdf(u"loopback.pdf"_s, 3);
         int downloads = 0;
         const auto count = connect(m_engine->profile(), &QWebEngineProfile::downloadRequested, this,
                                    [&downloads](QWebEngineDownloadRequest *) { ++downloads; });
         m_engine->setLoopbackOutputs(loopback);
-        const Outcome outcome = run(u"unzip-files"_s, { input });
+        const Outcome outcome = run(slug, { input }, values);
         m_engine->setLoopbackOutputs(true);
         disconnect(count);
-        EXPECT_RESULTS(outcome, 3);
-        QCOMPARE(readAll(outcome.outputs[0]), QByteArray(5000, 'a'));
-        QCOMPARE(readAll(outcome.outputs[1]), big);
-        QCOMPARE(readAll(outcome.outputs[2]), QByteArray("see"));
+        if (slug == u"unzip-files"_s) {
+            EXPECT_RESULTS(outcome, 3);
+            QCOMPARE(readAll(outcome.outputs[0]), QByteArray(5000, 'a'));
+            QCOMPARE(readAll(outcome.outputs[1]), big);
+            QCOMPARE(readAll(outcome.outputs[2]), QByteArray("see"));
+        } else if (slug == u"split-pdf"_s) {
+            EXPECT_RESULTS(outcome, 3);
+            for (int i = 0; i < 3; ++i)
+                QCOMPARE(pageTexts(outcome.outputs[i].toLocalFile()), QStringList { u"loopback page %1"_s.arg(i + 1) });
+        } else {
+            EXPECT_RESULTS(outcome, 1);
+            const QStringList texts = pageTexts(outcome.outputs[0].toLocalFile());
+            QCOMPARE(texts.size(), 3);
+            for (const QString &text : texts)
+                QVERIFY2(text.contains(u"MARK"_s), qPrintable(text));
+        }
         if (loopback)
             QCOMPARE(downloads, 0);
         else

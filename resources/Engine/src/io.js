@@ -296,8 +296,11 @@ export class Saves {
         const bundle = this.bundle;
         if (bundle && (bundle.job !== job || bundle.first + bundle.items.length !== index))
             await this.flush();
-        // A web engine that takes a POST has no round trip to spare.
-        if (window.lm.bodyWrites || size >= bundleLimits.bytes) {
+        // A web engine that takes a POST, or a socket for bytes, has no round trip to
+        // spare.
+        const direct = window.lm.bodyWrites || size >= bundleLimits.bytes
+            || (!(bytes instanceof Blob) && (await hasSink(job)));
+        if (direct) {
             await this.add(size, writeOutput(job, index, bytes, isCancelled));
             return;
         }
@@ -347,7 +350,9 @@ export class Saves {
 export async function writeOutput(job, index, bytes, isCancelled) {
     if (isCancelled())
         throw new Cancelled();
-    await save(job, index, new Blob([bytes]));
+    if (await sendOutput(job, index, bytes))
+        return;
+    await save(job, index, bytes instanceof Blob ? bytes : new Blob([bytes]));
 }
 
 // The app's socket for a job's whole outputs (the job's `sink`), which takes them far
@@ -367,7 +372,13 @@ class Sink {
                 return;
             }
             socket.binaryType = "arraybuffer";
+            // A socket that neither opens nor fails in this time is given up on.
+            const timer = setTimeout(() => {
+                resolve(false);
+                socket.close();
+            }, openWithinMs);
             socket.onopen = () => {
+                clearTimeout(timer);
                 this.socket = socket;
                 resolve(true);
             };
@@ -383,7 +394,9 @@ class Sink {
                 else
                     waiter.reject(fail("writeFailed"));
             };
-            socket.onclose = () => {
+            // A socket refused before it opens reports an error and may never close.
+            socket.onerror = socket.onclose = () => {
+                clearTimeout(timer);
                 resolve(false);
                 this.socket = null;
                 if (sinks.get(address) === this)
@@ -414,14 +427,14 @@ class Sink {
     }
 }
 
+const openWithinMs = 5000;
+
 // One socket per job, kept while its run goes on.
 const sinks = new Map();
 
-// Sends output `index` of `job` to the app over its socket; false when the job has
-// none or it cannot be opened, and the output must then be saved.
-export async function sendOutput(job, index, bytes) {
+function sinkOf(job) {
     if (typeof job.sink !== "string" || typeof WebSocket !== "function")
-        return false;
+        return null;
     let sink = sinks.get(job.sink);
     if (!sink) {
         // A socket of an earlier job is no longer needed.
@@ -429,7 +442,24 @@ export async function sendOutput(job, index, bytes) {
         sink = new Sink(job.sink);
         sinks.set(job.sink, sink);
     }
-    return sink.put(index, bytes);
+    return sink;
+}
+
+// Whether the job's outputs can go over its socket.
+export async function hasSink(job) {
+    const sink = sinkOf(job);
+    return sink !== null && (await sink.opened) && sink.socket !== null;
+}
+
+// Sends output `index` of `job`, its bytes, to the app over the job's socket; false
+// when the job has none or it cannot be opened, and the output must then be saved.
+// A blob is never sent: its bytes are already with the browser, which saves them as
+// a download without the page, where the socket would read them back first.
+export async function sendOutput(job, index, bytes) {
+    if (bytes instanceof Blob)
+        return false;
+    const sink = sinkOf(job);
+    return sink !== null && sink.put(index, bytes);
 }
 
 // Closes the sockets of earlier runs.
