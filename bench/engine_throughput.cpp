@@ -214,6 +214,14 @@ int main(int argc, char *argv[])
                     static_cast<long long>(piece >> 20), seconds, mb / seconds, copySeconds / seconds);
     }
 
+    // Bytes the page holds go to the app over the job's socket.
+    const double sentSeconds = timeRun(
+        engine, QStringLiteral("fill"), {},
+        { { QStringLiteral("size"), QString::number(size) }, { QStringLiteral("socket"), QStringLiteral("true") } });
+    std::printf("100 MB made in the page and sent over the loopback: %.2f s, %.0f MB/s; "
+                "engine/copy = %.2f (goal: at least 0.25)\n",
+                sentSeconds, mb / sentSeconds, copySeconds / sentSeconds);
+
     // The real engine's unzip, beside the unzip program on the same archive.
     const QString archive = makeArchive(dir);
     const double archiveMb = QFileInfo(archive).size() / 1e6;
@@ -256,5 +264,5 @@ int main(int argc, char *argv[])
                 "rest and %.0f MB at most; the unzip program: %.2f s, %.0f MB at most; "
                 "unzip/engine = %.2f (goal: at least 0.25)\n",
                 archiveMb, engineUnzip, idle / 1e6, peak / 1e6, unzipSeconds, unzipPeakMb, unzipSeconds / engineUnzip);
-    return engineSeconds > 0 && fillSeconds > 0 && streamedOk && unzipOk && engineUnzip > 0 ? 0 : 1;
+    return engineSeconds > 0 && fillSeconds > 0 && streamedOk && sentSeconds > 0 && unzipOk && engineUnzip > 0 ? 0 : 1;
 }
