@@ -835,8 +835,10 @@ std::shared_ptr<Engine::Pending> Engine::startOnSlot(const std::shared_ptr<Slot>
 
     QJsonObject job = jobObject(tool, inputs, values, jobId);
     // Whole outputs may go to the app over the loopback, far faster than as downloads.
-    if (const QString sink = m_loopbackOutputs ? m_io->sinkAddress(jobId) : QString(); !sink.isEmpty())
-        job.insert(QStringLiteral("sink"), sink);
+    if (const auto sink = m_loopbackOutputs ? m_io->sinkAccess(jobId) : std::nullopt) {
+        job.insert(QStringLiteral("sink"), sink->address);
+        job.insert(QStringLiteral("sinkToken"), QString::fromLatin1(sink->token));
+    }
     // The page's run is a promise, which evaluating a script does not wait for: its
     // outcome comes back through the bridge.
     const QString script

@@ -224,13 +224,15 @@ bool EngineIO::startSink()
     return m_sink->start();
 }
 
-QString EngineIO::sinkAddress(const QString &id) const
+std::optional<EngineIO::SinkAccess> EngineIO::sinkAccess(const QString &id) const
 {
-    if (!m_sink)
-        return {};
+    if (!m_sink || !m_sink->port())
+        return std::nullopt;
     QMutexLocker locker(&m_lock);
     const auto job = m_jobs.value(id);
-    return job ? m_sink->address(id, job->sinkToken) : QString();
+    if (!job)
+        return std::nullopt;
+    return SinkAccess { m_sink->address(id), job->sinkToken };
 }
 
 QString EngineIO::sinkStaging(const QString &id, const QByteArray &token)

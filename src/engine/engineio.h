@@ -40,10 +40,14 @@ public:
     // Starts taking outputs over the loopback as well (see EngineSink); false when
     // it cannot, and outputs then come as downloads alone.
     bool startSink();
-    // Where the job's page may send its outputs over the loopback: an address that
-    // holds a token of this job alone. Empty when the job is not registered or the
-    // sink is not running.
-    QString sinkAddress(const QString &id) const;
+    // Where the job's page may send its outputs over the loopback, and the token of
+    // this job alone that it must offer there. Empty when the job is not registered
+    // or the sink is not running.
+    struct SinkAccess {
+        QString address;
+        QByteArray token;
+    };
+    std::optional<SinkAccess> sinkAccess(const QString &id) const;
 
     void requestStarted(QWebEngineUrlRequestJob *request) override;
 

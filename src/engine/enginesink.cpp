@@ -128,6 +128,7 @@ private:
         QByteArray key;
         QByteArray origin;
         QByteArray version;
+        QByteArray token;
         bool upgrade = false;
         for (qsizetype i = 1; i < lines.size(); ++i) {
             const QByteArray &line = lines[i];
@@ -144,6 +145,8 @@ private:
                 version = value;
             else if (name == "upgrade")
                 upgrade = value.toLower() == "websocket";
+            else if (name == "sec-websocket-protocol")
+                token = value;
         }
         if (!upgrade || key.isEmpty() || version != "13") {
             refuse("400 Bad Request");
@@ -155,19 +158,20 @@ private:
             refuse("403 Forbidden");
             return false;
         }
-        const auto target = EngineSink::target(request[1]);
-        const QString staging = target ? m_owner.staging(target->id, target->token) : QString();
+        const auto id = EngineSink::jobOf(request[1]);
+        const QString staging = id && EngineSink::isToken(token) ? m_owner.staging(*id, token) : QString();
         if (staging.isEmpty()) {
             refuse("403 Forbidden");
             return false;
         }
-        m_id = target->id;
-        m_token = target->token;
+        m_id = *id;
+        m_token = token;
         m_staging = staging;
         m_head.clear();
+        // The page's browser takes the socket only with the subprotocol it offered.
         m_socket->write("HTTP/1.1 101 Switching Protocols\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
                         "Sec-WebSocket-Accept: "
-                        + EngineSink::acceptKey(key) + "\r\n\r\n");
+                        + EngineSink::acceptKey(key) + "\r\nSec-WebSocket-Protocol: " + token + "\r\n\r\n");
         m_state = State::frameHead;
         return true;
     }
@@ -480,20 +484,26 @@ bool EngineSink::start()
     return true;
 }
 
-QString EngineSink::address(const QString &id, const QByteArray &token) const
+QString EngineSink::address(const QString &id) const
 {
     if (!m_port)
         return {};
-    return QStringLiteral("ws://127.0.0.1:%1/%2/%3").arg(m_port).arg(id, QString::fromLatin1(token));
+    return QStringLiteral("ws://127.0.0.1:%1/%2").arg(m_port).arg(id);
 }
 
-std::optional<EngineSink::Target> EngineSink::target(const QByteArray &path)
+std::optional<QString> EngineSink::jobOf(const QByteArray &path)
 {
-    static const QRegularExpression pattern(QStringLiteral("^/([A-Za-z0-9_-]{1,100})/([0-9a-f]{64})$"));
+    static const QRegularExpression pattern(QStringLiteral("^/([A-Za-z0-9_-]{1,100})$"));
     const auto match = pattern.match(QString::fromLatin1(path));
     if (!match.hasMatch())
         return std::nullopt;
-    return Target { match.captured(1), match.captured(2).toLatin1() };
+    return match.captured(1);
+}
+
+bool EngineSink::isToken(const QByteArray &token)
+{
+    static const QRegularExpression pattern(QStringLiteral("^[0-9a-f]{64}$"));
+    return pattern.match(QString::fromLatin1(token)).hasMatch();
 }
 
 QByteArray EngineSink::acceptKey(const QByteArray &key)

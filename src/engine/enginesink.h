@@ -15,14 +15,16 @@ class QTcpServer;
 // fraction of the speed at which it sends on a socket, and a worker can send on one
 // itself, so an output never has to pass through its page.
 //
-// A page connects to "ws://127.0.0.1:<port>/<job id>/<token>", with the token the app
-// gave that job alone; any other address, a token that is not the job's, or an origin
-// other than the engine's own is refused before a byte is taken. On the socket, each
-// output is a text message "put <index>" followed by one binary message of its bytes.
-// Those bytes go to a file of their own in the job's staging folder as they come and,
-// once whole, become the output through `place`; the socket then answers with the
-// text message "ok <index>", or "no <index>" when the output was not taken. Anything
-// else closes the socket and leaves nothing behind.
+// A page connects to "ws://127.0.0.1:<port>/<job id>" and offers, as its one
+// subprotocol, the token the app gave that job alone: a header, so the token never
+// shows in an address that a message or a log may quote. Any other address, a token
+// that is not the job's, or an origin other than the engine's own is refused before a
+// byte is taken. On the socket, each output is a text message "put <index>" followed
+// by one binary message of its bytes. Those bytes go to a file of their own in the
+// job's staging folder as they come and, once whole, become the output through
+// `place`; the socket then answers with the text message "ok <index>", or
+// "no <index>" when the output was not taken. Anything else closes the socket and
+// leaves nothing behind.
 class EngineSink : public QObject {
     Q_OBJECT
 public:
@@ -44,15 +46,13 @@ public:
     quint16 port() const { return m_port; }
 
     // The address a page connects to for the job; empty before a successful start.
-    QString address(const QString &id, const QByteArray &token) const;
+    QString address(const QString &id) const;
 
-    // What a connection asks for: the job and its token, from the request's path;
-    // empty unless the path has that form.
-    struct Target {
-        QString id;
-        QByteArray token;
-    };
-    static std::optional<Target> target(const QByteArray &path);
+    // The job a connection asks for, from the request's path; empty unless the path
+    // has that form.
+    static std::optional<QString> jobOf(const QByteArray &path);
+    // Whether `token` has the form of a job's token.
+    static bool isToken(const QByteArray &token);
     // Whether `a` is the token `b`.
     static bool sameToken(const QByteArray &a, const QByteArray &b);
     // A token for one job: 32 random bytes in hexadecimal.

@@ -17,7 +17,8 @@ namespace {
 class Client {
 public:
     // The sink's answer to the handshake, head and all.
-    QByteArray open(quint16 port, const QByteArray &path, const QByteArray &origin = "lmengine://app")
+    QByteArray open(quint16 port, const QByteArray &path, const QByteArray &token,
+                    const QByteArray &origin = "lmengine://app")
     {
         socket.connectToHost(u"127.0.0.1"_s, port);
         if (!socket.waitForConnected(5000))
@@ -28,6 +29,8 @@ public:
               "Sec-WebSocket-Version: 13\r\n";
         if (!origin.isEmpty())
             request += "Origin: " + origin + "\r\n";
+        if (!token.isEmpty())
+            request += "Sec-WebSocket-Protocol: " + token + "\r\n";
         socket.write(request + "\r\n");
         QByteArray answer;
         while (!answer.contains("\r\n\r\n") && socket.waitForReadyRead(5000))
@@ -97,11 +100,6 @@ private:
     QByteArray m_in;
 };
 
-QByteArray pathOf(const QString &address)
-{
-    return QUrl(address).path().toLatin1();
-}
-
 } // namespace
 
 class EngineSinkTest : public QObject {
@@ -112,9 +110,13 @@ class EngineSinkTest : public QObject {
     QString m_out;
     QString m_id;
     QByteArray m_path;
+    QByteArray m_token;
     int m_jobs = 0;
 
-    quint16 port() const { return QUrl(m_io->sinkAddress(m_id)).port(); }
+    quint16 port() const { return QUrl(m_io->sinkAccess(m_id)->address).port(); }
+
+    // A connection to the job's address with its token, answered.
+    bool open(Client &client) { return client.open(port(), m_path, m_token).startsWith("HTTP/1.1 101"); }
 
     // The output files the sink's folder still holds.
     QStringList staged() const
@@ -143,12 +145,17 @@ private Q_SLOTS:
         m_id = u"job-"_s + QString::number(++m_jobs);
         m_out = m_root.filePath(m_id);
         QVERIFY(QDir().mkpath(m_out));
-        QCOMPARE(m_io->sinkAddress(m_id), QString());
+        QVERIFY(!m_io->sinkAccess(m_id));
         m_io->registerJob(m_id, {}, m_out);
-        const QUrl address(m_io->sinkAddress(m_id));
+        const auto access = m_io->sinkAccess(m_id);
+        QVERIFY(access);
+        const QUrl address(access->address);
         QCOMPARE(address.scheme(), u"ws"_s);
         QCOMPARE(address.host(), u"127.0.0.1"_s);
-        m_path = pathOf(address.toString());
+        m_path = address.path().toLatin1();
+        QCOMPARE(m_path, "/" + m_id.toLatin1());
+        m_token = access->token;
+        QVERIFY(EngineSink::isToken(m_token));
     }
 
     void cleanup() { m_io.reset(); }
@@ -156,50 +163,62 @@ private Q_SLOTS:
     void eachJobHasItsOwnToken()
     {
         m_io->registerJob(u"other"_s, {}, m_out);
-        const QString mine = m_io->sinkAddress(m_id);
-        const QString other = m_io->sinkAddress(u"other"_s);
-        QVERIFY(EngineSink::target(pathOf(mine)));
-        QVERIFY(EngineSink::target(pathOf(other)));
-        QVERIFY(EngineSink::target(pathOf(mine))->token != EngineSink::target(pathOf(other))->token);
+        const auto other = m_io->sinkAccess(u"other"_s);
+        QVERIFY(other);
+        QVERIFY(EngineSink::isToken(other->token));
+        QVERIFY(other->token != m_token);
+        // The token is never in the address.
+        QVERIFY(!other->address.contains(QString::fromLatin1(other->token)));
+        // One job's token does not open another's socket.
+        Client client;
+        QVERIFY(client.open(port(), "/other", m_token).startsWith("HTTP/1.1 403"));
         m_io->unregisterJob(u"other"_s);
-        QCOMPARE(m_io->sinkAddress(u"other"_s), QString());
+        QVERIFY(!m_io->sinkAccess(u"other"_s));
     }
 
     // Only the job's own page, with the job's own token, is let in.
     void handshake_data()
     {
-        QTest::addColumn<QString>("path");
+        QTest::addColumn<QByteArray>("path");
+        QTest::addColumn<QByteArray>("token");
         QTest::addColumn<QByteArray>("origin");
         QTest::addColumn<QByteArray>("status");
-        QTest::newRow("the job's address") << QString() << QByteArray("lmengine://app") << QByteArray("101");
-        QTest::newRow("another token") << u"/%1/"_s + QString(64, u'a') << QByteArray("lmengine://app")
-                                       << QByteArray("403");
+        // "%1" stands for the job, "%2" for its token.
+        const QByteArray engine = "lmengine://app";
+        QTest::newRow("the job's address") << QByteArray("/%1") << QByteArray("%2") << engine << QByteArray("101");
+        QTest::newRow("another token") << QByteArray("/%1") << QByteArray(64, 'a') << engine << QByteArray("403");
+        QTest::newRow("no token") << QByteArray("/%1") << QByteArray() << engine << QByteArray("403");
+        QTest::newRow("the token in the address")
+            << QByteArray("/%1/%2") << QByteArray() << engine << QByteArray("403");
+        QTest::newRow("a token among others")
+            << QByteArray("/%1") << QByteArray("chat, %2") << engine << QByteArray("403");
+        QTest::newRow("a token in capitals") << QByteArray("/%1") << QByteArray("%U") << engine << QByteArray("403");
         QTest::newRow("a job that is not running")
-            << u"/nobody/%2"_s << QByteArray("lmengine://app") << QByteArray("403");
-        QTest::newRow("a web page's origin") << QString() << QByteArray("https://example.com") << QByteArray("403");
-        QTest::newRow("no origin") << QString() << QByteArray() << QByteArray("403");
-        QTest::newRow("another engine host") << QString() << QByteArray("lmengine://other") << QByteArray("403");
-        QTest::newRow("more path") << u"/%1/%2/x"_s << QByteArray("lmengine://app") << QByteArray("403");
-        QTest::newRow("a token cut short") << u"/%1/%3"_s << QByteArray("lmengine://app") << QByteArray("403");
+            << QByteArray("/nobody") << QByteArray("%2") << engine << QByteArray("403");
+        QTest::newRow("a web page's origin")
+            << QByteArray("/%1") << QByteArray("%2") << QByteArray("https://example.com") << QByteArray("403");
+        QTest::newRow("no origin") << QByteArray("/%1") << QByteArray("%2") << QByteArray() << QByteArray("403");
+        QTest::newRow("another engine host")
+            << QByteArray("/%1") << QByteArray("%2") << QByteArray("lmengine://other") << QByteArray("403");
+        QTest::newRow("more path") << QByteArray("/%1/x") << QByteArray("%2") << engine << QByteArray("403");
     }
     void handshake()
     {
-        QFETCH(QString, path);
+        QFETCH(QByteArray, path);
+        QFETCH(QByteArray, token);
         QFETCH(QByteArray, origin);
         QFETCH(QByteArray, status);
-        const auto target = EngineSink::target(m_path);
-        QVERIFY(target);
-        QString filled = path;
-        filled.replace(u"%1"_s, m_id)
-            .replace(u"%2"_s, QString::fromLatin1(target->token))
-            .replace(u"%3"_s, QString::fromLatin1(target->token.left(63)));
-        const QByteArray asked = path.isEmpty() ? m_path : filled.toLatin1();
+        const auto fill = [this](QByteArray text) {
+            return text.replace("%1", m_id.toLatin1()).replace("%2", m_token).replace("%U", m_token.toUpper());
+        };
         Client client;
-        const QByteArray answer = client.open(port(), asked, origin);
+        const QByteArray answer = client.open(port(), fill(path), fill(token), origin);
         QVERIFY2(answer.startsWith("HTTP/1.1 " + status), answer.constData());
         if (status == "101") {
-            // The key's answer as RFC 6455 gives it for this key.
+            // The key's answer as RFC 6455 gives it for this key, and the subprotocol
+            // the page offered, without which its browser drops the socket.
             QVERIFY(answer.contains("Sec-WebSocket-Accept: s3pPLMBiTxaQ9kYGzzhZRbK+xOo=\r\n"));
+            QVERIFY(answer.contains("Sec-WebSocket-Protocol: " + m_token + "\r\n"));
         } else {
             QVERIFY(client.closedBySink());
         }
@@ -210,7 +229,7 @@ private Q_SLOTS:
     void outputs()
     {
         Client client;
-        QVERIFY(client.open(port(), m_path).startsWith("HTTP/1.1 101"));
+        QVERIFY(open(client));
         client.frame(1, "put 0");
         client.frame(2, "hello");
         QCOMPARE(client.next(), QByteArray("1:ok 0"));
@@ -244,7 +263,7 @@ private Q_SLOTS:
     void outputOfAJobThatEnded()
     {
         Client client;
-        QVERIFY(client.open(port(), m_path).startsWith("HTTP/1.1 101"));
+        QVERIFY(open(client));
         client.frame(1, "put 1");
         client.frame(2, "part", false);
         QTRY_COMPARE(staged().size(), 1);
@@ -282,7 +301,7 @@ private Q_SLOTS:
         QFETCH(QList<QByteArray>, frames);
         QFETCH(bool, masked);
         Client client;
-        QVERIFY(client.open(port(), m_path).startsWith("HTTP/1.1 101"));
+        QVERIFY(open(client));
         for (const QByteArray &frame : frames) {
             const quint8 head = quint8(frame[0]);
             client.frame(head & 0x7f, frame.mid(1), (head & 0x80) != 0, masked);
@@ -296,7 +315,7 @@ private Q_SLOTS:
     void cutShort()
     {
         Client client;
-        QVERIFY(client.open(port(), m_path).startsWith("HTTP/1.1 101"));
+        QVERIFY(open(client));
         client.frame(1, "put 0");
         client.frame(2, QByteArray(100000, 'x'), false);
         QTRY_COMPARE(staged().size(), 1);

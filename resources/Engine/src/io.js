@@ -355,18 +355,19 @@ export async function writeOutput(job, index, bytes, isCancelled) {
     await save(job, index, bytes instanceof Blob ? bytes : new Blob([bytes]));
 }
 
-// The app's socket for a job's whole outputs (the job's `sink`), which takes them far
-// faster than downloads, and from a worker as well as from the page. Each output goes
-// as "put <index>", then its bytes; the app answers "ok <index>" once the output is on
-// disk, or "no <index>".
+// The app's socket for a job's whole outputs (at the job's `sink`, opened with its
+// `sinkToken`), which takes them far faster than downloads, and from a worker as well
+// as from the page. Each output goes as "put <index>", then its bytes; the app
+// answers "ok <index>" once the output is on disk, or "no <index>".
 class Sink {
-    constructor(address) {
+    constructor(address, token) {
         this.waiting = new Map(); // index → { resolve, reject }
         this.socket = null;
         this.opened = new Promise((resolve) => {
             let socket;
             try {
-                socket = new WebSocket(address);
+                // The token goes as the one subprotocol offered, never in the address.
+                socket = new WebSocket(address, [token]);
             } catch {
                 resolve(false);
                 return;
@@ -433,13 +434,13 @@ const openWithinMs = 5000;
 const sinks = new Map();
 
 function sinkOf(job) {
-    if (typeof job.sink !== "string" || typeof WebSocket !== "function")
+    if (typeof job.sink !== "string" || typeof job.sinkToken !== "string" || typeof WebSocket !== "function")
         return null;
     let sink = sinks.get(job.sink);
     if (!sink) {
         // A socket of an earlier job is no longer needed.
         closeSinks();
-        sink = new Sink(job.sink);
+        sink = new Sink(job.sink, job.sinkToken);
         sinks.set(job.sink, sink);
     }
     return sink;

@@ -223,7 +223,8 @@ function expandsInWorker(entry) {
 // the app as output `output`, or a blob of its bytes.
 function expandInWorker(job, index, entry, output) {
     const { start, packed, size, crc } = entry;
-    const args = { job: { id: job.id, sink: job.sink }, index, entry: { start, packed, size, crc }, output };
+    const { id, sink, sinkToken } = job;
+    const args = { job: { id, sink, sinkToken }, index, entry: { start, packed, size, crc }, output };
     return inWorker("unpackEntry", args).catch(
         (error) => {
             // The worker's failures are about this archive.
