@@ -452,12 +452,12 @@ bool EngineSink::start()
 {
     if (m_port)
         return true;
-    m_server = new QTcpServer;
+    auto *server = new QTcpServer;
     // Connections are handled on the sink's thread; the server and every
     // connection go when it ends.
-    m_server->moveToThread(&m_thread);
-    connect(&m_thread, &QThread::finished, m_server, &QObject::deleteLater);
-    connect(m_server, &QTcpServer::newConnection, m_server, [server = m_server, owner = &m_owner] {
+    server->moveToThread(&m_thread);
+    connect(&m_thread, &QThread::finished, server, &QObject::deleteLater);
+    connect(server, &QTcpServer::newConnection, server, [server, owner = &m_owner] {
         while (QTcpSocket *socket = server->nextPendingConnection()) {
             socket->setReadBufferSize(4 * kChunk);
             new Connection(socket, *owner);
@@ -466,8 +466,8 @@ bool EngineSink::start()
     m_thread.start();
     quint16 port = 0;
     QMetaObject::invokeMethod(
-        m_server,
-        [server = m_server, &port] {
+        server,
+        [server, &port] {
             // This machine alone, never the network.
             if (server->listen(QHostAddress::LocalHost, 0))
                 port = server->serverPort();
@@ -477,7 +477,6 @@ bool EngineSink::start()
         qCWarning(lcEngineSink) << "cannot listen on the loopback; outputs are saved as downloads";
         m_thread.quit();
         m_thread.wait();
-        m_server = nullptr;
         return false;
     }
     m_port = port;

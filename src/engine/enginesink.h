@@ -8,8 +8,6 @@
 #include <functional>
 #include <optional>
 
-class QTcpServer;
-
 // Takes whole outputs from the engine's pages and workers over WebSockets on this
 // machine's loopback, on a thread of its own. The web engine saves a download at a
 // fraction of the speed at which it sends on a socket, and a worker can send on one
@@ -63,6 +61,5 @@ public:
 private:
     Owner m_owner;
     QThread m_thread;
-    QTcpServer *m_server = nullptr;
     quint16 m_port = 0;
 };

@@ -399,9 +399,9 @@ class Sink {
             socket.onerror = socket.onclose = () => {
                 clearTimeout(timer);
                 resolve(false);
+                // Kept for the rest of the run, so that its outputs go as downloads
+                // at once rather than each trying a new socket.
                 this.socket = null;
-                if (sinks.get(address) === this)
-                    sinks.delete(address);
                 for (const waiter of this.waiting.values())
                     waiter.reject(fail("writeFailed"));
                 this.waiting.clear();
