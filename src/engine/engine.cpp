@@ -788,6 +788,9 @@ QJsonObject Engine::jobObject(const Tool &tool, const QList<QUrl> &inputs, const
         file.insert(QStringLiteral("name"), name);
         file.insert(QStringLiteral("type"),
                     type.isValid() && !type.isDefault() ? type.name() : QStringLiteral("application/octet-stream"));
+        // Where the file is, for a result that names inputs of one name apart (a
+        // checksum list).
+        file.insert(QStringLiteral("path"), QFileInfo(input.toLocalFile()).absoluteFilePath());
         files.append(file);
     }
     QJsonObject job;

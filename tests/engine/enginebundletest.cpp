@@ -1773,6 +1773,56 @@ private Q_SLOTS:
         QCOMPARE(outcome.apiError->message(), name + u": message for "_s + code);
     }
 
+    // A checksum list reads back with sha256sum -c where it is saved, beside the first
+    // file, and holds what sha256sum itself writes there for the same names: a name
+    // with a line break or a backslash is escaped, and files of one name from two
+    // folders are named by their path from there.
+    void checksumListReadsBack_data()
+    {
+        QTest::addColumn<QStringList>("paths");
+        QTest::addColumn<QStringList>("listed");
+        QTest::newRow("a line feed") << QStringList { u"a/one\nline.txt"_s, u"a/plain.txt"_s }
+                                     << QStringList { u"one\nline.txt"_s, u"plain.txt"_s };
+        QTest::newRow("a carriage return")
+            << QStringList { u"a/carriage\rreturn.txt"_s } << QStringList { u"carriage\rreturn.txt"_s };
+        QTest::newRow("a backslash") << QStringList { u"a/back\\slash.txt"_s } << QStringList { u"back\\slash.txt"_s };
+        QTest::newRow("one name in two folders") << QStringList { u"a/data.txt"_s, u"b/data.txt"_s, u"a/other.txt"_s }
+                                                 << QStringList { u"data.txt"_s, u"../b/data.txt"_s, u"other.txt"_s };
+        QTest::newRow("one name, once in a folder below")
+            << QStringList { u"a/sub/data.txt"_s, u"a/data.txt"_s } << QStringList { u"data.txt"_s, u"../data.txt"_s };
+    }
+    void checksumListReadsBack()
+    {
+        QFETCH(QStringList, paths);
+        QFETCH(QStringList, listed);
+        const QString root
+            = m_dir.filePath(u"sums-"_s + QString::fromLatin1(QTest::currentDataTag()).replace(u' ', u'-'));
+        QList<QUrl> inputs;
+        for (int i = 0; i < paths.size(); ++i) {
+            const QString path = root + u'/' + paths[i];
+            QVERIFY(QDir().mkpath(QFileInfo(path).path()));
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("content " + QByteArray::number(i));
+            f.close();
+            inputs.append(QUrl::fromLocalFile(path));
+        }
+        const Outcome outcome = run(u"checksum"_s, inputs, { { u"algorithm"_s, u"sha256"_s } });
+        EXPECT_RESULTS(outcome, 1);
+        const QString folder = QFileInfo(inputs[0].toLocalFile()).path();
+        QVERIFY(QFile::copy(outcome.outputs[0].toLocalFile(), folder + u"/checksums.txt"_s));
+        QProcess sums;
+        sums.setWorkingDirectory(folder);
+        sums.start(u"sha256sum"_s, QStringList { u"--"_s } + listed);
+        QVERIFY(sums.waitForFinished(30000) && sums.exitCode() == 0);
+        QCOMPARE(readAll(QUrl::fromLocalFile(folder + u"/checksums.txt"_s)), sums.readAllStandardOutput());
+        QProcess check;
+        check.setWorkingDirectory(folder);
+        check.start(u"sha256sum"_s, { u"--check"_s, u"--strict"_s, u"checksums.txt"_s });
+        QVERIFY(check.waitForFinished(30000));
+        QVERIFY2(check.exitCode() == 0, check.readAllStandardOutput() + check.readAllStandardError());
+    }
+
     void thePageLoadsNothingFromElsewhere()
     {
         QTcpServer server;

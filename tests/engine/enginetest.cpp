@@ -573,10 +573,13 @@ private Q_SLOTS:
         const QJsonObject seen = QJsonDocument::fromJson(readAll(outcome.outputs[0])).object();
         QCOMPARE(seen[u"o"_s].toObject(),
                  (QJsonObject { { u"size"_s, 12.5 }, { u"flag"_s, true }, { u"preset"_s, u"fast"_s } }));
-        QCOMPARE(
-            seen[u"files"_s].toArray(),
-            (QJsonArray { QJsonObject { { u"name"_s, u"a.pdf"_s }, { u"type"_s, u"application/pdf"_s } },
-                          QJsonObject { { u"name"_s, u"noext"_s }, { u"type"_s, u"application/octet-stream"_s } } }));
+        QCOMPARE(seen[u"files"_s].toArray(),
+                 (QJsonArray { QJsonObject { { u"name"_s, u"a.pdf"_s },
+                                             { u"type"_s, u"application/pdf"_s },
+                                             { u"path"_s, inputs[0].toLocalFile() } },
+                               QJsonObject { { u"name"_s, u"noext"_s },
+                                             { u"type"_s, u"application/octet-stream"_s },
+                                             { u"path"_s, inputs[1].toLocalFile() } } }));
         QCOMPARE(seen[u"auth"_s][u"base"_s].toString(), baseURL().toString());
         QCOMPARE(seen[u"auth"_s][u"token"_s].toVariant(), expected.toVariant());
         QDir(QFileInfo(outcome.outputs[0].toLocalFile()).path()).removeRecursively();

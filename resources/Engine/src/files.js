@@ -45,6 +45,42 @@ function hex(bytes) {
     return Array.from(bytes, (b) => b.toString(16).padStart(2, "0")).join("");
 }
 
+function folderParts(path) {
+    return path.split("/").filter((part) => part !== "").slice(0, -1);
+}
+
+// `path` as seen from `folder` (both given as their parts), as a checker run in that
+// folder finds it.
+function relativePath(folder, path) {
+    const parts = path.split("/").filter((part) => part !== "");
+    let shared = 0;
+    while (shared < folder.length && shared < parts.length - 1 && folder[shared] === parts[shared])
+        ++shared;
+    return [...Array(folder.length - shared).fill(".."), ...parts.slice(shared)].join("/");
+}
+
+// The names a checksum list gives its files. The list is saved beside the first file,
+// and a checker reads each name from there: files of one name from different folders
+// are named by their path from that folder, which tells them apart and still finds
+// them; every other file by its name alone.
+function checksumNames(files) {
+    const counts = new Map();
+    for (const file of files)
+        counts.set(file.name, (counts.get(file.name) ?? 0) + 1);
+    const listFolder = typeof files[0]?.path === "string" ? folderParts(files[0].path) : null;
+    return files.map((file) => (counts.get(file.name) > 1 && listFolder && typeof file.path === "string"
+        ? relativePath(listFolder, file.path) : file.name));
+}
+
+// One line of a checksum list, as sha256sum writes it: a name holding a backslash or a
+// line break is escaped, and its line starts with a backslash to say so.
+function checksumLine(digest, name) {
+    if (!/[\\\n\r]/.test(name))
+        return `${digest}  ${name}\n`;
+    const escaped = name.replace(/[\\\n\r]/g, (c) => ({ "\\": "\\\\", "\n": "\\n", "\r": "\\r" })[c]);
+    return `\\${digest}  ${escaped}\n`;
+}
+
 export const fileTools = {
     "zip-files": async (job, ctx) => {
         const level = { store: 0, normal: 6, max: 9 }[job.o.level ?? "normal"] ?? 6;
@@ -89,6 +125,7 @@ export const fileTools = {
         if (!hash)
             throw fail("badOptions");
         let lines = "";
+        const listedNames = checksumNames(job.files);
         for (let i = 0; i < job.files.length; ++i) {
             const size = await inputSize(job, i);
             const state = hash.create();
@@ -99,7 +136,7 @@ export const fileTools = {
                 done += piece.length;
                 progress(job, i, job.files.length, size ? done / size : 1);
             }
-            lines += `${hex(state.digest())}  ${job.files[i].name}\n`;
+            lines += checksumLine(hex(state.digest()), listedNames[i]);
         }
         await writeOutput(job, 0, new TextEncoder().encode(lines), ctx.isCancelled);
         return [{ name: "checksums.txt" }];
