@@ -26,6 +26,7 @@
 #include <QPdfWriter>
 #include <QProcess>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTcpServer>
 #include <QTemporaryDir>
@@ -1771,6 +1772,250 @@ private Q_SLOTS:
         QVERIFY(outcome.apiError);
         QCOMPARE(outcome.apiError->code(), code);
         QCOMPARE(outcome.apiError->message(), name + u": message for "_s + code);
+    }
+
+    // How far apart two pictures are, as ImageMagick measures it (0 to 1); -1 when it
+    // cannot compare them.
+    static double rmse(const QString &a, const QString &b)
+    {
+        const QString said = programOutput(u"compare"_s, { u"-metric"_s, u"RMSE"_s, a, b, u"null:"_s });
+        const QRegularExpressionMatch match = QRegularExpression(u"\\(([0-9.e-]+)\\)"_s).match(said);
+        return match.hasMatch() ? match.captured(1).toDouble() : -1;
+    }
+
+    static bool runs(const QString &program, const QStringList &arguments)
+    {
+        QProcess process;
+        process.start(program, arguments);
+        return process.waitForFinished(60000) && process.exitStatus() == QProcess::NormalExit
+            && process.exitCode() == 0;
+    }
+
+    // A smooth picture of several colours, and a see-through one whose opacity falls
+    // from left to right.
+    QString smoothPicture(const QString &name, bool seeThrough)
+    {
+        QImage img(96, 64, seeThrough ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+        for (int y = 0; y < img.height(); ++y)
+            for (int x = 0; x < img.width(); ++x)
+                img.setPixel(x, y, qRgba(200 - x, 60 + y * 2, 40 + x + y, seeThrough ? 255 - x * 2 : 255));
+        const QString path = m_dir.filePath(name);
+        if (!img.save(path, "PNG"))
+            qFatal("cannot write a test image");
+        return path;
+    }
+
+    // A damaged picture fails as damaged at once, by name, beside a sound one: the
+    // PDF writer's reader never finished a PNG cut short, and a JPEG whose header
+    // claims a size its data does not fill was placed as a flat grey page.
+    void aDamagedPictureFailsAtOnce_data()
+    {
+        QTest::addColumn<QString>("slug");
+        QTest::addColumn<QString>("damage");
+        for (const char *slug : { "jpg-to-pdf", "png-to-pdf" })
+            QTest::addRow("%s, a PNG cut in half", slug) << QString::fromLatin1(slug) << u"half png"_s;
+        QTest::newRow("jpg-to-pdf, a JPEG claiming 65000×65000") << u"jpg-to-pdf"_s << u"huge jpeg"_s;
+    }
+    void aDamagedPictureFailsAtOnce()
+    {
+        QFETCH(QString, slug);
+        QFETCH(QString, damage);
+        QByteArray bytes;
+        QString name;
+        if (damage == u"half png"_s) {
+            QBuffer buffer(&bytes);
+            buffer.open(QIODevice::WriteOnly);
+            QVERIFY(photo(QSize(300, 200)).save(&buffer, "PNG"));
+            bytes.truncate(bytes.size() / 2);
+            name = u"cut in half.png"_s;
+        } else {
+            bytes = readAll(image(u"small.jpg"_s, "JPEG", QSize(64, 48)));
+            const qsizetype frame = bytes.indexOf("\xff\xc0");
+            QVERIFY(frame > 0);
+            // The frame's height and width, each two bytes.
+            bytes.replace(frame + 5, 4, QByteArray::fromHex("fde8fde8"));
+            name = u"claims too much.jpg"_s;
+        }
+        const Outcome outcome = run(slug, { image(u"fine.png"_s, "PNG"), file(name, bytes) });
+        QVERIFY(outcome.apiError);
+        QCOMPARE(outcome.apiError->code(), u"corrupt"_s);
+        QCOMPARE(outcome.apiError->message(), name + u": message for corrupt"_s);
+    }
+
+    // Every page of a TIFF is kept: a result of its own, or a page of the PDF.
+    void everyPageOfATiff()
+    {
+        const QList<QRgb> colours { qRgb(200, 40, 40), qRgb(40, 160, 60), qRgb(40, 60, 200) };
+        QStringList pages;
+        for (int i = 0; i < colours.size(); ++i)
+            pages.append(file(u"page-%1.tif"_s.arg(i), plainTiff(QSize(80, 60), colours[i])).toLocalFile());
+        const QString path = m_dir.filePath(u"three pages.tif"_s);
+        QFile::remove(path);
+        QVERIFY(runs(u"tiffcp"_s, pages + QStringList { path }));
+
+        const Outcome converted = run(u"convert-image"_s, { QUrl::fromLocalFile(path) }, { { u"to"_s, u"png"_s } });
+        EXPECT_RESULTS(converted, 3);
+        QCOMPARE(names(converted.outputs),
+                 (QStringList { u"three pages-1.png"_s, u"three pages-2.png"_s, u"three pages-3.png"_s }));
+        for (int i = 0; i < colours.size(); ++i) {
+            QImage page;
+            QVERIFY(page.load(converted.outputs[i].toLocalFile(), "PNG"));
+            QCOMPARE(page.pixel(40, 30), colours[i]);
+        }
+
+        const Outcome placed = run(u"jpg-to-pdf"_s, { QUrl::fromLocalFile(path) },
+                                   { { u"pageSize"_s, u"fit"_s }, { u"margin"_s, u"none"_s } });
+        EXPECT_RESULTS(placed, 1);
+        QPdfDocument doc;
+        QCOMPARE(doc.load(placed.outputs[0].toLocalFile()), QPdfDocument::Error::None);
+        QCOMPARE(doc.pageCount(), 3);
+        for (int i = 0; i < colours.size(); ++i) {
+            const QRgb seen = averageColour(renderPage(placed.outputs[0].toLocalFile(), i));
+            QVERIFY2(std::abs(qRed(seen) - qRed(colours[i])) < 8 && std::abs(qGreen(seen) - qGreen(colours[i])) < 8
+                         && std::abs(qBlue(seen) - qBlue(colours[i])) < 8,
+                     qPrintable(u"page %1: %2"_s.arg(i + 1).arg(QColor(seen).name())));
+        }
+    }
+
+    // Kinds of picture whose colours came out wrong, made here by the usual tools: each
+    // comes out within 0.02 of what ImageMagick reads in the input (or, for a PDF, of
+    // the input on white), by the picture the PDF holds.
+    void picturesKeepTheirColours_data()
+    {
+        QTest::addColumn<QString>("slug");
+        QTest::addColumn<QString>("kind");
+        for (const char *slug : { "convert-image", "jpg-to-pdf" }) {
+            QTest::addRow("%s, TIFF with JPEG compression", slug) << QString::fromLatin1(slug) << u"tiff-jpeg"_s;
+            QTest::addRow("%s, TIFF of floating-point samples", slug) << QString::fromLatin1(slug) << u"tiff-float"_s;
+            QTest::addRow("%s, TIFF of floating-point samples, no predictor", slug)
+                << QString::fromLatin1(slug) << u"tiff-float-plain"_s;
+            QTest::addRow("%s, HEIC of premultiplied see-through colours", slug)
+                << QString::fromLatin1(slug) << u"heic-premultiplied"_s;
+        }
+        QTest::newRow("jpg-to-pdf, CMYK JPEG") << u"jpg-to-pdf"_s << u"cmyk"_s;
+        QTest::newRow("png-to-pdf, palette PNG with a see-through colour") << u"png-to-pdf"_s << u"palette"_s;
+    }
+    void picturesKeepTheirColours()
+    {
+        QFETCH(QString, slug);
+        QFETCH(QString, kind);
+        const QString tag = QString::fromLatin1(QTest::currentDataTag()).replace(u' ', u'-').remove(u',');
+        const bool seeThrough = kind == u"heic-premultiplied"_s;
+        const QString source = smoothPicture(tag + u"-source.png"_s, seeThrough);
+        QString input;
+        QString reference = source;
+        if (kind.startsWith(u"tiff"_s)) {
+            input = m_dir.filePath(tag + u".tif"_s);
+            QStringList arguments { source };
+            if (kind == u"tiff-jpeg"_s)
+                arguments << u"-compress"_s << u"jpeg"_s;
+            else
+                arguments << u"-depth"_s << u"32"_s << u"-define"_s << u"quantum:format=floating-point"_s;
+            QVERIFY(runs(u"convert"_s, arguments << input));
+            if (kind == u"tiff-float-plain"_s) {
+                const QString compressed = m_dir.filePath(tag + u"-compressed.tif"_s);
+                QFile::remove(compressed);
+                QVERIFY(QFile::rename(input, compressed));
+                QVERIFY(runs(u"tiffcp"_s, { u"-c"_s, u"none"_s, compressed, input }));
+            }
+            reference = input;
+        } else if (kind == u"heic-premultiplied"_s) {
+            const QString premultiplied = m_dir.filePath(tag + u"-premultiplied.png"_s);
+            QVERIFY(runs(u"convert"_s,
+                         { source, u"-channel"_s, u"RGB"_s, u"-fx"_s, u"u*u.a"_s, u"+channel"_s, premultiplied }));
+            input = m_dir.filePath(tag + u".heic"_s);
+            QVERIFY(
+                runs(u"heif-enc"_s, { u"-q"_s, u"95"_s, u"--premultiplied-alpha"_s, u"-o"_s, input, premultiplied }));
+        } else if (kind == u"cmyk"_s) {
+            input = m_dir.filePath(tag + u".jpg"_s);
+            QVERIFY(runs(u"convert"_s, { source, u"-colorspace"_s, u"CMYK"_s, u"-quality"_s, u"95"_s, input }));
+            reference = m_dir.filePath(tag + u"-as-shown.png"_s);
+            QVERIFY(runs(u"convert"_s, { input, u"-colorspace"_s, u"sRGB"_s, reference }));
+        } else {
+            input = m_dir.filePath(tag + u".png"_s);
+            QVERIFY(runs(u"convert"_s,
+                         { source, u"-colors"_s, u"32"_s, u"-transparent"_s, u"white"_s, u"-fill"_s, u"none"_s,
+                           u"-draw"_s, u"rectangle 0,0 20,20"_s, u"PNG8:"_s + input }));
+            reference = input;
+        }
+        QString output;
+        if (slug == u"convert-image"_s) {
+            const Outcome converted = run(slug, { QUrl::fromLocalFile(input) }, { { u"to"_s, u"png"_s } });
+            EXPECT_RESULTS(converted, 1);
+            output = converted.outputs[0].toLocalFile();
+        } else {
+            const Outcome placed = run(slug, { QUrl::fromLocalFile(input) },
+                                       { { u"pageSize"_s, u"fit"_s }, { u"margin"_s, u"none"_s } });
+            EXPECT_RESULTS(placed, 1);
+            // The picture of the page, with its mask when it has one, on white.
+            const QString prefix = m_dir.filePath(tag + u"-held"_s);
+            QVERIFY(runs(u"pdfimages"_s, { u"-png"_s, placed.outputs[0].toLocalFile(), prefix }));
+            output = prefix + u"-000.png"_s;
+            QStringList flatten { output };
+            if (QFile::exists(prefix + u"-001.png"_s))
+                flatten << prefix + u"-001.png"_s << u"-alpha"_s << u"off"_s << u"-compose"_s << u"CopyOpacity"_s
+                        << u"-composite"_s;
+            flatten << u"-background"_s << u"white"_s << u"-alpha"_s << u"remove"_s << u"-alpha"_s << u"off"_s
+                    << prefix + u"-shown.png"_s;
+            QVERIFY(runs(u"convert"_s, flatten));
+            output = prefix + u"-shown.png"_s;
+            const QString flatReference = m_dir.filePath(tag + u"-reference-on-white.png"_s);
+            QVERIFY(runs(u"convert"_s,
+                         { reference + u"[0]"_s, u"-background"_s, u"white"_s, u"-alpha"_s, u"remove"_s, u"-alpha"_s,
+                           u"off"_s, flatReference }));
+            reference = flatReference;
+        }
+        const double distance = rmse(reference, output);
+        QVERIFY2(distance >= 0 && distance <= 0.02, qPrintable(u"RMSE %1"_s.arg(distance)));
+    }
+
+    // What a picture is comes from its content, not its name: an animated PNG is an
+    // animation, and a JPEG named .png is placed as the JPEG it is.
+    void picturesAreKnownByTheirContent_data()
+    {
+        QTest::addColumn<QString>("slug");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<QString>("code");
+        // Two frames of 1×1: the picture, then one more frame after it.
+        const QByteArray pixels = EngineFixtures::flate(QByteArray::fromHex("00ff0000"));
+        const QByteArray frame = [](quint32 sequence) {
+            return EngineFixtures::bigEndian32(sequence) + EngineFixtures::bigEndian32(1)
+                + EngineFixtures::bigEndian32(1) + QByteArray(8, '\0') + QByteArray::fromHex("000a00640000");
+        }(0);
+        const QByteArray secondFrame = EngineFixtures::bigEndian32(1) + frame.mid(4);
+        const QByteArray apng = QByteArray("\x89PNG\r\n\x1a\n", 8)
+            + EngineFixtures::pngChunk("IHDR", QByteArray::fromHex("00000001000000010802000000"))
+            + EngineFixtures::pngChunk("acTL", EngineFixtures::bigEndian32(2) + EngineFixtures::bigEndian32(0))
+            + EngineFixtures::pngChunk("fcTL", frame) + EngineFixtures::pngChunk("IDAT", pixels)
+            + EngineFixtures::pngChunk("fcTL", secondFrame)
+            + EngineFixtures::pngChunk("fdAT", EngineFixtures::bigEndian32(2) + pixels)
+            + EngineFixtures::pngChunk("IEND", {});
+        const QByteArray jpeg = readAll(image(u"really a jpeg.jpg"_s, "JPEG", QSize(40, 30)));
+        for (const char *slug : { "convert-image", "jpg-to-pdf", "png-to-pdf" })
+            QTest::addRow("%s, an animated PNG", slug)
+                << QString::fromLatin1(slug) << u"moving.png"_s << apng << u"animated"_s;
+        for (const char *slug : { "png-to-pdf", "jpg-to-pdf" })
+            QTest::addRow("%s, a JPEG named .png", slug)
+                << QString::fromLatin1(slug) << u"named wrongly.png"_s << jpeg << QString();
+    }
+    void picturesAreKnownByTheirContent()
+    {
+        QFETCH(QString, slug);
+        QFETCH(QString, name);
+        QFETCH(QByteArray, content);
+        QFETCH(QString, code);
+        const Outcome outcome = run(slug, { file(name, content) }, { { u"to"_s, u"png"_s } });
+        if (!code.isEmpty()) {
+            QVERIFY(outcome.apiError);
+            QCOMPARE(outcome.apiError->code(), code);
+            QCOMPARE(outcome.apiError->message(), name + u": message for "_s + code);
+            return;
+        }
+        EXPECT_RESULTS(outcome, 1);
+        QPdfDocument doc;
+        QCOMPARE(doc.load(outcome.outputs[0].toLocalFile()), QPdfDocument::Error::None);
+        QCOMPARE(doc.pageCount(), 1);
     }
 
     // A checksum list reads back with sha256sum -c where it is saved, beside the first

@@ -2,7 +2,7 @@
 import { Zip, ZipDeflate, ZipPassThrough } from "fflate";
 import { sha1 } from "@noble/hashes/legacy.js";
 import { sha256, sha512 } from "@noble/hashes/sha2.js";
-import { encodeImage, isAnimated } from "./images.js";
+import { encodeImages, isAnimated } from "./images.js";
 import { Output, baseName, fail, inputSize, progress, readInput, writeOutput } from "./io.js";
 
 const pieceSize = 8 << 20;
@@ -156,9 +156,14 @@ export const fileTools = {
             // A still image of an animation would keep its first frame only.
             if (isAnimated(bytes))
                 throw fail("animated", i);
-            const encoded = await encodeImage(bytes, type, quality, i);
-            await writeOutput(job, results.length, encoded, ctx.isCancelled);
-            results.push({ name: `${baseName(job.files[i].name)}.${to}` });
+            // Each page of a TIFF is a result of its own, numbered after the file.
+            const pictures = await encodeImages(bytes, type, quality, i);
+            for (let page = 0; page < pictures.length; ++page) {
+                ctx.check();
+                await writeOutput(job, results.length, pictures[page], ctx.isCancelled);
+                const number = pictures.length > 1 ? `-${page + 1}` : "";
+                results.push({ name: `${baseName(job.files[i].name)}${number}.${to}` });
+            }
         }
         return results;
     },

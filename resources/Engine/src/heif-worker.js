@@ -4,6 +4,16 @@
 /* global libheif */
 importScripts("libheif.js");
 
+function unpremultiply(data) {
+    for (let i = 0; i < data.length; i += 4) {
+        const alpha = data[i + 3];
+        if (alpha === 0 || alpha === 255)
+            continue;
+        for (let c = i; c < i + 3; ++c)
+            data[c] = Math.min(255, Math.round((data[c] * 255) / alpha));
+    }
+}
+
 self.onmessage = async ({ data }) => {
     try {
         const library = await Promise.resolve(libheif({ wasmBinary: data.wasmBinary }));
@@ -18,12 +28,17 @@ self.onmessage = async ({ data }) => {
         const width = image.get_width();
         const height = image.get_height();
         const pixels = { data: new Uint8ClampedArray(width * height * 4), width, height };
+        const premultiplied = image.has_alpha_channel() && image.is_premultiplied_alpha();
         const shown = await new Promise((resolve) => image.display(pixels, resolve));
         images.forEach((each) => each.free());
         if (!shown) {
             self.postMessage({ ok: false });
             return;
         }
+        // The decoder hands colours over as stored: a picture that stores them multiplied
+        // by their opacity gives them so, and an ImageData takes them as they are.
+        if (premultiplied)
+            unpremultiply(pixels.data);
         self.postMessage({ ok: true, width, height, data: pixels.data }, [pixels.data.buffer]);
     } catch (error) {
         self.postMessage({ ok: false });

@@ -2,7 +2,7 @@
 import UTIF from "utif";
 import { needsColourConversion } from "./colours.js";
 import { Failure, fail, readEngineFile } from "./io.js";
-import { isExif, jpegSegments } from "./jpeg.js";
+import { isExif, jpegFrame, jpegIsWhole, jpegOrientation, jpegSegments } from "./jpeg.js";
 import { inWorker } from "./workers.js";
 
 function ascii(bytes, from, length) {
@@ -57,6 +57,19 @@ function webpIsAnimated(bytes) {
     return false;
 }
 
+// Whether a PNG is an animation: its acTL chunk, before the picture's data, counts
+// more than one frame.
+function pngIsAnimated(bytes) {
+    const view = new DataView(bytes.buffer, bytes.byteOffset, bytes.byteLength);
+    for (const chunk of pngChunks(bytes)) {
+        if (chunk.type === "acTL" && chunk.length >= 4)
+            return view.getUint32(chunk.at) > 1;
+        if (chunk.type === "IDAT")
+            return false;
+    }
+    return false;
+}
+
 // Whether the image is an animation, of which a still result could only keep the
 // first frame.
 export function isAnimated(bytes) {
@@ -64,6 +77,32 @@ export function isAnimated(bytes) {
         return gifIsAnimated(bytes);
     if (bytes.length >= 16 && ascii(bytes, 0, 4) === "RIFF" && ascii(bytes, 8, 4) === "WEBP")
         return webpIsAnimated(bytes);
+    if (isPng(bytes))
+        return pngIsAnimated(bytes);
+    return false;
+}
+
+function isPng(bytes) {
+    return bytes.length >= 8 && ascii(bytes, 0, 8) === "\x89PNG\r\n\x1a\n";
+}
+
+function isJpeg(bytes) {
+    return bytes[0] === 0xff && bytes[1] === 0xd8;
+}
+
+// Whether every chunk of a PNG lies within the file, up to its end chunk. A PNG cut
+// short still has its header, and the PDF writer's reader never stops looking for
+// the end of one.
+function pngIsWhole(bytes) {
+    const view = new DataView(bytes.buffer, bytes.byteOffset, bytes.byteLength);
+    for (let at = 8; at + 12 <= bytes.length;) {
+        const length = view.getUint32(at);
+        if (at + 12 + length > bytes.length)
+            return false;
+        if (ascii(bytes, at + 4, 4) === "IEND")
+            return true;
+        at += 12 + length;
+    }
     return false;
 }
 
@@ -123,48 +162,173 @@ async function decodeHeif(bytes, file) {
 // The compressions of TIFF read here: none, LZW, JPEG (old and new), Deflate, PackBits.
 const tiffCompressions = new Set([1, 5, 6, 7, 8, 32773]);
 
-function decodeTiff(bytes, file) {
+function tag(ifd, number, otherwise) {
+    const value = ifd[`t${number}`];
+    return value ? value[0] : otherwise;
+}
+
+// The TIFF reader's JPEG decoder turns three components from YCbCr to RGB unless the
+// data says otherwise, as a JPEG file's Adobe block can. A TIFF whose JPEG data holds
+// RGB as it is says so in its own tags; for it, the data gets that block.
+let jpegHoldsRgb = false;
+const adobeRgb = new Uint8Array([0xff, 0xee, 0, 14, 0x41, 0x64, 0x6f, 0x62, 0x65, 0, 100, 0, 0, 0, 0, 0]);
+const parseJpeg = UTIF.JpegDecoder.prototype.parse;
+UTIF.JpegDecoder.prototype.parse = function (data) {
+    if (!jpegHoldsRgb || data[0] !== 0xff || data[1] !== 0xd8)
+        return parseJpeg.call(this, data);
+    const marked = new Uint8Array(data.length + adobeRgb.length);
+    marked.set(data.subarray(0, 2));
+    marked.set(adobeRgb, 2);
+    marked.set(data.subarray(2), 2 + adobeRgb.length);
+    return parseJpeg.call(this, marked);
+};
+
+// The samples of a page of 32-bit floating-point samples (0 to 1), as 8-bit RGBA.
+// Rows written with the floating-point predictor hold each sample's bytes apart, most
+// significant first, and differences of them along the row.
+function floatPage(page) {
+    const { width, height } = page;
+    const channels = tag(page, 277, 1);
+    const predictor = tag(page, 317, 1);
+    const rowBytes = width * channels * 4;
+    const data = page.data;
+    if (tag(page, 258, 0) !== 32 || channels < 1 || channels > 4 || data.length < rowBytes * height
+        || (predictor !== 1 && predictor !== 3) || (predictor === 3 && page.t322))
+        return null;
+    const samples = new Float32Array(width * height * channels);
+    const view = new DataView(data.buffer, data.byteOffset, data.byteLength);
+    const row = new Uint8Array(rowBytes);
+    const rowView = new DataView(row.buffer);
+    const perRow = width * channels;
+    for (let y = 0; y < height; ++y) {
+        const from = y * rowBytes;
+        if (predictor === 3) {
+            const sums = data.slice(from, from + rowBytes);
+            for (let i = channels; i < rowBytes; ++i)
+                sums[i] = (sums[i] + sums[i - channels]) & 0xff;
+            for (let i = 0; i < perRow; ++i) {
+                for (let b = 0; b < 4; ++b)
+                    row[i * 4 + b] = sums[b * perRow + i];
+            }
+            for (let i = 0; i < perRow; ++i)
+                samples[y * perRow + i] = rowView.getFloat32(i * 4, false);
+        } else {
+            for (let i = 0; i < perRow; ++i)
+                samples[y * perRow + i] = view.getFloat32(from + i * 4, page.isLE);
+        }
+    }
+    const photometric = tag(page, 262, channels >= 3 ? 2 : 1);
+    if (photometric > 2 || (photometric === 2 && channels < 3))
+        return null;
+    const rgba = new Uint8ClampedArray(width * height * 4);
+    const byte = (value) => Math.round(Math.min(1, Math.max(0, value || 0)) * 255);
+    for (let i = 0, s = 0; i < width * height; ++i, s += channels) {
+        const o = i * 4;
+        if (photometric === 2) {
+            rgba[o] = byte(samples[s]);
+            rgba[o + 1] = byte(samples[s + 1]);
+            rgba[o + 2] = byte(samples[s + 2]);
+            rgba[o + 3] = channels > 3 ? byte(samples[s + 3]) : 255;
+        } else {
+            rgba[o] = rgba[o + 1] = rgba[o + 2] = byte(photometric === 0 ? 1 - samples[s] : samples[s]);
+            rgba[o + 3] = channels > 1 ? byte(samples[s + 1]) : 255;
+        }
+    }
+    return rgba;
+}
+
+// The pages of a TIFF, each decoded when it is asked for; the reduced copies of a page
+// that some writers add (its thumbnail) are left out.
+function* tiffPages(bytes, file) {
     // The reader takes the bytes from the start of their buffer.
     const own = bytes.slice().buffer;
-    let pages;
+    let ifds;
     try {
-        pages = UTIF.decode(own);
+        ifds = UTIF.decode(own);
     } catch (error) {
         throw fail("corrupt", file);
     }
-    const page = pages.find((ifd) => ifd.t256 && ifd.t257);
-    if (!page)
+    const pages = ifds.filter((ifd) => ifd.t256 && ifd.t257 && !(tag(ifd, 254, 0) & 1));
+    if (pages.length === 0)
         throw fail("corrupt", file);
-    if (!tiffCompressions.has(page.t259 ? page.t259[0] : 1))
-        throw fail("unsupportedImage", file);
-    try {
-        UTIF.decodeImage(own, page, pages);
-        const rgba = UTIF.toRGBA8(page);
+    for (const page of pages) {
+        const compression = tag(page, 259, 1);
+        const format = tag(page, 339, 1);
+        if (!tiffCompressions.has(compression) || (format !== 1 && format !== 3))
+            throw fail("unsupportedImage", file);
+        let rgba;
+        try {
+            jpegHoldsRgb = compression === 7 && tag(page, 262, 2) === 2;
+            UTIF.decodeImage(own, page, ifds);
+            rgba = format === 3 ? floatPage(page) : UTIF.toRGBA8(page);
+        } catch (error) {
+            throw fail("corrupt", file);
+        } finally {
+            jpegHoldsRgb = false;
+        }
+        if (!rgba)
+            throw fail("unsupportedImage", file);
         if (!page.width || !page.height || rgba.length !== page.width * page.height * 4)
             throw fail("corrupt", file);
-        return new ImageData(new Uint8ClampedArray(rgba.buffer, rgba.byteOffset, rgba.length), page.width, page.height);
-    } catch (error) {
-        throw error.code ? error : fail("corrupt", file);
+        page.data = null;
+        yield new ImageData(new Uint8ClampedArray(rgba.buffer, rgba.byteOffset, rgba.length), page.width, page.height);
     }
 }
 
-// Any image the tools take, ready to draw. A file whose kind is known but that does
-// not decode is damaged; one of a kind read nowhere here says so instead.
-export async function imageBitmap(bytes, file) {
-    let source;
+// The pictures of an image that the page decodes itself, one at a time: a HEIF's, or
+// each page of a TIFF. Undefined for what the browser reads.
+async function* decodedHere(bytes, file) {
     if (isHeif(bytes))
-        source = await decodeHeif(bytes, file);
+        yield await decodeHeif(bytes, file);
     else if (isTiff(bytes))
-        source = decodeTiff(bytes, file);
-    else if (browserReads(bytes))
-        source = new Blob([bytes]);
-    else
-        throw fail("unsupportedImage", file);
+        yield* tiffPages(bytes, file);
+}
+
+function decodesHere(bytes) {
+    return isHeif(bytes) || isTiff(bytes);
+}
+
+async function bitmapOf(source, file) {
     try {
         return await createImageBitmap(source);
     } catch (error) {
         throw fail("corrupt", file);
     }
+}
+
+// The failures of a picture worker that are about the picture, for which the run
+// names the input.
+const pictureFailures = new Set(["corrupt", "imageTooLarge"]);
+
+async function encodeInWorker(args, transfer, file) {
+    try {
+        return new Uint8Array(await inWorker("encode", args, transfer));
+    } catch (error) {
+        throw error instanceof Failure && error.file === undefined && pictureFailures.has(error.code)
+            ? fail(error.code, file) : error;
+    }
+}
+
+// Any image the tools take, written as `type` by a picture worker: one result for each
+// of its pictures (the pages of a TIFF), in order. What the browser reads goes to the
+// worker as it is, for it to decode there; HEIF and TIFF are decoded here and handed
+// over drawn. A worker that cannot read the picture names the input `file`. `bytes`
+// are handed over when they fill their buffer: the caller reads them no more.
+export async function encodeImages(bytes, type, quality, file) {
+    if (decodesHere(bytes)) {
+        const results = [];
+        for await (const picture of decodedHere(bytes, file)) {
+            const bitmap = await bitmapOf(picture, file);
+            results.push(await encodeInWorker({ bitmap, type, quality, drawn: true }, [bitmap], file));
+        }
+        return results;
+    }
+    if (!browserReads(bytes))
+        throw fail("unsupportedImage", file);
+    const drawn = !encodesAsDecoded(bytes, type === "image/jpeg");
+    const convertColours = needsColourConversion(bytes);
+    const own = bytes.byteOffset === 0 && bytes.byteLength === bytes.buffer.byteLength ? bytes : bytes.slice();
+    return [await encodeInWorker({ bytes: own.buffer, type, quality, convertColours, drawn }, [own.buffer], file)];
 }
 
 // The chunks of a PNG, each as { type, at, length } with `at` at its data; stops at a
@@ -206,29 +370,62 @@ function encodesAsDecoded(bytes, opaqueOutput) {
     return false;
 }
 
-// Any image the tools take, written as `type` by a picture worker. What the browser
-// reads goes to the worker as it is, for it to decode there; HEIF and TIFF are
-// decoded here and handed over drawn. A worker that cannot read the picture names
-// the input `file`. `bytes` are handed over when they fill their buffer: the caller
-// reads them no more.
-export async function encodeImage(bytes, type, quality, file) {
-    let args;
-    let transfer;
-    const drawn = !encodesAsDecoded(bytes, type === "image/jpeg");
-    if (isHeif(bytes) || isTiff(bytes)) {
-        const bitmap = await imageBitmap(bytes, file);
-        args = { bitmap, type, quality, drawn: true };
-        transfer = [bitmap];
-    } else if (browserReads(bytes)) {
-        const own = bytes.byteOffset === 0 && bytes.byteLength === bytes.buffer.byteLength ? bytes : bytes.slice();
-        args = { bytes: own.buffer, type, quality, convertColours: needsColourConversion(bytes), drawn };
-        transfer = [own.buffer];
-    } else {
-        throw fail("unsupportedImage", file);
+// Whether the browser decodes a JPEG whole, checked at an eighth of its size, which
+// its decoder reaches with a fraction of the work. A file's header can claim a size
+// its data does not fill, or one no reader can hold.
+async function jpegDecodes(bytes, frame) {
+    if (typeof ImageDecoder !== "function") {
+        try {
+            (await createImageBitmap(new Blob([bytes]))).close();
+            return true;
+        } catch {
+            return false;
+        }
     }
+    let decoder;
     try {
-        return new Uint8Array(await inWorker("encode", args, transfer));
-    } catch (error) {
-        throw error instanceof Failure && error.file === undefined && error.code === "corrupt" ? fail("corrupt", file) : error;
+        decoder = new ImageDecoder({ data: bytes, type: "image/jpeg", colorSpaceConversion: "none",
+            desiredWidth: Math.ceil(frame.width / 8), desiredHeight: Math.ceil(frame.height / 8) });
+        (await decoder.decode()).image.close();
+        return true;
+    } catch {
+        return false;
+    } finally {
+        decoder?.close();
+    }
+}
+
+// Each picture of an image as a PDF holds it, in order: { jpeg } with JPEG data, or
+// { png }. A JPEG goes in as it is when a reader would show it as any image viewer
+// does; one marked to be turned, or in CMYK (which PDF readers turn into screen
+// colours otherwise than viewers do), is written again by the browser, as is any
+// other kind but PNG. `bytes` may be handed over to a worker.
+export async function* pdfPictures(bytes, file) {
+    if (isAnimated(bytes))
+        throw fail("animated", file);
+    if (isJpeg(bytes)) {
+        const frame = jpegFrame(bytes);
+        // A JPEG cut short still has its headers, and would be placed as it is.
+        if (!frame || !jpegIsWhole(bytes) || !(await jpegDecodes(bytes, frame)))
+            throw fail("corrupt", file);
+        if (jpegOrientation(bytes) === 1 && frame.components !== 4) {
+            yield { jpeg: bytes };
+            return;
+        }
+    } else if (isPng(bytes)) {
+        if (!pngIsWhole(bytes))
+            throw fail("corrupt", file);
+        yield { png: bytes };
+        return;
+    }
+    // A picture stored without loss (a TIFF, a GIF) stays so, and so does a CMYK one,
+    // whose colours the browser's encoder would thin out. A photo (a camera's HEIF, a
+    // JPEG to turn) gains little from that and would weigh several times as much.
+    if ((isJpeg(bytes) && jpegFrame(bytes)?.components !== 4) || isHeif(bytes) || isAvif(bytes)) {
+        for (const jpeg of await encodeImages(bytes, "image/jpeg", 0.92, file))
+            yield { jpeg };
+    } else {
+        for (const png of await encodeImages(bytes, "image/png", 1, file))
+            yield { png };
     }
 }

@@ -54,3 +54,43 @@ export function jpegIsWhole(bytes) {
     }
     return false;
 }
+
+// The size and number of components of a JPEG's frame, from its SOF segment; null
+// when it has none.
+export function jpegFrame(bytes) {
+    for (const segment of jpegSegments(bytes)) {
+        const m = segment.marker;
+        if (m >= 0xc0 && m <= 0xcf && m !== 0xc4 && m !== 0xc8 && m !== 0xcc && segment.end - segment.start >= 10) {
+            const at = segment.start;
+            return { height: (bytes[at + 5] << 8) | bytes[at + 6], width: (bytes[at + 7] << 8) | bytes[at + 8],
+                components: bytes[at + 9] };
+        }
+    }
+    return null;
+}
+
+// The Exif orientation of a JPEG (1 to 8), 1 when it has none. A camera often stores
+// a photo on its side and only marks how it is to be turned.
+export function jpegOrientation(bytes) {
+    const view = new DataView(bytes.buffer, bytes.byteOffset, bytes.byteLength);
+    for (const segment of jpegSegments(bytes)) {
+        if (!isExif(bytes, segment) || segment.end - segment.start < 18)
+            continue;
+        const tiff = segment.start + 10;
+        const end = segment.end;
+        const little = view.getUint16(tiff) === 0x4949;
+        const ifd = tiff + view.getUint32(tiff + 4, little);
+        if (ifd + 2 > end)
+            return 1;
+        const count = view.getUint16(ifd, little);
+        for (let i = 0; i < count && ifd + 2 + (i + 1) * 12 <= end; ++i) {
+            const entry = ifd + 2 + i * 12;
+            if (view.getUint16(entry, little) === 0x0112) {
+                const value = view.getUint16(entry + 8, little);
+                return value >= 1 && value <= 8 ? value : 1;
+            }
+        }
+        return 1;
+    }
+    return 1;
+}

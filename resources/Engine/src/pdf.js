@@ -1,8 +1,7 @@
 // The PDF tools, on pdf-lib.
 import { PDFDict, PDFDocument, PDFName, StandardFonts, degrees, rgb, EncryptedPDFError } from "pdf-lib";
 import { compressImages } from "./compress.js";
-import { isExif, jpegIsWhole, jpegSegments } from "./jpeg.js";
-import { encodeImage, isAnimated } from "./images.js";
+import { pdfPictures } from "./images.js";
 import { baseName, fail, progress, readInput, writeOutput } from "./io.js";
 import { drawRuns, runsWidth, shownPage, textRuns } from "./place.js";
 
@@ -166,80 +165,32 @@ const metadataKeys = ["Metadata", "PieceInfo", "LastModified"];
 const pageSizes = { a4: [595.28, 841.89], letter: [612, 792] };
 const margins = { none: 0, small: 20, large: 50 };
 
-function isJpeg(bytes) {
-    return bytes[0] === 0xff && bytes[1] === 0xd8;
-}
-
-// The Exif orientation of a JPEG (1 to 8), 1 when it has none. A camera often stores
-// a photo on its side and only marks how it is to be turned.
-function jpegOrientation(bytes) {
-    const view = new DataView(bytes.buffer, bytes.byteOffset, bytes.byteLength);
-    for (const segment of jpegSegments(bytes)) {
-        if (!isExif(bytes, segment) || segment.end - segment.start < 18)
-            continue;
-        const tiff = segment.start + 10;
-        const end = segment.end;
-        const little = view.getUint16(tiff) === 0x4949;
-        const ifd = tiff + view.getUint32(tiff + 4, little);
-        if (ifd + 2 > end)
-            return 1;
-        const count = view.getUint16(ifd, little);
-        for (let i = 0; i < count && ifd + 2 + (i + 1) * 12 <= end; ++i) {
-            const entry = ifd + 2 + i * 12;
-            if (view.getUint16(entry, little) === 0x0112) {
-                const value = view.getUint16(entry + 8, little);
-                return value >= 1 && value <= 8 ? value : 1;
-            }
-        }
-        return 1;
-    }
-    return 1;
-}
-
-function isPng(bytes) {
-    return bytes[0] === 0x89 && bytes[1] === 0x50 && bytes[2] === 0x4e && bytes[3] === 0x47;
-}
-
-// Any image the browser reads, as JPEG bytes.
-export async function toJpeg(bytes, quality = 0.92, file = undefined) {
-    return encodeImage(bytes, "image/jpeg", quality, file);
-}
-
-async function imagesToPdf(job, ctx, pageSize, margin, pngOnly) {
+async function imagesToPdf(job, ctx, pageSize, margin) {
     const doc = await PDFDocument.create();
     for (let i = 0; i < job.files.length; ++i) {
         ctx.check();
         progress(job, i, job.files.length, 0);
-        const bytes = await readInput(job, i);
-        // A JPEG cut short still has its headers, and would be placed as it is.
-        if (isJpeg(bytes) && !jpegIsWhole(bytes))
-            throw fail("corrupt", i);
-        if (isAnimated(bytes))
-            throw fail("animated", i);
-        let image;
-        try {
-            if (isPng(bytes))
-                image = await doc.embedPng(bytes);
-            else if (pngOnly)
-                throw fail("unsupported", i);
-            else
-                // A photo marked to be turned is drawn turned, which only the browser does.
-                image = await doc.embedJpg(isJpeg(bytes) && jpegOrientation(bytes) === 1 ? bytes : await toJpeg(bytes, 0.92, i));
-        } catch (error) {
-            throw error.code === "unsupported" || error.code === "unsupportedImage" ? error : fail("corrupt", i);
+        for await (const picture of pdfPictures(await readInput(job, i), i)) {
+            let image;
+            try {
+                image = picture.jpeg ? await doc.embedJpg(picture.jpeg) : await doc.embedPng(picture.png);
+            } catch (error) {
+                throw fail("corrupt", i);
+            }
+            const size = pageSizes[pageSize];
+            const [width, height] = size ?? [image.width + 2 * margin, image.height + 2 * margin];
+            const page = doc.addPage([width, height]);
+            const scale = Math.min((width - 2 * margin) / image.width, (height - 2 * margin) / image.height);
+            const drawn = { width: image.width * scale, height: image.height * scale };
+            page.drawImage(image, { x: (width - drawn.width) / 2, y: (height - drawn.height) / 2, ...drawn });
+            ctx.check();
         }
-        const size = pageSizes[pageSize];
-        const [width, height] = size ?? [image.width + 2 * margin, image.height + 2 * margin];
-        const page = doc.addPage([width, height]);
-        const scale = Math.min((width - 2 * margin) / image.width, (height - 2 * margin) / image.height);
-        const drawn = { width: image.width * scale, height: image.height * scale };
-        page.drawImage(image, { x: (width - drawn.width) / 2, y: (height - drawn.height) / 2, ...drawn });
     }
     await writeOutput(job, 0, await save(doc), ctx.isCancelled);
     return [{ name: `${baseName(job.files[0].name)}.pdf` }];
 }
 
 export const imagePdfTools = {
-    "jpg-to-pdf": (job, ctx) => imagesToPdf(job, ctx, job.o.pageSize || "fit", margins[job.o.margin] ?? 0, false),
-    "png-to-pdf": (job, ctx) => imagesToPdf(job, ctx, job.o.pageSize || "a4", 0, true),
+    "jpg-to-pdf": (job, ctx) => imagesToPdf(job, ctx, job.o.pageSize || "fit", margins[job.o.margin] ?? 0),
+    "png-to-pdf": (job, ctx) => imagesToPdf(job, ctx, job.o.pageSize || "a4", 0),
 };
