@@ -1422,5 +1422,9 @@
         <source>Fill it in and preview it as you go. Saved files go to Downloads.</source>
         <translation>Remplissez-le et voyez le résultat au fur et à mesure. Les fichiers enregistrés vont dans Téléchargements.</translation>
     </message>
+    <message>
+        <source>This image is too large for the format you chose. Choose another format, or make the image smaller first.</source>
+        <translation>Cette image est trop grande pour le format choisi. Choisissez un autre format, ou réduisez d’abord l’image.</translation>
+    </message>
 </context>
 </TS>

@@ -24,6 +24,10 @@ constexpr CodeSentence engineSentences[] = {
     { "unsupportedText",
       QT_TRANSLATE_NOOP("Lumaro", "Some characters of this text can't be drawn. Remove them, then try again.") },
     { "unsupportedImage", QT_TRANSLATE_NOOP("Lumaro", "This kind of image can't be read here.") },
+    { "imageTooLarge",
+      QT_TRANSLATE_NOOP("Lumaro",
+                        "This image is too large for the format you chose. Choose another format, or make "
+                        "the image smaller first.") },
 };
 
 }

@@ -1842,6 +1842,37 @@ private Q_SLOTS:
         QCOMPARE(outcome.apiError->message(), name + u": message for corrupt"_s);
     }
 
+    // A size the chosen format cannot hold is refused; one it holds comes out whole.
+    void convertImageWritesOnlyWholePictures_data()
+    {
+        QTest::addColumn<QString>("to");
+        QTest::addColumn<QString>("code");
+        QTest::newRow("WebP, at most 16383 wide") << u"webp"_s << u"imageTooLarge"_s;
+        QTest::newRow("JPEG") << u"jpg"_s << QString();
+        QTest::newRow("PNG") << u"png"_s << QString();
+    }
+    void convertImageWritesOnlyWholePictures()
+    {
+        QFETCH(QString, to);
+        QFETCH(QString, code);
+        QImage line(65500, 1, QImage::Format_RGB32);
+        for (int x = 0; x < line.width(); ++x)
+            line.setPixel(x, 0, qRgb(x * 255 / line.width(), 80, 160));
+        const QUrl wide = file(u"a line.png"_s, EngineFixtures::pngWith(line, {}));
+        const Outcome outcome = run(u"convert-image"_s, { wide }, { { u"to"_s, to } });
+        if (!code.isEmpty()) {
+            QVERIFY(outcome.apiError);
+            QCOMPARE(outcome.apiError->code(), code);
+            QCOMPARE(outcome.apiError->message(), u"a line.png: message for "_s + code);
+            return;
+        }
+        EXPECT_RESULTS(outcome, 1);
+        QImage written;
+        QVERIFY(written.load(outcome.outputs[0].toLocalFile()));
+        QCOMPARE(written.size(), line.size());
+        QVERIFY(std::abs(qRed(written.pixel(60000, 0)) - 233) < 8);
+    }
+
     // Every page of a TIFF is kept: a result of its own, or a page of the PDF.
     void everyPageOfATiff()
     {

@@ -65,6 +65,9 @@ private Q_SLOTS:
             QStringLiteral("Some characters of this text can't be drawn. Remove them, then try again."));
         row("unsupportedImage", QStringLiteral("unsupportedImage"), none,
             QStringLiteral("This kind of image can't be read here."));
+        row("imageTooLarge", QStringLiteral("imageTooLarge"), none,
+            QStringLiteral("This image is too large for the format you chose. Choose another format, or make the "
+                           "image smaller first."));
         row("unknown, generic", QStringLiteral("noVideo"), server, QStringLiteral("Server generic."));
         row("unknown, no table", QStringLiteral("crashed"), none,
             Texts::tr("It didn't work (%1). Try again, or contact support.").arg(QStringLiteral("crashed")));

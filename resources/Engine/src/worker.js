@@ -5,6 +5,7 @@
 import { inflateSync, unzlibSync } from "fflate";
 import { closeSinks, fail, readRange, sendOutput } from "./io.js";
 import { crc32, inflateInto } from "./inflate.js";
+import { jpegFrame } from "./jpeg.js";
 
 async function toBlob(canvas, type, quality) {
     const blob = await canvas.convertToBlob({ type, quality });
@@ -45,6 +46,38 @@ async function decodedAsStored(bytes) {
     }
 }
 
+// The most pixels each way that a format holds.
+const widest = { "image/jpeg": 65535, "image/webp": 16383 };
+
+// The width and height that an encoded picture of `type` says it has; null when its
+// header is not of that kind.
+function encodedSize(bytes, type) {
+    const view = new DataView(bytes.buffer, bytes.byteOffset, bytes.byteLength);
+    const text = (from, length) => String.fromCharCode(...bytes.subarray(from, from + length));
+    if (type === "image/png")
+        return bytes.length >= 24 && text(1, 3) === "PNG" && text(12, 4) === "IHDR"
+            ? { width: view.getUint32(16), height: view.getUint32(20) } : null;
+    if (type === "image/jpeg") {
+        const frame = jpegFrame(bytes);
+        return frame && { width: frame.width, height: frame.height };
+    }
+    if (type === "image/webp" && bytes.length >= 30 && text(0, 4) === "RIFF" && text(8, 4) === "WEBP") {
+        const kind = text(12, 4);
+        if (kind === "VP8 ")
+            return { width: view.getUint16(26, true) & 0x3fff, height: view.getUint16(28, true) & 0x3fff };
+        if (kind === "VP8L") {
+            const bits = view.getUint32(21, true);
+            return { width: (bits & 0x3fff) + 1, height: ((bits >>> 14) & 0x3fff) + 1 };
+        }
+        if (kind === "VP8X") {
+            const width = bytes[24] | (bytes[25] << 8) | (bytes[26] << 16);
+            const height = bytes[27] | (bytes[28] << 8) | (bytes[29] << 16);
+            return { width: width + 1, height: height + 1 };
+        }
+    }
+    return null;
+}
+
 // Any picture the browser reads, written as `type`. Colours are converted only when
 // `convertColours` says the picture's own colour space is not the one its output is
 // taken to be in. A picture `drawn` is drawn on a canvas first, on white for a JPEG,
@@ -60,7 +93,13 @@ async function encode({ bytes, bitmap: decoded, type, quality, convertColours, d
     } catch (error) {
         throw "corrupt";
     }
-    const canvas = new OffscreenCanvas(bitmap.width, bitmap.height);
+    const { width, height } = bitmap;
+    if (width > (widest[type] ?? Infinity) || height > (widest[type] ?? Infinity)) {
+        bitmap.close();
+        throw "imageTooLarge";
+    }
+    const canvas = new OffscreenCanvas(width, height);
+    let encoded;
     try {
         if (drawn) {
             const context = canvas.getContext("2d");
@@ -72,11 +111,17 @@ async function encode({ bytes, bitmap: decoded, type, quality, convertColours, d
         } else {
             canvas.getContext("bitmaprenderer").transferFromImageBitmap(bitmap);
         }
-        return await toBlob(canvas, type, quality);
+        encoded = await toBlob(canvas, type, quality);
     } finally {
         bitmap.close();
         release(canvas);
     }
+    // An encoder that cannot write a picture may write another one (smaller, or of
+    // another kind) or nothing, without a word: what it wrote is read back.
+    const written = encodedSize(new Uint8Array(encoded), type);
+    if (!written || written.width !== width || written.height !== height)
+        throw "engine";
+    return encoded;
 }
 
 // The samples of a PDF image (grey or RGB, 8 bits, zlib-compressed) as a bitmap.
