@@ -72,10 +72,19 @@ FocusScope {
             clip: true
             focus: true
             model: table.model.rows
-            keyNavigationEnabled: true
+            // The page model moves the selection; the list only follows it.
+            keyNavigationEnabled: false
+            currentIndex: table.model.currentRow
+            highlightFollowsCurrentItem: false
             boundsBehavior: Flickable.StopAtBounds
             ScrollBar.vertical: ScrollBar {}
+            Accessible.role: Accessible.Table
+            Accessible.name: AccountRules.texts.myFiles
+            Keys.onUpPressed: event => table.model.step(-1, event.modifiers & Qt.ShiftModifier)
+            Keys.onDownPressed: event => table.model.step(1, event.modifiers & Qt.ShiftModifier)
             Keys.onReturnPressed: table.model.openSelection(table.model.selection)
+            Keys.onEnterPressed: table.model.openSelection(table.model.selection)
+            onCurrentIndexChanged: if (currentIndex >= 0) positionViewAtIndex(currentIndex, ListView.Contain)
 
             delegate: Rectangle {
                 id: row
@@ -91,6 +100,9 @@ FocusScope {
                 width: ListView.view.width
                 implicitHeight: Look.size.tableRow
                 color: selected ? Color.brandTint : (index % 2 === 1 ? Color.fillLight : Look.tint.white)
+                // The row the keyboard is on, while the table has the keys.
+                border.width: list.activeFocus && row.ListView.isCurrentItem ? 2 : 0
+                border.color: Color.brand
                 Accessible.role: Accessible.ListItem
                 Accessible.name: name
 
@@ -156,7 +168,9 @@ FocusScope {
                         list.forceActiveFocus();
                         if (mouse.button === Qt.RightButton) {
                             menu.picked = table.model.pickFor(row.rowId);
-                            menu.popup();
+                            // Rows that offer nothing (folders together) get no menu.
+                            if (menu.items.any)
+                                menu.popup();
                             return;
                         }
                         table.model.select(row.rowId, mouse.modifiers & Qt.ControlModifier,

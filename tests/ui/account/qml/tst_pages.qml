@@ -121,7 +121,7 @@ Item {
                 { tag: "a folder", pick: ["Projects"], open: true, download: false },
                 { tag: "a file", pick: ["notes.txt"], open: false, download: true },
                 { tag: "a folder and two files", pick: ["Projects", "notes.txt", "report.pdf"], open: false, download: true },
-                { tag: "two folders", pick: ["Projects", "Archive"], open: false, download: false },
+                { tag: "two folders", pick: ["Projects", "Archive"], open: false, download: false, none: true },
             ];
         }
 
@@ -135,6 +135,12 @@ Item {
             compare(view.model.selection.length, data.pick.length);
             mouseClick(row(view, data.pick[0]), 10, 10, Qt.RightButton);
             const menu = findChild(view, "filesMenu");
+            if (data.none) {
+                // Nothing to offer: no empty menu box either.
+                wait(100);
+                verify(!menu.opened && !menu.visible);
+                return;
+            }
             tryVerify(() => menu.opened);
             compare(child(menu.contentItem, "menuOpen").visible, data.open);
             compare(child(menu.contentItem, "menuDownload").visible, data.download);
@@ -142,6 +148,30 @@ Item {
             compare(child(menu.contentItem, "menuDivider").visible, data.download);
             compare(child(menu.contentItem, "menuTrash").visible, data.download);
             menu.close();
+        }
+
+        // Arrows select (Shift extends), and Return opens what the keyboard picked.
+        function test_2_keyboard() {
+            storeSamples();
+            const view = openFiles();
+            tryVerify(() => view.model.rows.rowCount() >= 4);
+            const list = child(view, "filesList");
+            list.forceActiveFocus();
+            keyClick(Qt.Key_Down);
+            compare(view.model.selection.length, 1);
+            compare(view.model.currentRow, 0);
+            keyClick(Qt.Key_Down);
+            keyClick(Qt.Key_Down, Qt.ShiftModifier);
+            compare(view.model.selection.length, 2);
+            compare(view.model.currentRow, 2);
+            verify(list.currentItem.border.width > 0);
+            keyClick(Qt.Key_Up);
+            keyClick(Qt.Key_Up);
+            compare(view.model.selection.length, 1);
+            const first = list.currentItem.name;
+            verify(list.currentItem.isFolder);
+            keyClick(Qt.Key_Return);
+            tryCompare(child(view, "filesTitle"), "text", first);
         }
 
         function test_3_doubleClickOnAFolderAndOnAFile() {
