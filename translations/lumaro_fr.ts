@@ -880,52 +880,20 @@
         <translation>maintenant</translation>
     </message>
     <message>
-        <source>1 minute ago</source>
-        <translation>il y a 1 minute</translation>
-    </message>
-    <message>
-        <source>%1 minutes ago</source>
-        <translation>il y a %1 minutes</translation>
-    </message>
-    <message>
-        <source>1 hour ago</source>
-        <translation>il y a 1 heure</translation>
-    </message>
-    <message>
-        <source>%1 hours ago</source>
-        <translation>il y a %1 heures</translation>
-    </message>
-    <message>
         <source>yesterday</source>
         <translation>hier</translation>
-    </message>
-    <message>
-        <source>%1 days ago</source>
-        <translation>il y a %1 jours</translation>
     </message>
     <message>
         <source>last week</source>
         <translation>la semaine dernière</translation>
     </message>
     <message>
-        <source>%1 weeks ago</source>
-        <translation>il y a %1 semaines</translation>
-    </message>
-    <message>
         <source>last month</source>
         <translation>le mois dernier</translation>
     </message>
     <message>
-        <source>%1 months ago</source>
-        <translation>il y a %1 mois</translation>
-    </message>
-    <message>
         <source>last year</source>
         <translation>l’année dernière</translation>
-    </message>
-    <message>
-        <source>%1 years ago</source>
-        <translation>il y a %1 ans</translation>
     </message>
     <message>
         <source>Last used %1</source>
@@ -937,15 +905,11 @@
     </message>
     <message>
         <source>Nothing stored yet · %1 available</source>
-        <translation>Rien d’enregistré pour l’instant · %1 disponibles</translation>
+        <translation>Rien d’enregistré pour l’instant · %1 d’espace disponible</translation>
     </message>
     <message>
         <source>%1 of %2 used</source>
         <translation>%1 utilisés sur %2</translation>
-    </message>
-    <message>
-        <source>Uploading %1…</source>
-        <translation>Envoi de %1…</translation>
     </message>
     <message>
         <source>Upload…</source>
@@ -1300,7 +1264,7 @@
     </message>
     <message>
         <source>Largest file</source>
-        <translation>Fichier le plus lourd</translation>
+        <translation>Taille maximale d’un fichier</translation>
     </message>
     <message>
         <source>Manage account</source>
@@ -1421,6 +1385,59 @@
     <message>
         <source>Fill it in and preview it as you go. Saved files go to Downloads.</source>
         <translation>Remplissez-le et voyez le résultat au fur et à mesure. Les fichiers enregistrés vont dans Téléchargements.</translation>
+    </message>
+    <message>
+        <source>%1 at %2</source>
+        <translation>%1 à %2</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n minutes ago</source>
+        <translation>
+            <numerusform>il y a %n minute</numerusform>
+            <numerusform>il y a %n minutes</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n hours ago</source>
+        <translation>
+            <numerusform>il y a %n heure</numerusform>
+            <numerusform>il y a %n heures</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n days ago</source>
+        <translation>
+            <numerusform>il y a %n jour</numerusform>
+            <numerusform>il y a %n jours</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n weeks ago</source>
+        <translation>
+            <numerusform>il y a %n semaine</numerusform>
+            <numerusform>il y a %n semaines</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n months ago</source>
+        <translation>
+            <numerusform>il y a %n mois</numerusform>
+            <numerusform>il y a %n mois</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n years ago</source>
+        <translation>
+            <numerusform>il y a %n an</numerusform>
+            <numerusform>il y a %n ans</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>Uploading %n…</source>
+        <translation>
+            <numerusform>Envoi de %n fichier…</numerusform>
+            <numerusform>Envoi de %n fichiers…</numerusform>
+        </translation>
     </message>
 </context>
 </TS>

@@ -182,18 +182,40 @@ FocusScope {
         }
     }
 
-    Text {
+    // An empty folder: the same panel as a failed load, with the folder's symbol.
+    ColumnLayout {
         objectName: "noFiles"
         anchors.centerIn: parent
         visible: table.model.empty
         width: Math.min(parent.width - 2 * Look.space.page, Look.size.blurbWidth)
-        horizontalAlignment: Text.AlignHCenter
-        wrapMode: Text.Wrap
-        text: AccountRules.texts.noFilesYet + "\n" + AccountRules.texts.dropToKeep
-        textFormat: Text.PlainText
-        color: Color.inkTertiary
-        font.family: Look.fontFamily
-        font.pixelSize: Look.size.body
+        spacing: Look.space.l
+
+        Symbol {
+            Layout.alignment: Qt.AlignHCenter
+            name: "folder"
+            size: Look.size.pageSymbol
+            color: Color.inkFaint
+        }
+        Text {
+            objectName: "noFilesTitle"
+            Layout.alignment: Qt.AlignHCenter
+            text: AccountRules.texts.noFilesYet
+            textFormat: Text.PlainText
+            color: Color.ink
+            font.family: Look.fontFamily
+            font.pixelSize: Look.size.emptyTitle
+            font.weight: Font.Bold
+        }
+        Text {
+            Layout.fillWidth: true
+            text: AccountRules.texts.dropToKeep
+            textFormat: Text.PlainText
+            color: Color.inkSecondary
+            font.family: Look.fontFamily
+            font.pixelSize: Look.size.body
+            horizontalAlignment: Text.AlignHCenter
+            wrapMode: Text.Wrap
+        }
     }
 
     BusyIndicator {

@@ -10,6 +10,9 @@ ColumnLayout {
     id: section
     required property UpdateToggles toggles
     property bool titled: true
+    // Settings puts its Version row between the switches and the check button, and
+    // says nothing of the status.
+    property bool showsStatus: true
     spacing: 0
 
     Text {
@@ -62,8 +65,9 @@ ColumnLayout {
         checked: section.toggles.beta
         onToggled: on => section.toggles.beta = on
     }
-    Rectangle { Layout.fillWidth: true; implicitHeight: 1; color: Color.fill }
+    Rectangle { visible: section.showsStatus; Layout.fillWidth: true; implicitHeight: 1; color: Color.fill }
     RowLayout {
+        visible: section.showsStatus
         Layout.fillWidth: true
         Layout.topMargin: Look.space.row
         Layout.bottomMargin: Look.space.row

@@ -265,6 +265,29 @@ Item {
             }
         }
 
+        // Settings tells when each computer was last used, this one too; its Updates tab
+        // holds the switches, the version and then the check button, with no status line.
+        function test_7_settingsAsDrawn() {
+            verify(testModel.signIn());
+            testModel.setMacs([{ id: "mac-1", name: "Studio", current: true, lastSeenAt: "2026-12-16T11:00:00Z" }]);
+            const settings = show(settingsComponent);
+            child(settings, "settingsTabs").currentIndex = 1;
+            tryVerify(() => findChild(settings, "mac-mac-1") !== null);
+            const detail = child(child(settings, "mac-mac-1"), "macDetail");
+            verify(detail.text !== AccountRules.texts.activeNow);
+            verify(detail.text !== "");
+
+            child(settings, "settingsTabs").currentIndex = 2;
+            const y = name => {
+                const item = child(settings, name);
+                verify(item.visible, name + " is hidden");
+                return item.mapToItem(settings, 0, 0).y;
+            };
+            verify(!child(settings, "updateStatus").visible);
+            verify(y("betaToggle") < y("versionText"));
+            verify(y("versionText") < y("settingsCheckForUpdates"));
+        }
+
         // No system pane to open here: the button says where the Services are.
         function test_7_servicesHelp() {
             const view = show(settingsComponent);
