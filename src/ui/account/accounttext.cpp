@@ -140,5 +140,5 @@ QString AccountText::lastUsed(const std::optional<QString> &lastSeenAt, const QD
 
 QString AccountText::macName(const std::optional<QString> &name)
 {
-    return name ? *name : Texts::tr("Mac");
+    return name ? *name : Texts::tr("Computer");
 }

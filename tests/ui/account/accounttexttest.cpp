@@ -204,7 +204,7 @@ private slots:
 
     void macName()
     {
-        QCOMPARE(AccountText::macName(none), QStringLiteral("Mac"));
+        QCOMPARE(AccountText::macName(none), QStringLiteral("Computer"));
         QCOMPARE(AccountText::macName(OptText("<b>Studio</b>")), QStringLiteral("<b>Studio</b>"));
     }
 

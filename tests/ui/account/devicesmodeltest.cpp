@@ -109,7 +109,7 @@ private slots:
         QCOMPARE(at(*model, 0, R::CurrentRole).toBool(), true);
         QCOMPARE(at(*model, 0, R::CanSignOutRole).toBool(), false);
         QCOMPARE(at(*model, 0, R::LastUsedRole).toString(), QStringLiteral("Last used 3 hours ago"));
-        QCOMPARE(at(*model, 1, R::NameRole).toString(), QStringLiteral("Mac"));
+        QCOMPARE(at(*model, 1, R::NameRole).toString(), QStringLiteral("Computer"));
         QCOMPARE(at(*model, 1, R::CanSignOutRole).toBool(), true);
         QCOMPARE(at(*model, 1, R::LastUsedRole).toString(), QStringLiteral("Last used yesterday"));
         QCOMPARE(at(*model, 2, R::NameRole).toString(), QStringLiteral("<b>Old</b>"));

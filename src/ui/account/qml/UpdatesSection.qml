@@ -5,7 +5,7 @@ import Lumaro.App
 import Lumaro.Window
 import Lumaro.Account
 
-// The two update switches, the update status and the check button.
+// The beta switch, the update status and the check button.
 ColumnLayout {
     id: section
     required property UpdateToggles toggles
@@ -52,13 +52,8 @@ ColumnLayout {
         }
     }
 
-    ToggleRow {
-        objectName: "automaticToggle"
-        label: AccountRules.texts.installAutomatically
-        checked: section.toggles.automatic
-        onToggled: on => section.toggles.automatic = on
-    }
-    Rectangle { Layout.fillWidth: true; implicitHeight: 1; color: Color.fill }
+    // No switch to install updates by themselves: the app never installs one here, it
+    // opens the download page.
     ToggleRow {
         objectName: "betaToggle"
         label: AccountRules.texts.betaVersions

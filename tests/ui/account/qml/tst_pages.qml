@@ -284,6 +284,8 @@ Item {
                 return item.mapToItem(settings, 0, 0).y;
             };
             verify(!child(settings, "updateStatus").visible);
+            // Nothing installs an update by itself here: no switch promises it.
+            compare(findChild(settings, "automaticToggle"), null);
             verify(y("betaToggle") < y("versionText"));
             verify(y("versionText") < y("settingsCheckForUpdates"));
         }
