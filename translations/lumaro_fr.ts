@@ -280,12 +280,12 @@
         <translation>Choisir des fichiers</translation>
     </message>
     <message>
-        <source>This tool can't run on this Mac.</source>
-        <translation>Cet outil ne peut pas fonctionner sur ce Mac.</translation>
+        <source>This tool can't run on this computer.</source>
+        <translation>Cet outil ne peut pas fonctionner sur cet ordinateur.</translation>
     </message>
     <message>
-        <source>This file needed more memory than the Mac could give. Try a smaller file, or fewer files at once.</source>
-        <translation>Ce fichier demandait plus de mémoire que le Mac ne pouvait en donner. Essayez un fichier plus petit, ou moins de fichiers à la fois.</translation>
+        <source>This file needed more memory than this computer could give. Try a smaller file, or fewer files at once.</source>
+        <translation>Ce fichier demandait plus de mémoire que cet ordinateur ne pouvait en donner. Essayez un fichier plus petit, ou moins de fichiers à la fois.</translation>
     </message>
     <message>
         <source>The results couldn't be written to disk.</source>
@@ -468,10 +468,6 @@
         <translation>Retirer</translation>
     </message>
     <message>
-        <source>Show in File Manager</source>
-        <translation>Afficher dans le gestionnaire de fichiers</translation>
-    </message>
-    <message>
         <source>Sign in</source>
         <translation>Se connecter</translation>
     </message>
@@ -644,8 +640,8 @@
         <translation>Annuler</translation>
     </message>
     <message>
-        <source>Show in Finder</source>
-        <translation>Afficher dans le Finder</translation>
+        <source>Show in Folder</source>
+        <translation>Afficher dans le dossier</translation>
     </message>
     <message>
         <source>%1 %2 files</source>
@@ -840,8 +836,8 @@
         <translation>Impossible de joindre Lumaro</translation>
     </message>
     <message>
-        <source>Install update</source>
-        <translation>Installer la mise à jour</translation>
+        <source>Open Download Page</source>
+        <translation>Ouvrir la page de téléchargement</translation>
     </message>
     <message>
         <source>Later</source>
@@ -880,72 +876,36 @@
         <translation>maintenant</translation>
     </message>
     <message>
-        <source>1 minute ago</source>
-        <translation>il y a 1 minute</translation>
-    </message>
-    <message>
-        <source>%1 minutes ago</source>
-        <translation>il y a %1 minutes</translation>
-    </message>
-    <message>
-        <source>1 hour ago</source>
-        <translation>il y a 1 heure</translation>
-    </message>
-    <message>
-        <source>%1 hours ago</source>
-        <translation>il y a %1 heures</translation>
-    </message>
-    <message>
         <source>yesterday</source>
         <translation>hier</translation>
-    </message>
-    <message>
-        <source>%1 days ago</source>
-        <translation>il y a %1 jours</translation>
     </message>
     <message>
         <source>last week</source>
         <translation>la semaine dernière</translation>
     </message>
     <message>
-        <source>%1 weeks ago</source>
-        <translation>il y a %1 semaines</translation>
-    </message>
-    <message>
         <source>last month</source>
         <translation>le mois dernier</translation>
-    </message>
-    <message>
-        <source>%1 months ago</source>
-        <translation>il y a %1 mois</translation>
     </message>
     <message>
         <source>last year</source>
         <translation>l’année dernière</translation>
     </message>
     <message>
-        <source>%1 years ago</source>
-        <translation>il y a %1 ans</translation>
-    </message>
-    <message>
         <source>Last used %1</source>
         <translation>Dernière utilisation %1</translation>
     </message>
     <message>
-        <source>Mac</source>
-        <translation>Mac</translation>
+        <source>Computer</source>
+        <translation>Ordinateur</translation>
     </message>
     <message>
         <source>Nothing stored yet · %1 available</source>
-        <translation>Rien d’enregistré pour l’instant · %1 disponibles</translation>
+        <translation>Rien d’enregistré pour l’instant · %1 d’espace disponible</translation>
     </message>
     <message>
         <source>%1 of %2 used</source>
         <translation>%1 utilisés sur %2</translation>
-    </message>
-    <message>
-        <source>Uploading %1…</source>
-        <translation>Envoi de %1…</translation>
     </message>
     <message>
         <source>Upload…</source>
@@ -1028,8 +988,8 @@
         <translation>%1 : %2 (estimation).</translation>
     </message>
     <message>
-        <source>Runs on this Mac. Your files don&apos;t leave your computer.</source>
-        <translation>S’exécute sur ce Mac. Vos fichiers ne quittent pas votre ordinateur.</translation>
+        <source>Runs on this computer. Your files don&apos;t leave it.</source>
+        <translation>S’exécute sur cet ordinateur. Vos fichiers ne le quittent pas.</translation>
     </message>
     <message>
         <source>Runs on our server. Results land next to your files.</source>
@@ -1040,8 +1000,8 @@
         <translation>Seul le texte est envoyé à l’IA. Rien n’est conservé.</translation>
     </message>
     <message>
-        <source>On this Mac, with the recommended settings. Click Options to change them.</source>
-        <translation>Sur ce Mac, avec les réglages recommandés. Cliquez sur Options pour les modifier.</translation>
+        <source>On this computer, with the recommended settings. Click Options to change them.</source>
+        <translation>Sur cet ordinateur, avec les réglages recommandés. Cliquez sur Options pour les modifier.</translation>
     </message>
     <message>
         <source>On our server, with the recommended settings. Click Options to change them.</source>
@@ -1052,8 +1012,8 @@
         <translation>Avec l’IA et les réglages recommandés. Cliquez sur Options pour les modifier.</translation>
     </message>
     <message>
-        <source>Working on this Mac. Your files don&apos;t leave your computer.</source>
-        <translation>Traitement sur ce Mac. Vos fichiers ne quittent pas votre ordinateur.</translation>
+        <source>Working on this computer. Your files don&apos;t leave it.</source>
+        <translation>Traitement sur cet ordinateur. Vos fichiers ne le quittent pas.</translation>
     </message>
     <message>
         <source>Sending to our server, then working.</source>
@@ -1128,8 +1088,8 @@
         <translation>Envoi…</translation>
     </message>
     <message>
-        <source>Working on this Mac…</source>
-        <translation>Traitement sur ce Mac…</translation>
+        <source>Working on this computer…</source>
+        <translation>Traitement sur cet ordinateur…</translation>
     </message>
     <message>
         <source>Working…</source>
@@ -1152,8 +1112,8 @@
         <translation>Déposez vos fichiers</translation>
     </message>
     <message>
-        <source>On this window, the Dock icon or the menu bar. Or press ⌘O.</source>
-        <translation>Sur cette fenêtre, l’icône du Dock ou la barre des menus. Ou appuyez sur ⌘O.</translation>
+        <source>On this window or the panel in the system tray. Or press ⌘O.</source>
+        <translation>Sur cette fenêtre ou le panneau de la zone de notification. Ou appuyez sur ⌘O.</translation>
     </message>
     <message>
         <source>Click a tool</source>
@@ -1239,16 +1199,16 @@
         <translation>Compte et abonnement</translation>
     </message>
     <message>
-        <source>Macs signed in</source>
-        <translation>Mac connectés</translation>
+        <source>Computers signed in</source>
+        <translation>Ordinateurs connectés</translation>
     </message>
     <message>
-        <source>This Mac</source>
-        <translation>Ce Mac</translation>
+        <source>This computer</source>
+        <translation>Cet ordinateur</translation>
     </message>
     <message>
-        <source>· This Mac</source>
-        <translation>· Ce Mac</translation>
+        <source>· This computer</source>
+        <translation>· Cet ordinateur</translation>
     </message>
     <message>
         <source>Active now</source>
@@ -1259,10 +1219,6 @@
         <translation>Mises à jour</translation>
     </message>
     <message>
-        <source>Install updates automatically</source>
-        <translation>Installer les mises à jour automatiquement</translation>
-    </message>
-    <message>
         <source>Beta versions</source>
         <translation>Versions bêta</translation>
     </message>
@@ -1271,20 +1227,20 @@
         <translation>Général</translation>
     </message>
     <message>
-        <source>Show Lumaro in the menu bar</source>
-        <translation>Afficher Lumaro dans la barre des menus</translation>
+        <source>Show Lumaro in the system tray</source>
+        <translation>Afficher Lumaro dans la zone de notification</translation>
     </message>
     <message>
-        <source>Finder</source>
-        <translation>Finder</translation>
+        <source>File manager</source>
+        <translation>Gestionnaire de fichiers</translation>
     </message>
     <message>
-        <source>Keyboard Shortcuts and Services…</source>
-        <translation>Raccourcis clavier et services…</translation>
+        <source>File Manager Actions…</source>
+        <translation>Actions du gestionnaire de fichiers…</translation>
     </message>
     <message>
-        <source>Right-click files in Finder, then Quick Actions or Services: Open in Lumaro, Compress with Lumaro, Convert to PDF with Lumaro.</source>
-        <translation>Faites un clic droit sur des fichiers dans le Finder, puis Actions rapides ou Services : Ouvrir dans Lumaro, Compresser avec Lumaro, Convertir en PDF avec Lumaro.</translation>
+        <source>Right-click files in the file manager, then Open With or Actions: Open in Lumaro, Compress with Lumaro, Convert to PDF with Lumaro.</source>
+        <translation>Faites un clic droit sur des fichiers dans le gestionnaire de fichiers, puis Ouvrir avec ou Actions : Ouvrir dans Lumaro, Compresser avec Lumaro, Convertir en PDF avec Lumaro.</translation>
     </message>
     <message>
         <source>Lumaro&apos;s services are in your file manager: right-click files, then Open in Lumaro, Compress with Lumaro or Convert to PDF with Lumaro (in Dolphin and Nemo, under Actions). The application menu of your desktop lists the same actions on Lumaro&apos;s entry.</source>
@@ -1300,7 +1256,7 @@
     </message>
     <message>
         <source>Largest file</source>
-        <translation>Fichier le plus lourd</translation>
+        <translation>Taille maximale d’un fichier</translation>
     </message>
     <message>
         <source>Manage account</source>
@@ -1375,8 +1331,8 @@
         <translation>Échec</translation>
     </message>
     <message>
-        <source>This Mac couldn&apos;t do it: sending it to our server… %1 %</source>
-        <translation>Ce Mac n’a pas pu le faire : envoi à notre serveur… %1 %</translation>
+        <source>This computer couldn&apos;t do it: sending it to our server… %1 %</source>
+        <translation>Cet ordinateur n’a pas pu le faire : envoi à notre serveur… %1 %</translation>
     </message>
     <message>
         <source>Uploading… %1 %</source>
@@ -1425,6 +1381,57 @@
     <message>
         <source>This image is too large for the format you chose. Choose another format, or make the image smaller first.</source>
         <translation>Cette image est trop grande pour le format choisi. Choisissez un autre format, ou réduisez d’abord l’image.</translation>
+        <source>%1 at %2</source>
+        <translation>%1 à %2</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n minutes ago</source>
+        <translation>
+            <numerusform>il y a %n minute</numerusform>
+            <numerusform>il y a %n minutes</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n hours ago</source>
+        <translation>
+            <numerusform>il y a %n heure</numerusform>
+            <numerusform>il y a %n heures</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n days ago</source>
+        <translation>
+            <numerusform>il y a %n jour</numerusform>
+            <numerusform>il y a %n jours</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n weeks ago</source>
+        <translation>
+            <numerusform>il y a %n semaine</numerusform>
+            <numerusform>il y a %n semaines</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n months ago</source>
+        <translation>
+            <numerusform>il y a %n mois</numerusform>
+            <numerusform>il y a %n mois</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n years ago</source>
+        <translation>
+            <numerusform>il y a %n an</numerusform>
+            <numerusform>il y a %n ans</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>Uploading %n…</source>
+        <translation>
+            <numerusform>Envoi de %n fichier…</numerusform>
+            <numerusform>Envoi de %n fichiers…</numerusform>
+        </translation>
     </message>
 </context>
 </TS>

@@ -92,6 +92,7 @@ AppModel::AppModel(Session &session, Runner &runner, Updater &updater, UserDefau
     , m_updater(updater)
     , m_defaults(defaults)
     , m_sessionView(new SessionView(session, this))
+    , m_fileTransfers(new FileTransfers(session, this))
 {
     m_toolPrefs = ToolPrefs::read(defaults.value(toolPrefsKey).toString());
     m_recentSlugs = textList(defaults.value(recentToolsKey)).value_or(QStringList());

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "filetransfers.h"
 #include "records.h"
 #include "sessionview.h"
 #include "suggestions.h"
@@ -80,6 +81,8 @@ class AppModel : public QObject {
     Q_PROPERTY(int gridCols MEMBER gridCols)
     Q_PROPERTY(SessionView *session READ sessionView CONSTANT)
     Q_PROPERTY(Updater *updater READ updaterObject CONSTANT)
+    // My Files' transfers, which outlive the page that starts them.
+    Q_PROPERTY(FileTransfers *fileTransfers READ fileTransfers CONSTANT)
     // The runner's jobs, newest first, for the views' job lists.
     Q_PROPERTY(QAbstractListModel *jobs READ jobsModel CONSTANT)
 
@@ -248,6 +251,7 @@ public:
     QVariantList recentToolsForDeckForViews() const;
     SessionView *sessionView() const { return m_sessionView; }
     Updater *updaterObject() const { return &m_updater; }
+    FileTransfers *fileTransfers() const { return m_fileTransfers; }
     QAbstractListModel *jobsModel() const;
     static QVariantMap toolForViews(const Tool &tool);
     // The catalogue's tool that a plain object from a view names by its slug.
@@ -345,6 +349,7 @@ private:
     std::optional<QList<QUrl>> m_previousDeck;
     bool m_showAllTools = false;
     SessionView *m_sessionView = nullptr;
+    FileTransfers *m_fileTransfers = nullptr;
     // Only the newest catalogue load may apply its answer.
     quint64 m_loadGeneration = 0;
     // The queries for the current catalogue, staged files and recent tools, and their

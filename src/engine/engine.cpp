@@ -511,8 +511,8 @@ void Engine::webContentCrashed(EnginePage *page)
                 it.key(),
                 std::make_exception_ptr(APIError::tool(
                     QStringLiteral("crashed"),
-                    Texts::tr("This file needed more memory than the Mac could give. Try a smaller file, or fewer "
-                              "files at once."))));
+                    Texts::tr("This file needed more memory than this computer could give. Try a smaller file, or "
+                              "fewer files at once."))));
             break;
         }
     }
@@ -804,7 +804,7 @@ QJsonObject Engine::jobObject(const Tool &tool, const QList<QUrl> &inputs, const
 void Engine::admit(const Tool &tool, const QString &jobId)
 {
     if (!m_tools.contains(tool.slug))
-        throw APIError::failed(Texts::tr("This tool can't run on this Mac."));
+        throw APIError::failed(Texts::tr("This tool can't run on this computer."));
     if (m_cancelled.remove(jobId))
         throw EngineCancelled();
 }

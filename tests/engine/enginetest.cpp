@@ -303,7 +303,7 @@ private Q_SLOTS:
         const Outcome outcome = runTool(*engine, fixtureTool(u"echo"_s), {}, {});
         QVERIFY(outcome.apiError);
         QCOMPARE(outcome.apiError->kind(), APIError::Kind::failed);
-        QCOMPARE(outcome.apiError->message(), u"This tool can't run on this Mac."_s);
+        QCOMPARE(outcome.apiError->message(), u"This tool can't run on this computer."_s);
     }
 
     void readyWithTheToolList()
@@ -346,7 +346,7 @@ private Q_SLOTS:
         QVERIFY(engine->tools().isEmpty());
         const Outcome outcome = runTool(*engine, fixtureTool(u"echo"_s), {}, {});
         QVERIFY(outcome.apiError);
-        QCOMPARE(outcome.apiError->message(), u"This tool can't run on this Mac."_s);
+        QCOMPARE(outcome.apiError->message(), u"This tool can't run on this computer."_s);
     }
 
     void progress_data()
@@ -1258,7 +1258,7 @@ private Q_SLOTS:
         QCOMPARE(outcome->apiError->code(), u"crashed"_s);
         QCOMPARE(
             outcome->apiError->message(),
-            u"This file needed more memory than the Mac could give. Try a smaller file, or fewer files at once."_s);
+            u"This file needed more memory than this computer could give. Try a smaller file, or fewer files at once."_s);
         QVERIFY(m_reports.isEmpty());
         QVERIFY(!QFileInfo::exists(outDir(id)));
         QTRY_VERIFY_WITH_TIMEOUT(slot->loaded && !slot->busy, 20000);

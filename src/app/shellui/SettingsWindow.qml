@@ -6,8 +6,13 @@ import Lumaro.Account
 // The Settings window.
 ApplicationWindow {
     title: LumaroApp.text("settings")
+    // A fixed size: the tabs are laid out for it.
     width: 480
     height: 420
+    minimumWidth: width
+    maximumWidth: width
+    minimumHeight: height
+    maximumHeight: height
 
     // The first tab each time the window opens.
     onVisibleChanged: if (visible) view.showFirstTab()

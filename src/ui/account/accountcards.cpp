@@ -43,7 +43,7 @@ QString AccountCardTexts::cancel() const
 
 QString AccountCardTexts::installUpdate() const
 {
-    return Texts::tr("Install update");
+    return Texts::tr("Open Download Page");
 }
 
 QString AccountCardTexts::later() const

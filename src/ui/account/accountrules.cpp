@@ -106,17 +106,17 @@ QString AccountTexts::signOut() const
 
 QString AccountTexts::macsSignedIn() const
 {
-    return Texts::tr("Macs signed in");
+    return Texts::tr("Computers signed in");
 }
 
 QString AccountTexts::thisMac() const
 {
-    return Texts::tr("This Mac");
+    return Texts::tr("This computer");
 }
 
 QString AccountTexts::thisMacMark() const
 {
-    return Texts::tr("· This Mac");
+    return Texts::tr("· This computer");
 }
 
 QString AccountTexts::activeNow() const
@@ -127,11 +127,6 @@ QString AccountTexts::activeNow() const
 QString AccountTexts::updates() const
 {
     return Texts::tr("Updates");
-}
-
-QString AccountTexts::installAutomatically() const
-{
-    return Texts::tr("Install updates automatically");
 }
 
 QString AccountTexts::betaVersions() const
@@ -156,23 +151,23 @@ QString AccountTexts::account() const
 
 QString AccountTexts::showInMenuBar() const
 {
-    return Texts::tr("Show Lumaro in the menu bar");
+    return Texts::tr("Show Lumaro in the system tray");
 }
 
 QString AccountTexts::finder() const
 {
-    return Texts::tr("Finder");
+    return Texts::tr("File manager");
 }
 
 QString AccountTexts::shortcutsAndServices() const
 {
-    return Texts::tr("Keyboard Shortcuts and Services…");
+    return Texts::tr("File Manager Actions…");
 }
 
 QString AccountTexts::servicesFooter() const
 {
-    return Texts::tr("Right-click files in Finder, then Quick Actions or Services: Open in Lumaro, Compress with "
-                     "Lumaro, Convert to PDF with Lumaro.");
+    return Texts::tr("Right-click files in the file manager, then Open With or Actions: Open in Lumaro, Compress "
+                     "with Lumaro, Convert to PDF with Lumaro.");
 }
 
 QString AccountTexts::servicesHelp() const

@@ -37,7 +37,6 @@ class AccountTexts : public QObject {
     Q_PROPERTY(QString thisMacMark READ thisMacMark CONSTANT)
     Q_PROPERTY(QString activeNow READ activeNow CONSTANT)
     Q_PROPERTY(QString updates READ updates CONSTANT)
-    Q_PROPERTY(QString installAutomatically READ installAutomatically CONSTANT)
     Q_PROPERTY(QString betaVersions READ betaVersions CONSTANT)
     Q_PROPERTY(QString checkForUpdates READ checkForUpdates CONSTANT)
     Q_PROPERTY(QString general READ general CONSTANT)
@@ -81,7 +80,6 @@ public:
     QString thisMacMark() const;
     QString activeNow() const;
     QString updates() const;
-    QString installAutomatically() const;
     QString betaVersions() const;
     QString checkForUpdates() const;
     QString general() const;

@@ -4,6 +4,9 @@
 #include "filekinds.h"
 #include "texts.h"
 
+#include <algorithm>
+#include <limits>
+
 QString AccountText::displayName(const std::optional<QString> &name, const std::optional<QString> &email)
 {
     if (name && !name->isEmpty())
@@ -104,23 +107,23 @@ Span spanBetween(const QDateTime &then, const QDateTime &now)
 QString AccountText::relativeDate(const QDateTime &then, const QDateTime &now)
 {
     const Span span = spanBetween(then, now);
-    const QString n = QString::number(span.amount);
+    const int n = int(std::min<qint64>(span.amount, std::numeric_limits<int>::max()));
     const bool one = span.amount == 1;
     switch (span.unit) {
     case Span::second:
         return Texts::tr("now");
     case Span::minute:
-        return one ? Texts::tr("1 minute ago") : Texts::tr("%1 minutes ago").arg(n);
+        return Texts::tr("%n minutes ago", nullptr, n);
     case Span::hour:
-        return one ? Texts::tr("1 hour ago") : Texts::tr("%1 hours ago").arg(n);
+        return Texts::tr("%n hours ago", nullptr, n);
     case Span::day:
-        return one ? Texts::tr("yesterday") : Texts::tr("%1 days ago").arg(n);
+        return one ? Texts::tr("yesterday") : Texts::tr("%n days ago", nullptr, n);
     case Span::week:
-        return one ? Texts::tr("last week") : Texts::tr("%1 weeks ago").arg(n);
+        return one ? Texts::tr("last week") : Texts::tr("%n weeks ago", nullptr, n);
     case Span::month:
-        return one ? Texts::tr("last month") : Texts::tr("%1 months ago").arg(n);
+        return one ? Texts::tr("last month") : Texts::tr("%n months ago", nullptr, n);
     case Span::year:
-        return one ? Texts::tr("last year") : Texts::tr("%1 years ago").arg(n);
+        return one ? Texts::tr("last year") : Texts::tr("%n years ago", nullptr, n);
     }
     return QString();
 }
@@ -137,5 +140,5 @@ QString AccountText::lastUsed(const std::optional<QString> &lastSeenAt, const QD
 
 QString AccountText::macName(const std::optional<QString> &name)
 {
-    return name ? *name : Texts::tr("Mac");
+    return name ? *name : Texts::tr("Computer");
 }

@@ -25,8 +25,12 @@ void DevicesModel::setSession(SessionView *session)
 
 void DevicesModel::sessionStateChanged()
 {
-    if (m_session && m_session->session().state() == Session::State::signedIn)
+    // An account that arrives while the list is shown brings its Macs at once, not
+    // when the list is next opened.
+    if (m_session && m_session->session().state() == Session::State::signedIn) {
+        load();
         return;
+    }
     ++m_signOuts;
     setMacs({});
 }

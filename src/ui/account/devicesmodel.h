@@ -15,8 +15,9 @@
 
 // The Macs signed in to the account, keyed by their id, in the service's order, as the
 // Settings window's list and the account screen show them. Loaded by the view when it
-// appears and after each sign-out of a Mac; emptied when the account signs out, and an
-// answer that was asked for before a sign-out is dropped.
+// appears, when an account signs in while it is shown, and after each sign-out of a Mac;
+// emptied when the account signs out, and an answer that was asked for before a
+// sign-out is dropped.
 class DevicesModel : public KeyedList<OtherMac> {
     Q_OBJECT
     QML_ELEMENT

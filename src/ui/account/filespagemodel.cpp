@@ -1,60 +1,17 @@
 #include "filespagemodel.h"
 
 #include "api.h"
-#include "apierror.h"
-#include "externalopener.h"
 #include "filedialog.h"
-#include "fileerror.h"
-#include "fileopener.h"
-#include "runner.h"
 #include "session.h"
 #include "sessionview.h"
 #include "tasks.h"
 
-#include <QDir>
-#include <QFileInfo>
+#include <algorithm>
 
 using FilesView::Row;
 
-namespace {
-
-QString messageOf(std::exception_ptr failure)
-{
-    try {
-        std::rethrow_exception(failure);
-    } catch (const APIError &error) {
-        return error.errorDescription();
-    } catch (const FileError &error) {
-        return error.description();
-    } catch (const std::exception &error) {
-        return QString::fromLocal8Bit(error.what());
-    } catch (...) {
-        return QString();
-    }
-}
-
-// The download's own temporary folder, and nothing else, goes once the file is placed.
-void removeTemporaryFolder(const QUrl &temporary)
-{
-    const QFileInfo file(temporary.toLocalFile());
-    QDir folder = file.absoluteDir();
-    if (folder.dirName().startsWith(QLatin1String("lm-cloud-"))
-        && QFileInfo(folder.absolutePath()).absolutePath() == QFileInfo(QDir::tempPath()).absoluteFilePath())
-        folder.removeRecursively();
-}
-
-}
-
 FilesPageModel::FilesPageModel(QObject *parent)
     : QObject(parent)
-    , openFile([](const QUrl &file) { FileOpener::shared().open(file); })
-    , revealFiles([](const QList<QUrl> &files) {
-        // One selection in one file manager window, not a window per file.
-        QStringList paths;
-        for (const QUrl &file : files)
-            paths.append(file.toLocalFile());
-        ExternalOpener::shared().revealFiles(paths);
-    })
 {
     const auto content = [this] {
         const int now = int(this->content());
@@ -83,6 +40,29 @@ void FilesPageModel::setSession(SessionView *session)
     load();
 }
 
+void FilesPageModel::setTransfers(FileTransfers *transfers)
+{
+    if (m_transfers == transfers)
+        return;
+    if (m_transfers)
+        disconnect(m_transfers, nullptr, this, nullptr);
+    m_transfers = transfers;
+    if (m_transfers) {
+        connect(m_transfers, &FileTransfers::uploadingChanged, this, &FilesPageModel::uploadingChanged);
+        connect(m_transfers, &FileTransfers::downloadingChanged, this, &FilesPageModel::notifyBusy);
+        connect(m_transfers, &FileTransfers::errorChanged, this, &FilesPageModel::notifyError);
+        connect(m_transfers, &FileTransfers::uploaded, this, &FilesPageModel::load);
+        connect(m_transfers, &FileTransfers::trashed, this, [this] {
+            clearSelection();
+            load();
+        });
+    }
+    emit transfersChanged();
+    emit uploadingChanged();
+    notifyBusy();
+    notifyError();
+}
+
 bool FilesPageModel::signedIn() const
 {
     return m_session && m_session->session().state() == Session::State::signedIn;
@@ -92,6 +72,9 @@ void FilesPageModel::sessionStateChanged()
 {
     if (!signedIn())
         ++m_signOuts;
+    // A new sign-in starts clean: the last account's failure is not shown while its
+    // first listing comes.
+    setError(QString());
     const int now = int(content());
     if (now != m_lastContent) {
         m_lastContent = now;
@@ -109,6 +92,13 @@ FilesPageModel::Content FilesPageModel::content() const
     return Content::Table;
 }
 
+QString FilesPageModel::error() const
+{
+    if (!m_error.isEmpty() || !m_transfers)
+        return m_error;
+    return m_transfers->error();
+}
+
 QString FilesPageModel::title() const
 {
     return FilesView::title(m_page);
@@ -123,7 +113,8 @@ QString FilesPageModel::quotaText() const
 
 QString FilesPageModel::uploadingText() const
 {
-    return m_uploading > 0 ? FilesView::uploadingText(m_uploading) : QString();
+    const int files = uploading();
+    return files > 0 ? FilesView::uploadingText(files) : QString();
 }
 
 QStringList FilesPageModel::selection() const
@@ -134,6 +125,16 @@ QStringList FilesPageModel::selection() const
             ids.append(row.id());
     }
     return ids;
+}
+
+int FilesPageModel::currentRow() const
+{
+    const QList<Row> &rows = m_rows.items();
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        if (rows.at(i).id() == m_current)
+            return int(i);
+    }
+    return -1;
 }
 
 void FilesPageModel::setFolder(const std::optional<QString> &folder)
@@ -158,14 +159,36 @@ void FilesPageModel::showRows()
     QList<Row> rows = m_page ? FilesView::rowsOf(*m_page) : QList<Row>();
     FilesView::sort(rows, FilesView::Column(m_sortColumn), m_sortAscending ? Qt::AscendingOrder : Qt::DescendingOrder);
     m_rows.setRows(std::move(rows));
+    emit currentChanged();
 }
 
 void FilesPageModel::setError(const QString &error)
 {
-    if (m_error == error)
-        return;
     m_error = error;
+    notifyError();
+}
+
+void FilesPageModel::notifyError()
+{
+    const QString shown = error();
+    if (shown == m_shownError)
+        return;
+    m_shownError = shown;
     emit errorChanged();
+}
+
+void FilesPageModel::notifyBusy()
+{
+    if (busy() == m_shownBusy)
+        return;
+    m_shownBusy = busy();
+    emit busyChanged();
+}
+
+void FilesPageModel::dismissTransferError()
+{
+    if (m_transfers)
+        m_transfers->dismissError();
 }
 
 void FilesPageModel::setSelection(const QSet<QString> &selection)
@@ -177,24 +200,16 @@ void FilesPageModel::setSelection(const QSet<QString> &selection)
     emit selectionChanged();
 }
 
-void FilesPageModel::addUploading(int files)
-{
-    if (files == 0)
-        return;
-    m_uploading += files;
-    emit uploadingChanged();
-}
-
 void FilesPageModel::beginWork()
 {
-    if (++m_running == 1)
-        emit busyChanged();
+    ++m_running;
+    notifyBusy();
 }
 
 void FilesPageModel::endWork()
 {
-    if (--m_running == 0)
-        emit busyChanged();
+    --m_running;
+    notifyBusy();
 }
 
 void FilesPageModel::load()
@@ -226,7 +241,7 @@ QCoro::Task<> FilesPageModel::loadNow()
     try {
         page = co_await API::files(folder, std::nullopt, std::nullopt, token);
     } catch (...) {
-        failure = messageOf(std::current_exception());
+        failure = FileTransfers::messageOf(std::current_exception());
     }
     if (!self)
         co_return;
@@ -243,6 +258,7 @@ QCoro::Task<> FilesPageModel::loadNow()
 
 void FilesPageModel::openFolder(const QString &id)
 {
+    dismissTransferError();
     setFolder(id);
     setSelection({});
     load();
@@ -250,6 +266,7 @@ void FilesPageModel::openFolder(const QString &id)
 
 void FilesPageModel::goUp()
 {
+    dismissTransferError();
     setFolder(FilesView::parentFolder(m_page));
     load();
 }
@@ -270,10 +287,15 @@ void FilesPageModel::sortBy(int column)
     FilesView::sort(rows, FilesView::Column(m_sortColumn), m_sortAscending ? Qt::AscendingOrder : Qt::DescendingOrder);
     m_rows.setRows(std::move(rows));
     emit sortChanged();
+    emit currentChanged();
 }
 
 void FilesPageModel::select(const QString &rowId, bool control, bool shift)
 {
+    if (m_current != rowId) {
+        m_current = rowId;
+        emit currentChanged();
+    }
     if (shift && !m_anchor.isEmpty()) {
         const QList<Row> &rows = m_rows.items();
         qsizetype from = -1;
@@ -310,6 +332,17 @@ void FilesPageModel::clearSelection()
     setSelection({});
 }
 
+void FilesPageModel::step(int by, bool shift)
+{
+    const QList<Row> &rows = m_rows.items();
+    if (rows.isEmpty())
+        return;
+    const int from = currentRow();
+    // From no row, the first arrow lands on the first row, or the last going up.
+    const int to = from < 0 ? (by > 0 ? 0 : int(rows.size()) - 1) : std::clamp(from + by, 0, int(rows.size()) - 1);
+    select(rows.at(to).id(), false, shift);
+}
+
 QStringList FilesPageModel::pickFor(const QString &rowId) const
 {
     if (m_selection.contains(rowId))
@@ -325,7 +358,9 @@ QList<Row> FilesPageModel::pickedRows(const QStringList &rowIds) const
 QVariantMap FilesPageModel::menuFor(const QStringList &rowIds) const
 {
     const FilesView::Menu menu = FilesView::menuFor(pickedRows(rowIds));
-    return { { QStringLiteral("open"), menu.open }, { QStringLiteral("download"), menu.download } };
+    return { { QStringLiteral("open"), menu.open },
+             { QStringLiteral("download"), menu.download },
+             { QStringLiteral("any"), menu.open || menu.download } };
 }
 
 void FilesPageModel::openPicked(const QStringList &rowIds)
@@ -342,21 +377,25 @@ void FilesPageModel::openSelection(const QStringList &rowIds)
         openFolder(picked.first().folder.id);
         return;
     }
+    dismissTransferError();
     Tasks::start(downloadNow(FilesView::filesOf(picked), true), "download from My Files");
 }
 
 void FilesPageModel::download(const QStringList &rowIds, bool open)
 {
+    dismissTransferError();
     Tasks::start(downloadNow(FilesView::filesOf(pickedRows(rowIds)), open), "download from My Files");
 }
 
 void FilesPageModel::trash(const QStringList &rowIds)
 {
+    dismissTransferError();
     Tasks::start(trashNow(FilesView::filesOf(pickedRows(rowIds))), "move files to the trash");
 }
 
 void FilesPageModel::upload(const QList<QUrl> &files)
 {
+    dismissTransferError();
     Tasks::start(uploadNow(files), "upload to My Files");
 }
 
@@ -369,104 +408,19 @@ void FilesPageModel::chooseFiles()
 
 QCoro::Task<> FilesPageModel::downloadNow(QList<CloudFile> files, bool open)
 {
-    QPointer<FilesPageModel> self(this);
-    QPointer<SessionView> session(m_session);
-    beginWork();
-    QList<QUrl> saved;
-    for (const CloudFile &file : files) {
-        if (!self || !session)
-            co_return;
-        const std::optional<QString> token = co_await session->session().validToken();
-        QUrl temporary;
-        try {
-            temporary = co_await API::download(file, token);
-        } catch (...) {
-            const QString failure = messageOf(std::current_exception());
-            if (self)
-                self->setError(failure);
-            continue;
-        }
-        QUrl placed;
-        QString failure;
-        try {
-            // Into Downloads under a free name: " 2", " 3" before the extension when taken.
-            placed = co_await Runner::placeOffThread(temporary, QFileInfo(temporary.toLocalFile()).fileName(),
-                                                     std::nullopt);
-        } catch (...) {
-            failure = messageOf(std::current_exception());
-        }
-        removeTemporaryFolder(temporary);
-        if (!self)
-            co_return;
-        if (placed.isEmpty())
-            self->setError(failure);
-        else
-            saved.append(placed);
-    }
-    if (!self)
-        co_return;
-    if (open) {
-        for (const QUrl &file : saved)
-            self->openFile(file);
-    } else if (!saved.isEmpty()) {
-        self->revealFiles(saved);
-    }
-    self->endWork();
+    if (QPointer<FileTransfers> transfers = m_transfers)
+        co_await transfers->download(files, open);
 }
 
 QCoro::Task<> FilesPageModel::trashNow(QList<CloudFile> files)
 {
-    QPointer<FilesPageModel> self(this);
-    QPointer<SessionView> session(m_session);
-    for (const CloudFile &file : files) {
-        if (!session)
-            break;
-        const std::optional<QString> token = co_await session->session().validToken();
-        try {
-            co_await API::trash(file.id, token);
-        } catch (...) {
-            // Not reported: the reload shows which files remain.
-        }
-    }
-    if (!self)
-        co_return;
-    self->clearSelection();
-    co_await self->loadNow();
+    if (QPointer<FileTransfers> transfers = m_transfers)
+        co_await transfers->trash(files);
 }
 
 QCoro::Task<> FilesPageModel::uploadNow(QList<QUrl> files)
 {
-    QList<QUrl> kept;
-    for (const QUrl &file : files) {
-        // A folder is told by the file system: its URL need not end in "/".
-        if (file.isLocalFile() && !QFileInfo(file.toLocalFile()).isDir())
-            kept.append(file);
-    }
-    if (kept.isEmpty() || !signedIn())
-        co_return;
-    QPointer<FilesPageModel> self(this);
-    QPointer<SessionView> session(m_session);
-    addUploading(int(kept.size()));
-    for (const QUrl &file : kept) {
-        if (!self)
-            co_return;
-        std::optional<QString> token;
-        if (session)
-            token = co_await session->session().validToken();
-        if (!self)
-            co_return;
-        // The folder shown when this file's turn comes.
-        const std::optional<QString> folder = self->m_folder;
-        try {
-            co_await API::upload(file, folder, std::nullopt, token);
-        } catch (...) {
-            const QString failure = messageOf(std::current_exception());
-            if (self)
-                self->setError(failure);
-        }
-        if (self)
-            self->addUploading(-1);
-    }
-    if (self)
-        co_await self->loadNow();
+    // The whole batch goes where it was dropped or chosen, whatever is browsed meanwhile.
+    if (QPointer<FileTransfers> transfers = m_transfers)
+        co_await transfers->upload(files, m_folder);
 }

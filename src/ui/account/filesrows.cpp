@@ -7,6 +7,7 @@
 
 #include <QCollator>
 #include <QLocale>
+#include <QRegularExpression>
 
 #include <algorithm>
 #include <limits>
@@ -206,7 +207,16 @@ QString FilesView::addedCell(const Row &row)
     const QDateTime date = row.added();
     if (!date.isValid())
         return QString();
-    return QLocale(interfaceLanguage()).toString(date.toLocalTime(), QLocale::ShortFormat);
+    // The abbreviated date (the language's long date without its weekday, months
+    // shortened) with the short time: "Dec 17, 2026 at 12:13 PM".
+    const QLocale locale(interfaceLanguage());
+    QString pattern = locale.dateFormat(QLocale::LongFormat);
+    static const QRegularExpression weekday(QStringLiteral("d{4}[,\\s]*"));
+    pattern.remove(weekday);
+    pattern.replace(QStringLiteral("MMMM"), QStringLiteral("MMM"));
+    const QDateTime local = date.toLocalTime();
+    return Texts::tr("%1 at %2")
+        .arg(locale.toString(local.date(), pattern.trimmed()), locale.toString(local.time(), QLocale::ShortFormat));
 }
 
 QString FilesView::quotaText(const CloudPage::Quota &quota)
@@ -218,7 +228,7 @@ QString FilesView::quotaText(const CloudPage::Quota &quota)
 
 QString FilesView::uploadingText(int files)
 {
-    return Texts::tr("Uploading %1…").arg(files);
+    return Texts::tr("Uploading %n…", nullptr, files);
 }
 
 QList<Row> FilesView::picked(const QList<Row> &rows, const QSet<QString> &ids)

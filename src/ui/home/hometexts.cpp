@@ -21,7 +21,7 @@ struct Step {
 
 const Step steps[] = {
     { "arrow.down.doc", QT_TRANSLATE_NOOP("Lumaro", "Drop your files"),
-      QT_TRANSLATE_NOOP("Lumaro", "On this window, the Dock icon or the menu bar. Or press ⌘O."), "⌘O", "openFiles" },
+      QT_TRANSLATE_NOOP("Lumaro", "On this window or the panel in the system tray. Or press ⌘O."), "⌘O", "openFiles" },
     { "hand.tap", QT_TRANSLATE_NOOP("Lumaro", "Click a tool"),
       QT_TRANSLATE_NOOP("Lumaro", "The bar at the bottom says what it will do. Double-click a tool for its settings."),
       nullptr, nullptr },

@@ -357,7 +357,7 @@ QString RunBarModel::subtitleFor(const std::optional<Runner::Job> &shown, State 
         if (m_tool->options.isEmpty()) {
             switch (mode) {
             case ModeStyle::mac:
-                return Texts::tr("Runs on this Mac. Your files don't leave your computer.");
+                return Texts::tr("Runs on this computer. Your files don't leave it.");
             case ModeStyle::server:
                 return Texts::tr("Runs on our server. Results land next to your files.");
             case ModeStyle::ai:
@@ -366,7 +366,7 @@ QString RunBarModel::subtitleFor(const std::optional<Runner::Job> &shown, State 
         }
         switch (mode) {
         case ModeStyle::mac:
-            return Texts::tr("On this Mac, with the recommended settings. Click Options to change them.");
+            return Texts::tr("On this computer, with the recommended settings. Click Options to change them.");
         case ModeStyle::server:
             return Texts::tr("On our server, with the recommended settings. Click Options to change them.");
         case ModeStyle::ai:
@@ -376,7 +376,7 @@ QString RunBarModel::subtitleFor(const std::optional<Runner::Job> &shown, State 
     }
     case Running:
         if (m_tool->editor.value_or(false) || runsHere(*m_tool))
-            return Texts::tr("Working on this Mac. Your files don't leave your computer.");
+            return Texts::tr("Working on this computer. Your files don't leave it.");
         return Texts::tr("Sending to our server, then working.");
     case Done:
         return doneSubtitle(*shown);
@@ -573,7 +573,7 @@ QVariantMap RunBarModel::labels()
         { QStringLiteral("options"), Texts::tr("Options") },
         { QStringLiteral("run"), Texts::tr("Run") },
         { QStringLiteral("cancel"), Texts::tr("Cancel") },
-        { QStringLiteral("reveal"), Texts::tr("Show in Finder") },
+        { QStringLiteral("reveal"), Texts::tr("Show in Folder") },
         { QStringLiteral("open"), Texts::tr("Open") },
         { QStringLiteral("ok"), Texts::tr("OK") },
         { QStringLiteral("retry"), Texts::tr("Try again") },

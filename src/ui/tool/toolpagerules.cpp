@@ -184,7 +184,7 @@ QString statusText(bool uploading, bool macTool)
 {
     if (uploading)
         return macTool ? Texts::tr("Sending to our server…") : Texts::tr("Uploading…");
-    return macTool ? Texts::tr("Working on this Mac…") : Texts::tr("Working…");
+    return macTool ? Texts::tr("Working on this computer…") : Texts::tr("Working…");
 }
 
 InputArea inputArea(const Tool &tool)
@@ -365,7 +365,7 @@ QString jobProgressText(Runner::State::Case state, double progress, bool onServe
     case Runner::State::Case::uploading: {
         // The number is cut, not rounded; in this label a blank stands before the sign.
         const QString number = percentText(progress).chopped(1);
-        return onServer ? Texts::tr("This Mac couldn't do it: sending it to our server… %1 %").arg(number)
+        return onServer ? Texts::tr("This computer couldn't do it: sending it to our server… %1 %").arg(number)
                         : Texts::tr("Uploading… %1 %").arg(number);
     }
     case Runner::State::Case::working:

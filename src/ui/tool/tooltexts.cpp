@@ -16,7 +16,7 @@ QString ToolTexts::open() const
 
 QString ToolTexts::showInFinder() const
 {
-    return Texts::tr("Show in Finder");
+    return Texts::tr("Show in Folder");
 }
 
 QString ToolTexts::tryAgain() const

@@ -79,7 +79,7 @@ QString WindowTexts::remove() const
 
 QString WindowTexts::showInFinder() const
 {
-    return Texts::tr("Show in File Manager");
+    return Texts::tr("Show in Folder");
 }
 
 QString WindowTexts::signIn() const

@@ -54,6 +54,7 @@ private slots:
         m_config.emplace(QVariantMap { { QStringLiteral("LMURLScheme"), QStringLiteral("lumaro") } },
                          QUrl(QStringLiteral("https://lumaro.example")));
         AppConfig::setShared(&*m_config);
+        useFrench(false);
     }
 
     void cleanupTestCase() { AppConfig::setShared(nullptr); }
@@ -203,7 +204,7 @@ private slots:
 
     void macName()
     {
-        QCOMPARE(AccountText::macName(none), QStringLiteral("Mac"));
+        QCOMPARE(AccountText::macName(none), QStringLiteral("Computer"));
         QCOMPARE(AccountText::macName(OptText("<b>Studio</b>")), QStringLiteral("<b>Studio</b>"));
     }
 
@@ -291,6 +292,26 @@ private slots:
         QVERIFY(!FilesView::addedCell(file("1", "a", 1, OptText("2026-03-01T10:00:00Z"))).isEmpty());
     }
 
+    // The "Added" cell: the abbreviated date with the short time, in each language's order.
+    void addedCell_data()
+    {
+        QTest::addColumn<bool>("french");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("en") << false << QStringLiteral("Dec 17, 2026 at 12:13 PM");
+        QTest::newRow("fr") << true << QStringLiteral("17 déc. 2026 à 12:13");
+    }
+
+    void addedCell()
+    {
+        QFETCH(bool, french);
+        QFETCH(QString, expected);
+        const QString createdAt = QDateTime(QDate(2026, 12, 17), QTime(12, 13)).toUTC().toString(Qt::ISODate);
+        useFrench(french);
+        const QString cell = FilesView::addedCell(file("1", "a", 1, OptText(createdAt)));
+        useFrench(false);
+        QCOMPARE(cell.toUtf8(), expected.toUtf8());
+    }
+
     void quota_data()
     {
         QTest::addColumn<bool>("french");
@@ -306,7 +327,32 @@ private slots:
         QTest::newRow("fr a gigabyte and a half")
             << true << qint64(1610612736) << qint64(5) * 1073741824 << "1,5 Go utilisés sur 5 Go";
         QTest::newRow("fr nothing used") << true << qint64(0) << qint64(1073741824)
-                                         << "Rien d’enregistré pour l’instant · 1 Go disponibles";
+                                         << "Rien d’enregistré pour l’instant · 1 Go d’espace disponible";
+        QTest::newRow("fr two gigabytes free") << true << qint64(0) << qint64(2) * 1073741824
+                                               << "Rien d’enregistré pour l’instant · 2 Go d’espace disponible";
+    }
+
+    // The status bar's count of files still to send names what it counts.
+    void uploadingText_data()
+    {
+        QTest::addColumn<bool>("french");
+        QTest::addColumn<int>("files");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("en one") << false << 1 << "Uploading 1…";
+        QTest::newRow("en three") << false << 3 << "Uploading 3…";
+        QTest::newRow("fr one") << true << 1 << "Envoi de 1 fichier…";
+        QTest::newRow("fr three") << true << 3 << "Envoi de 3 fichiers…";
+    }
+
+    void uploadingText()
+    {
+        QFETCH(bool, french);
+        QFETCH(int, files);
+        QFETCH(QString, expected);
+        useFrench(french);
+        const QString text = FilesView::uploadingText(files);
+        useFrench(false);
+        QCOMPARE(text, expected);
     }
 
     void quota()
@@ -386,12 +432,14 @@ private:
             m_translator.reset();
         }
         m_locale.reset();
-        if (!french)
-            return;
-        m_locale.emplace(QStringList { QStringLiteral("fr-FR") }, QStringLiteral("FR"));
+        // English too has its table, as the app installs it: the singular of each
+        // sentence that counts.
         m_translator = std::make_unique<QTranslator>();
-        QVERIFY(m_translator->load(QStringLiteral(":/i18n/lumaro_fr.qm")));
+        QVERIFY(
+            m_translator->load(french ? QStringLiteral(":/i18n/lumaro_fr.qm") : QStringLiteral(":/i18n/lumaro_en.qm")));
         QCoreApplication::installTranslator(m_translator.get());
+        if (french)
+            m_locale.emplace(QStringList { QStringLiteral("fr-FR") }, QStringLiteral("FR"));
     }
 
     std::optional<AppConfig> m_config;

@@ -109,12 +109,29 @@ private slots:
         QCOMPARE(at(*model, 0, R::CurrentRole).toBool(), true);
         QCOMPARE(at(*model, 0, R::CanSignOutRole).toBool(), false);
         QCOMPARE(at(*model, 0, R::LastUsedRole).toString(), QStringLiteral("Last used 3 hours ago"));
-        QCOMPARE(at(*model, 1, R::NameRole).toString(), QStringLiteral("Mac"));
+        QCOMPARE(at(*model, 1, R::NameRole).toString(), QStringLiteral("Computer"));
         QCOMPARE(at(*model, 1, R::CanSignOutRole).toBool(), true);
         QCOMPARE(at(*model, 1, R::LastUsedRole).toString(), QStringLiteral("Last used yesterday"));
         QCOMPARE(at(*model, 2, R::NameRole).toString(), QStringLiteral("<b>Old</b>"));
         QCOMPARE(at(*model, 2, R::LastUsedRole).toString(), QString());
         QCOMPARE(at(*model, 3, R::LastUsedRole).toString(), QString());
+    }
+
+    // Signing in while the list is shown: the account's Macs come with it, without the
+    // list being opened again.
+    void theListComesWithTheAccount()
+    {
+        setMacs(
+            { mac("a1", "Studio", QJsonValue::Undefined, true), mac("a2", "Laptop", QJsonValue::Undefined, false) });
+        m_view.reset();
+        m_session.reset();
+        m_session = std::make_unique<Session>(new IdleAlarm);
+        m_view = std::make_unique<SessionView>(*m_session);
+        QVERIFY(m_session->state() != Session::State::signedIn);
+        auto model = makeModel();
+        QCOMPARE(model->rowCount(), 0);
+        QTRY_COMPARE(m_session->state(), Session::State::signedIn);
+        QTRY_COMPARE(model->rowCount(), 2);
     }
 
     void signOutMac_data()

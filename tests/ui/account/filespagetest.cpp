@@ -9,6 +9,8 @@
 #include "session.h"
 #include "sessionview.h"
 #include "testenv.h"
+#include "texts.h"
+#include "workspace.h"
 
 #include <QAbstractItemModelTester>
 #include <QDir>
@@ -34,6 +36,14 @@ public:
 };
 
 const QString token = QStringLiteral("files-token");
+
+// The browser: where the last sign-in sent the user.
+class BrowserPages final : public Workspace {
+public:
+    QUrl last;
+    void openURL(const QUrl &url) override { last = url; }
+    void activateApp() override { }
+};
 
 // An answer the test holds back until it says so.
 struct Held {
@@ -97,6 +107,8 @@ private:
     MemorySecretStore m_secrets;
     std::unique_ptr<Session> m_session;
     std::unique_ptr<SessionView> m_view;
+    // The application's transfers: they outlive each page.
+    std::unique_ptr<FileTransfers> m_transfers;
     std::unique_ptr<FilesPageModel> m_model;
     std::unique_ptr<QAbstractItemModelTester> m_tester;
     QList<QUrl> m_opened;
@@ -108,12 +120,16 @@ private:
     {
         // The last session goes first: its removal of the stored token must not come
         // after the new one is written.
+        m_tester.reset();
+        m_model.reset();
+        m_transfers.reset();
         m_view.reset();
         m_session.reset();
         m_secrets.write(QStringLiteral("com.lumaro.mac"), QStringLiteral("token"), token.toUtf8());
         m_session = std::make_unique<Session>(new IdleAlarm);
         QTRY_COMPARE(m_session->state(), Session::State::signedIn);
         m_view = std::make_unique<SessionView>(*m_session);
+        m_transfers = std::make_unique<FileTransfers>(*m_session);
     }
 
     // A fresh page on the signed-in session, its first listing landed. The files it
@@ -123,15 +139,16 @@ private:
         m_model = std::make_unique<FilesPageModel>();
         m_tester = std::make_unique<QAbstractItemModelTester>(m_model->rows(),
                                                               QAbstractItemModelTester::FailureReportingMode::QtTest);
-        m_model->openFile = [this](const QUrl &file) {
+        m_transfers->openFile = [this](const QUrl &file) {
             m_opened.append(file);
         };
         if (!desktopReveal) {
-            m_model->revealFiles = [this](const QList<QUrl> &files) {
+            m_transfers->revealFiles = [this](const QList<QUrl> &files) {
                 m_revealed.append(files);
             };
         }
         m_model->setSession(m_view.get());
+        m_model->setTransfers(m_transfers.get());
         QTRY_VERIFY(!m_model->busy());
     }
 
@@ -172,6 +189,7 @@ private slots:
         m_revealed.clear();
         service().clearScriptedAnswers();
         QDir(downloads()).removeRecursively();
+        m_transfers = std::make_unique<FileTransfers>(*m_session);
     }
 
     void cleanup()
@@ -179,6 +197,7 @@ private slots:
         ExternalOpener::setShared(nullptr);
         m_tester.reset();
         m_model.reset();
+        m_transfers.reset();
     }
 
     void cleanupTestCase() { SecretStore::setShared(nullptr); }
@@ -287,19 +306,32 @@ private slots:
                                   makeFile(QStringLiteral("c-2.bin"), 2 * 1024 * 1024),
                                   makeFile(QStringLiteral("c-3.txt")) };
         TestCoro::await(m_model->uploadNow(files));
+        QTRY_VERIFY(!m_model->busy());
         QCOMPARE(seen, (QList<int> { 3, 2, 1, 0 }));
         QVERIFY2(!errors.isEmpty() && errors.first().contains(QStringLiteral("1 MB")), qPrintable(errors.join(" / ")));
         QVERIFY(rowNames(*m_model).contains(QStringLiteral("c-1.txt")));
         QVERIFY(rowNames(*m_model).contains(QStringLiteral("c-3.txt")));
         QVERIFY(!rowNames(*m_model).contains(QStringLiteral("c-2.bin")));
-        // The batch ends with a reload, which lands: the failure's message went with it.
-        QVERIFY(m_model->error().isEmpty());
+        // The batch's reload lands, and the failure's message stays for the user to read.
+        QTRY_VERIFY(!m_model->busy());
+        QVERIFY2(m_model->error().contains(QStringLiteral("1 MB")), qPrintable(m_model->error()));
     }
 
-    // A full store refuses the file with the service's own sentence, which the page
-    // shows until the batch's reload lands.
+    // A full store refuses the file with the service's own sentence, which stays after
+    // the batch's reload until the user does something else.
+    void aFullStoreShowsTheServicesMessage_data()
+    {
+        QTest::addColumn<QString>("next");
+        QTest::newRow("another upload") << "upload";
+        QTest::newRow("another folder") << "open";
+        QTest::newRow("a download") << "download";
+    }
+
     void aFullStoreShowsTheServicesMessage()
     {
+        QFETCH(QString, next);
+        const auto folder = service().addFolder(token, QStringLiteral("Full ") + next);
+        uploadDirect(QStringLiteral("kept-") + next + QStringLiteral(".txt"));
         openPage();
         QStringList errors;
         connect(m_model.get(), &FilesPageModel::errorChanged, this, [&] { errors.append(m_model->error()); });
@@ -307,9 +339,147 @@ private slots:
             QStringLiteral("/api/files"),
             Answer::error(507, QStringLiteral("quotaExceeded"), QStringLiteral("Your cloud storage is full.")), "POST");
         TestCoro::await(m_model->uploadNow({ makeFile(QStringLiteral("q-1.txt")) }));
-        QCOMPARE(errors, (QStringList { QStringLiteral("Your cloud storage is full."), QString() }));
+        QTRY_VERIFY(!m_model->busy());
+        QCOMPARE(errors, QStringList { QStringLiteral("Your cloud storage is full.") });
+        QCOMPARE(m_model->error(), QStringLiteral("Your cloud storage is full."));
         QVERIFY(!rowNames(*m_model).contains(QStringLiteral("q-1.txt")));
         QCOMPARE(m_model->uploading(), 0);
+
+        if (next == QLatin1String("upload")) {
+            m_model->upload({ makeFile(QStringLiteral("q-2.txt")) });
+        } else if (next == QLatin1String("open")) {
+            m_model->openFolder(*folder);
+        } else {
+            QString id;
+            for (const FilesView::Row &row : m_model->rows()->items()) {
+                if (row.name() == QStringLiteral("kept-") + next + QStringLiteral(".txt"))
+                    id = row.id();
+            }
+            m_model->download({ id }, false);
+        }
+        QVERIFY(m_model->error().isEmpty());
+        QTRY_VERIFY(!m_model->busy() && m_model->uploading() == 0);
+        QVERIFY(m_model->error().isEmpty());
+    }
+
+    // Browsing on while a batch runs: the rest of it still goes where it was dropped.
+    void aBatchLandsInTheFolderItWasDroppedOn()
+    {
+        const auto a = service().addFolder(token, QStringLiteral("Dropped on"));
+        const auto b = service().addFolder(token, QStringLiteral("Browsed to"));
+        QVERIFY(a && b);
+        openPage();
+        m_model->openFolder(*a);
+        QTRY_VERIFY(!m_model->busy());
+        auto held = std::make_shared<Held>();
+        service().scriptAnswer(QStringLiteral("/api/files"), holdBack(held, Answer::json(200, QJsonObject())), "POST");
+        service().clearRequests();
+        m_model->upload({ makeFile(QStringLiteral("w-1.txt")), makeFile(QStringLiteral("w-2.txt")),
+                          makeFile(QStringLiteral("w-3.txt")) });
+        QTRY_VERIFY(held->send);
+        m_model->openFolder(*b);
+        held->release();
+        QTRY_COMPARE(m_model->uploading(), 0);
+        QTRY_VERIFY(!m_model->busy());
+        QStringList inA;
+        for (const CloudFile &file : TestCoro::await(API::files(*a, std::nullopt, std::nullopt, token)).files)
+            inA.append(file.name);
+        QCOMPARE(inA, (QStringList { QStringLiteral("w-2.txt"), QStringLiteral("w-3.txt") }));
+        QVERIFY(TestCoro::await(API::files(*b, std::nullopt, std::nullopt, token)).files.isEmpty());
+        QCOMPARE(rowNames(*m_model), QStringList());
+    }
+
+    // Leaving the page mid-way: the upload batch runs to its end, and a page opened
+    // again shows how far it is.
+    void anUploadGoesOnWhenThePageGoes()
+    {
+        openPage();
+        auto held = std::make_shared<Held>();
+        service().scriptAnswer(QStringLiteral("/api/files"), holdBack(held, Answer::json(200, QJsonObject())), "POST");
+        m_model->upload({ makeFile(QStringLiteral("l-1.txt")), makeFile(QStringLiteral("l-2.txt")),
+                          makeFile(QStringLiteral("l-3.txt")) });
+        QTRY_VERIFY(held->send);
+        m_tester.reset();
+        m_model.reset();
+        openPage();
+        QCOMPARE(m_model->uploading(), 3);
+        QCOMPARE(m_model->uploadingText(), QStringLiteral("Uploading 3…"));
+        held->release();
+        QTRY_COMPARE(m_model->uploading(), 0);
+        QTRY_VERIFY(rowNames(*m_model).contains(QStringLiteral("l-3.txt")));
+        QVERIFY(rowNames(*m_model).contains(QStringLiteral("l-2.txt")));
+    }
+
+    // "Download and Open" on two files, the page left while the first comes: both are
+    // saved and opened.
+    void aDownloadGoesOnWhenThePageGoes()
+    {
+        uploadDirect(QStringLiteral("away-1.txt"));
+        uploadDirect(QStringLiteral("away-2.txt"));
+        openPage();
+        QStringList ids;
+        QString firstId;
+        for (const FilesView::Row &row : m_model->rows()->items()) {
+            if (row.name().startsWith(QLatin1String("away-")))
+                ids.append(row.id());
+            if (row.name() == QLatin1String("away-1.txt"))
+                firstId = row.file.id;
+        }
+        QCOMPARE(ids.size(), 2);
+        auto held = std::make_shared<Held>();
+        service().scriptAnswer(QStringLiteral("/api/files/") + firstId, holdBack(held, Answer { 200, {}, "1", {}, {} }),
+                               "GET");
+        m_model->download(ids, true);
+        QTRY_VERIFY(held->send);
+        m_tester.reset();
+        m_model.reset();
+        held->release();
+        QTRY_COMPARE(m_opened.size(), 2);
+        QCOMPARE(QFileInfo(m_opened.at(0).toLocalFile()).fileName(), QStringLiteral("away-1.txt"));
+        QCOMPARE(QFileInfo(m_opened.at(1).toLocalFile()).fileName(), QStringLiteral("away-2.txt"));
+        QVERIFY(QFileInfo(m_opened.at(1).toLocalFile()).isFile());
+        QCOMPARE(lmCloudFolders(), QStringList());
+    }
+
+    // A listing that does not read is told in the user's words, not the reader's.
+    void anUnreadableListingIsToldInWords()
+    {
+        service().scriptAnswer(QStringLiteral("/api/files"),
+                               Answer::json(200, QJsonObject { { QStringLiteral("folders"), 5 } }), "GET");
+        openPage();
+        QCOMPARE(m_model->content(), FilesPageModel::Content::Error);
+        QCOMPARE(m_model->error(), Texts::tr("The service's answer couldn't be read."));
+    }
+
+    // Signing in again after a failed first listing: no old message while the new one comes.
+    void aNewSignInStartsClean()
+    {
+        BrowserPages browser;
+        Workspace::setShared(&browser);
+        service().scriptAnswer(QStringLiteral("/api/files"),
+                               Answer::error(500, QStringLiteral("broken"), QStringLiteral("Storage is down.")), "GET");
+        openPage();
+        QCOMPARE(m_model->content(), FilesPageModel::Content::Error);
+        m_session->forget();
+        QCOMPARE(m_model->content(), FilesPageModel::Content::SignedOut);
+
+        auto held = std::make_shared<Held>();
+        service().scriptAnswer(QStringLiteral("/api/files"), holdBack(held, Answer::json(200, listing({}, {}))), "GET");
+        QList<FilesPageModel::Content> seen;
+        connect(m_model.get(), &FilesPageModel::contentChanged, this, [&] { seen.append(m_model->content()); });
+        m_session->signIn();
+        const std::optional<QString> callback = m_fixture.allowSignIn(browser.last);
+        QVERIFY(callback);
+        TestCoro::await(m_session->handleCallback(*callback));
+        QTRY_COMPARE(m_session->state(), Session::State::signedIn);
+        QTRY_VERIFY(held->send);
+        QCOMPARE(m_model->content(), FilesPageModel::Content::Table);
+        QVERIFY(m_model->error().isEmpty());
+        held->release();
+        QTRY_VERIFY(m_model->hasPage());
+        QVERIFY(!seen.contains(FilesPageModel::Content::Error));
+        Workspace::setShared(nullptr);
+        signIn();
     }
 
     void overlappingBatchesAdd()
@@ -464,6 +634,7 @@ private slots:
                                "GET");
         m_model = std::make_unique<FilesPageModel>();
         m_model->setSession(m_view.get());
+        m_model->setTransfers(m_transfers.get());
         QTRY_VERIFY(!m_model->busy());
         service().scriptAnswer(QStringLiteral("/api/files/x1"), Answer { 200, {}, content, {}, {} }, "GET");
         m_model->openSelection({ QStringLiteral("f-x1") });
@@ -501,10 +672,42 @@ private slots:
         service().clearRequests();
         TestCoro::await(m_model->trashNow(FilesView::filesOf(m_model->rows()->items())));
         QCOMPARE(m_model->selection(), QStringList());
+        QTRY_VERIFY(!m_model->busy());
         const auto requests = service().requests();
         QCOMPARE(requests.size(), 3);
         QCOMPARE(requests.last().method, QByteArray("GET"));
         QVERIFY(m_model->error().isEmpty());
+    }
+
+    // The keyboard's moves: each arrow selects the row it lands on, Shift stretches the
+    // selection from the row last picked alone, and the ends hold.
+    void arrowsSelectAndShiftExtends()
+    {
+        const QJsonArray files { cloudFile("k1", "a.txt"), cloudFile("k2", "b.txt"), cloudFile("k3", "c.txt"),
+                                 cloudFile("k4", "d.txt") };
+        service().scriptAnswer(QStringLiteral("/api/files"), Answer::json(200, listing({}, files)), "GET");
+        openPage();
+        QCOMPARE(m_model->currentRow(), -1);
+        struct Move {
+            int by;
+            bool shift;
+            QStringList selection;
+            int current;
+        };
+        const QList<Move> moves {
+            { 1, false, { "f-k1" }, 0 },         { 1, false, { "f-k2" }, 1 },
+            { 1, true, { "f-k2", "f-k3" }, 2 },  { 5, true, { "f-k2", "f-k3", "f-k4" }, 3 },
+            { -3, true, { "f-k1", "f-k2" }, 0 }, { -1, false, { "f-k1" }, 0 },
+        };
+        for (const Move &move : moves) {
+            m_model->step(move.by, move.shift);
+            QCOMPARE(m_model->selection(), move.selection);
+            QCOMPARE(m_model->currentRow(), move.current);
+        }
+        // A click moves the keyboard too.
+        m_model->select(QStringLiteral("f-k3"), false, false);
+        m_model->step(1, false);
+        QCOMPARE(m_model->selection(), QStringList { "f-k4" });
     }
 
     void selectionWithControlAndShift()

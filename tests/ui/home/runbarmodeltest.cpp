@@ -354,17 +354,17 @@ private slots:
             << "On our server, with the recommended settings. Click Options to change them." << ready;
         QTest::newRow("ready, this machine, no options")
             << "local-tool" << Sign::in << 2 << none << int(B::Ready) << "local-tool"
-            << "Runs on this Mac. Your files don't leave your computer." << ready;
+            << "Runs on this computer. Your files don't leave it." << ready;
         QTest::newRow("ready on this machine while signed out")
             << "local-tool" << Sign::out << 1 << none << int(B::Ready) << "local-tool"
-            << "Runs on this Mac. Your files don't leave your computer." << ready;
+            << "Runs on this computer. Your files don't leave it." << ready;
         QTest::newRow("ready, AI, options") << "ai-tool" << Sign::in << 0 << none << int(B::Ready) << "ai-tool"
                                             << "Open it to choose files." << ready;
         QTest::newRow("ready, no files") << "plain-server" << Sign::in << 0 << none << int(B::Ready) << "plain-server"
                                          << "Open it to choose files." << ready;
         QTest::newRow("editor signed out is ready")
             << "edit-image" << Sign::out << 1 << none << int(B::Ready) << "edit-image"
-            << "Runs on this Mac. Your files don't leave your computer." << ready;
+            << "Runs on this computer. Your files don't leave it." << ready;
         QTest::newRow("signed out") << "plain-server" << Sign::out << 2 << none << int(B::SignedOut) << "plain-server"
                                     << "Runs on our server: sign in first. A free account is enough."
                                     << "options signIn";
@@ -377,7 +377,7 @@ private slots:
         JobSpec local { .kind = JobSpec::working, .progress = 0.3 };
         QTest::newRow("running on this machine")
             << "local-tool" << Sign::in << 2 << local << int(B::Running) << "local-tool…"
-            << "Working on this Mac. Your files don't leave your computer."
+            << "Working on this computer. Your files don't leave it."
             << "cancel";
 
         const QString results = QStringLiteral("reveal open continue");

@@ -236,7 +236,7 @@ private Q_SLOTS:
         m_engine.progress(0.4);
         QCOMPARE(rows.count(), 1);
         QCOMPARE(model->progressFraction(), 0.4);
-        QCOMPARE(model->statusText(), QString::fromUtf8("Working on this Mac…"));
+        QCOMPARE(model->statusText(), QString::fromUtf8("Working on this computer…"));
         QCOMPARE(model->inputs()->data(model->inputs()->index(0), InputListModel::ProgressRole).toDouble(), 0.4);
         m_engine.finish = true;
         QTRY_COMPARE(model->runArea(), ToolPageRules::RunArea::done);

@@ -303,7 +303,7 @@ private Q_SLOTS:
     {
         QCOMPARE(ToolPageRules::statusText(true, true), QString::fromUtf8("Sending to our server…"));
         QCOMPARE(ToolPageRules::statusText(true, false), QString::fromUtf8("Uploading…"));
-        QCOMPARE(ToolPageRules::statusText(false, true), QString::fromUtf8("Working on this Mac…"));
+        QCOMPARE(ToolPageRules::statusText(false, true), QString::fromUtf8("Working on this computer…"));
         QCOMPARE(ToolPageRules::statusText(false, false), QString::fromUtf8("Working…"));
     }
 
@@ -428,8 +428,9 @@ private Q_SLOTS:
         using C = Runner::State::Case;
         QTest::newRow("one input uploading") << 1 << C::uploading << 0.456 << false << "In 1.pdf"
                                              << "Uploading… 45 %" << false;
-        QTest::newRow("sent on to the server") << 3 << C::uploading << 0.456 << true << "3 files"
-                                               << "This Mac couldn't do it: sending it to our server… 45 %" << false;
+        QTest::newRow("sent on to the server")
+            << 3 << C::uploading << 0.456 << true << "3 files"
+            << "This computer couldn't do it: sending it to our server… 45 %" << false;
         QTest::newRow("working at 0.01") << 0 << C::working << 0.01 << false << "0 files"
                                          << "Working…" << true;
         QTest::newRow("working at 0.02") << 2 << C::working << 0.02 << false << "2 files"

@@ -19,8 +19,6 @@ ScrollView {
     }
     contentWidth: availableWidth
 
-    // The Macs are loaded again whenever the signed-in face comes into view.
-    onSignedInChanged: if (signedIn) view.macs.load()
     Component.onCompleted: {
         view.toggles.load();
         if (signedIn)

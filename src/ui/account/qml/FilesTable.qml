@@ -72,10 +72,19 @@ FocusScope {
             clip: true
             focus: true
             model: table.model.rows
-            keyNavigationEnabled: true
+            // The page model moves the selection; the list only follows it.
+            keyNavigationEnabled: false
+            currentIndex: table.model.currentRow
+            highlightFollowsCurrentItem: false
             boundsBehavior: Flickable.StopAtBounds
             ScrollBar.vertical: ScrollBar {}
+            Accessible.role: Accessible.Table
+            Accessible.name: AccountRules.texts.myFiles
+            Keys.onUpPressed: event => table.model.step(-1, event.modifiers & Qt.ShiftModifier)
+            Keys.onDownPressed: event => table.model.step(1, event.modifiers & Qt.ShiftModifier)
             Keys.onReturnPressed: table.model.openSelection(table.model.selection)
+            Keys.onEnterPressed: table.model.openSelection(table.model.selection)
+            onCurrentIndexChanged: if (currentIndex >= 0) positionViewAtIndex(currentIndex, ListView.Contain)
 
             delegate: Rectangle {
                 id: row
@@ -91,6 +100,9 @@ FocusScope {
                 width: ListView.view.width
                 implicitHeight: Look.size.tableRow
                 color: selected ? Color.brandTint : (index % 2 === 1 ? Color.fillLight : Look.tint.white)
+                // The row the keyboard is on, while the table has the keys.
+                border.width: list.activeFocus && row.ListView.isCurrentItem ? 2 : 0
+                border.color: Color.brand
                 Accessible.role: Accessible.ListItem
                 Accessible.name: name
 
@@ -156,7 +168,9 @@ FocusScope {
                         list.forceActiveFocus();
                         if (mouse.button === Qt.RightButton) {
                             menu.picked = table.model.pickFor(row.rowId);
-                            menu.popup();
+                            // Rows that offer nothing (folders together) get no menu.
+                            if (menu.items.any)
+                                menu.popup();
                             return;
                         }
                         table.model.select(row.rowId, mouse.modifiers & Qt.ControlModifier,
@@ -168,18 +182,40 @@ FocusScope {
         }
     }
 
-    Text {
+    // An empty folder: the same panel as a failed load, with the folder's symbol.
+    ColumnLayout {
         objectName: "noFiles"
         anchors.centerIn: parent
         visible: table.model.empty
         width: Math.min(parent.width - 2 * Look.space.page, Look.size.blurbWidth)
-        horizontalAlignment: Text.AlignHCenter
-        wrapMode: Text.Wrap
-        text: AccountRules.texts.noFilesYet + "\n" + AccountRules.texts.dropToKeep
-        textFormat: Text.PlainText
-        color: Color.inkTertiary
-        font.family: Look.fontFamily
-        font.pixelSize: Look.size.body
+        spacing: Look.space.l
+
+        Symbol {
+            Layout.alignment: Qt.AlignHCenter
+            name: "folder"
+            size: Look.size.pageSymbol
+            color: Color.inkFaint
+        }
+        Text {
+            objectName: "noFilesTitle"
+            Layout.alignment: Qt.AlignHCenter
+            text: AccountRules.texts.noFilesYet
+            textFormat: Text.PlainText
+            color: Color.ink
+            font.family: Look.fontFamily
+            font.pixelSize: Look.size.emptyTitle
+            font.weight: Font.Bold
+        }
+        Text {
+            Layout.fillWidth: true
+            text: AccountRules.texts.dropToKeep
+            textFormat: Text.PlainText
+            color: Color.inkSecondary
+            font.family: Look.fontFamily
+            font.pixelSize: Look.size.body
+            horizontalAlignment: Text.AlignHCenter
+            wrapMode: Text.Wrap
+        }
     }
 
     BusyIndicator {

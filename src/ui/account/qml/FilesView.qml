@@ -15,6 +15,7 @@ Item {
     FilesPageModel {
         id: files
         session: AppModel.session
+        transfers: AppModel.fileTransfers
     }
 
     DropArea {

@@ -10,6 +10,9 @@ ColumnLayout {
     id: list
     required property DevicesModel macs
     property bool showsEmpty: true
+    // The account screen marks this computer "Active now"; Settings tells when each was
+    // last used, this one included.
+    property bool showsActiveNow: true
     spacing: 0
 
     Text {
@@ -101,7 +104,9 @@ ColumnLayout {
                         }
                     }
                     Text {
-                        readonly property string detail: row.current ? AccountRules.texts.activeNow : row.lastUsed
+                        objectName: "macDetail"
+                        readonly property string detail: row.current && list.showsActiveNow ? AccountRules.texts.activeNow
+                                                                                          : row.lastUsed
                         visible: detail !== ""
                         text: detail
                         textFormat: Text.PlainText

@@ -159,6 +159,7 @@ Page {
                 Layout.topMargin: Look.space.m
                 macs: settings.macs
                 showsEmpty: false
+                showsActiveNow: false
             }
             RowLayout {
                 visible: settings.hasAccount
@@ -183,6 +184,7 @@ Page {
                 Layout.fillWidth: true
                 toggles: settings.toggles
                 titled: false
+                showsStatus: false
             }
             RowLayout {
                 Layout.fillWidth: true
@@ -202,6 +204,11 @@ Page {
                     font.family: Look.fontFamily
                     font.pixelSize: Look.size.body
                 }
+            }
+            SoftButton {
+                objectName: "settingsCheckForUpdates"
+                text: AccountRules.texts.checkForUpdates
+                onClicked: AppModel.updater.checkForUpdates()
             }
             Item { Layout.fillHeight: true }
         }

@@ -5,11 +5,14 @@ import Lumaro.App
 import Lumaro.Window
 import Lumaro.Account
 
-// The two update switches, the update status and the check button.
+// The beta switch, the update status and the check button.
 ColumnLayout {
     id: section
     required property UpdateToggles toggles
     property bool titled: true
+    // Settings puts its Version row between the switches and the check button, and
+    // says nothing of the status.
+    property bool showsStatus: true
     spacing: 0
 
     Text {
@@ -49,21 +52,17 @@ ColumnLayout {
         }
     }
 
-    ToggleRow {
-        objectName: "automaticToggle"
-        label: AccountRules.texts.installAutomatically
-        checked: section.toggles.automatic
-        onToggled: on => section.toggles.automatic = on
-    }
-    Rectangle { Layout.fillWidth: true; implicitHeight: 1; color: Color.fill }
+    // No switch to install updates by themselves: the app never installs one here, it
+    // opens the download page.
     ToggleRow {
         objectName: "betaToggle"
         label: AccountRules.texts.betaVersions
         checked: section.toggles.beta
         onToggled: on => section.toggles.beta = on
     }
-    Rectangle { Layout.fillWidth: true; implicitHeight: 1; color: Color.fill }
+    Rectangle { visible: section.showsStatus; Layout.fillWidth: true; implicitHeight: 1; color: Color.fill }
     RowLayout {
+        visible: section.showsStatus
         Layout.fillWidth: true
         Layout.topMargin: Look.space.row
         Layout.bottomMargin: Look.space.row

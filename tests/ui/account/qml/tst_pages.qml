@@ -121,7 +121,7 @@ Item {
                 { tag: "a folder", pick: ["Projects"], open: true, download: false },
                 { tag: "a file", pick: ["notes.txt"], open: false, download: true },
                 { tag: "a folder and two files", pick: ["Projects", "notes.txt", "report.pdf"], open: false, download: true },
-                { tag: "two folders", pick: ["Projects", "Archive"], open: false, download: false },
+                { tag: "two folders", pick: ["Projects", "Archive"], open: false, download: false, none: true },
             ];
         }
 
@@ -135,6 +135,12 @@ Item {
             compare(view.model.selection.length, data.pick.length);
             mouseClick(row(view, data.pick[0]), 10, 10, Qt.RightButton);
             const menu = findChild(view, "filesMenu");
+            if (data.none) {
+                // Nothing to offer: no empty menu box either.
+                wait(100);
+                verify(!menu.opened && !menu.visible);
+                return;
+            }
             tryVerify(() => menu.opened);
             compare(child(menu.contentItem, "menuOpen").visible, data.open);
             compare(child(menu.contentItem, "menuDownload").visible, data.download);
@@ -142,6 +148,30 @@ Item {
             compare(child(menu.contentItem, "menuDivider").visible, data.download);
             compare(child(menu.contentItem, "menuTrash").visible, data.download);
             menu.close();
+        }
+
+        // Arrows select (Shift extends), and Return opens what the keyboard picked.
+        function test_2_keyboard() {
+            storeSamples();
+            const view = openFiles();
+            tryVerify(() => view.model.rows.rowCount() >= 4);
+            const list = child(view, "filesList");
+            list.forceActiveFocus();
+            keyClick(Qt.Key_Down);
+            compare(view.model.selection.length, 1);
+            compare(view.model.currentRow, 0);
+            keyClick(Qt.Key_Down);
+            keyClick(Qt.Key_Down, Qt.ShiftModifier);
+            compare(view.model.selection.length, 2);
+            compare(view.model.currentRow, 2);
+            verify(list.currentItem.border.width > 0);
+            keyClick(Qt.Key_Up);
+            keyClick(Qt.Key_Up);
+            compare(view.model.selection.length, 1);
+            const first = list.currentItem.name;
+            verify(list.currentItem.isFolder);
+            keyClick(Qt.Key_Return);
+            tryCompare(child(view, "filesTitle"), "text", first);
         }
 
         function test_3_doubleClickOnAFolderAndOnAFile() {
@@ -233,6 +263,31 @@ Item {
                     return shown;
                 });
             }
+        }
+
+        // Settings tells when each computer was last used, this one too; its Updates tab
+        // holds the switches, the version and then the check button, with no status line.
+        function test_7_settingsAsDrawn() {
+            verify(testModel.signIn());
+            testModel.setMacs([{ id: "mac-1", name: "Studio", current: true, lastSeenAt: "2026-12-16T11:00:00Z" }]);
+            const settings = show(settingsComponent);
+            child(settings, "settingsTabs").currentIndex = 1;
+            tryVerify(() => findChild(settings, "mac-mac-1") !== null);
+            const detail = child(child(settings, "mac-mac-1"), "macDetail");
+            verify(detail.text !== AccountRules.texts.activeNow);
+            verify(detail.text !== "");
+
+            child(settings, "settingsTabs").currentIndex = 2;
+            const y = name => {
+                const item = child(settings, name);
+                verify(item.visible, name + " is hidden");
+                return item.mapToItem(settings, 0, 0).y;
+            };
+            verify(!child(settings, "updateStatus").visible);
+            // Nothing installs an update by itself here: no switch promises it.
+            compare(findChild(settings, "automaticToggle"), null);
+            verify(y("betaToggle") < y("versionText"));
+            verify(y("versionText") < y("settingsCheckForUpdates"));
         }
 
         // No system pane to open here: the button says where the Services are.
