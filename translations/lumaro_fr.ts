@@ -1422,5 +1422,17 @@
         <source>Fill it in and preview it as you go. Saved files go to Downloads.</source>
         <translation>Remplissez-le et voyez le résultat au fur et à mesure. Les fichiers enregistrés vont dans Téléchargements.</translation>
     </message>
+    <message>
+        <source>This PDF has no pages.</source>
+        <translation>Ce PDF ne contient aucune page.</translation>
+    </message>
+    <message>
+        <source>The pictures in this PDF are stored in a way that can't be compressed here.</source>
+        <translation>Les images de ce PDF sont enregistrées d’une façon qui ne peut pas être compressée ici.</translation>
+    </message>
+    <message>
+        <source>Some options aren't valid for this tool. Check them and try again.</source>
+        <translation>Certaines options ne conviennent pas à cet outil. Vérifiez-les et réessayez.</translation>
+    </message>
 </context>
 </TS>

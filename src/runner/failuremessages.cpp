@@ -24,6 +24,10 @@ constexpr CodeSentence engineSentences[] = {
     { "unsupportedText",
       QT_TRANSLATE_NOOP("Lumaro", "Some characters of this text can't be drawn. Remove them, then try again.") },
     { "unsupportedImage", QT_TRANSLATE_NOOP("Lumaro", "This kind of image can't be read here.") },
+    { "noPages", QT_TRANSLATE_NOOP("Lumaro", "This PDF has no pages.") },
+    { "picturesNotCompressible",
+      QT_TRANSLATE_NOOP("Lumaro", "The pictures in this PDF are stored in a way that can't be compressed here.") },
+    { "badOptions", QT_TRANSLATE_NOOP("Lumaro", "Some options aren't valid for this tool. Check them and try again.") },
 };
 
 }

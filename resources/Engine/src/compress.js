@@ -74,9 +74,12 @@ function masks(doc) {
     return found;
 }
 
-// The images worth writing again, with what decoding them needs.
+// The images worth writing again, with what decoding them needs; `unread` counts the
+// large ones stored in a way this tool cannot decode (another colour space or depth,
+// another filter, a predictor).
 export function findImages(doc) {
     const found = [];
+    let unread = 0;
     const skipped = masks(doc);
     for (const [ref, object] of doc.context.enumerateIndirectObjects()) {
         if (!(object instanceof PDFRawStream) || skipped.has(ref.toString()))
@@ -89,16 +92,18 @@ export function findImages(doc) {
         const bits = lookupNumber(dict, "BitsPerComponent");
         const filter = onlyFilter(dict);
         const n = channels(dict);
-        if (!(width > 0 && height > 0) || bits !== 8 || n === undefined)
+        // Stencils and decode arrays change what the samples mean; such a picture is
+        // left as it is by choice.
+        if (dict.has(PDFName.of("ImageMask")) || dict.has(PDFName.of("Decode")))
             continue;
-        // Masks, decode arrays and predictors change what the samples mean.
-        if (dict.has(PDFName.of("ImageMask")) || dict.has(PDFName.of("Decode")) || dict.has(PDFName.of("DecodeParms")))
+        if (!(width > 0 && height > 0) || bits !== 8 || n === undefined || dict.has(PDFName.of("DecodeParms"))
+            || (filter !== "/DCTDecode" && filter !== "/FlateDecode")) {
+            ++unread;
             continue;
-        if (filter !== "/DCTDecode" && filter !== "/FlateDecode")
-            continue;
+        }
         found.push({ ref, stream: object, width, height, channels: n, jpeg: filter === "/DCTDecode" });
     }
-    return found;
+    return { images: found, unread };
 }
 
 // The JPEG without its Exif blocks, in a buffer of its own. A PDF shows a JPEG's
@@ -124,8 +129,8 @@ function withoutExif(bytes) {
 }
 
 // Writes `image` again within `target` bytes where it can, in a worker, starting at
-// the quality that `learnt` holds; returns the new stream, or undefined when nothing
-// smaller came out. `learnt.quality` becomes the quality this picture ended at: the
+// the quality that `learnt` holds; returns the new stream, undefined when nothing
+// smaller came out, or null when the picture could not be read. `learnt.quality` becomes the quality this picture ended at: the
 // pictures of one document are mostly alike, and the next one then takes one encode
 // where a search from the best quality down would take two or three.
 async function recompress(doc, image, target, learnt) {
@@ -139,7 +144,7 @@ async function recompress(doc, image, target, learnt) {
         scaledWidth: width, scaledHeight: height, target, qualities, from: learnt.quality,
     }, [bytes.buffer]).catch(() => null); // a picture the browser cannot read stays as it is
     if (!best)
-        return undefined;
+        return null;
     learnt.quality = best.quality;
     if (best.bytes.byteLength >= image.stream.contents.length)
         return undefined;
@@ -157,10 +162,12 @@ async function recompress(doc, image, target, learnt) {
 
 // Writes the document's photographs again so that the whole aims at `kbPerPage` per
 // page. `onImage(done, total)` reports progress; `isCancelled` stops between images.
+// Returns how many pictures were replaced, and how many large ones could not be read.
 export async function compressImages(doc, kbPerPage, isCancelled, onImage) {
-    const images = findImages(doc);
+    const { images, unread: notDecodable } = findImages(doc);
+    let unread = notDecodable;
     if (images.length === 0)
-        return 0;
+        return { replaced: 0, unread };
     const budget = Math.max(1, kbPerPage) * 1024 * Math.max(1, doc.getPageCount());
     const totalPixels = images.reduce((sum, image) => sum + image.width * image.height, 0);
     let replaced = 0;
@@ -178,6 +185,8 @@ export async function compressImages(doc, kbPerPage, isCancelled, onImage) {
             // Each image gets the share of the budget its size asks for.
             const target = (budget * image.width * image.height) / totalPixels;
             const stream = await recompress(doc, image, target, learnt);
+            if (stream === null)
+                ++unread;
             if (stream && !isCancelled()) {
                 doc.context.assign(image.ref, stream);
                 ++replaced;
@@ -186,5 +195,5 @@ export async function compressImages(doc, kbPerPage, isCancelled, onImage) {
         }
     };
     await Promise.all(Array.from({ length: Math.min(images.length, workerCount * 2) }, lane));
-    return replaced;
+    return { replaced, unread };
 }
