@@ -1932,6 +1932,20 @@ private Q_SLOTS:
                                               "/Filter /RunLengthDecode",
                                               noise)
                                    << u"picturesNotCompressible"_s;
+        // Samples are expanded into the size the picture's dictionary gives them, and
+        // no further; a size beyond what may be decoded is refused before any is made.
+        QTest::newRow("samples that expand far past a 1x1 picture")
+            << picture("/Width 1 /Height 1 /ColorSpace /DeviceRGB /BitsPerComponent 8 /Filter /FlateDecode",
+                       EngineFixtures::flate(QByteArray(64 << 20, '\0')))
+            << u"picturesNotCompressible"_s;
+        QTest::newRow("samples short of their picture")
+            << picture("/Width 400 /Height 300 /ColorSpace /DeviceRGB /BitsPerComponent 8 /Filter /FlateDecode",
+                       EngineFixtures::flate(randomBytes(400 * 299 * 3)))
+            << u"picturesNotCompressible"_s;
+        QTest::newRow("a picture of 100000x100000")
+            << picture("/Width 100000 /Height 100000 /ColorSpace /DeviceRGB /BitsPerComponent 8 /Filter /FlateDecode",
+                       EngineFixtures::flate(randomBytes(400 * 300 * 3)))
+            << u"picturesNotCompressible"_s;
         QByteArray noRoot = pagePdf("/MediaBox [0 0 612 792]");
         noRoot.replace(" /Root 1 0 R", "");
         QTest::newRow("text only, no /Root") << noRoot << u"alreadySmall"_s;

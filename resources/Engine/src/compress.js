@@ -3,6 +3,7 @@
 import { PDFArray, PDFDict, PDFName, PDFNumber, PDFRawStream, PDFRef } from "pdf-lib";
 import { isExif, jpegSegments } from "./jpeg.js";
 import { inWorker, workerCount } from "./workers.js";
+import { bytesPerPixel, largestPixels, picturesBudget } from "./budget.js";
 
 // Images this small are not worth a pass through the encoder.
 const smallestImage = 16 * 1024;
@@ -96,8 +97,10 @@ export function findImages(doc) {
         // left as it is by choice.
         if (dict.has(PDFName.of("ImageMask")) || dict.has(PDFName.of("Decode")))
             continue;
-        if (!(width > 0 && height > 0) || bits !== 8 || n === undefined || dict.has(PDFName.of("DecodeParms"))
-            || (filter !== "/DCTDecode" && filter !== "/FlateDecode")) {
+        // A picture too large to decode within the budget is as unreadable here as one
+        // of another kind; its size is known before anything of it is made.
+        if (!(width > 0 && height > 0) || width * height > largestPixels || bits !== 8 || n === undefined
+            || dict.has(PDFName.of("DecodeParms")) || (filter !== "/DCTDecode" && filter !== "/FlateDecode")) {
             ++unread;
             continue;
         }
@@ -176,15 +179,30 @@ export async function compressImages(doc, kbPerPage, isCancelled, onImage) {
     // A few images at a time per worker: enough to keep every worker busy, few enough
     // that decoded pictures do not pile up.
     let next = 0;
+    // The memory the pictures in the workers take (see budget.js), and the lanes that
+    // wait for some of it.
+    let taken = 0;
+    const waiting = [];
     const lane = async () => {
         while (next < images.length && !isCancelled()) {
             const image = images[next];
             // The list lets go of each picture as it is taken, so that a replaced one
             // is garbage as soon as its new stream is in the document.
             images[next++] = undefined;
+            const cost = image.width * image.height * bytesPerPixel;
+            while (taken > 0 && taken + cost > picturesBudget)
+                await new Promise((resolve) => waiting.push(resolve));
+            taken += cost;
             // Each image gets the share of the budget its size asks for.
             const target = (budget * image.width * image.height) / totalPixels;
-            const stream = await recompress(doc, image, target, learnt);
+            let stream;
+            try {
+                stream = await recompress(doc, image, target, learnt);
+            } finally {
+                taken -= cost;
+                for (const resolve of waiting.splice(0))
+                    resolve();
+            }
             if (stream === null)
                 ++unread;
             if (stream && !isCancelled()) {
