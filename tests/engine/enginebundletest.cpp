@@ -328,6 +328,31 @@ class EngineBundleTest : public QObject {
         return o;
     }
 
+    // A copy of `plain` named `name`, locked by qpdf's --encrypt with `arguments` (the
+    // passwords, the key length, the rights); empty when qpdf failed.
+    QString lockedCopy(const QUrl &plain, const QString &name, const QStringList &arguments)
+    {
+        const QString locked = m_dir.filePath(name);
+        QFile::remove(locked);
+        QProcess qpdf;
+        qpdf.start(u"qpdf"_s,
+                   QStringList { u"--allow-weak-crypto"_s, u"--encrypt"_s } + arguments
+                       + QStringList { u"--"_s, plain.toLocalFile(), locked });
+        return qpdf.waitForFinished(30000) && qpdf.exitCode() == 0 ? locked : QString();
+    }
+
+    // `bytes` as qpdf writes them with `arguments`.
+    QByteArray rewritten(const QByteArray &bytes, const QStringList &arguments)
+    {
+        const QUrl in = file(u"to rewrite.pdf"_s, bytes);
+        const QString out = m_dir.filePath(u"rewritten.pdf"_s);
+        QProcess qpdf;
+        qpdf.start(u"qpdf"_s, arguments + QStringList { in.toLocalFile(), out });
+        if (!qpdf.waitForFinished(30000) || qpdf.exitCode() != 0)
+            qFatal("qpdf did not rewrite a test PDF");
+        return readAll(QUrl::fromLocalFile(out));
+    }
+
 #define EXPECT_RESULTS(outcome, count)                                                                                 \
     do {                                                                                                               \
         QVERIFY2(!(outcome).apiError,                                                                                  \
@@ -1680,13 +1705,9 @@ private Q_SLOTS:
         QFETCH(QString, slug);
         QFETCH(QString, password);
         const QUrl plain = pdf(u"open.pdf"_s, 1);
-        const QString locked = m_dir.filePath(u"locked with a password.pdf"_s);
-        QFile::remove(locked);
-        QProcess qpdf;
-        qpdf.start(
-            u"qpdf"_s,
-            { u"--encrypt"_s, password, u"o"_s, u"256"_s, u"--print=none"_s, u"--"_s, plain.toLocalFile(), locked });
-        QVERIFY(qpdf.waitForFinished(30000) && qpdf.exitCode() == 0);
+        const QString locked
+            = lockedCopy(plain, u"locked with a password.pdf"_s, { password, u"o"_s, u"256"_s, u"--print=none"_s });
+        QVERIFY(!locked.isEmpty());
         // Organizing reads one file.
         QList<QUrl> inputs { QUrl::fromLocalFile(locked) };
         if (slug != u"organize-pdf"_s)
@@ -1884,18 +1905,6 @@ private Q_SLOTS:
         }
     }
 
-    // `bytes` as qpdf writes them with `arguments`.
-    QByteArray rewritten(const QByteArray &bytes, const QStringList &arguments)
-    {
-        const QUrl in = file(u"to rewrite.pdf"_s, bytes);
-        const QString out = m_dir.filePath(u"rewritten.pdf"_s);
-        QProcess qpdf;
-        qpdf.start(u"qpdf"_s, arguments + QStringList { in.toLocalFile(), out });
-        if (!qpdf.waitForFinished(30000) || qpdf.exitCode() != 0)
-            qFatal("qpdf did not rewrite a test PDF");
-        return readAll(QUrl::fromLocalFile(out));
-    }
-
     // compress-pdf says the same true thing of every file: made smaller, already as
     // small as it gets, or stored in a way it cannot compress.
     void compressPdfSaysWhatBecameOfAFile_data()
@@ -1984,13 +1993,8 @@ private Q_SLOTS:
         QFETCH(QStringList, how);
         QFETCH(QString, password);
         const QUrl plain = pdf(u"accents.pdf"_s, 1);
-        const QString locked = m_dir.filePath(u"accented lock.pdf"_s);
-        QFile::remove(locked);
-        QProcess qpdf;
-        qpdf.start(u"qpdf"_s,
-                   QStringList { u"--allow-weak-crypto"_s, u"--encrypt"_s, password, u"owner"_s } + how
-                       + QStringList { u"--"_s, plain.toLocalFile(), locked });
-        QVERIFY(qpdf.waitForFinished(30000) && qpdf.exitCode() == 0);
+        const QString locked = lockedCopy(plain, u"accented lock.pdf"_s, QStringList { password, u"owner"_s } + how);
+        QVERIFY(!locked.isEmpty());
         QCOMPARE(pageTexts(locked, password), QStringList { u"accents page 1"_s });
 
         const Outcome wrong = run(u"unlock-pdf"_s, { QUrl::fromLocalFile(locked) }, { { u"password"_s, u"cafe"_s } });

@@ -111,6 +111,16 @@ private:
         return m_runner->jobs().constFirst().id;
     }
 
+    // The service runs a job at once, and its one result reads "server".
+    void scriptServerResult()
+    {
+        m_service->scriptAnswer(QStringLiteral("/api/app/jobs"),
+                                Answer::json(200,
+                                             view(QStringLiteral("done"), 100,
+                                                  { resultFile(QStringLiteral("s.txt"), QStringLiteral("/r/1"), 6) })));
+        m_service->scriptAnswer(QStringLiteral("/r/1"), Answer { 200, {}, "server", {}, {} });
+    }
+
     Runner::State stateOf(const QUuid &id) const { return m_runner->job(id)->state; }
 
     bool waitFinished(const QUuid &id)
@@ -511,11 +521,7 @@ private Q_SLOTS:
         m_engine.readyAfter = mode == QLatin1String("server") || mode == QLatin1String("ai") ? 1h : 50ms;
         m_native.outcome.outputs = { { QStringLiteral("n.txt"), "native" } };
         m_engine.outcome.outputs = { { QStringLiteral("e.txt"), "engine" } };
-        m_service->scriptAnswer(QStringLiteral("/api/app/jobs"),
-                                Answer::json(200,
-                                             view(QStringLiteral("done"), 100,
-                                                  { resultFile(QStringLiteral("s.txt"), QStringLiteral("/r/1"), 6) })));
-        m_service->scriptAnswer(QStringLiteral("/r/1"), Answer { 200, {}, "server", {}, {} });
+        scriptServerResult();
         const QUuid id = start(makeTool(slug, mode), { input(QStringLiteral("in.txt")) }, token);
         QVERIFY(waitFinished(id));
         const Runner::State state = stateOf(id);
@@ -575,11 +581,7 @@ private Q_SLOTS:
         if (engineLists)
             m_engine.listed = { slug };
         m_engine.outcome.outputs = { { QStringLiteral("e.txt"), "engine" } };
-        m_service->scriptAnswer(QStringLiteral("/api/app/jobs"),
-                                Answer::json(200,
-                                             view(QStringLiteral("done"), 100,
-                                                  { resultFile(QStringLiteral("s.txt"), QStringLiteral("/r/1"), 6) })));
-        m_service->scriptAnswer(QStringLiteral("/r/1"), Answer { 200, {}, "server", {}, {} });
+        scriptServerResult();
         const QUuid id = start(makeTool(slug, QStringLiteral("server")), { input(QStringLiteral("in.mov")) },
                                signedIn ? std::optional<QString>(token) : std::nullopt);
         QVERIFY(waitFinished(id));
@@ -641,11 +643,7 @@ private Q_SLOTS:
             m_native.listed = { tool.slug };
         m_engine.outcome.outputs = { { QStringLiteral("e.txt"), "engine" } };
         m_native.outcome.outputs = { { QStringLiteral("n.txt"), "native" } };
-        m_service->scriptAnswer(QStringLiteral("/api/app/jobs"),
-                                Answer::json(200,
-                                             view(QStringLiteral("done"), 100,
-                                                  { resultFile(QStringLiteral("s.txt"), QStringLiteral("/r/1"), 6) })));
-        m_service->scriptAnswer(QStringLiteral("/r/1"), Answer { 200, {}, "server", {}, {} });
+        scriptServerResult();
         m_runner->start(tool, { input(QStringLiteral("in.pdf")) }, { { QStringLiteral("pages"), value } }, token);
         const QUuid id = m_runner->jobs().constFirst().id;
         QVERIFY(waitFinished(id));
