@@ -122,6 +122,41 @@ void writePhotoPdf(const QString &path, int pages)
 
 // A 24-megapixel PNG as common tools write them: with gAMA and cHRM chunks that say
 // sRGB in their own words.
+// A PDF of one page whose one picture says it is 1×1 but whose samples expand to
+// 1.5 GiB: about 1.5 MB on disk. zlib is fed the zeros a piece at a time.
+void writeInflatingPdf(const QString &path)
+{
+    QByteArray packed;
+    z_stream zs {};
+    deflateInit(&zs, 9);
+    QByteArray zeros(16 << 20, '\0');
+    QByteArray out(1 << 20, Qt::Uninitialized);
+    for (int piece = 0; piece < 96; ++piece) {
+        zs.next_in = reinterpret_cast<Bytef *>(zeros.data());
+        zs.avail_in = uInt(zeros.size());
+        const int flush = piece == 95 ? Z_FINISH : Z_NO_FLUSH;
+        do {
+            zs.next_out = reinterpret_cast<Bytef *>(out.data());
+            zs.avail_out = uInt(out.size());
+            deflate(&zs, flush);
+            packed.append(out.constData(), out.size() - zs.avail_out);
+        } while (zs.avail_out == 0);
+    }
+    deflateEnd(&zs);
+    const QByteArray content = "q 400 0 0 300 0 0 cm /Im0 Do Q";
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly)
+        || !file.write(EngineFixtures::pdf(
+            { "<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+              "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 400 300] /Resources << /XObject << /Im0 4 0 R >> >> "
+              "/Contents 5 0 R >>",
+              EngineFixtures::pdfStream("/Type /XObject /Subtype /Image /Width 1 /Height 1 /ColorSpace /DeviceRGB "
+                                        "/BitsPerComponent 8 /Filter /FlateDecode",
+                                        packed),
+              EngineFixtures::pdfStream({}, content) })))
+        qFatal("cannot write a benchmark file");
+}
+
 void writePng(const QString &path)
 {
     QByteArray chromaticities;
@@ -351,6 +386,7 @@ struct Row {
     double goal = 0; // the ratio to the peer's time the tool should stay within; 0 for none
     bool sizeGoal = false; // the output should be no larger than the peer's
     bool memoryGoal = false; // the renderer's rise should stay within 4 × the output
+    QString refusal; // the failure code the tool is to end with, when it is to refuse the file
 };
 
 void print(const Row &row, const Run &fresh, const Run &aged, const Peer &peer)
@@ -359,6 +395,8 @@ void print(const Row &row, const Run &fresh, const Run &aged, const Peer &peer)
     auto line = [&](const char *label, const Run &run) {
         if (run.seconds < 0) {
             std::printf("  %-22s failed: %s\n", label, qPrintable(run.failure));
+            if (!row.refusal.isEmpty())
+                std::printf("  %-22s renderer peak %6.0f MB (%+.0f MB over idle)\n", "", run.peakMb, run.riseMb);
             return;
         }
         std::printf("  %-22s %7.2f s", label, run.seconds);
@@ -475,6 +513,16 @@ int main(int argc, char *argv[])
           [&] { return ghostscript(u"five.pdf"_s); },
           2,
           true },
+        { u"compress-pdf, a 1.5 MB PDF whose 1x1 picture inflates to 1.5 GiB (refused)"_s,
+          u"compress-pdf"_s,
+          { url(u"inflating.pdf"_s) },
+          {},
+          u"Ghostscript pdfwrite /ebook"_s,
+          [&] { return ghostscript(u"inflating.pdf"_s); },
+          0,
+          false,
+          false,
+          u"picturesNotCompressible"_s },
         { u"convert-image, 24 MP PNG (gAMA, cHRM) to JPEG at 85"_s,
           u"convert-image"_s,
           { url(u"picture.png"_s) },
@@ -522,6 +570,10 @@ int main(int argc, char *argv[])
           [](const QString &path) {
               writePhotoPdf(path, 5);
           } },
+        { u"inflating.pdf"_s,
+          [](const QString &path) {
+              writeInflatingPdf(path);
+          } },
         { u"picture.png"_s,
           [](const QString &path) {
               writePng(path);
@@ -562,7 +614,10 @@ int main(int argc, char *argv[])
         const Peer peer = row.peer();
         print(row, fresh, aged, peer);
         std::fflush(stdout);
-        allRan = allRan && fresh.seconds > 0 && aged.seconds > 0;
+        const auto ranAsMeant = [&row](const Run &run) {
+            return row.refusal.isEmpty() ? run.seconds > 0 : run.failure.startsWith(row.refusal + u':');
+        };
+        allRan = allRan && ranAsMeant(fresh) && ranAsMeant(aged);
     }
     return allRan ? 0 : 1;
 }

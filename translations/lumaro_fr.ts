@@ -1432,6 +1432,16 @@
             <numerusform>Envoi de %n fichier…</numerusform>
             <numerusform>Envoi de %n fichiers…</numerusform>
         </translation>
+        <source>This PDF has no pages.</source>
+        <translation>Ce PDF ne contient aucune page.</translation>
+    </message>
+    <message>
+        <source>The pictures in this PDF are stored in a way that can't be compressed here.</source>
+        <translation>Les images de ce PDF sont enregistrées d’une façon qui ne peut pas être compressée ici.</translation>
+    </message>
+    <message>
+        <source>Some options aren't valid for this tool. Check them and try again.</source>
+        <translation>Certaines options ne conviennent pas à cet outil. Vérifiez-les et réessayez.</translation>
     </message>
 </context>
 </TS>

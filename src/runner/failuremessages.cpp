@@ -28,6 +28,10 @@ constexpr CodeSentence engineSentences[] = {
       QT_TRANSLATE_NOOP("Lumaro",
                         "This image is too large for the format you chose. Choose another format, or make "
                         "the image smaller first.") },
+    { "noPages", QT_TRANSLATE_NOOP("Lumaro", "This PDF has no pages.") },
+    { "picturesNotCompressible",
+      QT_TRANSLATE_NOOP("Lumaro", "The pictures in this PDF are stored in a way that can't be compressed here.") },
+    { "badOptions", QT_TRANSLATE_NOOP("Lumaro", "Some options aren't valid for this tool. Check them and try again.") },
 };
 
 }

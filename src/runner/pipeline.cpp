@@ -3,6 +3,7 @@
 // failure handling. The server path is in serverpath.cpp.
 #include "runner.h"
 
+#include "optioncheck.h"
 #include "run.h"
 
 #include "api.h"
@@ -162,6 +163,9 @@ QCoro::Task<> Runner::route(QUuid id, Tool tool, QList<QUrl> inputs, OptionValue
     }
     if (isCancelled(id))
         co_return;
+    const bool local = (m_native && m_native->slugs().contains(tool.slug)) || engineLists(tool.slug);
+    if (local && OptionCheck::firstInvalid(tool, values))
+        throw APIError::tool(QStringLiteral("badOptions"), message(QStringLiteral("badOptions")));
 
     if (m_native && m_native->slugs().contains(tool.slug)) {
         if (Run *run = m_runs.value(id))

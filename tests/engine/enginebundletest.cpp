@@ -263,13 +263,14 @@ class EngineBundleTest : public QObject {
                 .arg(page.height());
         }
     };
-    static Ink inkOf(const QString &path)
+    // `size`: what the page is rendered at; its size in points when empty.
+    static Ink inkOf(const QString &path, QSize size = {})
     {
         QPdfDocument doc;
         if (doc.load(path) != QPdfDocument::Error::None)
             return {};
         // The page is rendered on nothing; it is shown on white.
-        const QImage page = doc.render(0, doc.pagePointSize(0).toSize());
+        const QImage page = doc.render(0, size.isEmpty() ? doc.pagePointSize(0).toSize() : size);
         QImage image(page.size(), QImage::Format_RGB32);
         image.fill(Qt::white);
         QPainter(&image).drawImage(0, 0, page);
@@ -290,6 +291,11 @@ class EngineBundleTest : public QObject {
         QTest::newRow("turned half") << QByteArray("/MediaBox [0 0 612 792] /Rotate 180");
         QTest::newRow("turned three quarters, boxes away from the origin")
             << QByteArray("/MediaBox [50 50 662 842] /CropBox [60 70 560 770] /Rotate 270");
+        // Readers take a box by its corners, in whichever order they are written.
+        QTest::newRow("an inverted media box") << QByteArray("/MediaBox [612 792 0 0]");
+        // Readers show the part of the crop box that lies on the media box.
+        QTest::newRow("a crop box showing the media box's top-right quarter")
+            << QByteArray("/MediaBox [0 0 612 792] /CropBox [306 396 918 1188]");
     }
 
     Outcome run(const QString &slug, const QList<QUrl> &inputs, const Values &values = {},
@@ -321,6 +327,31 @@ class EngineBundleTest : public QObject {
         o.key = key;
         o.type = type;
         return o;
+    }
+
+    // A copy of `plain` named `name`, locked by qpdf's --encrypt with `arguments` (the
+    // passwords, the key length, the rights); empty when qpdf failed.
+    QString lockedCopy(const QUrl &plain, const QString &name, const QStringList &arguments)
+    {
+        const QString locked = m_dir.filePath(name);
+        QFile::remove(locked);
+        QProcess qpdf;
+        qpdf.start(u"qpdf"_s,
+                   QStringList { u"--allow-weak-crypto"_s, u"--encrypt"_s } + arguments
+                       + QStringList { u"--"_s, plain.toLocalFile(), locked });
+        return qpdf.waitForFinished(30000) && qpdf.exitCode() == 0 ? locked : QString();
+    }
+
+    // `bytes` as qpdf writes them with `arguments`.
+    QByteArray rewritten(const QByteArray &bytes, const QStringList &arguments)
+    {
+        const QUrl in = file(u"to rewrite.pdf"_s, bytes);
+        const QString out = m_dir.filePath(u"rewritten.pdf"_s);
+        QProcess qpdf;
+        qpdf.start(u"qpdf"_s, arguments + QStringList { in.toLocalFile(), out });
+        if (!qpdf.waitForFinished(30000) || qpdf.exitCode() != 0)
+            qFatal("qpdf did not rewrite a test PDF");
+        return readAll(QUrl::fromLocalFile(out));
     }
 
 #define EXPECT_RESULTS(outcome, count)                                                                                 \
@@ -1675,13 +1706,9 @@ private Q_SLOTS:
         QFETCH(QString, slug);
         QFETCH(QString, password);
         const QUrl plain = pdf(u"open.pdf"_s, 1);
-        const QString locked = m_dir.filePath(u"locked with a password.pdf"_s);
-        QFile::remove(locked);
-        QProcess qpdf;
-        qpdf.start(
-            u"qpdf"_s,
-            { u"--encrypt"_s, password, u"o"_s, u"256"_s, u"--print=none"_s, u"--"_s, plain.toLocalFile(), locked });
-        QVERIFY(qpdf.waitForFinished(30000) && qpdf.exitCode() == 0);
+        const QString locked
+            = lockedCopy(plain, u"locked with a password.pdf"_s, { password, u"o"_s, u"256"_s, u"--print=none"_s });
+        QVERIFY(!locked.isEmpty());
         // Organizing reads one file.
         QList<QUrl> inputs { QUrl::fromLocalFile(locked) };
         if (slug != u"organize-pdf"_s)
@@ -2097,6 +2124,307 @@ private Q_SLOTS:
         check.start(u"sha256sum"_s, { u"--check"_s, u"--strict"_s, u"checksums.txt"_s });
         QVERIFY(check.waitForFinished(30000));
         QVERIFY2(check.exitCode() == 0, check.readAllStandardOutput() + check.readAllStandardError());
+    // A page larger than readers are made for is shown scaled down to fit: the mark
+    // is drawn large enough to be seen on it. A page of no area shows nothing, and
+    // the file is refused rather than marked where nobody sees it.
+    void marksOnPagesOfOddSizes_data()
+    {
+        QTest::addColumn<QString>("slug");
+        QTest::addColumn<QByteArray>("entries");
+        QTest::addColumn<QString>("code");
+        for (const QString &slug : { u"add-page-numbers"_s, u"watermark-pdf"_s }) {
+            QTest::addRow("%s, a huge media box", qPrintable(slug))
+                << slug << QByteArray("/MediaBox [0 0 200000 200000]") << QString();
+            QTest::addRow("%s, a media box of no size", qPrintable(slug))
+                << slug << QByteArray("/MediaBox [0 0 0 0]") << u"corrupt"_s;
+            QTest::addRow("%s, a crop box off the media box", qPrintable(slug))
+                << slug << QByteArray("/MediaBox [0 0 612 792] /CropBox [700 800 900 900]") << u"corrupt"_s;
+        }
+    }
+    void marksOnPagesOfOddSizes()
+    {
+        QFETCH(QString, slug);
+        QFETCH(QByteArray, entries);
+        QFETCH(QString, code);
+        const Outcome outcome = run(slug, { file(u"odd box.pdf"_s, pagePdf(entries)) },
+                                    { { u"text"_s, u"DRAFT"_s },
+                                      { u"diagonal"_s, u"false"_s },
+                                      { u"opacity"_s, u"100"_s },
+                                      { u"color"_s, u"#000000"_s } },
+                                    { option(u"diagonal"_s, u"checkbox"_s), option(u"opacity"_s, u"range"_s) });
+        if (!code.isEmpty()) {
+            QVERIFY(outcome.apiError);
+            QCOMPARE(outcome.apiError->code(), code);
+            QCOMPARE(outcome.apiError->message(), u"odd box.pdf: message for "_s + code);
+            return;
+        }
+        EXPECT_RESULTS(outcome, 1);
+        const QString output = outcome.outputs[0].toLocalFile();
+        const Ink ink = inkOf(output, QSize(600, 600));
+        QVERIFY2(!ink.box.isNull(), "nothing on the shown page");
+        QVERIFY2(ink.box.height() >= 3, qPrintable(ink.text()));
+        QVERIFY2(std::abs(ink.box.center().x() - 300) < 60, qPrintable(ink.text()));
+        QVERIFY(readStructure(output).checks);
+    }
+
+    // A document of no pages is refused by every PDF tool, by name, with a sentence
+    // that says so: numbering or marking it would add a page, splitting it would end
+    // with nothing.
+    void aPdfWithNoPagesIsRefused_data()
+    {
+        QTest::addColumn<QString>("slug");
+        QTest::addColumn<Values>("values");
+        const Values none;
+        QTest::newRow("add-page-numbers") << u"add-page-numbers"_s << none;
+        QTest::newRow("watermark-pdf") << u"watermark-pdf"_s << Values { { u"text"_s, u"mark"_s } };
+        QTest::newRow("remove-pdf-metadata") << u"remove-pdf-metadata"_s << none;
+        QTest::newRow("compress-pdf") << u"compress-pdf"_s << none;
+        QTest::newRow("split-pdf, each page") << u"split-pdf"_s << Values { { u"splitMode"_s, u"each"_s } };
+        QTest::newRow("split-pdf, ranges")
+            << u"split-pdf"_s << Values { { u"splitMode"_s, u"ranges"_s }, { u"ranges"_s, u"1"_s } };
+        QTest::newRow("merge-pdf") << u"merge-pdf"_s << none;
+        QTest::newRow("organize-pdf") << u"organize-pdf"_s << Values { { u"order"_s, u"1"_s } };
+        QTest::newRow("rotate-pdf") << u"rotate-pdf"_s << none;
+        QTest::newRow("protect-pdf") << u"protect-pdf"_s << Values { { u"password"_s, u"pw"_s } };
+        QTest::newRow("unlock-pdf") << u"unlock-pdf"_s << none;
+    }
+    void aPdfWithNoPagesIsRefused()
+    {
+        QFETCH(QString, slug);
+        QFETCH(Values, values);
+        const QUrl empty = file(
+            u"no pages.pdf"_s,
+            EngineFixtures::pdf({ "<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [] /Count 0 >>" }));
+        QList<QUrl> inputs { empty };
+        if (slug == u"merge-pdf"_s)
+            inputs.prepend(pdf(u"some pages.pdf"_s, 2));
+        const Outcome outcome = run(slug, inputs, values);
+        QVERIFY2(outcome.apiError, qPrintable(names(outcome.outputs).join(u", "_s)));
+        QCOMPARE(outcome.apiError->code(), u"noPages"_s);
+        QCOMPARE(outcome.apiError->message(), u"no pages.pdf: message for noPages"_s);
+    }
+
+    // A name too long for the folder is cut in its stem: each part keeps the pages
+    // it holds in its name, and no two parts end up with the same one.
+    void splitPartsOfALongNameKeepTheirPages_data()
+    {
+        QTest::addColumn<QString>("stem");
+        QTest::newRow("plain letters") << QString(250, u'a');
+        QTest::newRow("letters of two bytes") << QString(125, QChar(0xe9));
+        QTest::newRow("a letter with an accent of its own")
+            << QString(120, u'b') + QString(32, QChar(0x0301)).prepend(u'e') + QString(60, u'c');
+    }
+    void splitPartsOfALongNameKeepTheirPages()
+    {
+        QFETCH(QString, stem);
+        const QString input = stem.toUtf8().size() > 250 ? stem.left(stem.size() - 40) : stem;
+        const Outcome outcome = run(u"split-pdf"_s, { pdf(input + u".pdf"_s, 3) }, { { u"splitMode"_s, u"each"_s } });
+        EXPECT_RESULTS(outcome, 3);
+        for (int i = 0; i < 3; ++i) {
+            const QString name = outcome.outputs[i].fileName();
+            QVERIFY2(name.endsWith(u"-%1.pdf"_s.arg(i + 1)), qPrintable(name));
+            QVERIFY2(input.startsWith(name.left(name.size() - 6)), qPrintable(name));
+            QVERIFY2(name.toUtf8().size() <= 255, qPrintable(name));
+            QCOMPARE(pageTexts(outcome.outputs[i].toLocalFile()).size(), 1);
+        }
+    }
+
+    // compress-pdf says the same true thing of every file: made smaller, already as
+    // small as it gets, or stored in a way it cannot compress.
+    void compressPdfSaysWhatBecameOfAFile_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<QString>("code");
+        const QByteArray noise = randomBytes(64 * 1024);
+        const auto picture = [&](const QByteArray &dict, const QByteArray &data) {
+            const QByteArray content = "q 400 0 0 300 0 0 cm /Im0 Do Q BT /F1 12 Tf 20 20 Td (caption) Tj ET";
+            return EngineFixtures::pdf(
+                { "<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+                  "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 400 300] /Resources << /XObject << /Im0 4 0 R >> "
+                  "/Font << /F1 6 0 R >> >> /Contents 5 0 R >>",
+                  EngineFixtures::pdfStream("/Type /XObject /Subtype /Image " + dict, data),
+                  EngineFixtures::pdfStream({}, content), "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>" });
+        };
+        QTest::newRow("a CMYK JPEG") << picture(
+            "/Width 128 /Height 128 /ColorSpace /DeviceCMYK /BitsPerComponent 8 /Filter /DCTDecode", noise)
+                                     << u"picturesNotCompressible"_s;
+        QTest::newRow("16-bit samples") << picture(
+            "/Width 128 /Height 64 /ColorSpace /DeviceRGB /BitsPerComponent 16 /Filter /FlateDecode",
+            EngineFixtures::flate(randomBytes(128 * 64 * 6)))
+                                        << u"picturesNotCompressible"_s;
+        QTest::newRow("JPEG 2000") << picture("/Width 128 /Height 128 /Filter /JPXDecode", noise)
+                                   << u"picturesNotCompressible"_s;
+        QTest::newRow("CCITT G4") << picture("/Width 1024 /Height 512 /ColorSpace /DeviceGray /BitsPerComponent 1 "
+                                             "/Filter /CCITTFaxDecode /DecodeParms << /K -1 /Columns 1024 >>",
+                                             noise)
+                                  << u"picturesNotCompressible"_s;
+        QTest::newRow("LZW") << picture(
+            "/Width 128 /Height 128 /ColorSpace /DeviceRGB /BitsPerComponent 8 /Filter /LZWDecode", noise)
+                             << u"picturesNotCompressible"_s;
+        QTest::newRow("RunLength") << picture("/Width 128 /Height 128 /ColorSpace /DeviceRGB /BitsPerComponent 8 "
+                                              "/Filter /RunLengthDecode",
+                                              noise)
+                                   << u"picturesNotCompressible"_s;
+        // Samples are expanded into the size the picture's dictionary gives them, and
+        // no further; a size beyond what may be decoded is refused before any is made.
+        QTest::newRow("samples that expand far past a 1x1 picture")
+            << picture("/Width 1 /Height 1 /ColorSpace /DeviceRGB /BitsPerComponent 8 /Filter /FlateDecode",
+                       EngineFixtures::flate(QByteArray(64 << 20, '\0')))
+            << u"picturesNotCompressible"_s;
+        QTest::newRow("samples short of their picture")
+            << picture("/Width 400 /Height 300 /ColorSpace /DeviceRGB /BitsPerComponent 8 /Filter /FlateDecode",
+                       EngineFixtures::flate(randomBytes(400 * 299 * 3)))
+            << u"picturesNotCompressible"_s;
+        QTest::newRow("a picture of 100000x100000")
+            << picture("/Width 100000 /Height 100000 /ColorSpace /DeviceRGB /BitsPerComponent 8 /Filter /FlateDecode",
+                       EngineFixtures::flate(randomBytes(400 * 300 * 3)))
+            << u"picturesNotCompressible"_s;
+        QByteArray noRoot = pagePdf("/MediaBox [0 0 612 792]");
+        noRoot.replace(" /Root 1 0 R", "");
+        QTest::newRow("text only, no /Root") << noRoot << u"alreadySmall"_s;
+        QTest::newRow("text only, PDF 2.0 with object streams") << rewritten(
+            pagePdf("/MediaBox [0 0 612 792]"), { u"--object-streams=generate"_s, u"--force-version=2.0"_s })
+                                                                << u"alreadySmall"_s;
+        // Nested deeper than readers take: what a reader shows of it is not what it holds.
+        QTest::newRow("deeply nested arrays")
+            << pagePdf("/MediaBox [0 0 612 792] /Nested " + QByteArray(3000, '[') + QByteArray(3000, ']'))
+            << u"corrupt"_s;
+    }
+    void compressPdfSaysWhatBecameOfAFile()
+    {
+        QFETCH(QByteArray, content);
+        QFETCH(QString, code);
+        const Outcome outcome = run(u"compress-pdf"_s, { file(u"kept as it is.pdf"_s, content) });
+        QVERIFY2(outcome.apiError, qPrintable(names(outcome.outputs).join(u", "_s)));
+        QCOMPARE(outcome.apiError->code(), code);
+        if (code != u"alreadySmall"_s)
+            QCOMPARE(outcome.apiError->message(), u"kept as it is.pdf: message for "_s + code);
+    }
+
+    // Files locked with RC4 or AES-128 take their password in the format's own
+    // one-byte encoding: a password with accents opens them as it opens AES-256 ones.
+    void unlockAPasswordWithAccents_data()
+    {
+        QTest::addColumn<QStringList>("how");
+        QTest::addColumn<QString>("password");
+        QTest::newRow("RC4, 128 bits") << QStringList { u"128"_s, u"--use-aes=n"_s } << u"café crème"_s;
+        QTest::newRow("RC4, 40 bits") << QStringList { u"40"_s } << u"Ærø"_s;
+        QTest::newRow("AES, 128 bits") << QStringList { u"128"_s, u"--use-aes=y"_s } << u"naïve"_s;
+        QTest::newRow("AES, 256 bits") << QStringList { u"256"_s } << u"café crème"_s;
+    }
+    void unlockAPasswordWithAccents()
+    {
+        QFETCH(QStringList, how);
+        QFETCH(QString, password);
+        const QUrl plain = pdf(u"accents.pdf"_s, 1);
+        const QString locked = lockedCopy(plain, u"accented lock.pdf"_s, QStringList { password, u"owner"_s } + how);
+        QVERIFY(!locked.isEmpty());
+        QCOMPARE(pageTexts(locked, password), QStringList { u"accents page 1"_s });
+
+        const Outcome wrong = run(u"unlock-pdf"_s, { QUrl::fromLocalFile(locked) }, { { u"password"_s, u"cafe"_s } });
+        QVERIFY(wrong.apiError);
+        QCOMPARE(wrong.apiError->code(), u"wrongPassword"_s);
+        const Outcome open = run(u"unlock-pdf"_s, { QUrl::fromLocalFile(locked) }, { { u"password"_s, password } });
+        EXPECT_RESULTS(open, 1);
+        QCOMPARE(pageTexts(open.outputs[0].toLocalFile()), QStringList { u"accents page 1"_s });
+        QVERIFY(readStructure(open.outputs[0].toLocalFile()).checks);
+    }
+
+    // An order that names pages many times over is refused before qpdf copies them.
+    void organizeRefusesAnOrderTooLong()
+    {
+        QStringList order(100000, u"1"_s);
+        const Outcome outcome = run(u"organize-pdf"_s, { pdf(u"two.pdf"_s, 2) }, { { u"order"_s, order.join(u',') } });
+        QVERIFY(outcome.apiError);
+        QCOMPARE(outcome.apiError->code(), u"badOptions"_s);
+        // Each page twice still goes.
+        const Outcome twice = run(u"organize-pdf"_s, { pdf(u"two.pdf"_s, 2) }, { { u"order"_s, u"2, 1, 2, 1"_s } });
+        EXPECT_RESULTS(twice, 1);
+        QCOMPARE(pageTexts(twice.outputs[0].toLocalFile()).size(), 4);
+    }
+
+    // One damaged file gets one answer from every PDF tool: each reads it as the
+    // others do, and what it writes is sound.
+    void everyToolReadsADamagedPdfAlike_data()
+    {
+        QTest::addColumn<QString>("slug");
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<Values>("values");
+        // Empty: the tool reads the file.
+        QTest::addColumn<QString>("code");
+        // A page of text with a photograph, which compress-pdf has something to do with.
+        const QImage picture = photo(QSize(400, 300));
+        QByteArray samples;
+        for (int y = 0; y < picture.height(); ++y)
+            for (int x = 0; x < picture.width(); ++x) {
+                const QRgb p = picture.pixel(x, y);
+                samples += char(qRed(p));
+                samples += char(qGreen(p));
+                samples += char(qBlue(p));
+            }
+        const QByteArray content = "q 400 0 0 300 100 300 cm /Im0 Do Q BT /F1 24 Tf 100 700 Td (damaged page 1) Tj ET";
+        const QByteArray sound = EngineFixtures::pdf(
+            { "<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+              "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Resources << /XObject << /Im0 4 0 R >> "
+              "/Font << /F1 6 0 R >> >> /Contents 5 0 R >>",
+              EngineFixtures::pdfStream("/Type /XObject /Subtype /Image /Width 400 /Height 300 /ColorSpace /DeviceRGB "
+                                        "/BitsPerComponent 8 /Filter /FlateDecode",
+                                        EngineFixtures::flate(samples)),
+              EngineFixtures::pdfStream({}, content), "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>" });
+        const qsizetype xref = sound.lastIndexOf("\nxref\n") + 1;
+        const qsizetype trailer = sound.lastIndexOf("trailer\n");
+        QByteArray shifted = sound;
+        shifted.insert(sound.indexOf("3 0 obj"), "% a comment that moves every later object\n");
+        QByteArray noTable = sound.left(xref) + sound.mid(trailer, sound.indexOf("startxref") - trailer) + "%%EOF\n";
+        QByteArray noRoot = sound;
+        noRoot.replace(" /Root 1 0 R", "");
+        QByteArray nested = sound;
+        nested.insert(nested.indexOf("/MediaBox"), "/Nested " + QByteArray(3000, '[') + QByteArray(3000, ']') + ' ');
+        const QList<std::tuple<const char *, QByteArray, QString>> damages {
+            { "a cross-reference table that points wrong", shifted, {} },
+            { "no cross-reference table", noTable, {} },
+            { "no /Root", noRoot, {} },
+            { "1 KB before the header", QByteArray(1024, 'J') + sound, {} },
+            { "5 KB after the end", sound + QByteArray("JUNK\n").repeated(1024), {} },
+            // qpdf drops the page that holds it, and so do readers like it.
+            { "a page nested deeper than readers take", nested, u"corrupt"_s },
+        };
+        const QList<std::pair<QString, Values>> tools {
+            { u"add-page-numbers"_s, {} },
+            { u"watermark-pdf"_s, { { u"text"_s, u"mark"_s } } },
+            { u"compress-pdf"_s, {} },
+            { u"remove-pdf-metadata"_s, {} },
+            { u"merge-pdf"_s, {} },
+            { u"split-pdf"_s, { { u"splitMode"_s, u"each"_s } } },
+            { u"organize-pdf"_s, { { u"order"_s, u"1"_s } } },
+            { u"rotate-pdf"_s, {} },
+            { u"protect-pdf"_s, { { u"password"_s, u"pw"_s } } },
+            { u"unlock-pdf"_s, {} },
+        };
+        for (const auto &[damage, bytes, code] : damages)
+            for (const auto &[slug, values] : tools)
+                QTest::addRow("%s, %s", damage, qPrintable(slug)) << slug << bytes << values << code;
+    }
+    void everyToolReadsADamagedPdfAlike()
+    {
+        QFETCH(QString, slug);
+        QFETCH(QByteArray, content);
+        QFETCH(Values, values);
+        QFETCH(QString, code);
+        const Outcome outcome = run(slug, { file(u"damaged.pdf"_s, content) }, values);
+        if (!code.isEmpty()) {
+            QVERIFY2(outcome.apiError, qPrintable(names(outcome.outputs).join(u", "_s)));
+            QCOMPARE(outcome.apiError->message(), u"damaged.pdf: message for "_s + code);
+            return;
+        }
+        EXPECT_RESULTS(outcome, 1);
+        const QString output = outcome.outputs[0].toLocalFile();
+        const QString password = values.value(u"password"_s);
+        const QString check = programOutput(u"qpdf"_s, { u"--check"_s, u"--password="_s + password, output });
+        QVERIFY2(check.contains(u"No syntax or stream encoding errors"_s) && !check.contains(u"WARNING"_s),
+                 qPrintable(check));
+        const QString text = programOutput(u"pdftotext"_s, { u"-upw"_s, password, output, u"-"_s });
+        QVERIFY2(text.contains(u"damaged page 1"_s), qPrintable(text));
     }
 
     void thePageLoadsNothingFromElsewhere()

@@ -68,6 +68,11 @@ private Q_SLOTS:
         row("imageTooLarge", QStringLiteral("imageTooLarge"), none,
             QStringLiteral("This image is too large for the format you chose. Choose another format, or make the "
                            "image smaller first."));
+        row("noPages", QStringLiteral("noPages"), none, QStringLiteral("This PDF has no pages."));
+        row("picturesNotCompressible", QStringLiteral("picturesNotCompressible"), none,
+            QStringLiteral("The pictures in this PDF are stored in a way that can't be compressed here."));
+        row("badOptions", QStringLiteral("badOptions"), none,
+            QStringLiteral("Some options aren't valid for this tool. Check them and try again."));
         row("unknown, generic", QStringLiteral("noVideo"), server, QStringLiteral("Server generic."));
         row("unknown, no table", QStringLiteral("crashed"), none,
             Texts::tr("It didn't work (%1). Try again, or contact support.").arg(QStringLiteral("crashed")));

@@ -111,6 +111,16 @@ private:
         return m_runner->jobs().constFirst().id;
     }
 
+    // The service runs a job at once, and its one result reads "server".
+    void scriptServerResult()
+    {
+        m_service->scriptAnswer(QStringLiteral("/api/app/jobs"),
+                                Answer::json(200,
+                                             view(QStringLiteral("done"), 100,
+                                                  { resultFile(QStringLiteral("s.txt"), QStringLiteral("/r/1"), 6) })));
+        m_service->scriptAnswer(QStringLiteral("/r/1"), Answer { 200, {}, "server", {}, {} });
+    }
+
     Runner::State stateOf(const QUuid &id) const { return m_runner->job(id)->state; }
 
     bool waitFinished(const QUuid &id)
@@ -511,11 +521,7 @@ private Q_SLOTS:
         m_engine.readyAfter = mode == QLatin1String("server") || mode == QLatin1String("ai") ? 1h : 50ms;
         m_native.outcome.outputs = { { QStringLiteral("n.txt"), "native" } };
         m_engine.outcome.outputs = { { QStringLiteral("e.txt"), "engine" } };
-        m_service->scriptAnswer(QStringLiteral("/api/app/jobs"),
-                                Answer::json(200,
-                                             view(QStringLiteral("done"), 100,
-                                                  { resultFile(QStringLiteral("s.txt"), QStringLiteral("/r/1"), 6) })));
-        m_service->scriptAnswer(QStringLiteral("/r/1"), Answer { 200, {}, "server", {}, {} });
+        scriptServerResult();
         const QUuid id = start(makeTool(slug, mode), { input(QStringLiteral("in.txt")) }, token);
         QVERIFY(waitFinished(id));
         const Runner::State state = stateOf(id);
@@ -575,11 +581,7 @@ private Q_SLOTS:
         if (engineLists)
             m_engine.listed = { slug };
         m_engine.outcome.outputs = { { QStringLiteral("e.txt"), "engine" } };
-        m_service->scriptAnswer(QStringLiteral("/api/app/jobs"),
-                                Answer::json(200,
-                                             view(QStringLiteral("done"), 100,
-                                                  { resultFile(QStringLiteral("s.txt"), QStringLiteral("/r/1"), 6) })));
-        m_service->scriptAnswer(QStringLiteral("/r/1"), Answer { 200, {}, "server", {}, {} });
+        scriptServerResult();
         const QUuid id = start(makeTool(slug, QStringLiteral("server")), { input(QStringLiteral("in.mov")) },
                                signedIn ? std::optional<QString>(token) : std::nullopt);
         QVERIFY(waitFinished(id));
@@ -601,6 +603,62 @@ private Q_SLOTS:
         }
         if (from == QLatin1String("engine") && outcome == QLatin1String("server"))
             QVERIFY(m_states.contains(QStringLiteral("uploading 0")));
+    }
+
+    // A value the tool's options do not allow fails a run on this computer before the
+    // engine or the native code is given it; the service checks the runs sent to it.
+    void optionsOutsideTheCatalogue_data()
+    {
+        QTest::addColumn<QString>("ranOn");
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QString>("outcome");
+        const QString refused
+            = QStringLiteral("failed: Some options aren't valid for this tool. Check them and try again.");
+        QTest::newRow("engine, a choice") << "engine"
+                                          << "odd"
+                                          << "engine";
+        QTest::newRow("engine, not a choice") << "engine"
+                                              << "unknown" << refused;
+        QTest::newRow("native, not a choice") << "native"
+                                              << "unknown" << refused;
+        QTest::newRow("server, not a choice") << "server"
+                                              << "unknown"
+                                              << "server";
+    }
+    void optionsOutsideTheCatalogue()
+    {
+        QFETCH(QString, ranOn);
+        QFETCH(QString, value);
+        QFETCH(QString, outcome);
+        SystemLocale::Override english({ QStringLiteral("en") }, std::nullopt);
+        Tool tool = makeTool(QStringLiteral("rotate-pdf"), QStringLiteral("server"));
+        ToolOption pages;
+        pages.key = QStringLiteral("pages");
+        pages.type = QStringLiteral("select");
+        pages.choices = QStringList { QStringLiteral("all"), QStringLiteral("odd"), QStringLiteral("even") };
+        tool.options = { pages };
+        if (ranOn == QLatin1String("engine"))
+            m_engine.listed = { tool.slug };
+        if (ranOn == QLatin1String("native"))
+            m_native.listed = { tool.slug };
+        m_engine.outcome.outputs = { { QStringLiteral("e.txt"), "engine" } };
+        m_native.outcome.outputs = { { QStringLiteral("n.txt"), "native" } };
+        scriptServerResult();
+        m_runner->start(tool, { input(QStringLiteral("in.pdf")) }, { { QStringLiteral("pages"), value } }, token);
+        const QUuid id = m_runner->jobs().constFirst().id;
+        QVERIFY(waitFinished(id));
+        const Runner::State state = stateOf(id);
+        if (outcome.startsWith(QLatin1String("failed: "))) {
+            QCOMPARE(state, Runner::State::failed(outcome.mid(8)));
+            QVERIFY(m_engine.runIds.isEmpty());
+            QCOMPARE(m_native.runs, 0);
+            QVERIFY(requestsTo(QStringLiteral("/api/app/jobs"), "POST").isEmpty());
+            return;
+        }
+        QCOMPARE(state.kind, Runner::State::Case::done);
+        QFile result(state.outputs.constFirst().toLocalFile());
+        QVERIFY(result.open(QIODevice::ReadOnly));
+        QCOMPARE(QString::fromLatin1(result.readAll()), outcome);
     }
 
     void engineCancel()

@@ -3,6 +3,7 @@
 import { PDFArray, PDFDict, PDFName, PDFNumber, PDFRawStream, PDFRef } from "pdf-lib";
 import { isExif, jpegSegments } from "./jpeg.js";
 import { inWorker, workerCount } from "./workers.js";
+import { bytesPerPixel, largestPixels, picturesBudget } from "./budget.js";
 
 // Images this small are not worth a pass through the encoder.
 const smallestImage = 16 * 1024;
@@ -74,9 +75,12 @@ function masks(doc) {
     return found;
 }
 
-// The images worth writing again, with what decoding them needs.
+// The images worth writing again, with what decoding them needs; `unread` counts the
+// large ones stored in a way this tool cannot decode (another colour space or depth,
+// another filter, a predictor).
 export function findImages(doc) {
     const found = [];
+    let unread = 0;
     const skipped = masks(doc);
     for (const [ref, object] of doc.context.enumerateIndirectObjects()) {
         if (!(object instanceof PDFRawStream) || skipped.has(ref.toString()))
@@ -89,16 +93,20 @@ export function findImages(doc) {
         const bits = lookupNumber(dict, "BitsPerComponent");
         const filter = onlyFilter(dict);
         const n = channels(dict);
-        if (!(width > 0 && height > 0) || bits !== 8 || n === undefined)
+        // Stencils and decode arrays change what the samples mean; such a picture is
+        // left as it is by choice.
+        if (dict.has(PDFName.of("ImageMask")) || dict.has(PDFName.of("Decode")))
             continue;
-        // Masks, decode arrays and predictors change what the samples mean.
-        if (dict.has(PDFName.of("ImageMask")) || dict.has(PDFName.of("Decode")) || dict.has(PDFName.of("DecodeParms")))
+        // A picture too large to decode within the budget is as unreadable here as one
+        // of another kind; its size is known before anything of it is made.
+        if (!(width > 0 && height > 0) || width * height > largestPixels || bits !== 8 || n === undefined
+            || dict.has(PDFName.of("DecodeParms")) || (filter !== "/DCTDecode" && filter !== "/FlateDecode")) {
+            ++unread;
             continue;
-        if (filter !== "/DCTDecode" && filter !== "/FlateDecode")
-            continue;
+        }
         found.push({ ref, stream: object, width, height, channels: n, jpeg: filter === "/DCTDecode" });
     }
-    return found;
+    return { images: found, unread };
 }
 
 // The JPEG without its Exif blocks, in a buffer of its own. A PDF shows a JPEG's
@@ -124,8 +132,8 @@ function withoutExif(bytes) {
 }
 
 // Writes `image` again within `target` bytes where it can, in a worker, starting at
-// the quality that `learnt` holds; returns the new stream, or undefined when nothing
-// smaller came out. `learnt.quality` becomes the quality this picture ended at: the
+// the quality that `learnt` holds; returns the new stream, undefined when nothing
+// smaller came out, or null when the picture could not be read. `learnt.quality` becomes the quality this picture ended at: the
 // pictures of one document are mostly alike, and the next one then takes one encode
 // where a search from the best quality down would take two or three.
 async function recompress(doc, image, target, learnt) {
@@ -139,7 +147,7 @@ async function recompress(doc, image, target, learnt) {
         scaledWidth: width, scaledHeight: height, target, qualities, from: learnt.quality,
     }, [bytes.buffer]).catch(() => null); // a picture the browser cannot read stays as it is
     if (!best)
-        return undefined;
+        return null;
     learnt.quality = best.quality;
     if (best.bytes.byteLength >= image.stream.contents.length)
         return undefined;
@@ -157,10 +165,12 @@ async function recompress(doc, image, target, learnt) {
 
 // Writes the document's photographs again so that the whole aims at `kbPerPage` per
 // page. `onImage(done, total)` reports progress; `isCancelled` stops between images.
+// Returns how many pictures were replaced, and how many large ones could not be read.
 export async function compressImages(doc, kbPerPage, isCancelled, onImage) {
-    const images = findImages(doc);
+    const { images, unread: notDecodable } = findImages(doc);
+    let unread = notDecodable;
     if (images.length === 0)
-        return 0;
+        return { replaced: 0, unread };
     const budget = Math.max(1, kbPerPage) * 1024 * Math.max(1, doc.getPageCount());
     const totalPixels = images.reduce((sum, image) => sum + image.width * image.height, 0);
     let replaced = 0;
@@ -169,15 +179,32 @@ export async function compressImages(doc, kbPerPage, isCancelled, onImage) {
     // A few images at a time per worker: enough to keep every worker busy, few enough
     // that decoded pictures do not pile up.
     let next = 0;
+    // The memory the pictures in the workers take (see budget.js), and the lanes that
+    // wait for some of it.
+    let taken = 0;
+    const waiting = [];
     const lane = async () => {
         while (next < images.length && !isCancelled()) {
             const image = images[next];
             // The list lets go of each picture as it is taken, so that a replaced one
             // is garbage as soon as its new stream is in the document.
             images[next++] = undefined;
+            const cost = image.width * image.height * bytesPerPixel;
+            while (taken > 0 && taken + cost > picturesBudget)
+                await new Promise((resolve) => waiting.push(resolve));
+            taken += cost;
             // Each image gets the share of the budget its size asks for.
             const target = (budget * image.width * image.height) / totalPixels;
-            const stream = await recompress(doc, image, target, learnt);
+            let stream;
+            try {
+                stream = await recompress(doc, image, target, learnt);
+            } finally {
+                taken -= cost;
+                for (const resolve of waiting.splice(0))
+                    resolve();
+            }
+            if (stream === null)
+                ++unread;
             if (stream && !isCancelled()) {
                 doc.context.assign(image.ref, stream);
                 ++replaced;
@@ -186,5 +213,5 @@ export async function compressImages(doc, kbPerPage, isCancelled, onImage) {
         }
     };
     await Promise.all(Array.from({ length: Math.min(images.length, workerCount * 2) }, lane));
-    return replaced;
+    return { replaced, unread };
 }

@@ -2,14 +2,10 @@
 // keeps what the pages take with them (form fields, page labels, the first file's
 // bookmarks, which outlines.js mends where they are not what the result should hold),
 // and it copies pages without reading their contents.
-import { Saves, baseName, fail, progress, readInput } from "./io.js";
+import { Saves, fail, progress, readInput } from "./io.js";
 import { losesOutlines, mapOutlines, mayHaveOutlines, readOutlines, writeOutlines } from "./outlines.js";
-import { loadPdf, parseRanges } from "./pdf.js";
-import { qpdfOutput, refuseLocked, runQpdf, saveQpdfOutput, saveQpdfSink } from "./qpdf.js";
-
-function succeeded(run) {
-    return run.status === 0 || run.status === 3;
-}
+import { loadPdf, outputName, parseRanges } from "./pdf.js";
+import { mended, qpdfOutput, refuseLocked, runQpdf, saveQpdfOutput, saveQpdfSink, succeeded } from "./qpdf.js";
 
 // qpdf says what went wrong but not with which file, and it mends some damage with
 // no more than a warning. A run that did not go cleanly has each of the job's inputs
@@ -29,10 +25,19 @@ async function check(run, job, files) {
 async function pageCount(input, job, file) {
     const run = await runQpdf(["--show-npages", "/in.pdf"], { "in.pdf": input });
     await check(run, job, [file]);
-    const count = Number.parseInt(run.text.trim(), 10);
+    const count = Number.parseInt(run.out.trim(), 10);
     if (!(count >= 0))
         throw fail("corrupt", file);
+    if (count === 0)
+        throw fail("noPages", file);
     return count;
+}
+
+// The most pages a new order may hold, for a file of `count` pages: each page about
+// twice. qpdf copies a page for each time it is named, and an order of a hundred
+// thousand would take the page's memory before anything is written.
+function mostOrderedPages(count) {
+    return Math.max(2 * count, 100);
 }
 
 // Saves the file `name` that qpdf wrote in `run` as the job's output `index`, with
@@ -118,37 +123,77 @@ async function splitEvery(input, every, job, file) {
     return { run, parts };
 }
 
-export const pageTools = {
-    "merge-pdf": async (job, ctx) => {
-        progress(job, 0, job.files.length, 0);
-        // Read side by side.
-        const inputs = job.files.map((_, i) => readInput(job, i));
-        for (let i = 0; i < inputs.length; ++i)
-            await refuseLocked(await inputs[i], i);
-        ctx.check();
-        const outline = await joinedOutlines(inputs);
-        ctx.check();
-        const files = {};
-        const args = [];
-        // The result is about as large as the files it joins.
-        let reserve = 0;
-        for (let i = 0; i < inputs.length; ++i) {
-            reserve += (await inputs[i]).length;
-            // Held by `files` alone, which qpdf's run empties.
-            files[`${i}.pdf`] = inputs[i];
-            // The first file is the one the others join, so its document keeps its
-            // bookmarks, and the form fields of every file come along with their pages.
-            // Each file names its pages: qpdf reads a name alone as a page range.
-            args.push(...(i === 0 ? [`/${i}.pdf`, "--pages", ".", "1-z"] : [`/${i}.pdf`, "1-z"]));
+// Where a tool's input `i` is read: its mended bytes when `repaired` holds them (see
+// mended), else the app's.
+function inputOf(job, i, repaired) {
+    return repaired?.get(i) ?? readInput(job, i);
+}
+
+async function merge(job, ctx, repaired) {
+    progress(job, 0, job.files.length, 0);
+    // Read side by side.
+    const inputs = job.files.map((_, i) => inputOf(job, i, repaired));
+    for (let i = 0; i < inputs.length; ++i)
+        await refuseLocked(await inputs[i], i);
+    ctx.check();
+    const outline = await joinedOutlines(inputs);
+    ctx.check();
+    const files = {};
+    const args = [];
+    // The result is about as large as the files it joins.
+    let reserve = 0;
+    for (let i = 0; i < inputs.length; ++i) {
+        reserve += (await inputs[i]).length;
+        // Held by `files` alone, which qpdf's run empties.
+        files[`${i}.pdf`] = inputs[i];
+        // The first file is the one the others join, so its document keeps its
+        // bookmarks, and the form fields of every file come along with their pages.
+        // Each file names its pages: qpdf reads a name alone as a page range.
+        args.push(...(i === 0 ? [`/${i}.pdf`, "--pages", ".", "1-z"] : [`/${i}.pdf`, "1-z"]));
+    }
+    inputs.length = 0;
+    const run = await runQpdf([...args, "--", "/out.pdf"], files, reserve, outline ? null : "out.pdf");
+    ctx.check();
+    await check(run, job, job.files.map((_, i) => i));
+    if (!(await saveWithOutlines(run, "out.pdf", outline, job, 0, ctx.isCancelled)))
+        throw fail("corrupt");
+    return [{ name: outputName(job.files[0].name, "-merged.pdf") }];
+}
+
+// The parts of input `i`, saved as the job's outputs from `results.length` on and
+// added to `results`.
+async function split(job, ctx, i, repaired, mode, every, saves, results) {
+    const input = await inputOf(job, i, repaired);
+    await refuseLocked(input, i);
+    const name = (from, to) => outputName(job.files[i].name, `-${from === to ? from : `${from}-${to}`}.pdf`);
+    if (mode === "each" || mode === "every") {
+        // qpdf writes the parts without bookmarks: each gets those of its pages.
+        const outlines = mayHaveOutlines(input) ? (await readOutlines(input, i)).outlines : [];
+        // One pass over the file for all its parts.
+        const { run, parts } = await splitEvery(input, every, job, i);
+        if (parts.length === 0)
+            throw fail("noPages", i);
+        for (const part of parts) {
+            ctx.check();
+            const outline = mapOutlines(outlines,
+                (page) => (page >= part.from - 1 && page < part.to ? page - (part.from - 1) : -1));
+            if (!(await saveWithOutlines(run, part.name, outline.length > 0 ? outline : null, job,
+                results.length, ctx.isCancelled, i, saves)))
+                throw fail("corrupt", i);
+            results.push({ name: name(part.from, part.to) });
         }
-        inputs.length = 0;
-        const run = await runQpdf([...args, "--", "/out.pdf"], files, reserve, outline ? null : "out.pdf");
-        ctx.check();
-        await check(run, job, job.files.map((_, i) => i));
-        if (!(await saveWithOutlines(run, "out.pdf", outline, job, 0, ctx.isCancelled)))
-            throw fail("corrupt");
-        return [{ name: `${baseName(job.files[0].name)}-merged.pdf` }];
-    },
+    } else {
+        const groups = parseRanges(job.o.ranges, await pageCount(input, job, i));
+        for (const [from, to] of groups) {
+            ctx.check();
+            await savePages(input, i, [[from, to]], job, results.length, ctx.isCancelled, saves);
+            results.push({ name: name(from, to) });
+        }
+    }
+}
+
+export const pageTools = {
+    "merge-pdf": (job, ctx) => mended(job, job.files.map((_, i) => i), (repaired) => merge(job, ctx, repaired)),
 
     "split-pdf": async (job, ctx) => {
         const results = [];
@@ -164,44 +209,22 @@ export const pageTools = {
         for (let i = 0; i < job.files.length; ++i) {
             ctx.check();
             progress(job, i, job.files.length, 0);
-            const input = await readInput(job, i);
-            await refuseLocked(input, i);
-            const name = (from, to) => `${baseName(job.files[i].name)}-${from === to ? from : `${from}-${to}`}.pdf`;
-            if (mode === "each" || mode === "every") {
-                // qpdf writes the parts without bookmarks: each gets those of its pages.
-                const outlines = mayHaveOutlines(input) ? (await readOutlines(input, i)).outlines : [];
-                // One pass over the file for all its parts.
-                const { run, parts } = await splitEvery(input, every, job, i);
-                for (const part of parts) {
-                    ctx.check();
-                    const outline = mapOutlines(outlines,
-                        (page) => (page >= part.from - 1 && page < part.to ? page - (part.from - 1) : -1));
-                    if (!(await saveWithOutlines(run, part.name, outline.length > 0 ? outline : null, job,
-                        results.length, ctx.isCancelled, i, saves)))
-                        throw fail("corrupt", i);
-                    results.push({ name: name(part.from, part.to) });
-                }
-            } else {
-                const groups = parseRanges(job.o.ranges, await pageCount(input, job, i));
-                for (const [from, to] of groups) {
-                    ctx.check();
-                    await savePages(input, i, [[from, to]], job, results.length, ctx.isCancelled, saves);
-                    results.push({ name: name(from, to) });
-                }
-            }
+            // A damage found when a file is first read: no part of it is saved yet.
+            await mended(job, [i], (repaired) => split(job, ctx, i, repaired, mode, every, saves, results));
         }
         await saves.finish();
         return results;
     },
 
-    "organize-pdf": async (job, ctx) => {
-        const input = await readInput(job, 0);
+    "organize-pdf": (job, ctx) => mended(job, [0], async (repaired) => {
+        const input = await inputOf(job, 0, repaired);
         await refuseLocked(input, 0);
-        const order = parseRanges(job.o.order, await pageCount(input, job, 0));
+        const count = await pageCount(input, job, 0);
+        const order = parseRanges(job.o.order, count, mostOrderedPages(count));
         ctx.check();
         await savePages(input, 0, order, job, 0, ctx.isCancelled);
-        return [{ name: `${baseName(job.files[0].name)}-organized.pdf` }];
-    },
+        return [{ name: outputName(job.files[0].name, "-organized.pdf") }];
+    }),
 
     "rotate-pdf": async (job, ctx) => {
         const angle = Number(job.o.angle ?? 90);
@@ -212,15 +235,17 @@ export const pageTools = {
         for (let i = 0; i < job.files.length; ++i) {
             ctx.check();
             progress(job, i, job.files.length, 0);
-            const input = await readInput(job, i);
-            await refuseLocked(input, i);
-            // "+" turns each page on from where it stands.
-            const run = await runQpdf([`--rotate=+${angle}:1-z${which}`, "/in.pdf", "/out.pdf"], { "in.pdf": input },
-                0, "out.pdf");
-            await check(run, job, [i]);
-            if (!(await saveQpdfSink(run, job, results.length, ctx.isCancelled)))
-                throw fail("corrupt", i);
-            results.push({ name: `${baseName(job.files[i].name)}-rotated.pdf` });
+            await mended(job, [i], async (repaired) => {
+                const input = await inputOf(job, i, repaired);
+                await refuseLocked(input, i);
+                // "+" turns each page on from where it stands.
+                const run = await runQpdf([`--rotate=+${angle}:1-z${which}`, "/in.pdf", "/out.pdf"],
+                    { "in.pdf": input }, 0, "out.pdf");
+                await check(run, job, [i]);
+                if (!(await saveQpdfSink(run, job, results.length, ctx.isCancelled, null, i)))
+                    throw fail("corrupt", i);
+            });
+            results.push({ name: outputName(job.files[i].name, "-rotated.pdf") });
         }
         return results;
     },

@@ -1,5 +1,5 @@
 // The PDF tools, on pdf-lib.
-import { PDFDict, PDFDocument, PDFName, StandardFonts, degrees, rgb, EncryptedPDFError } from "pdf-lib";
+import { PDFArray, PDFDict, PDFDocument, PDFName, StandardFonts, degrees, rgb, EncryptedPDFError } from "pdf-lib";
 import { compressImages } from "./compress.js";
 import { pdfPictures } from "./images.js";
 import { baseName, fail, progress, readInput, writeOutput } from "./io.js";
@@ -7,6 +7,7 @@ import { drawRuns, runsWidth, shownPage, textRuns } from "./place.js";
 
 // The recommended level's budget, for a job that names none.
 const defaultKbPerPage = 80;
+const keptAbovePercent = 98;
 
 // `file` is the input's index, so that a failure names it.
 export async function loadPdf(bytes, file) {
@@ -22,23 +23,77 @@ export async function loadPdf(bytes, file) {
     }
     // The parser takes a file with no catalogue, or with a page tree that loops, and
     // the fault would show later as an error of ours: the page tree is walked here.
+    let pages;
     try {
-        doc.getPages();
+        pages = doc.getPageCount();
     } catch (error) {
         throw fail("corrupt", file);
     }
+    if (nestsTooDeep(doc))
+        throw fail("corrupt", file);
+    // A document with no page has nothing to number, mark, split or write again:
+    // drawing on it would add a page it never had.
+    if (pages === 0)
+        throw fail("noPages", file);
     return doc;
+}
+
+// A result's file name that the app saves whole: a folder takes 255 bytes of name,
+// and the app keeps 8 of them for a counter that keeps two results apart. A long
+// stem is cut, never `suffix` (extension included), which tells the results apart.
+const nameBytes = 255 - 8;
+
+export function outputName(inputName, suffix) {
+    const stem = baseName(inputName);
+    const encoder = new TextEncoder();
+    let room = nameBytes - encoder.encode(suffix).length;
+    if (encoder.encode(stem).length <= room)
+        return stem + suffix;
+    let kept = "";
+    // Cut between characters as they are seen, never inside one.
+    for (const { segment } of new Intl.Segmenter(undefined, { granularity: "grapheme" }).segment(stem)) {
+        const size = encoder.encode(segment).length;
+        if (size > room)
+            break;
+        kept += segment;
+        room -= size;
+    }
+    return kept + suffix;
+}
+
+// qpdf, and readers like it, drop an object whose arrays and dictionaries nest deeper
+// than this, and with it a page that holds one: pdf-lib reads it, but what it would
+// write of it no reader shows as it was.
+const deepestNesting = 500;
+
+function nestsTooDeep(doc) {
+    for (const [, object] of doc.context.enumerateIndirectObjects()) {
+        const pending = [[object.dict instanceof PDFDict ? object.dict : object, 1]];
+        while (pending.length > 0) {
+            const [value, depth] = pending.pop();
+            const inside = value instanceof PDFArray ? value.asArray() : value instanceof PDFDict ? value.values() : null;
+            if (!inside)
+                continue;
+            if (depth > deepestNesting)
+                return true;
+            for (const item of inside)
+                pending.push([item, depth + 1]);
+        }
+    }
+    return false;
 }
 
 async function save(doc) {
     return doc.save({ useObjectStreams: true });
 }
 
-// "1-3, 4, 7-9" → [[1,3],[4,4],[7,9]]; page numbers from 1, checked against `count`.
-export function parseRanges(text, count) {
+// "1-3, 4, 7-9" → [[1,3],[4,4],[7,9]]; page numbers from 1, checked against `count`;
+// an order of more than `most` pages in all is refused.
+export function parseRanges(text, count, most = Infinity) {
     const parts = String(text ?? "").split(",").map((part) => part.trim()).filter((part) => part !== "");
     if (parts.length === 0)
         throw fail("badPages");
+    let total = 0;
     return parts.map((part) => {
         const match = /^(\d+)\s*(?:-\s*(\d+))?$/.exec(part);
         if (!match)
@@ -47,6 +102,9 @@ export function parseRanges(text, count) {
         const to = match[2] === undefined ? from : Number(match[2]);
         if (from < 1 || to < from || to > count)
             throw fail("badPages");
+        total += to - from + 1;
+        if (total > most)
+            throw fail("badOptions");
         return [from, to];
     });
 }
@@ -68,44 +126,49 @@ async function eachPdf(job, ctx, suffix, edit) {
         ctx.check();
         await edit(doc, i);
         await writeOutput(job, results.length, await save(doc), ctx.isCancelled);
-        results.push({ name: `${baseName(job.files[i].name)}${suffix}.pdf` });
+        results.push({ name: outputName(job.files[i].name, `${suffix}.pdf`) });
     }
     return results;
 }
 
 export const pdfTools = {
     "add-page-numbers": (job, ctx) =>
-        eachPdf(job, ctx, "-numbered", async (doc) => {
+        eachPdf(job, ctx, "-numbered", async (doc, file) => {
             const font = await doc.embedFont(StandardFonts.Helvetica);
-            const size = Number(job.o.fontSize) || 11;
             const start = Number.isFinite(Number(job.o.startAt)) ? Number(job.o.startAt) : 1;
             const position = String(job.o.position || "bottom-center");
             const pages = doc.getPages();
+            // Every page is measured before any is drawn on, so that a page that cannot
+            // be shown leaves the file untouched.
+            const shown = pages.map((page) => shownPage(page, file));
             pages.forEach((page, index) => {
                 const n = start + index;
                 const text = job.o.format === "page-n" ? `Page ${n}` : job.o.format === "n-of-total" ? `${n} / ${start + pages.length - 1}` : `${n}`;
-                const shown = shownPage(page);
+                const size = (Number(job.o.fontSize) || 11) * shown[index].scale;
                 const textWidth = font.widthOfTextAtSize(text, size);
-                const margin = 24;
-                const u = position.endsWith("left") ? margin : position.endsWith("right") ? shown.width - margin - textWidth : (shown.width - textWidth) / 2;
-                const v = position.startsWith("top") ? shown.height - margin - size : margin;
-                page.drawText(text, { ...shown.at(u, v), size, font, color: rgb(0, 0, 0), rotate: degrees(shown.turn) });
+                const margin = 24 * shown[index].scale;
+                const { width, height, at, turn } = shown[index];
+                const u = position.endsWith("left") ? margin : position.endsWith("right") ? width - margin - textWidth : (width - textWidth) / 2;
+                const v = position.startsWith("top") ? height - margin - size : margin;
+                page.drawText(text, { ...at(u, v), size, font, color: rgb(0, 0, 0), rotate: degrees(turn) });
             });
         }),
 
     "watermark-pdf": (job, ctx) =>
-        eachPdf(job, ctx, "-watermarked", async (doc) => {
+        eachPdf(job, ctx, "-watermarked", async (doc, file) => {
             const text = String(job.o.text ?? "");
             if (text.trim() === "")
                 throw fail("badOptions");
             const runs = await textRuns(doc, text, StandardFonts.HelveticaBold);
-            const size = Number(job.o.fontSize) || 48;
             const opacity = Math.min(1, Math.max(0.05, (Number(job.o.opacity) || 25) / 100));
             const diagonal = job.o.diagonal !== false;
-            const textWidth = runsWidth(runs, size);
             const angle = diagonal ? Math.PI / 4 : 0;
-            for (const page of doc.getPages()) {
-                const shown = shownPage(page);
+            const pages = doc.getPages();
+            const shownPages = pages.map((page) => shownPage(page, file));
+            for (const [index, page] of pages.entries()) {
+                const shown = shownPages[index];
+                const size = (Number(job.o.fontSize) || 48) * shown.scale;
+                const textWidth = runsWidth(runs, size);
                 // Centred on the shown page: start half the text back along its own
                 // direction.
                 const u = shown.width / 2 - (Math.cos(angle) * textWidth) / 2 + (Math.sin(angle) * size) / 3;
@@ -121,16 +184,24 @@ export const pdfTools = {
             ctx.check();
             progress(job, i, job.files.length, 0);
             const input = await readInput(job, i);
-            const doc = await loadPdf(input);
+            const doc = await loadPdf(input, i);
             const kbPerPage = Number(job.o.kbPerPage);
-            await compressImages(doc, kbPerPage > 0 ? kbPerPage : defaultKbPerPage, ctx.isCancelled, (done, total) =>
-                progress(job, i, job.files.length, done / total));
+            const { unread } = await compressImages(doc, kbPerPage > 0 ? kbPerPage : defaultKbPerPage,
+                ctx.isCancelled, (done, total) => progress(job, i, job.files.length, done / total));
             ctx.check();
             const output = await save(doc);
-            if (output.length >= input.length && job.files.length === 1)
-                throw fail("alreadySmall");
+            // The app keeps the original where the result saves less than this (the
+            // compress rule): a smaller file that is not small enough is no result.
+            if (output.length * 100 >= input.length * keptAbovePercent) {
+                // Pictures this tool cannot write again may be what makes the file
+                // large; "already as small as it gets" would not be true of it.
+                if (unread > 0)
+                    throw fail("picturesNotCompressible", i);
+                if (job.files.length === 1)
+                    throw fail("alreadySmall");
+            }
             await writeOutput(job, results.length, output.length < input.length ? output : input, ctx.isCancelled);
-            results.push({ name: `${baseName(job.files[i].name)}-compressed.pdf` });
+            results.push({ name: outputName(job.files[i].name, "-compressed.pdf") });
         }
         return results;
     },

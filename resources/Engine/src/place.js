@@ -1,24 +1,62 @@
 // Where things drawn on a page land: in the page as a reader sees it, which is its
 // crop box turned by its /Rotate, not the media box as it is stored.
 import fontkit from "@pdf-lib/fontkit";
-import { StandardFonts, degrees } from "pdf-lib";
+import { PDFArray, PDFName, PDFNumber, StandardFonts, degrees } from "pdf-lib";
 import { fail, readEngineFile } from "./io.js";
 
+// A box as [left, bottom, right, top], whichever corners it was written with;
+// undefined when it is not four numbers.
+function corners(box) {
+    if (!(box instanceof PDFArray) || box.size() !== 4)
+        return undefined;
+    const values = [0, 1, 2, 3].map((i) => box.lookup(i));
+    if (!values.every((value) => value instanceof PDFNumber))
+        return undefined;
+    const [a, b, c, d] = values.map((value) => value.asNumber());
+    return [Math.min(a, c), Math.min(b, d), Math.max(a, c), Math.max(b, d)];
+}
+
+// A page's entry, from the page or the page tree above it.
+function inherited(page, key) {
+    const value = page.node.getInheritableAttribute(PDFName.of(key));
+    return value === undefined ? undefined : page.node.context.lookup(value);
+}
+
+// Readers are made for pages of at most this many units a side, and show a larger
+// one scaled down to fit: a mark of the size it has on a paper page would be lost on
+// it, and is drawn as it would look on a page of Letter's width instead.
+const largestSide = 14400;
+const ordinarySide = 612;
+
 // The page as shown: its width and height, a function from a shown point (from the
-// shown page's lower left corner) to the page's own coordinates, and the turn (in
-// degrees, anticlockwise in the page's own coordinates) that makes shown text upright.
-export function shownPage(page) {
-    const { x, y, width, height } = page.getCropBox();
+// shown page's lower left corner) to the page's own coordinates, the turn (in
+// degrees, anticlockwise in the page's own coordinates) that makes shown text
+// upright, and the scale that marks are drawn at. What a reader shows is the crop
+// box (the media box when there is none) within the media box; a page where that
+// has no area shows nothing, and fails as damaged (`file`: the input it is in).
+export function shownPage(page, file) {
+    const media = corners(inherited(page, "MediaBox"));
+    const crop = corners(inherited(page, "CropBox")) ?? media;
+    if (!media || !crop)
+        throw fail("corrupt", file);
+    const x = Math.max(media[0], crop[0]);
+    const y = Math.max(media[1], crop[1]);
+    const width = Math.min(media[2], crop[2]) - x;
+    const height = Math.min(media[3], crop[3]) - y;
+    if (!(width > 0 && height > 0) || !Number.isFinite(width * height))
+        throw fail("corrupt", file);
+    const shorter = Math.min(width, height);
+    const scale = shorter > largestSide ? shorter / ordinarySide : 1;
     const turn = (((page.getRotation().angle % 360) + 360) % 360 / 90 | 0) * 90;
     switch (turn) {
     case 90:
-        return { width: height, height: width, turn, at: (u, v) => ({ x: x + width - v, y: y + u }) };
+        return { width: height, height: width, turn, scale, at: (u, v) => ({ x: x + width - v, y: y + u }) };
     case 180:
-        return { width, height, turn, at: (u, v) => ({ x: x + width - u, y: y + height - v }) };
+        return { width, height, turn, scale, at: (u, v) => ({ x: x + width - u, y: y + height - v }) };
     case 270:
-        return { width: height, height: width, turn, at: (u, v) => ({ x: x + v, y: y + height - u }) };
+        return { width: height, height: width, turn, scale, at: (u, v) => ({ x: x + v, y: y + height - u }) };
     default:
-        return { width, height, turn: 0, at: (u, v) => ({ x: x + u, y: y + v }) };
+        return { width, height, turn: 0, scale, at: (u, v) => ({ x: x + u, y: y + v }) };
     }
 }
 

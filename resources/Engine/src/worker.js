@@ -2,7 +2,8 @@
 // page encodes in the page's idle time, which a page nobody sees gets about once a
 // second; here it encodes at once, and a few of these run side by side. Archives'
 // entries are expanded here too, several at once, while the page only saves them.
-import { inflateSync, unzlibSync } from "fflate";
+import { Unzlib, inflateSync } from "fflate";
+import { largestPixels } from "./budget.js";
 import { closeSinks, fail, readRange, sendOutput } from "./io.js";
 import { crc32, inflateInto } from "./inflate.js";
 import { jpegFrame } from "./jpeg.js";
@@ -124,12 +125,39 @@ async function encode({ bytes, bitmap: decoded, type, quality, convertColours, d
     return encoded;
 }
 
-// The samples of a PDF image (grey or RGB, 8 bits, zlib-compressed) as a bitmap.
+// Compressed samples go to the inflater this many bytes at a time: zlib expands a
+// piece at most about a thousandfold, so what it hands back at once stays small.
+const samplesPiece = 16 << 10;
+
+// The samples of a PDF image expanded into exactly `length` bytes; a stream that
+// expands to more or fewer is refused, and one that expands to more is stopped as soon
+// as it does, whatever it would have grown to.
+function inflateSamples(bytes, length) {
+    const samples = new Uint8Array(length);
+    let at = 0;
+    let over = false;
+    const inflater = new Unzlib((chunk) => {
+        if (over || at + chunk.length > length) {
+            over = true;
+            return;
+        }
+        samples.set(chunk, at);
+        at += chunk.length;
+    });
+    for (let from = 0; from < bytes.length && !over; from += samplesPiece)
+        inflater.push(bytes.subarray(from, from + samplesPiece), from + samplesPiece >= bytes.length);
+    if (over || at !== length)
+        throw new Error("samples of another size than the image's");
+    return samples;
+}
+
+// The samples of a PDF image (grey or RGB, 8 bits, zlib-compressed) as a bitmap. The
+// page has bounded width × height (see compress.js) before any of this is made.
 function samplesBitmap(bytes, width, height, channels) {
-    const samples = unzlibSync(new Uint8Array(bytes));
     const pixels = width * height;
-    if (samples.length < pixels * channels)
-        throw new Error("short image");
+    if (!(Number.isSafeInteger(pixels) && pixels > 0 && pixels <= largestPixels))
+        throw new Error("image too large");
+    const samples = inflateSamples(new Uint8Array(bytes), pixels * channels);
     const rgba = new Uint8ClampedArray(pixels * 4);
     for (let i = 0, j = 0, o = 0; i < pixels; ++i, j += channels, o += 4) {
         if (channels === 1) {
