@@ -682,17 +682,9 @@ QJsonObject Engine::jobOptions(const QMap<QString, QString> &values, const QList
 
 QString Engine::cleanOutputName(const QString &name, int index)
 {
-    QString clean;
-    clean.reserve(name.size());
-    for (const QChar c : name) {
-        if (c == QLatin1Char('/') || c == QLatin1Char('\\'))
-            clean.append(QLatin1Char('-'));
-        else if (c.unicode() >= 0x20 && c.unicode() != 0x7f)
-            clean.append(c);
-    }
-    if (clean.isEmpty() || clean == QLatin1String(".") || clean == QLatin1String(".."))
-        return QStringLiteral("result-%1").arg(index + 1);
-    return clean;
+    QString unslashed = name;
+    unslashed.replace(QLatin1Char('\\'), QLatin1Char('-'));
+    return FileNames::clean(unslashed, QStringLiteral("result-%1").arg(index + 1));
 }
 
 QUrl Engine::renameOutput(int index, const QUrl &file, const QJsonArray &results, const QString &outDir,

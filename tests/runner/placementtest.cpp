@@ -60,7 +60,14 @@ private Q_SLOTS:
         QTest::newRow("counter skips taken")
             << "report.pdf" << QStringList { "report.pdf", "report 2.pdf" } << "report 3.pdf";
         QTest::newRow("slash and colon") << "a/b:c.pdf" << QStringList() << "a-b-c.pdf";
-        QTest::newRow("dot file") << ".env" << QStringList { ".env" } << ".env 2";
+        // A dot file would be hidden from the user: it gets a visible first character.
+        QTest::newRow("dot file") << ".env" << QStringList { ".env" } << "_.env";
+        QTest::newRow("dot file, taken") << ".bash_profile" << QStringList { "_.bash_profile" } << "_ 2.bash_profile";
+        QTest::newRow("NUL inside") << QString::fromUtf16(u"nul\u0000byte.txt", 12) << QStringList() << "nulbyte.txt";
+        QTest::newRow("right-to-left override")
+            << QString::fromUtf16(u"invoice\u202Efdp.sh") << QStringList() << "invoicefdp.sh";
+        QTest::newRow("zero-width and byte-order marks")
+            << QString::fromUtf16(u"\uFEFFre\u200Bport.pdf") << QStringList() << "report.pdf";
         QTest::newRow("double extension") << "archive.tar.gz" << QStringList { "archive.tar.gz" } << "archive.tar 2.gz";
         QTest::newRow("no extension") << "README" << QStringList { "README" } << "README 2";
         QTest::newRow("folder of that name") << "out" << QStringList { "out/" } << "out 2";
@@ -88,6 +95,10 @@ private Q_SLOTS:
         QTest::newRow("84 CJK characters, taken") << cjk84 << QStringList { cjk84 } << cjk84.left(84) + " 2";
         QTest::newRow("84 CJK characters and an extension")
             << cjk84 + ".pdf" << QStringList() << cjk84.left(83) + ".pdf";
+        // One letter with 200 combining marks (401 bytes): cut among its marks rather
+        // than dropped, which would leave the hidden file ".sh".
+        QTest::newRow("one character longer than the limit") << u'a' + QString(200, QChar(0x0301))
+                + ".sh" << QStringList() << u'a' + QString(125, QChar(0x0301)) + ".sh";
         QTest::newRow("84 CJK characters and an extension, taken")
             << cjk84 + ".pdf" << QStringList { cjk84.left(83) + ".pdf" } << cjk84.left(83) + " 2.pdf";
     }
