@@ -258,7 +258,9 @@ QCoro::Task<std::optional<QList<QUrl>>> Runner::placeAll(QPointer<Run> run, QLis
         try {
             url = co_await placeOffThread(file, name, near);
         } catch (...) {
-            if (run && run->isCancelled())
+            // A failed job lists no results: those it had placed are taken back rather
+            // than left among the user's files where nothing shows them.
+            if (run)
                 run->removePlaced();
             throw;
         }

@@ -208,8 +208,8 @@ private:
                               std::optional<QString> token);
     QCoro::Task<> complete(QUuid id, Tool tool, QList<QUrl> inputs, QList<QUrl> rawOutputs);
     QCoro::Task<> waitForEngine();
-    // Places the outputs in order; a cancel before or during it takes back what was
-    // placed. Returns nothing when the run was cancelled.
+    // Places the outputs in order; a cancel before or during it, or a placement that
+    // fails, takes back what was placed. Returns nothing when the run was cancelled.
     QCoro::Task<std::optional<QList<QUrl>>> placeAll(QPointer<Run> run, QList<std::pair<QUrl, QString>> outputs,
                                                      std::optional<QUrl> near);
     // Refuses, before anything is sent, inputs that the account's plan does not open.

@@ -6,6 +6,8 @@
 #include <QFile>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QTest>
+#include <QtConcurrent>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -161,6 +163,37 @@ private Q_SLOTS:
         QCOMPARE(QFileInfo(placed.toLocalFile()).size(), 5 * 1024 * 1024);
         QCOMPARE(read(elsewhere.filePath(QStringLiteral("r.txt"))), QByteArray("taken"));
         QVERIFY(!QFile::exists(source.toLocalFile()));
+    }
+
+    // A copy across file systems takes the result's name only once it is whole: a run
+    // killed half-way leaves nothing that looks like a finished result.
+    void copyTakesItsNameWhenWhole()
+    {
+        QTemporaryDir elsewhere(QStringLiteral("/dev/shm/lumaro-placement-XXXXXX"));
+        if (!elsewhere.isValid())
+            QSKIP("no second file system to move across");
+        // A pipe as the temporary file: the copy reads what the test writes, when it writes it.
+        const QString pipe = QDir::temp().filePath(QStringLiteral("lm-result-pipe"));
+        QCOMPARE(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+        QFuture<QUrl> placing = QtConcurrent::run([&] {
+            return Placement::place(QUrl::fromLocalFile(pipe), QStringLiteral("r.txt"),
+                                    QUrl::fromLocalFile(elsewhere.filePath(QStringLiteral("in.txt"))));
+        });
+        QFile writer(pipe);
+        QVERIFY(writer.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
+        const QByteArray half(256 * 1024, 'h');
+        QCOMPARE(writer.write(half), half.size());
+        // The first half has been read (the pipe holds far less); give the copy time to write it.
+        QTest::qWait(200);
+        QCOMPARE(QDir(elsewhere.path()).entryList(QDir::Files | QDir::Hidden), QStringList());
+        QCOMPARE(writer.write(half), half.size());
+        writer.close();
+        placing.waitForFinished();
+        const QUrl placed = placing.result();
+        QCOMPARE(placed.toLocalFile(), elsewhere.filePath(QStringLiteral("r.txt")));
+        QCOMPARE(read(placed.toLocalFile()), half + half);
+        QCOMPARE(QDir(elsewhere.path()).entryList(QDir::Files | QDir::Hidden), QStringList { QStringLiteral("r.txt") });
+        QVERIFY(!QFile::exists(pipe));
     }
 
     // A result waits owner-only in the temporary folder; once saved it is readable as
