@@ -734,7 +734,11 @@ private Q_SLOTS:
         QCOMPARE(started.size(), installed ? 1 : 0);
         if (installed) {
             QCOMPARE(started.constFirst().first, QStringLiteral("/opt/lumaro/lumaro-pdf"));
-            QCOMPARE(started.constFirst().second, withFiles ? paths : QStringList());
+            // The companion is pointed at the service this app works with.
+            QStringList arguments { QStringLiteral("-LMBaseURL"), fixture->service().baseUrl().toString() };
+            if (withFiles)
+                arguments += QStringList { QStringLiteral("--") } + paths;
+            QCOMPARE(started.constFirst().second, arguments);
         }
         if (installed && starts) {
             QCOMPARE(opener.urls, QList<QUrl>());
