@@ -64,6 +64,12 @@ public:
         bool operator==(const State &) const = default;
     };
 
+    struct FileFailure {
+        QUrl input;
+        QString message;
+        bool operator==(const FileFailure &) const = default;
+    };
+
     struct Job {
         QUuid id;
         Tool tool;
@@ -78,6 +84,9 @@ public:
         QList<QUrl> keptInputs;
         std::optional<qint64> estimate;
         std::optional<QString> title;
+        // Inputs of a tool that does each file on its own that failed while the others
+        // went on, each with the sentence saying why; kept by this launch only.
+        QList<FileFailure> failedInputs;
     };
 
     enum Role {
@@ -114,6 +123,10 @@ public:
     std::function<void()> onSignedOut;
     std::function<void(const Tool &)> onStart;
     std::function<std::optional<Me>()> me;
+    // Whether a tool joins its files into one result, where a file that fails fails the
+    // run; any other tool's run goes on without a file that failed on its own. Until
+    // installed, every tool counts as joining.
+    std::function<bool(const Tool &)> joinsFiles;
 
     // The list model.
     int rowCount(const QModelIndex &parent = QModelIndex()) const override;
