@@ -147,11 +147,17 @@ struct Disposition {
     std::optional<QString> filename;
 };
 
-// Only the exact forms the app writes are taken.
+// The forms the app and a browser's form write are taken: a file part carries its
+// media type, whatever it is ("application/pdf" from a browser, the app's
+// "application/octet-stream"); any other header is refused.
 Disposition dispositionOf(const QList<QByteArray> &headers, bool *isFile)
 {
     static const QRegularExpression pattern(
         QStringLiteral(R"re(^Content-Disposition: form-data; name="([a-z]+)"(?:; filename="([^"]*)")?$)re"));
+    static const QRegularExpression mediaType(
+        QStringLiteral(
+            R"re(^Content-Type:[ \t]*[A-Za-z0-9!#$&^_.+-]+/[A-Za-z0-9!#$&^_.+-]+(?:[ \t]*;[ \t]*[A-Za-z0-9!#$&^_.+-]+=(?:[A-Za-z0-9!#$&^_.+-]+|"[^"\r\n]*"))*[ \t]*$)re"),
+        QRegularExpression::CaseInsensitiveOption);
     Disposition result;
     bool seen = false;
     *isFile = false;
@@ -165,7 +171,9 @@ Disposition dispositionOf(const QList<QByteArray> &headers, bool *isFile)
             result.name = match.captured(1);
             if (match.capturedLength(2) > 0 || line.contains(QLatin1String("filename=")))
                 result.filename = match.captured(2);
-        } else if (line.compare(QLatin1String("Content-Type: application/octet-stream"), Qt::CaseInsensitive) == 0) {
+        } else if (mediaType.match(line).hasMatch()) {
+            if (*isFile)
+                throw BadBody { QStringLiteral("A part carries two media types.") };
             *isFile = true;
         } else {
             throw BadBody { QStringLiteral("A part carries a header that is not expected.") };

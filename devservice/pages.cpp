@@ -173,18 +173,81 @@ button { padding: 6px 14px; }
     window.chosen.forEach(function (file) { form.append('files', file, file.name); });
     var result = document.getElementById('result');
     result.textContent = '…';
+    // The service's answer as JSON, or a failure that says in a sentence why not.
+    function answer(r) {
+      return r.json().catch(function () { return {}; }).then(function (body) {
+        if (!r.ok) throw new Shown(refusal(r.status, body));
+        return body;
+      });
+    }
     function poll(job) {
       if (job.status === 'queued' || job.status === 'running')
         return new Promise(function (resolve) { setTimeout(resolve, 700); })
           .then(function () { return fetch('/api/app/jobs/' + encodeURIComponent(job.id)); })
-          .then(function (r) { return r.json(); }).then(poll);
-      if (job.status !== 'done' || !job.files || !job.files.length) throw new Error(job.error || 'failed');
-      return fetch(job.files[0].path).then(function (r) { return r.text(); });
+          .then(answer).then(poll);
+      if (job.status !== 'done') throw new Shown(failure(job.error));
+      if (!job.files || !job.files.length) throw new Shown(failure(null));
+      return fetch(job.files[0].path).then(function (r) {
+        if (!r.ok) throw new Shown(failure(null));
+        return r.text();
+      });
     }
-    fetch('/api/app/jobs', { method: 'POST', body: form }).then(function (r) { return r.json(); }).then(poll)
+    fetch('/api/app/jobs', { method: 'POST', body: form }).then(answer).then(poll)
       .then(function (text) { result.textContent = text; })
-      .catch(function (e) { result.textContent = String(e.message); });
+      .catch(function (e) {
+        // A fetch that never reached the service rejects with the browser's own words.
+        result.textContent = e instanceof Shown ? e.message : say(
+          'No connection to {0}. Check your internet and try again.',
+          'Pas de connexion à {0}. Vérifiez votre connexion Internet et réessayez.', location.hostname);
+      });
   });
+  // Failures are told in the app's sentences, never as the service's bare codes.
+  function Shown(message) { this.message = message; }
+  function say(en, fr, value) {
+    return (document.documentElement.lang === 'fr' ? fr : en).replace('{0}', value);
+  }
+  function refusal(status, body) {
+    var code = body && typeof body.error === 'string' ? body.error : '';
+    var message = body && typeof body.message === 'string' && body.message ? body.message : '';
+    if (status === 401)
+      return say('Sign in to run tools.', 'Connectez-vous pour utiliser les outils.');
+    if (code === 'updateRequired')
+      return say('This version of Lumaro is too old to run tools. Update it to keep going.',
+        'Cette version de Lumaro est trop ancienne pour utiliser les outils. Mettez-la à jour pour continuer.');
+    if (code === 'tooBig')
+      return say('Your plan opens files up to {0} MB.', 'Votre formule ouvre les fichiers jusqu’à {0} Mo.',
+        typeof body.maxMb === 'number' ? body.maxMb : 100);
+    if (code === 'badFiles')
+      return message || say('This tool doesn\'t take these files.', 'Cet outil ne prend pas ces fichiers.');
+    if (code && message)
+      return message;
+    return say('Something went wrong on our side ({0}). Try again in a minute.',
+      'Un problème est survenu de notre côté ({0}). Réessayez dans une minute.', status);
+  }
+  function failure(code) {
+    var sentences = {
+      alreadySmall: ['This file is already as small as it gets.', 'Ce fichier est déjà aussi léger que possible.'],
+      encrypted: ['This file is password-protected. Remove the password first, or enter it in the options.',
+        'Ce fichier est protégé par un mot de passe. Retirez d’abord le mot de passe, ou saisissez-le dans les options.'],
+      wrongPassword: ['That password didn\'t open the file.', 'Ce mot de passe n’a pas ouvert le fichier.'],
+      corrupt: ['This file looks damaged and couldn\'t be read.', 'Ce fichier semble endommagé et n’a pas pu être lu.'],
+      timeout: ['This took too long. Try a smaller file, or fewer files at once.',
+        'Cela a pris trop de temps. Essayez avec un fichier plus petit, ou moins de fichiers à la fois.'],
+      tooBig: ['This file is too big for your plan.', 'Ce fichier est trop volumineux pour votre formule.'],
+      signIn: ['Part of this tool runs on our server. Sign in to use it.',
+        'Une partie de cet outil fonctionne sur notre serveur. Connectez-vous pour l’utiliser.']
+    };
+    sentences.passwordRequired = sentences.encrypted;
+    sentences.unreadable = sentences.corrupt;
+    sentences.signedOut = sentences.signIn;
+    if (!code)
+      return say('Something went wrong. Try again.', 'Un problème est survenu. Réessayez.');
+    var known = Object.prototype.hasOwnProperty.call(sentences, code) ? sentences[code] : null;
+    if (known)
+      return say(known[0], known[1]);
+    return say('It didn\'t work ({0}). Try again, or contact support.',
+      'Cela n’a pas fonctionné ({0}). Réessayez, ou contactez l’assistance.', code);
+  }
   document.getElementById('check-auth').addEventListener('click', function () {
     fetch('/api/app/echo-auth').then(function (r) { return r.json(); }).then(function (answer) {
       window.auth = answer;

@@ -140,10 +140,16 @@ void EditorWindows::open(const Tool &tool, const QList<QUrl> &files)
 bool EditorWindows::handOffPdf(const QList<QUrl> &files)
 {
     if (const std::optional<QString> program = findCompanion ? findCompanion() : std::nullopt) {
-        QStringList arguments;
+        // The companion works for the same service as this app, also when this launch
+        // was pointed at another one ("-LMBaseURL" on its command line); "--" keeps a
+        // file from being read as a setting.
+        QStringList arguments { QStringLiteral("-LMBaseURL"), baseURL().toString() };
         for (const QUrl &file : files) {
-            if (file.isLocalFile())
-                arguments.append(file.toLocalFile());
+            if (!file.isLocalFile())
+                continue;
+            if (arguments.size() == 2)
+                arguments.append(QStringLiteral("--"));
+            arguments.append(file.toLocalFile());
         }
         if (startCompanion && startCompanion(*program, arguments))
             return true;

@@ -7,6 +7,7 @@
 #include "enginepage.h"
 #include "filenames.h"
 #include "files.h"
+#include "runtargets.h"
 #include "tasks.h"
 #include "texts.h"
 
@@ -59,12 +60,12 @@ bool isFailureCode(const QString &text)
 }
 
 // A failure about one input: "code@index", the index of the input it is about.
-struct InputFailure {
+struct FailureAbout {
     QString code;
     qsizetype input = -1;
 };
 
-std::optional<InputFailure> inputFailure(const QString &text, qsizetype inputCount)
+std::optional<FailureAbout> inputFailure(const QString &text, qsizetype inputCount)
 {
     static const QRegularExpression shape(QStringLiteral("^([a-zA-Z]{2,30})@([0-9]{1,9})$"));
     const auto match = shape.match(text);
@@ -73,7 +74,7 @@ std::optional<InputFailure> inputFailure(const QString &text, qsizetype inputCou
     const qsizetype input = match.captured(2).toLongLong();
     if (input >= inputCount)
         return std::nullopt;
-    return InputFailure { match.captured(1), input };
+    return FailureAbout { match.captured(1), input };
 }
 
 QString readResource(const QString &path)
@@ -682,17 +683,9 @@ QJsonObject Engine::jobOptions(const QMap<QString, QString> &values, const QList
 
 QString Engine::cleanOutputName(const QString &name, int index)
 {
-    QString clean;
-    clean.reserve(name.size());
-    for (const QChar c : name) {
-        if (c == QLatin1Char('/') || c == QLatin1Char('\\'))
-            clean.append(QLatin1Char('-'));
-        else if (c.unicode() >= 0x20 && c.unicode() != 0x7f)
-            clean.append(c);
-    }
-    if (clean.isEmpty() || clean == QLatin1String(".") || clean == QLatin1String(".."))
-        return QStringLiteral("result-%1").arg(index + 1);
-    return clean;
+    QString unslashed = name;
+    unslashed.replace(QLatin1Char('\\'), QLatin1Char('-'));
+    return FileNames::clean(unslashed, QStringLiteral("result-%1").arg(index + 1));
 }
 
 QUrl Engine::renameOutput(int index, const QUrl &file, const QJsonArray &results, const QString &outDir,
@@ -899,9 +892,10 @@ QList<QUrl> Engine::conclude(const std::shared_ptr<Pending> &pending, const Tool
         // The user is told which input the failure is about; the report keeps to the
         // code, since the name is the user's own text.
         QString named;
-        if (const auto failure = inputFailure(text, inputs.size())) {
-            text = failure->code;
-            named = QFileInfo(inputs.at(failure->input).toLocalFile()).fileName();
+        const auto about = inputFailure(text, inputs.size());
+        if (about) {
+            text = about->code;
+            named = QFileInfo(inputs.at(about->input).toLocalFile()).fileName();
         }
         if (m_reportFailure) {
             EngineFailureReport report;
@@ -914,7 +908,9 @@ QList<QUrl> Engine::conclude(const std::shared_ptr<Pending> &pending, const Tool
         }
         const QString code = isFailureCode(text) ? text : QStringLiteral("generic");
         const QString sentence = message(text);
-        throw APIError::tool(code, named.isEmpty() ? sentence : Texts::tr("%1: %2").arg(named, sentence));
+        if (!about)
+            throw APIError::tool(code, sentence);
+        throw InputFailure(APIError::tool(code, Texts::tr("%1: %2").arg(named, sentence)), about->input, sentence);
     }
     bool listOfObjects = pending->value.isArray();
     const QJsonArray results = pending->value.toArray();

@@ -6,21 +6,44 @@
 #include <QTextBoundaryFinder>
 
 namespace {
+qsizetype utf8Size(QStringView text)
+{
+    return text.toUtf8().size();
+}
+
 // The longest start of `text` whose UTF-8 form takes at most `maxBytes`, cut between
 // characters as the user sees them (a letter keeps its accent, a pair of surrogates
-// stays whole).
+// stays whole). A character built of more code points than the whole room holds is
+// cut between its code points: dropped whole, it would take everything after it along.
 QString fittingStart(const QString &text, qint64 maxBytes)
 {
-    if (text.toUtf8().size() <= maxBytes)
+    if (utf8Size(text) <= maxBytes)
         return text;
     QTextBoundaryFinder boundaries(QTextBoundaryFinder::Grapheme, text);
     qsizetype fits = 0;
     for (qsizetype at = boundaries.toNextBoundary(); at > 0; at = boundaries.toNextBoundary()) {
-        if (QStringView(text).left(at).toUtf8().size() > maxBytes)
+        if (utf8Size(QStringView(text).left(at)) > maxBytes) {
+            if (utf8Size(QStringView(text).mid(fits, at - fits)) > maxBytes) {
+                for (qsizetype next = fits; next < at;) {
+                    next += QChar::isHighSurrogate(text.at(next).unicode()) && next + 1 < at ? 2 : 1;
+                    if (utf8Size(QStringView(text).left(next)) > maxBytes)
+                        break;
+                    fits = next;
+                }
+            }
             break;
+        }
         fits = at;
     }
     return text.left(fits);
+}
+
+// Characters that change how a name reads without being seen (the controls that turn
+// text right to left, joiners) or that cut it short where the system reads it (NUL).
+bool isHidden(char32_t codePoint)
+{
+    const QChar::Category category = QChar::category(codePoint);
+    return category == QChar::Other_Control || category == QChar::Other_Format;
 }
 }
 
@@ -28,14 +51,17 @@ QString FileNames::clean(const QString &name, const QString &fallback)
 {
     QString cleaned;
     cleaned.reserve(name.size());
-    for (const QChar c : name) {
-        if (c == QLatin1Char('/') || c == QLatin1Char(':'))
+    for (const char32_t c : name.toUcs4()) {
+        if (c == U'/' || c == U':')
             cleaned.append(QLatin1Char('-'));
-        else if (c.category() != QChar::Other_Control)
-            cleaned.append(c);
+        else if (!isHidden(c))
+            cleaned.append(QString::fromUcs4(&c, 1));
     }
     if (cleaned.isEmpty() || cleaned == QLatin1String(".") || cleaned == QLatin1String(".."))
         return fallback;
+    // A name that starts with a dot would hide the file from the user.
+    if (cleaned.startsWith(QLatin1Char('.')))
+        cleaned.prepend(QLatin1Char('_'));
     return cleaned;
 }
 
@@ -55,8 +81,11 @@ QString FileNames::fit(const QString &name, qint64 maxBytes, qint64 reserveBytes
     // An extension that leaves no room for a name worth the word is no extension to keep.
     if (ext.isEmpty() || extensionBytes > budget / 2)
         return fittingStart(name, budget);
-    const QString stem = name.left(name.size() - ext.size() - 1);
-    return fittingStart(stem, budget - extensionBytes) + QLatin1Char('.') + ext;
+    const QString stem = fittingStart(name.left(name.size() - ext.size() - 1), budget - extensionBytes);
+    // Never the extension alone: that would be a hidden file.
+    if (stem.isEmpty())
+        return fittingStart(name, budget);
+    return stem + QLatin1Char('.') + ext;
 }
 
 QString FileNames::numbered(const QString &name, int n, qint64 maxBytes)

@@ -9,8 +9,9 @@
 // among the user's files.
 namespace FileNames {
 
-// `name` as it may stand as one file name: "/" and ":" become "-", control characters
-// go; a name left empty, "." or ".." becomes `fallback`.
+// `name` as it may stand as one file name: "/" and ":" become "-", control and format
+// characters (NUL, the controls that turn text right to left) go; a name left empty,
+// "." or ".." becomes `fallback`, and one that starts with a dot gets "_" before it.
 QString clean(const QString &name, const QString &fallback);
 
 // What follows the last dot, when that dot is not the first character (".env" has
@@ -19,7 +20,8 @@ QString extension(const QString &name);
 
 // `name` cut so that its UTF-8 form, with `reserveBytes` to spare, takes at most
 // `maxBytes`. The extension stays whole unless it alone would take half the room; the
-// cut falls between characters as the user sees them, never inside one.
+// cut falls between characters as the user sees them, inside one only when that one
+// alone is longer than the room.
 QString fit(const QString &name, qint64 maxBytes, qint64 reserveBytes = 0);
 
 // The `n`th name to try for `name` (1: the name itself; 2: "name 2.ext"; ...), each

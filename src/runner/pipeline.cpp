@@ -214,19 +214,51 @@ QCoro::Task<> Runner::runOnEngine(QUuid id, Tool tool, QList<QUrl> inputs, Optio
     if (Run *run = m_runs.value(id))
         run->setPhase(Run::Phase::local);
     markWorking(id);
+    const bool eachOnItsOwn = joinsFiles && !joinsFiles(tool);
     QList<QUrl> outputs;
+    QList<FileFailure> failedInputs;
     std::optional<APIError> fallback;
     const QString jobId = uuidText(id);
     const std::function<void(double)> progress = workingProgress(id);
-    try {
-        outputs = co_await m_engine->run(tool, inputs, values, jobId, token, progress);
-    } catch (const APIError &error) {
-        if (error.kind() != APIError::Kind::tool || !serverFallbackCodes().contains(error.code()))
-            throw;
-        fallback = error;
+    for (;;) {
+        std::optional<InputFailure> aboutOne;
+        try {
+            outputs = co_await m_engine->run(tool, inputs, values, jobId, token, progress);
+        } catch (const InputFailure &failure) {
+            aboutOne = failure;
+        } catch (const APIError &error) {
+            if (error.kind() != APIError::Kind::tool || !serverFallbackCodes().contains(error.code()))
+                throw;
+            fallback = error;
+        }
+        if (!self)
+            co_return;
+        if (!aboutOne)
+            break;
+        if (serverFallbackCodes().contains(aboutOne->code())) {
+            fallback = *aboutOne;
+            break;
+        }
+        if (!eachOnItsOwn || inputs.size() < 2) {
+            if (failedInputs.isEmpty())
+                throw APIError(*aboutOne);
+            // Nothing worked: the job says why for every file.
+            QStringList messages;
+            for (const FileFailure &failed : std::as_const(failedInputs))
+                messages.append(
+                    Texts::tr("%1: %2").arg(QFileInfo(failed.input.toLocalFile()).fileName(), failed.message));
+            messages.append(aboutOne->message());
+            throw APIError::tool(aboutOne->code(), messages.join(QLatin1Char('\n')));
+        }
+        // The page stops at the file it could not do, and what it made of the others
+        // is gone with its run: the rest run again without that file.
+        failedInputs.append({ inputs.at(aboutOne->input()), aboutOne->sentence() });
+        inputs.removeAt(aboutOne->input());
+        update(id, [&failedInputs](Job &job) { job.failedInputs = failedInputs; });
+        if (isCancelled(id))
+            co_return;
+        markWorking(id);
     }
-    if (!self)
-        co_return;
     if (!fallback) {
         co_await complete(id, tool, inputs, outputs);
         co_return;
@@ -262,7 +294,9 @@ QCoro::Task<std::optional<QList<QUrl>>> Runner::placeAll(QPointer<Run> run, QLis
         try {
             url = co_await placeOffThread(file, name, near);
         } catch (...) {
-            if (run && run->isCancelled())
+            // A failed job lists no results: those it had placed are taken back rather
+            // than left among the user's files where nothing shows them.
+            if (run)
                 run->removePlaced();
             throw;
         }

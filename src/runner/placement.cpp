@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRandomGenerator>
 #include <QStandardPaths>
 
 #include <cerrno>
@@ -17,7 +18,7 @@
 
 namespace {
 
-enum class Move { done, taken };
+enum class Move { done, taken, failed };
 
 // The permissions of a file the user makes. Results are owner-only while they wait in
 // the shared temporary folder; once saved among the user's files they get these.
@@ -57,76 +58,122 @@ bool isWritableFolder(const QString &folder)
     return ::stat(path.constData(), &info) == 0 && S_ISDIR(info.st_mode) && ::access(path.constData(), W_OK) == 0;
 }
 
-// Copies into a file that this call creates; an existing one is never opened.
-Move copyNoReplace(const QByteArray &from, const QByteArray &to)
-{
-    const int in = ::open(from.constData(), O_RDONLY | O_CLOEXEC);
-    if (in < 0)
-        throw FileError::cannotRead(QFile::decodeName(from), errno);
-    const int out = ::open(to.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (out < 0) {
-        const int error = errno;
-        ::close(in);
-        if (error == EEXIST)
-            return Move::taken;
-        throw FileError::cannotWrite(QFile::decodeName(to), error);
+// Closes a descriptor when it goes.
+struct Descriptor {
+    int fd = -1;
+    ~Descriptor()
+    {
+        if (fd >= 0)
+            ::close(fd);
     }
-    int error = 0;
+};
+
+// Gives the file at `from` the name `to` unless something has that name. A hard link
+// fails when the name is taken, for file systems without the no-replace rename.
+Move renameNoReplace(const QByteArray &from, const QByteArray &to, int *error)
+{
+    if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE) == 0)
+        return Move::done;
+    *error = errno;
+    if (*error == EEXIST)
+        return Move::taken;
+    if (*error != EINVAL && *error != ENOSYS && *error != ENOTSUP)
+        return Move::failed;
+    if (::link(from.constData(), to.constData()) == 0) {
+        ::unlink(from.constData());
+        return Move::done;
+    }
+    *error = errno;
+    return *error == EEXIST ? Move::taken : Move::failed;
+}
+
+int writeAll(int in, int out)
+{
     QByteArray buffer(4 * 1024 * 1024, Qt::Uninitialized);
+    if (::lseek(in, 0, SEEK_SET) < 0 && errno != ESPIPE)
+        return errno;
     for (;;) {
         const ssize_t read = ::read(in, buffer.data(), size_t(buffer.size()));
         if (read < 0 && errno == EINTR)
             continue;
-        if (read <= 0) {
-            error = read < 0 ? errno : 0;
-            break;
-        }
+        if (read <= 0)
+            return read < 0 ? errno : 0;
         ssize_t written = 0;
         while (written < read) {
             const ssize_t n = ::write(out, buffer.constData() + written, size_t(read - written));
             if (n < 0 && errno == EINTR)
                 continue;
-            if (n <= 0) {
-                error = n < 0 ? errno : EIO;
-                break;
-            }
+            if (n <= 0)
+                return n < 0 ? errno : EIO;
             written += n;
         }
-        if (error)
-            break;
     }
-    ::close(in);
-    if (::close(out) != 0 && !error)
-        error = errno;
-    if (error) {
-        ::unlink(to.constData());
-        throw FileError::cannotWrite(QFile::decodeName(to), error);
-    }
-    ::unlink(from.constData());
-    return Move::done;
 }
 
-Move moveNoReplace(const QByteArray &from, const QByteArray &to)
+// Copies the open file `in` to `to` on another file system. The copy is made under no
+// name, or a hidden temporary one beside `to`, and takes its name only once whole
+// and with its mode set: a copy cut short (a kill, a full disk) never lies under the
+// result's name looking finished, and an existing file is never replaced.
+Move copyNoReplace(int in, const QByteArray &from, const QByteArray &to, mode_t mode)
 {
-    if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE) == 0)
-        return Move::done;
-    int error = errno;
-    if (error == EEXIST)
-        return Move::taken;
-    if (error == EXDEV)
-        return copyNoReplace(from, to);
-    if (error == EINVAL || error == ENOSYS || error == ENOTSUP) {
-        // File systems without the no-replace rename: a hard link fails when the name is taken.
-        if (::link(from.constData(), to.constData()) == 0) {
-            ::unlink(from.constData());
-            return Move::done;
+    const QByteArray folder = QFile::encodeName(QFileInfo(QFile::decodeName(to)).absolutePath());
+    Descriptor out;
+    QByteArray staged;
+    out.fd = ::open(folder.constData(), O_WRONLY | O_TMPFILE | O_CLOEXEC, 0600);
+    if (out.fd < 0) {
+        for (int attempt = 0; out.fd < 0 && attempt < 100; ++attempt) {
+            staged = folder + "/.lm-part-" + QByteArray::number(QRandomGenerator::global()->generate64(), 36);
+            out.fd = ::open(staged.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+            if (out.fd < 0 && errno != EEXIST)
+                throw FileError::cannotWrite(QFile::decodeName(to), errno);
         }
-        error = errno;
-        if (error == EEXIST)
-            return Move::taken;
-        if (error == EXDEV || error == EPERM || error == ENOTSUP)
-            return copyNoReplace(from, to);
+        if (out.fd < 0)
+            throw FileError::cannotWrite(QFile::decodeName(to), EEXIST);
     }
+    const auto discard = [&] {
+        if (!staged.isEmpty())
+            ::unlink(staged.constData());
+    };
+    int error = writeAll(in, out.fd);
+    if (!error && ::fchmod(out.fd, mode) != 0)
+        error = errno;
+    if (!error && ::fsync(out.fd) != 0)
+        error = errno;
+    if (error) {
+        discard();
+        throw FileError::cannotWrite(QFile::decodeName(to), error);
+    }
+    Move moved = Move::failed;
+    if (staged.isEmpty()) {
+        // The unnamed file gets its one name; linking never replaces what has it.
+        const QByteArray self = "/proc/self/fd/" + QByteArray::number(out.fd);
+        if (::linkat(AT_FDCWD, self.constData(), AT_FDCWD, to.constData(), AT_SYMLINK_FOLLOW) == 0)
+            moved = Move::done;
+        else
+            error = errno;
+        if (error == EEXIST)
+            moved = Move::taken;
+    } else {
+        moved = renameNoReplace(staged, to, &error);
+        if (moved != Move::done)
+            discard();
+    }
+    if (moved == Move::failed)
+        throw FileError::cannotWrite(QFile::decodeName(to), error);
+    if (moved == Move::done)
+        ::unlink(from.constData());
+    return moved;
+}
+
+// `in` is `from`, open, its mode already set.
+Move moveNoReplace(int in, const QByteArray &from, const QByteArray &to, mode_t mode)
+{
+    int error = 0;
+    const Move moved = renameNoReplace(from, to, &error);
+    if (moved != Move::failed)
+        return moved;
+    if (error == EXDEV || error == EPERM || error == ENOTSUP)
+        return copyNoReplace(in, from, to, mode);
     throw FileError::cannotWrite(QFile::decodeName(to), error);
 }
 
@@ -150,13 +197,19 @@ QUrl Placement::place(const QUrl &file, const QString &name, const std::optional
     const QString cleaned = FileNames::clean(name, QStringLiteral("Result"));
     const qint64 maxBytes = fileNameMaxBytes(folder);
     const QByteArray from = QFile::encodeName(file.toLocalFile());
+    Descriptor in;
+    in.fd = ::open(from.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (in.fd < 0)
+        throw FileError::cannotRead(file.toLocalFile(), errno);
+    // Set on the open file, which keeps it once moved: a mode set by name after the move
+    // would follow a link that someone put there meanwhile.
+    if (::fchmod(in.fd, usualFileMode()) != 0)
+        throw FileError::cannotWrite(file.toLocalFile(), errno);
     for (int n = 1;; ++n) {
         const QString candidate = QDir(folder).filePath(FileNames::numbered(cleaned, n, maxBytes));
         const QByteArray to = QFile::encodeName(candidate);
-        if (!exists(to) && moveNoReplace(from, to) == Move::done) {
-            ::chmod(to.constData(), usualFileMode());
+        if (!exists(to) && moveNoReplace(in.fd, from, to, usualFileMode()) == Move::done)
             return QUrl::fromLocalFile(candidate);
-        }
         if (n > 100000)
             throw FileError::cannotWrite(candidate, EEXIST);
     }

@@ -18,7 +18,8 @@ QString downloadsFolder();
 // cannot be written) under `name` made a file name ("/" and ":" become "-", an empty
 // name "Result") and cut to the folder's limit, or "name 2", "name 3" ... when taken; an existing
 // item is never replaced, also when one appears meanwhile. Moves across file systems
-// by copying. Throws `FileError`; the temporary file then stays where it was.
+// by copying, the copy taking its name only once whole; the result gets the usual
+// mode of the user's files. Throws `FileError`; the temporary file then stays where it was.
 // Blocking: the runner calls it off the interface thread.
 QUrl place(const QUrl &file, const QString &name, const std::optional<QUrl> &near);
 

@@ -357,6 +357,16 @@ void Runner::cancelAll()
 void Runner::quit(std::chrono::milliseconds limit)
 {
     cancelAll();
+    // A run can outlive what its job shows (a job that has ended while its run still
+    // tidies up): every run still alive is stopped, whatever its job's state.
+    for (auto it = m_runs.cbegin(); it != m_runs.cend(); ++it) {
+        m_cancelled.insert(it.key());
+        it.value()->cancel();
+        if (m_engine)
+            m_engine->cancel(uuidText(it.key()));
+        if (m_native)
+            m_native->cancel(uuidText(it.key()));
+    }
     // The event loop has ended: the runs resume only while events are handled here.
     QElapsedTimer waited;
     waited.start();

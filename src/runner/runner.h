@@ -64,6 +64,12 @@ public:
         bool operator==(const State &) const = default;
     };
 
+    struct FileFailure {
+        QUrl input;
+        QString message;
+        bool operator==(const FileFailure &) const = default;
+    };
+
     struct Job {
         QUuid id;
         Tool tool;
@@ -78,6 +84,9 @@ public:
         QList<QUrl> keptInputs;
         std::optional<qint64> estimate;
         std::optional<QString> title;
+        // Inputs of a tool that does each file on its own that failed while the others
+        // went on, each with the sentence saying why; kept by this launch only.
+        QList<FileFailure> failedInputs;
     };
 
     enum Role {
@@ -114,6 +123,10 @@ public:
     std::function<void()> onSignedOut;
     std::function<void(const Tool &)> onStart;
     std::function<std::optional<Me>()> me;
+    // Whether a tool joins its files into one result, where a file that fails fails the
+    // run; any other tool's run goes on without a file that failed on its own. Until
+    // installed, every tool counts as joining.
+    std::function<bool(const Tool &)> joinsFiles;
 
     // The list model.
     int rowCount(const QModelIndex &parent = QModelIndex()) const override;
@@ -208,8 +221,8 @@ private:
                               std::optional<QString> token);
     QCoro::Task<> complete(QUuid id, Tool tool, QList<QUrl> inputs, QList<QUrl> rawOutputs);
     QCoro::Task<> waitForEngine();
-    // Places the outputs in order; a cancel before or during it takes back what was
-    // placed. Returns nothing when the run was cancelled.
+    // Places the outputs in order; a cancel before or during it, or a placement that
+    // fails, takes back what was placed. Returns nothing when the run was cancelled.
     QCoro::Task<std::optional<QList<QUrl>>> placeAll(QPointer<Run> run, QList<std::pair<QUrl, QString>> outputs,
                                                      std::optional<QUrl> near);
     // Refuses, before anything is sent, inputs that the account's plan does not open.

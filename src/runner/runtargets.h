@@ -1,5 +1,6 @@
 #pragma once
 
+#include "apierror.h"
 #include "records.h"
 
 #include <QByteArray>
@@ -40,8 +41,28 @@ private:
     QByteArray m_what;
 };
 
-// The local web engine. Failures of its page are `APIError::tool` with a code; a
-// cancelled run throws `RunCancelled`; outputs lie in one temporary folder of the run.
+// A failure of the local engine's page about one of the run's inputs (a damaged or
+// locked file): the error naming the file, the input's index in the run, and the
+// sentence alone, for a place that already shows the file's name.
+class InputFailure : public APIError {
+public:
+    InputFailure(const APIError &error, qsizetype input, QString sentence)
+        : APIError(error)
+        , m_input(input)
+        , m_sentence(std::move(sentence))
+    {
+    }
+    qsizetype input() const { return m_input; }
+    QString sentence() const { return m_sentence; }
+
+private:
+    qsizetype m_input;
+    QString m_sentence;
+};
+
+// The local web engine. Failures of its page are `APIError::tool` with a code, or
+// `InputFailure` when the page names the input; a cancelled run throws `RunCancelled`;
+// outputs lie in one temporary folder of the run.
 class EngineTarget {
 public:
     virtual ~EngineTarget() = default;

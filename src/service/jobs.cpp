@@ -269,11 +269,14 @@ QCoro::Task<QUrl> API::downloadResult(JobFile file, std::optional<QString> token
     reply->setReadBufferSize(downloadBuffer);
     TransferAbort::tie(reply.get(), abort);
     bool writeFailed = false;
+    bool overlong = false;
+    qint64 received = 0;
     QFile *target = sink.get();
     QNetworkReply *source = reply.get();
     // One buffer for the whole transfer: no allocation per chunk.
     QByteArray buffer(drainChunk, Qt::Uninitialized);
-    const auto drain = [&writeFailed, &buffer, target, source] {
+    const qint64 reported = file.size;
+    const auto drain = [&writeFailed, &overlong, &received, &buffer, target, source, reported] {
         // An aborted reply is closed: there is nothing more to read.
         if (!source->isOpen())
             return;
@@ -281,6 +284,14 @@ QCoro::Task<QUrl> API::downloadResult(JobFile file, std::optional<QString> token
             const qint64 n = source->read(buffer.data(), buffer.size());
             if (n <= 0)
                 break;
+            received += n;
+            // More than the job reported is not its result: stopped at once, so that a
+            // service that sends without end cannot fill the temporary folder.
+            if (received > reported) {
+                overlong = true;
+                source->abort();
+                return;
+            }
             if (!writeFailed && target->write(buffer.constData(), n) != n)
                 writeFailed = true;
         }
@@ -288,6 +299,10 @@ QCoro::Task<QUrl> API::downloadResult(JobFile file, std::optional<QString> token
     QObject::connect(source, &QNetworkReply::readyRead, source, drain);
     co_await qCoro(source).waitForFinished();
     drain();
+    if (overlong) {
+        qCDebug(lcJobs) << "result" << file.name << "sent more than its" << file.size << "bytes";
+        throw APIError::offline();
+    }
 
     const int status = finishedStatus(*reply);
     if (status < 200 || status > 299)
@@ -296,7 +311,7 @@ QCoro::Task<QUrl> API::downloadResult(JobFile file, std::optional<QString> token
         throw FileError::cannotWrite(partial.path());
     // An answer without a length ends where the connection ends, also when it was cut:
     // only the size the job reported tells a whole result from a part of one.
-    const qint64 received = sink->size();
+    received = sink->size();
     const QVariant announced = reply->header(QNetworkRequest::ContentLengthHeader);
     if (received != file.size || (announced.isValid() && announced.toLongLong() != received)) {
         qCDebug(lcJobs) << "result" << file.name << "arrived with" << received << "of" << file.size << "bytes";

@@ -186,6 +186,17 @@ private Q_SLOTS:
                    "X-Injected: 1\r\nContent-Type: application/octet-stream",
                    "x") }) << form << 400
                                       << "badRequest";
+        QTest::newRow("two media types") << jobBody(
+            "resize-image",
+            { part("Content-Disposition: form-data; name=\"files\"; filename=\"a.png\"\r\n"
+                   "Content-Type: image/png\r\nContent-Type: application/octet-stream",
+                   "x") }) << form << 400 << "badRequest";
+        QTest::newRow("not a media type")
+            << jobBody("resize-image",
+                       { part("Content-Disposition: form-data; name=\"files\"; filename=\"a.png\"\r\n"
+                              "Content-Type: png",
+                              "x") })
+            << form << 400 << "badRequest";
         QTest::newRow("options not texts") << jobBody("resize-image", {}, "{\"a\":1}") << form << 400 << "badRequest";
         QTest::newRow("unknown tool") << jobBody("no-such-tool", { filePart("a.png", "x") }) << form << 400
                                       << "badRequest";
@@ -210,6 +221,36 @@ private Q_SLOTS:
         // Nothing of a refused upload stays on disk.
         QCOMPARE(QDir(m_dir.filePath(QStringLiteral("data/jobs"))).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size(),
                  0);
+    }
+
+    // What a browser's form sends: each file part with the file's own media type, and a
+    // boundary of the browser's making.
+    void browserForms_data()
+    {
+        QTest::addColumn<QByteArray>("fileHead");
+        QTest::addColumn<QByteArray>("formBoundary");
+        const QByteArray disposition = "Content-Disposition: form-data; name=\"files\"; filename=\"a.png\"\r\n";
+        QTest::newRow("picture type") << disposition + "Content-Type: image/png" << boundary;
+        QTest::newRow("lower-case header") << disposition + "content-type: image/png" << boundary;
+        QTest::newRow("type with a parameter") << disposition + "Content-Type: image/png; charset=binary" << boundary;
+        QTest::newRow("browser boundary")
+            << disposition + "Content-Type: application/octet-stream" << QByteArray("----WebKitFormBoundaryx7Gq2bZ0aL");
+    }
+
+    void browserForms()
+    {
+        QFETCH(QByteArray, fileHead);
+        QFETCH(QByteArray, formBoundary);
+        const auto formPart = [&](const QByteArray &head, const QByteArray &content) {
+            return "--" + formBoundary + "\r\n" + head + "\r\n\r\n" + content + "\r\n";
+        };
+        const QByteArray body = formPart("Content-Disposition: form-data; name=\"tool\"", "resize-image")
+            + formPart("Content-Disposition: form-data; name=\"options\"", "{\"mode\":\"percent\",\"percent\":\"50\"}")
+            + formPart(fileHead, png(QSize(40, 20))) + "--" + formBoundary + "--\r\n";
+        const Reply reply
+            = post(body, tokenA, QStringLiteral("wait=25"), "multipart/form-data; boundary=" + formBoundary);
+        QCOMPARE(reply.status, 200);
+        QCOMPARE(reply.json().value(QStringLiteral("status")).toString(), QStringLiteral("done"));
     }
 
     void unknownBearerIsSignedOut()

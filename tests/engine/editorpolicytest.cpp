@@ -191,8 +191,9 @@ private Q_SLOTS:
                                  << "download";
         QTest::newRow("trailing slash") << "folder/"
                                         << "download";
+        // Saved where the user sees it.
         QTest::newRow("hidden file") << ".bashrc"
-                                     << ".bashrc";
+                                     << "_.bashrc";
     }
     void safeDownloadName()
     {

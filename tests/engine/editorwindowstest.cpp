@@ -425,6 +425,53 @@ private Q_SLOTS:
         }
     }
 
+    // An AI tool's page sends its files the way a browser's form does, and tells a
+    // failure in a sentence, never as the service's bare code.
+    void aiToolRunsAndTellsFailures_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("summary") << QStringLiteral("notes.pdf") << samplePdf(1) << QStringLiteral("Page 1");
+        // A PDF with nothing to read: the job fails with a code of its own.
+        QTest::newRow("job fails") << QStringLiteral("blank.pdf") << QByteArray()
+                                   << QStringLiteral("It didn't work (noText). Try again, or contact support.");
+        // A file the tool does not take: the upload is refused with the service's message.
+        QTest::newRow("upload refused") << QStringLiteral("notes.txt") << QByteArray("plain text\n") << QString();
+    }
+
+    void aiToolRunsAndTellsFailures()
+    {
+        QFETCH(QString, name);
+        QFETCH(QByteArray, content);
+        QFETCH(QString, shown);
+        if (content.isEmpty()) {
+            QBuffer buffer(&content);
+            buffer.open(QIODevice::WriteOnly);
+            QPdfWriter writer(&buffer);
+            QPainter painter(&writer);
+            painter.fillRect(QRect(0, 0, 100, 100), Qt::white);
+        }
+        const QString path = writeFile(name, content);
+        QVERIFY(!path.isEmpty());
+        EditorWeb *web = openLoaded(QStringLiteral("summarize-pdf"), { QUrl::fromLocalFile(path) });
+        QVERIFY(web);
+        QVERIFY(becomes(web, QStringLiteral("!!window.received && window.received.length === 1"), 15000));
+        click(web, QStringLiteral("run"));
+        QVERIFY(becomes(web, QStringLiteral("['', '…'].indexOf(document.getElementById('result').textContent) < 0"),
+                        20000));
+        const QString result
+            = evaluate(web, QStringLiteral("document.getElementById('result').textContent")).toString();
+        if (!shown.isEmpty())
+            QVERIFY2(result.contains(shown), qPrintable(result));
+        // A sentence, never a code: words with spaces, ending as a sentence does.
+        QVERIFY2(result.contains(u' '), qPrintable(result));
+        QVERIFY2(!QStringList({ QStringLiteral("badRequest"), QStringLiteral("badFiles"), QStringLiteral("noText"),
+                                QStringLiteral("failed") })
+                      .contains(result.trimmed()),
+                 qPrintable(result));
+    }
+
     void handsTheFilesToThePage()
     {
         const QByteArray small = samplePdf(1);
@@ -687,7 +734,11 @@ private Q_SLOTS:
         QCOMPARE(started.size(), installed ? 1 : 0);
         if (installed) {
             QCOMPARE(started.constFirst().first, QStringLiteral("/opt/lumaro/lumaro-pdf"));
-            QCOMPARE(started.constFirst().second, withFiles ? paths : QStringList());
+            // The companion is pointed at the service this app works with.
+            QStringList arguments { QStringLiteral("-LMBaseURL"), fixture->service().baseUrl().toString() };
+            if (withFiles)
+                arguments += QStringList { QStringLiteral("--") } + paths;
+            QCOMPARE(started.constFirst().second, arguments);
         }
         if (installed && starts) {
             QCOMPARE(opener.urls, QList<QUrl>());

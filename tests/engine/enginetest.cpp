@@ -485,7 +485,16 @@ private Q_SLOTS:
         QTest::newRow("dots and empty") << u"[\"\", \".\", \"..\"]"_s
                                         << QStringList { u"result-1"_s, u"result-2"_s, u"result-3"_s };
         QTest::newRow("backslash and control characters")
-            << u"[\"..\\\\up\\u0001\\n.txt\"]"_s << QStringList { u"..-up.txt"_s };
+            << u"[\"..\\\\up\\u0001\\n.txt\"]"_s << QStringList { u"_..-up.txt"_s };
+        // Names that would read as something else, or hide the file.
+        QTest::newRow("NUL inside") << u"[\"nul\\u0000byte.txt\"]"_s << QStringList { u"nulbyte.txt"_s };
+        QTest::newRow("right-to-left override")
+            << u"[\"invoice\\u202efdp.sh\"]"_s << QStringList { u"invoicefdp.sh"_s };
+        QTest::newRow("dot file") << u"[\".bash_profile\"]"_s << QStringList { u"_.bash_profile"_s };
+        // 200 combining marks on one letter: longer than the room, cut among its marks.
+        QTest::newRow("one character longer than the folder takes")
+            << u"[\"a%1.sh\"]"_s.arg(QString(200, QChar(0x0301)))
+            << QStringList { u"a"_s + QString(121, QChar(0x0301)) + u".sh"_s };
         QTest::newRow("a name holding a placeholder twice")
             << u"[\"scan %1.txt\", \"scan %1.txt\"]"_s << QStringList { u"scan %1.txt"_s, u"scan %1 2.txt"_s };
         QTest::newRow("a number that is another output's") << u"[\"1\", \"x\"]"_s << QStringList { u"1 2"_s, u"x"_s };

@@ -29,9 +29,12 @@ inline quint32 crc32(const QByteArray &bytes)
     return c ^ 0xffffffffu;
 }
 
-// Raw deflate (no zlib header or checksum), as zip stores it.
+// Raw deflate (no zlib header or checksum), as zip stores it. qCompress makes no
+// stream at all of nothing; deflate's own form of nothing is one empty final block.
 inline QByteArray deflated(const QByteArray &data)
 {
+    if (data.isEmpty())
+        return QByteArray("\x03\x00", 2);
     return qCompress(data, 9).mid(6).chopped(4);
 }
 
@@ -72,8 +75,11 @@ inline QByteArray archive(const QList<Entry> &entries, bool zip64 = false)
     QList<quint64> offsets;
     QList<quint64> packedSizes;
     for (const Entry &entry : entries) {
-        const QByteArray packed
-            = entry.packed ? *entry.packed : (entry.method == 8 ? deflated(entry.data) : entry.data);
+        // An entry that shares another's bytes has none of its own to pack.
+        const QByteArray packed = entry.sharing ? QByteArray()
+            : entry.packed                      ? *entry.packed
+            : entry.method == 8                 ? deflated(entry.data)
+                                                : entry.data;
         const quint32 crc = entry.crc.value_or(crc32(entry.data));
         const quint64 size = entry.size.value_or(quint64(entry.data.size()));
         quint64 offset = out.size();

@@ -5,6 +5,7 @@
 #include "runtargets.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QStringList>
 #include <QUuid>
@@ -105,15 +106,29 @@ public:
     std::chrono::milliseconds takes { 5 };
     FakeOutcome outcome;
     int runs = 0;
+    int active = 0; // runs under way
+    // Whether a cancel ends a run; otherwise it runs to its end, as a native run does.
+    bool stopsOnCancel = false;
     QStringList cancelledIds;
     QStringList folders;
 
     QSet<QString> slugs() const override { return listed; }
-    QCoro::Task<QList<QUrl>> run(QString, QList<QUrl>, OptionValues, QString,
+    QCoro::Task<QList<QUrl>> run(QString, QList<QUrl>, OptionValues, QString jobId,
                                  std::function<void(double)> progress) override
     {
         ++runs;
-        co_await QCoro::sleepFor(takes);
+        ++active;
+        // In steps, so that a cancel can end a long run.
+        const auto stopped = [this, jobId] {
+            return stopsOnCancel && cancelledIds.contains(jobId);
+        };
+        QElapsedTimer slept;
+        slept.start();
+        while (std::chrono::milliseconds(slept.elapsed()) < takes && !stopped())
+            co_await QCoro::sleepFor(std::min<std::chrono::nanoseconds>(takes, std::chrono::milliseconds(10)));
+        --active;
+        if (stopped())
+            throw RunCancelled();
         progress(0.5);
         throwFailure(outcome);
         co_return writeOutputs(outcome, &folders);

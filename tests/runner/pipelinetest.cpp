@@ -537,6 +537,26 @@ private Q_SLOTS:
             QCOMPARE(m_engine.runIds, QStringList { id.toString(QUuid::WithoutBraces).toUpper() });
     }
 
+    // A result that cannot be placed fails the job, and the results placed before it
+    // are taken back: a failed job lists none, so none may be left where it put them.
+    void failedPlacementTakesBackTheOthers()
+    {
+        const QString slug = QStringLiteral("tool-x");
+        m_engine.listed = { slug };
+        // The second output never reaches the run's folder, so it cannot be moved.
+        m_engine.outcome.outputs = { { QStringLiteral("a.txt"), "first" },
+                                     { QStringLiteral("missing/b.txt"), "second" },
+                                     { QStringLiteral("c.txt"), "third" } };
+        const QUrl in = input(QStringLiteral("in.txt"));
+        const QUuid id = start(makeTool(slug, QStringLiteral("local")), { in }, token);
+        QVERIFY(waitFinished(id));
+        QCOMPARE(stateOf(id).kind, Runner::State::Case::failed);
+        QCOMPARE(QDir(m_folder->path()).entryList(QDir::Files | QDir::Hidden),
+                 QStringList { QStringLiteral("in.txt") });
+        for (const QString &folder : std::as_const(m_engine.folders))
+            QVERIFY2(!QFileInfo::exists(folder), qPrintable(folder));
+    }
+
     void fallbacks_data()
     {
         QTest::addColumn<QString>("from");

@@ -6,6 +6,8 @@
 #include <QFile>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QTest>
+#include <QtConcurrent>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -60,7 +62,14 @@ private Q_SLOTS:
         QTest::newRow("counter skips taken")
             << "report.pdf" << QStringList { "report.pdf", "report 2.pdf" } << "report 3.pdf";
         QTest::newRow("slash and colon") << "a/b:c.pdf" << QStringList() << "a-b-c.pdf";
-        QTest::newRow("dot file") << ".env" << QStringList { ".env" } << ".env 2";
+        // A dot file would be hidden from the user: it gets a visible first character.
+        QTest::newRow("dot file") << ".env" << QStringList { ".env" } << "_.env";
+        QTest::newRow("dot file, taken") << ".bash_profile" << QStringList { "_.bash_profile" } << "_ 2.bash_profile";
+        QTest::newRow("NUL inside") << QString::fromUtf16(u"nul\u0000byte.txt", 12) << QStringList() << "nulbyte.txt";
+        QTest::newRow("right-to-left override")
+            << QString::fromUtf16(u"invoice\u202Efdp.sh") << QStringList() << "invoicefdp.sh";
+        QTest::newRow("zero-width and byte-order marks")
+            << QString::fromUtf16(u"\uFEFFre\u200Bport.pdf") << QStringList() << "report.pdf";
         QTest::newRow("double extension") << "archive.tar.gz" << QStringList { "archive.tar.gz" } << "archive.tar 2.gz";
         QTest::newRow("no extension") << "README" << QStringList { "README" } << "README 2";
         QTest::newRow("folder of that name") << "out" << QStringList { "out/" } << "out 2";
@@ -88,6 +97,10 @@ private Q_SLOTS:
         QTest::newRow("84 CJK characters, taken") << cjk84 << QStringList { cjk84 } << cjk84.left(84) + " 2";
         QTest::newRow("84 CJK characters and an extension")
             << cjk84 + ".pdf" << QStringList() << cjk84.left(83) + ".pdf";
+        // One letter with 200 combining marks (401 bytes): cut among its marks rather
+        // than dropped, which would leave the hidden file ".sh".
+        QTest::newRow("one character longer than the limit") << u'a' + QString(200, QChar(0x0301))
+                + ".sh" << QStringList() << u'a' + QString(125, QChar(0x0301)) + ".sh";
         QTest::newRow("84 CJK characters and an extension, taken")
             << cjk84 + ".pdf" << QStringList { cjk84.left(83) + ".pdf" } << cjk84.left(83) + " 2.pdf";
     }
@@ -150,6 +163,37 @@ private Q_SLOTS:
         QCOMPARE(QFileInfo(placed.toLocalFile()).size(), 5 * 1024 * 1024);
         QCOMPARE(read(elsewhere.filePath(QStringLiteral("r.txt"))), QByteArray("taken"));
         QVERIFY(!QFile::exists(source.toLocalFile()));
+    }
+
+    // A copy across file systems takes the result's name only once it is whole: a run
+    // killed half-way leaves nothing that looks like a finished result.
+    void copyTakesItsNameWhenWhole()
+    {
+        QTemporaryDir elsewhere(QStringLiteral("/dev/shm/lumaro-placement-XXXXXX"));
+        if (!elsewhere.isValid())
+            QSKIP("no second file system to move across");
+        // A pipe as the temporary file: the copy reads what the test writes, when it writes it.
+        const QString pipe = QDir::temp().filePath(QStringLiteral("lm-result-pipe"));
+        QCOMPARE(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+        QFuture<QUrl> placing = QtConcurrent::run([&] {
+            return Placement::place(QUrl::fromLocalFile(pipe), QStringLiteral("r.txt"),
+                                    QUrl::fromLocalFile(elsewhere.filePath(QStringLiteral("in.txt"))));
+        });
+        QFile writer(pipe);
+        QVERIFY(writer.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
+        const QByteArray half(256 * 1024, 'h');
+        QCOMPARE(writer.write(half), half.size());
+        // The first half has been read (the pipe holds far less); give the copy time to write it.
+        QTest::qWait(200);
+        QCOMPARE(QDir(elsewhere.path()).entryList(QDir::Files | QDir::Hidden), QStringList());
+        QCOMPARE(writer.write(half), half.size());
+        writer.close();
+        placing.waitForFinished();
+        const QUrl placed = placing.result();
+        QCOMPARE(placed.toLocalFile(), elsewhere.filePath(QStringLiteral("r.txt")));
+        QCOMPARE(read(placed.toLocalFile()), half + half);
+        QCOMPARE(QDir(elsewhere.path()).entryList(QDir::Files | QDir::Hidden), QStringList { QStringLiteral("r.txt") });
+        QVERIFY(!QFile::exists(pipe));
     }
 
     // A result waits owner-only in the temporary folder; once saved it is readable as

@@ -8,6 +8,7 @@
 #include "userdefaults.h"
 
 #include <QAbstractItemModelTester>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QNetworkAccessManager>
 #include <QSignalSpy>
@@ -100,6 +101,7 @@ private Q_SLOTS:
 
     void cleanup()
     {
+        m_runner->quit();
         m_tester.reset();
         m_runner.reset();
     }
@@ -208,6 +210,7 @@ private Q_SLOTS:
         FakeNative native;
         native.listed = { QStringLiteral("x") };
         native.takes = std::chrono::hours(1);
+        native.stopsOnCancel = true;
         m_runner->setNative(&native);
         const QUuid id = addJob();
         QCOMPARE(m_runner->job(id)->state, Runner::State::working(0));
@@ -215,6 +218,33 @@ private Q_SLOTS:
         m_runner->reportProgress(id, 0.5);
         QTest::qWait(20);
         QCOMPARE(m_runner->job(id)->state, Runner::State::uploading(0));
+        // The run ends before the engine it runs on goes.
+        m_runner->quit();
+        QCOMPARE(native.active, 0);
+        m_runner->setNative(nullptr);
+    }
+
+    // Quitting stops every run still alive, also one whose job already shows an end,
+    // and does not wait for runs that will not end on their own.
+    void quitStopsEveryLiveRun()
+    {
+        FakeNative native;
+        native.listed = { QStringLiteral("x") };
+        native.takes = std::chrono::hours(1);
+        native.stopsOnCancel = true;
+        m_runner->setNative(&native);
+        const QUuid running = addJob();
+        const QUuid ended = addJob();
+        QTRY_COMPARE(native.active, 2);
+        m_runner->update(ended, [](Runner::Job &job) { job.state = Runner::State::done({}); });
+        QElapsedTimer waited;
+        waited.start();
+        m_runner->quit(std::chrono::seconds(5));
+        QCOMPARE(native.active, 0);
+        QVERIFY2(waited.elapsed() < 2000, qPrintable(QString::number(waited.elapsed())));
+        QVERIFY(native.cancelledIds.contains(running.toString(QUuid::WithoutBraces).toUpper()));
+        QVERIFY(native.cancelledIds.contains(ended.toString(QUuid::WithoutBraces).toUpper()));
+        QCOMPARE(m_runner->job(ended)->state, Runner::State::done({}));
         m_runner->setNative(nullptr);
     }
 

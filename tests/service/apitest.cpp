@@ -605,8 +605,9 @@ private Q_SLOTS:
         QTest::newRow("empty") << ""
                                << "Download";
         QTest::newRow("control characters") << QStringLiteral("re\nport\t.pdf") << "report.pdf";
+        // A name never starts with a dot, which would hide the file.
         QTest::newRow("traversal") << "../../etc/passwd"
-                                   << "..-..-etc-passwd";
+                                   << "_..-..-etc-passwd";
         // The name the download is written under until it is complete.
         QTest::newRow("name of the partial file") << "lm-part"
                                                   << "lm-part";

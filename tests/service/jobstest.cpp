@@ -288,6 +288,51 @@ private Q_SLOTS:
         QTest::newRow("shorter than reported") << QStringLiteral("SHORT") << int(APIError::Kind::offline);
     }
 
+    // A service that sends more than the job reported is stopped as soon as it does,
+    // not once it has filled the temporary folder.
+    void moreThanReportedStopsAtOnce()
+    {
+        const qint64 flood = 512ll * 1024 * 1024;
+        qint64 sent = 0;
+        bool closed = false;
+        // After what its sockets write to, which may go on until it goes.
+        QTcpServer flooder;
+        QVERIFY(flooder.listen(QHostAddress::LocalHost));
+        const auto before = QDir::temp().entryList({ QStringLiteral("lm-result-*") }).size();
+        connect(&flooder, &QTcpServer::newConnection, this, [&] {
+            QTcpSocket *socket = flooder.nextPendingConnection();
+            const QByteArray chunk(256 * 1024, 'x');
+            const auto more = [socket, chunk, &sent, flood] {
+                while (socket->state() == QAbstractSocket::ConnectedState && socket->bytesToWrite() < 4 * chunk.size()
+                       && sent < flood) {
+                    socket->write(chunk);
+                    sent += chunk.size();
+                }
+                if (sent >= flood)
+                    socket->disconnectFromHost();
+            };
+            connect(socket, &QTcpSocket::readyRead, socket, [socket, more] {
+                socket->readAll();
+                socket->write("HTTP/1.1 200 OK\r\nConnection: close\r\n\r\n");
+                more();
+            });
+            connect(socket, &QTcpSocket::bytesWritten, socket, more);
+            connect(socket, &QTcpSocket::disconnected, socket, [&closed] { closed = true; });
+        });
+        const QString path = QStringLiteral("http://127.0.0.1:%1/endless").arg(flooder.serverPort());
+        try {
+            TestCoro::await(
+                API::downloadResult(JobFile { QStringLiteral("x"), QStringLiteral("t"), 100, path }, token));
+            QFAIL("no error");
+        } catch (const APIError &error) {
+            QCOMPARE(int(error.kind()), int(APIError::Kind::offline));
+        }
+        QTRY_VERIFY(closed);
+        // What the socket buffers held when the client stopped, far from all of it.
+        QVERIFY2(sent < 64 * 1024 * 1024, qPrintable(QString::number(sent)));
+        QCOMPARE(QDir::temp().entryList({ QStringLiteral("lm-result-*") }).size(), before);
+    }
+
     void cutOffAndBadPaths()
     {
         QFETCH(QString, path);

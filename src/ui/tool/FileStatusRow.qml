@@ -22,6 +22,7 @@ Rectangle {
     required property string percent
     required property string after
     required property real fraction
+    required property string reason
     property bool canMove: false
 
     signal move(int step)
@@ -95,6 +96,18 @@ Rectangle {
                 font.family: Look.fontFamily
                 font.pixelSize: 13
                 color: Color.inkTertiary
+            }
+            // A file that failed while the others of its run went on says why.
+            Text {
+                objectName: "reason"
+                Layout.fillWidth: true
+                visible: row.reason.length > 0
+                text: row.reason
+                textFormat: Text.PlainText
+                wrapMode: Text.Wrap
+                font.family: Look.fontFamily
+                font.pixelSize: 13
+                color: ToolLook.orange
             }
         }
         // The status column.

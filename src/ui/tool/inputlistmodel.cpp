@@ -49,9 +49,9 @@ void InputListModel::statusesChanged()
 {
     if (m_files.isEmpty())
         return;
-    Q_EMIT dataChanged(
-        index(0), index(int(m_files.size() - 1)),
-        { StatusRole, ProgressRole, UploadingRole, BeforeRole, AfterRole, FractionRole, StatusTextRole, PercentRole });
+    Q_EMIT dataChanged(index(0), index(int(m_files.size() - 1)),
+                       { StatusRole, ProgressRole, UploadingRole, BeforeRole, AfterRole, FractionRole, StatusTextRole,
+                         PercentRole, ReasonRole });
 }
 
 void InputListModel::pageCountArrived(const QUrl &url)
@@ -101,6 +101,8 @@ QVariant InputListModel::data(const QModelIndex &index, int role) const
         return ToolPageRules::fileStatusText(status);
     case PercentRole:
         return ToolPageRules::filePercentText(status);
+    case ReasonRole:
+        return status.reason;
     default:
         break;
     }
@@ -109,16 +111,9 @@ QVariant InputListModel::data(const QModelIndex &index, int role) const
 
 QHash<int, QByteArray> InputListModel::roleNames() const
 {
-    return { { UrlRole, "url" },
-             { NameRole, "name" },
-             { OrderRole, "order" },
-             { DetailsRole, "details" },
-             { StatusRole, "status" },
-             { ProgressRole, "progress" },
-             { UploadingRole, "uploading" },
-             { BeforeRole, "before" },
-             { AfterRole, "after" },
-             { FractionRole, "fraction" },
-             { StatusTextRole, "statusText" },
+    return { { UrlRole, "url" },           { NameRole, "name" },           { OrderRole, "order" },
+             { DetailsRole, "details" },   { ReasonRole, "reason" },       { StatusRole, "status" },
+             { ProgressRole, "progress" }, { UploadingRole, "uploading" }, { BeforeRole, "before" },
+             { AfterRole, "after" },       { FractionRole, "fraction" },   { StatusTextRole, "statusText" },
              { PercentRole, "percent" } };
 }

@@ -33,6 +33,7 @@ public:
         FractionRole, // done: the share of the bar
         StatusTextRole, // the first line of the status column
         PercentRole, // working: "45%", empty while the progress is not known
+        ReasonRole, // failed: why this file failed when the others went on, else empty
     };
 
     using StatusOf = std::function<ToolPageRules::FileStatus(const QUrl &)>;

@@ -267,11 +267,22 @@ FileStatus fileStatus(const QUrl &url, const std::optional<Runner::Job> &job, bo
         if (runsOnServer)
             return { FileStatus::Case::working, 0.5 + state.progress * 0.5, false, {}, {} };
         return { FileStatus::Case::working, state.progress < 0.01 ? -1.0 : state.progress, false, {}, {} };
-    case Runner::State::Case::done:
-        if (state.outputs.size() == job->inputs.size())
-            return { FileStatus::Case::done, 0, false, fileSize(job->inputs.at(index)),
-                     fileSize(state.outputs.at(index)) };
+    case Runner::State::Case::done: {
+        // The results are those of the files that worked, in their order.
+        QList<QUrl> worked;
+        for (const QUrl &input : job->inputs) {
+            const auto failed = std::find_if(job->failedInputs.begin(), job->failedInputs.end(),
+                                             [&](const Runner::FileFailure &f) { return f.input == input; });
+            if (failed == job->failedInputs.end())
+                worked.append(input);
+            else if (input == url)
+                return { FileStatus::Case::failed, 0, false, {}, {}, failed->message };
+        }
+        const qsizetype at = worked.indexOf(url);
+        if (state.outputs.size() == worked.size() && at >= 0)
+            return { FileStatus::Case::done, 0, false, fileSize(url), fileSize(state.outputs.at(at)) };
         return { FileStatus::Case::done, 0, false, std::nullopt, std::nullopt };
+    }
     case Runner::State::Case::failed:
         break;
     }

@@ -80,6 +80,7 @@ struct FileStatus {
     bool uploading = false; // working
     std::optional<qint64> before; // done
     std::optional<qint64> after; // done
+    QString reason; // failed: why this file failed, when its run went on without it
     bool operator==(const FileStatus &) const = default;
 };
 QString fileStatusName(FileStatus::Case kind);

@@ -350,6 +350,27 @@ private Q_SLOTS:
         QCOMPARE(ToolPageRules::fileStatus(url, std::nullopt, onServer), FileStatus());
     }
 
+    // A run that went on without a file that failed: that file's row fails with its own
+    // sentence, and the others pair with the results of the files that worked.
+    void fileStatusWithAFailedFile()
+    {
+        using C = FileStatus::Case;
+        const QList<QUrl> inputs { file("partly-a.pdf", 2000), file("partly-b.pdf", 3000), file("partly-c.pdf", 4000) };
+        const QString damaged = QStringLiteral("This file looks damaged and couldn't be read.");
+        Runner::Job shown
+            = job(inputs, Runner::State::done({ file("partly-a-out.pdf", 500), file("partly-c-out.pdf", 1000) }));
+        shown.failedInputs = { { inputs.at(1), damaged } };
+        QCOMPARE(ToolPageRules::fileStatus(inputs.at(0), shown, false), (FileStatus { C::done, 0, false, 2000, 500 }));
+        QCOMPARE(ToolPageRules::fileStatus(inputs.at(1), shown, false),
+                 (FileStatus { C::failed, 0, false, {}, {}, damaged }));
+        QCOMPARE(ToolPageRules::fileStatus(inputs.at(2), shown, false), (FileStatus { C::done, 0, false, 4000, 1000 }));
+        // Results that do not pair with the files that worked show no sizes.
+        shown.state = Runner::State::done({ file("partly-joined.pdf", 700) });
+        QCOMPARE(ToolPageRules::fileStatus(inputs.at(0), shown, false),
+                 (FileStatus { C::done, 0, false, std::nullopt, std::nullopt }));
+        QCOMPARE(ToolPageRules::fileStatus(inputs.at(1), shown, false).kind, C::failed);
+    }
+
     void doneBar_data()
     {
         QTest::addColumn<FileStatus>("status");

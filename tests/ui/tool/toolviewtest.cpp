@@ -203,7 +203,9 @@ public:
         m_model.session().cancelSignIn();
         m_model.session().forget();
         m_model.updater().setRequired(false);
-        m_model.runner().cancelAll();
+        // Every run ends here, also one whose job a test has already ended, before the
+        // engine forgets what was cancelled.
+        m_model.runner().quit();
         m_model.runner().clearFinished();
         m_model.setPath({});
         m_model.clearDeck();
