@@ -1,20 +1,27 @@
 pragma ComponentBehavior: Bound
 
 import QtQuick
+import QtQuick.Layouts
 import Lumaro.Tool
 
-// A short choice of a small form: one card per choice.
+// A short choice of a small form: its label over one card per choice; a form of one
+// option leaves the label to the card's heading.
 OptionRow {
     id: radios
 
-    Column {
+    ColumnLayout {
         width: parent.width
         spacing: 8
+        OptionLabel {
+            Layout.fillWidth: true
+            visible: radios.showLabel
+            text: radios.label
+        }
         Repeater {
             model: radios.choices
             delegate: RadioRow {
                 required property var modelData
-                width: parent.width
+                Layout.fillWidth: true
                 objectName: "choice-" + modelData.value
                 title: modelData.label
                 hint: modelData.hint

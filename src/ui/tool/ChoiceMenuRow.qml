@@ -1,17 +1,27 @@
 import QtQuick
 import QtQuick.Controls.Basic
+import QtQuick.Layouts
 import Lumaro.Tool
 
-// A long choice, or a choice in a larger form: a menu.
+// A long choice, or a choice in a larger form: the label and a menu on one line.
 OptionRow {
     id: menu
 
-    ComboBox {
+    RowLayout {
         width: parent.width
-        textRole: "label"
-        valueRole: "value"
-        model: menu.choices
-        currentIndex: menu.choices.findIndex(choice => choice.on)
-        onActivated: index => menu.page.setValue(menu.key, menu.choices[index].value)
+        spacing: 8
+        OptionLabel {
+            Layout.fillWidth: true
+            text: menu.label
+        }
+        ComboBox {
+            objectName: "optionMenu"
+            textRole: "label"
+            valueRole: "value"
+            model: menu.choices
+            currentIndex: menu.choices.findIndex(choice => choice.on)
+            Accessible.name: menu.label
+            onActivated: index => menu.page.setValue(menu.key, menu.choices[index].value)
+        }
     }
 }

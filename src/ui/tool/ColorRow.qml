@@ -1,26 +1,38 @@
 import QtQuick
 import QtQuick.Dialogs
+import QtQuick.Layouts
 import Lumaro.Window
 import Lumaro.Tool
 
-// A colour: a swatch that opens the colour dialog.
+// A colour: the label and a swatch that opens the colour dialog, on one line.
 OptionRow {
     id: colour
 
-    Rectangle {
-        width: 44
-        height: 24
-        radius: 6
-        color: colour.color
-        border.color: Color.stroke
-        MouseArea {
-            anchors.fill: parent
-            onClicked: dialog.open()
+    RowLayout {
+        width: parent.width
+        spacing: 8
+        OptionLabel {
+            Layout.fillWidth: true
+            text: colour.label
         }
-        ColorDialog {
-            id: dialog
-            selectedColor: colour.color
-            onAccepted: colour.page.setColorValue(colour.key, selectedColor)
+        Rectangle {
+            objectName: "colorWell"
+            Layout.preferredWidth: 44
+            Layout.preferredHeight: 24
+            radius: 6
+            color: colour.color
+            border.color: Color.stroke
+            Accessible.role: Accessible.Button
+            Accessible.name: colour.label
+            MouseArea {
+                anchors.fill: parent
+                onClicked: dialog.open()
+            }
+            ColorDialog {
+                id: dialog
+                selectedColor: colour.color
+                onAccepted: colour.page.setColorValue(colour.key, selectedColor)
+            }
         }
     }
 }

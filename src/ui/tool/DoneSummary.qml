@@ -77,16 +77,18 @@ ColumnLayout {
             }
         }
     }
-    // One pair for all the results, in equal halves; a lone button fills the row.
+    // One pair for all the results, in equal halves; a lone button fills the row. A run
+    // that made nothing and kept nothing has nothing to open or show.
     RowLayout {
         objectName: "resultButtons"
         Layout.fillWidth: true
+        visible: done.page.results.length > 0 || done.page.resultsKeptOnly
         spacing: 8
         SoftButton {
             objectName: "openResult"
             Layout.fillWidth: true
             Layout.preferredWidth: 1
-            visible: !done.page.resultsKeptOnly
+            visible: done.page.results.length > 0
             fill: Color.ink
             fg: Look.tint.white
             text: ToolTexts.open
@@ -141,7 +143,9 @@ ColumnLayout {
     Button {
         id: runAgainButton
         objectName: "runAgainButton"
-        Layout.maximumWidth: done.width
+        // Its own line, so that a long translation wraps within the column instead of
+        // widening it.
+        Layout.fillWidth: true
         flat: true
         padding: 0
         text: done.page.runAgainText
@@ -149,6 +153,7 @@ ColumnLayout {
         contentItem: Text {
             text: runAgainButton.text
             textFormat: Text.PlainText
+            horizontalAlignment: Text.AlignLeft
             wrapMode: Text.Wrap
             font.family: Look.fontFamily
             font.pixelSize: 12

@@ -13,6 +13,10 @@ ToolCard {
 
     required property ToolPageModel page
 
+    padding: 16
+    radius: 16
+    spacing: 10
+
     RowLayout {
         width: parent.width
         Text {

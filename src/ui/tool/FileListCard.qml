@@ -14,11 +14,14 @@ ToolCard {
 
     required property ToolPageModel page
 
+    padding: 18
+    radius: 18
+
     objectName: "inputArea"
 
     ColumnLayout {
         width: parent.width
-        spacing: 8
+        spacing: 10
         RowLayout {
             Layout.fillWidth: true
             Layout.leftMargin: 2

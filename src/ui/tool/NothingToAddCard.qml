@@ -9,6 +9,9 @@ ToolCard {
     id: card
 
     required property ToolPageModel page
+
+    padding: 18
+    radius: 18
     readonly property bool editor: page.inputArea === "editorCard"
 
     objectName: "nothingToAdd"

@@ -12,57 +12,66 @@ ColumnLayout {
 
     required property ToolPageModel page
 
-    spacing: 10
+    spacing: 16
 
-    Repeater {
-        model: form.page.presetRows
-        delegate: RadioRow {
-            id: presetRow
-            required property var model
-            Layout.fillWidth: true
-            objectName: "preset-" + model.presetId
-            title: model.title
-            hint: model.hint
-            on: model.on
-            trailing: model.trailing
-            trailingColor: model.saving ? ToolLook.doneText : Color.inkTertiary
-            onPicked: form.page.setValue(form.page.presetKey, presetRow.model.presetId)
-        }
-    }
-    // The chosen preset's estimate, and how far to trust it.
+    // The presets, then the chosen one's estimate.
     ColumnLayout {
+        objectName: "presetsBlock"
         Layout.fillWidth: true
-        visible: form.page.estimateText.length > 0
-        spacing: 2
-        RowLayout {
+        visible: presetCards.count > 0
+        spacing: 8
+        Repeater {
+            id: presetCards
+            model: form.page.presetRows
+            delegate: RadioRow {
+                id: presetRow
+                required property var model
+                Layout.fillWidth: true
+                objectName: "preset-" + model.presetId
+                title: model.title
+                hint: model.hint
+                on: model.on
+                trailing: model.trailing
+                trailingColor: model.saving ? ToolLook.doneText : Color.inkTertiary
+                onPicked: form.page.setValue(form.page.presetKey, presetRow.model.presetId)
+            }
+        }
+        // The chosen preset's estimate, and how far to trust it.
+        ColumnLayout {
             Layout.fillWidth: true
-            spacing: 6
-            Symbol {
-                name: "scalemass"
-                size: 12
-                color: Color.brand
+            Layout.topMargin: 4
+            visible: form.page.estimateText.length > 0
+            spacing: 2
+            RowLayout {
+                Layout.fillWidth: true
+                spacing: 6
+                Symbol {
+                    name: "scalemass"
+                    size: 12
+                    color: Color.brand
+                }
+                Text {
+                    objectName: "estimateText"
+                    Layout.fillWidth: true
+                    text: form.page.estimateText
+                    textFormat: Text.PlainText
+                    wrapMode: Text.Wrap
+                    font.family: Look.fontFamily
+                    font.pixelSize: 13
+                    font.weight: Font.DemiBold
+                    color: Color.ink
+                }
             }
             Text {
-                objectName: "estimateText"
                 Layout.fillWidth: true
-                text: form.page.estimateText
+                visible: text.length > 0
+                text: form.page.estimateCaption
                 textFormat: Text.PlainText
                 wrapMode: Text.Wrap
                 font.family: Look.fontFamily
-                font.pixelSize: 13
-                font.weight: Font.DemiBold
-                color: Color.ink
+                font.pixelSize: Look.size.captionLarge
+                color: Color.inkTertiary
             }
-        }
-        Text {
-            Layout.fillWidth: true
-            visible: text.length > 0
-            text: form.page.estimateCaption
-            textFormat: Text.PlainText
-            wrapMode: Text.Wrap
-            font.family: Look.fontFamily
-            font.pixelSize: Look.size.captionLarge
-            color: Color.inkTertiary
         }
     }
     Repeater {

@@ -1,14 +1,26 @@
 import QtQuick
 import QtQuick.Controls.Basic
+import QtQuick.Layouts
 import Lumaro.Tool
 
-// A secret, typed masked.
+// A secret: the label over a masked field that shows the stored value masked.
 OptionRow {
     id: secret
 
-    TextField {
+    ColumnLayout {
         width: parent.width
-        echoMode: TextInput.Password
-        onTextEdited: secret.page.setValue(secret.key, text)
+        spacing: 6
+        OptionLabel {
+            Layout.fillWidth: true
+            text: secret.label
+        }
+        TextField {
+            objectName: "passwordField"
+            Layout.fillWidth: true
+            echoMode: TextInput.Password
+            text: secret.value
+            Accessible.name: secret.label
+            onTextEdited: secret.page.setValue(secret.key, text)
+        }
     }
 }

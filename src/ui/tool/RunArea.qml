@@ -42,15 +42,32 @@ ColumnLayout {
         Layout.preferredWidth: runArea.width
         visible: runArea.page.runArea === "updateRequired"
     }
-    Text {
+    // The size warning in the system's orange with its triangle, or the "at least"
+    // notice in the quiet grey.
+    RowLayout {
+        objectName: "readyNotice"
         Layout.fillWidth: true
-        visible: text.length > 0 && runArea.page.runArea === "ready"
-        text: runArea.page.readyNotice
-        textFormat: Text.PlainText
-        wrapMode: Text.Wrap
-        font.family: Look.fontFamily
-        font.pixelSize: Look.size.caption
-        color: Color.inkSecondary
+        visible: runArea.page.readyNotice.length > 0 && runArea.page.runArea === "ready"
+        spacing: 6
+        Symbol {
+            objectName: "readyWarning"
+            Layout.alignment: Qt.AlignTop
+            Layout.topMargin: 1
+            visible: runArea.page.readyWarns
+            name: "exclamationmark.triangle"
+            size: 12
+            color: ToolLook.orange
+        }
+        Text {
+            objectName: "readyNoticeText"
+            Layout.fillWidth: true
+            text: runArea.page.readyNotice
+            textFormat: Text.PlainText
+            wrapMode: Text.Wrap
+            font.family: Look.fontFamily
+            font.pixelSize: Look.size.caption
+            color: runArea.page.readyWarns ? ToolLook.orange : Color.inkTertiary
+        }
     }
     BrandButton {
         id: runButton

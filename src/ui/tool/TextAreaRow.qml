@@ -1,24 +1,37 @@
 import QtQuick
 import QtQuick.Controls.Basic
+import QtQuick.Layouts
 import Lumaro.Window
 import Lumaro.Tool
 
-// A text of several lines.
+// A text of several lines: the label over the editor.
 OptionRow {
     id: area
 
-    TextArea {
+    ColumnLayout {
         width: parent.width
-        implicitHeight: Math.max(72, contentHeight + topPadding + bottomPadding)
-        text: area.value
-        wrapMode: TextEdit.Wrap
-        background: Rectangle {
-            color: Look.tint.white
-            border.color: Color.stroke
+        spacing: 6
+        OptionLabel {
+            Layout.fillWidth: true
+            text: area.label
         }
-        onTextChanged: {
-            if (text !== area.value)
-                area.page.setValue(area.key, text);
+        TextArea {
+            objectName: "textArea"
+            Layout.fillWidth: true
+            implicitHeight: Math.max(90, contentHeight + topPadding + bottomPadding)
+            padding: 6
+            text: area.value
+            wrapMode: TextEdit.Wrap
+            Accessible.name: area.label
+            background: Rectangle {
+                radius: 10
+                color: Color.page
+                border.color: Color.stroke
+            }
+            onTextChanged: {
+                if (text !== area.value)
+                    area.page.setValue(area.key, text);
+            }
         }
     }
 }

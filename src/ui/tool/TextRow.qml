@@ -1,14 +1,25 @@
 import QtQuick
 import QtQuick.Controls.Basic
+import QtQuick.Layouts
 import Lumaro.Tool
 
-// Any other option: a line of text.
+// Any other option: the label over a line of text.
 OptionRow {
     id: plain
 
-    TextField {
+    ColumnLayout {
         width: parent.width
-        text: plain.value
-        onTextEdited: plain.page.setValue(plain.key, text)
+        spacing: 6
+        OptionLabel {
+            Layout.fillWidth: true
+            text: plain.label
+        }
+        TextField {
+            objectName: "textField"
+            Layout.fillWidth: true
+            text: plain.value
+            Accessible.name: plain.label
+            onTextEdited: plain.page.setValue(plain.key, text)
+        }
     }
 }

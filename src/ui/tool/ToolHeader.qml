@@ -27,10 +27,15 @@ RowLayout {
             spacing: 12
             Text {
                 objectName: "toolTitle"
-                Layout.fillWidth: implicitWidth > parent.width - modePill.implicitWidth - 12
+                // The whole title wherever the line has room for it; cut short only
+                // when the pill would not fit beside it.
+                Layout.fillWidth: true
+                Layout.maximumWidth: implicitWidth
                 text: header.tool ? header.tool.title : ""
                 textFormat: Text.PlainText
-                elide: Text.ElideRight
+                // Eliding measures without the tight tracking and would cut a title that
+                // fits; only a title wider than its room is cut.
+                elide: implicitWidth > width + 0.5 ? Text.ElideRight : Text.ElideNone
                 font.family: Look.fontFamily
                 font.pixelSize: 32
                 font.weight: Font.Black

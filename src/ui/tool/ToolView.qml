@@ -21,7 +21,8 @@ Item {
     ToolPageModel {
         id: pageModel
         slug: view.slug
-        width: view.width
+        // The layout follows the padded column's width, not the page's.
+        width: columns.width
     }
 
     DropArea {
@@ -40,18 +41,18 @@ Item {
         id: scroller
         objectName: "toolScroller"
         anchors.fill: parent
-        contentHeight: columns.implicitHeight + 2 * Look.space.l
+        contentHeight: columns.implicitHeight + 26 + 30
         clip: true
         ScrollBar.vertical: ScrollBar {}
 
         GridLayout {
             id: columns
-            x: Look.space.l
-            y: Look.space.l
-            width: scroller.width - 2 * Look.space.l
+            x: 28
+            y: 26
+            width: scroller.width - 2 * 28
             columns: pageModel.twoColumns ? 2 : 1
-            columnSpacing: Look.space.l
-            rowSpacing: Look.space.l
+            columnSpacing: 20
+            rowSpacing: 22
 
             ToolHeader {
                 Layout.row: 0
@@ -68,7 +69,7 @@ Item {
                 Layout.column: 0
                 Layout.fillWidth: true
                 Layout.alignment: Qt.AlignTop
-                spacing: Look.space.l
+                spacing: 16
                 NothingToAddCard {
                     Layout.fillWidth: true
                     page: pageModel
@@ -93,7 +94,7 @@ Item {
                 Layout.fillWidth: !pageModel.twoColumns
                 Layout.preferredWidth: pageModel.twoColumns ? pageModel.rightColumnWidth : -1
                 Layout.alignment: Qt.AlignTop
-                spacing: Look.space.l
+                spacing: 16
                 OptionsCard {
                     Layout.fillWidth: true
                     Layout.alignment: Qt.AlignTop
