@@ -247,6 +247,30 @@ Item {
                 collectPicks(item.children[i], found);
         }
 
+        // The sidebar's hint on the order of a merge wraps inside the sidebar in French,
+        // and the deck keeps to the sidebar's width.
+        function test_orderHintWrapsInTheSidebar() {
+            host.view.destroy();
+            testModel.useFrench(true);
+            testModel.reset();
+            host.view = contentView.createObject(host, { width: 1000, height: host.height });
+            const sidebar = find("sidebar");
+            sidebar.capeAnimated = false;
+            stage(["m1.pdf", "m2.pdf"]);
+            let card = null;
+            tryVerify(() => (card = findChild(host.view, "pickCard-merge-pdf") || findChild(host.view, "toolCell-merge-pdf")) !== null);
+            settle();
+            mouseClick(card);
+            compare(selectedSlug(), "merge-pdf");
+            const hint = find("mergeHint");
+            tryVerify(() => hint.visible);
+            settle();
+            const right = hint.mapToItem(sidebar, hint.width, 0).x;
+            verify(right <= sidebar.width, "the hint ends at " + right + " in a sidebar " + sidebar.width + " wide");
+            verify(hint.lineCount >= 1);
+            shoot("fr-sidebar-order-hint");
+        }
+
         function test_pickKeys() {
             stage(["photo.webp"]);
             tryVerify(() => findChild(host.view, "pickCard-convert-image") !== null);
