@@ -245,6 +245,13 @@ FocusScope {
                             id: picksGrid
                             width: parent.width
                             spacing: HomeLook.pickSpacing
+                            // The cards of one row stand as tall as the tallest.
+                            readonly property real cardHeight: {
+                                let tallest = 0;
+                                for (let i = 0; i < children.length; ++i)
+                                    tallest = Math.max(tallest, children[i].implicitHeight);
+                                return tallest;
+                            }
                             Component.onCompleted: picksBlock.cardRow = picksGrid
                             Repeater {
                                 id: pickCards
@@ -261,6 +268,7 @@ FocusScope {
                                     // The picks share the row, however many there are.
                                     width: (picksGrid.width - (pickCards.count - 1) * HomeLook.pickSpacing)
                                         / Math.max(1, pickCards.count)
+                                    height: picksGrid.cardHeight
                                 }
                             }
                         }
