@@ -7,6 +7,9 @@ import Lumaro.Tool
 OptionRow {
     id: menu
 
+    // Its place in the form, from the option rows like every value of the row.
+    required property int index
+
     RowLayout {
         width: parent.width
         spacing: 8

@@ -8,6 +8,9 @@ import Lumaro.Tool
 OptionRow {
     id: number
 
+    // Its place in the form, from the option rows like every value of the row.
+    required property int index
+
     RowLayout {
         width: parent.width
         spacing: 8

@@ -7,6 +7,9 @@ import Lumaro.Tool
 OptionRow {
     id: plain
 
+    // Its place in the form, from the option rows like every value of the row.
+    required property int index
+
     ColumnLayout {
         width: parent.width
         spacing: 6
