@@ -85,6 +85,80 @@
         <translation>
             <numerusform>Uploading %n…</numerusform>
             <numerusform>Uploading %n…</numerusform>
+        <source>%1 %n files</source>
+        <translation>
+            <numerusform>%1 %n file</numerusform>
+            <numerusform>%1 %n files</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n files</source>
+        <translation>
+            <numerusform>%n file</numerusform>
+            <numerusform>%n files</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n saved next to the originals.</source>
+        <translation>
+            <numerusform>%n saved next to the originals.</numerusform>
+            <numerusform>%n saved next to the originals.</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n saved to Downloads.</source>
+        <translation>
+            <numerusform>%n saved to Downloads.</numerusform>
+            <numerusform>%n saved to Downloads.</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n already as small as it gets, left as is.</source>
+        <translation>
+            <numerusform>%n already as small as it gets, left as is.</numerusform>
+            <numerusform>%n already as small as it gets, left as is.</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n files. Saved next to the originals.</source>
+        <translation>
+            <numerusform>%n file. Saved next to the originals.</numerusform>
+            <numerusform>%n files. Saved next to the originals.</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n files. Saved to Downloads.</source>
+        <translation>
+            <numerusform>%n file. Saved to Downloads.</numerusform>
+            <numerusform>%n files. Saved to Downloads.</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n files, %1 → %2. Saved next to the originals.</source>
+        <translation>
+            <numerusform>%n file, %1 → %2. Saved next to the originals.</numerusform>
+            <numerusform>%n files, %1 → %2. Saved next to the originals.</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n files, %1 → %2. Saved to Downloads.</source>
+        <translation>
+            <numerusform>%n file, %1 → %2. Saved to Downloads.</numerusform>
+            <numerusform>%n files, %1 → %2. Saved to Downloads.</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>· %n files</source>
+        <translation>
+            <numerusform>· %n file</numerusform>
+            <numerusform>· %n files</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>Up to %n files at once.</source>
+        <translation>
+            <numerusform>Up to %n file at once.</numerusform>
+            <numerusform>Up to %n files at once.</numerusform>
         </translation>
     </message>
 </context>

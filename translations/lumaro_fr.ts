@@ -687,21 +687,33 @@
         <source>%1 · %2. Saved to Downloads.</source>
         <translation>%1 · %2. Enregistré dans Téléchargements.</translation>
     </message>
-    <message>
+    <message numerus="yes">
         <source>%1 → %2 (estimated ≈ %3). Saved next to the originals.</source>
-        <translation>%1 → %2 (estimé ≈ %3). Enregistré à côté des originaux.</translation>
+        <translation>
+            <numerusform>%1 → %2 (estimé ≈ %3). Enregistré à côté des originaux.</numerusform>
+            <numerusform>%1 → %2 (estimé ≈ %3). Enregistrés à côté des originaux.</numerusform>
+        </translation>
     </message>
-    <message>
+    <message numerus="yes">
         <source>%1 → %2 (estimated ≈ %3). Saved to Downloads.</source>
-        <translation>%1 → %2 (estimé ≈ %3). Enregistré dans Téléchargements.</translation>
+        <translation>
+            <numerusform>%1 → %2 (estimé ≈ %3). Enregistré dans Téléchargements.</numerusform>
+            <numerusform>%1 → %2 (estimé ≈ %3). Enregistrés dans Téléchargements.</numerusform>
+        </translation>
     </message>
-    <message>
+    <message numerus="yes">
         <source>%1 → %2. Saved next to the originals.</source>
-        <translation>%1 → %2. Enregistré à côté des originaux.</translation>
+        <translation>
+            <numerusform>%1 → %2. Enregistré à côté des originaux.</numerusform>
+            <numerusform>%1 → %2. Enregistrés à côté des originaux.</numerusform>
+        </translation>
     </message>
-    <message>
+    <message numerus="yes">
         <source>%1 → %2. Saved to Downloads.</source>
-        <translation>%1 → %2. Enregistré dans Téléchargements.</translation>
+        <translation>
+            <numerusform>%1 → %2. Enregistré dans Téléchargements.</numerusform>
+            <numerusform>%1 → %2. Enregistrés dans Téléchargements.</numerusform>
+        </translation>
     </message>
     <message>
         <source>%1% lighter</source>
@@ -809,7 +821,7 @@
     </message>
     <message>
         <source>Also common for these files</source>
-        <translation>Aussi courant pour ces fichiers</translation>
+        <translation>Aussi courants pour ces fichiers</translation>
     </message>
     <message>
         <source>Convert to</source>
@@ -1442,6 +1454,120 @@
     <message>
         <source>Some options aren't valid for this tool. Check them and try again.</source>
         <translation>Certaines options ne conviennent pas à cet outil. Vérifiez-les et réessayez.</translation>
+        <source>How it works</source>
+        <translation>Comment ça marche</translation>
+    </message>
+    <message>
+        <source>Opens a window with the files on the left. Your files stay on this computer: only their text goes to the AI, and nothing is kept. What you save goes to Downloads.</source>
+        <translation>Ouvre une fenêtre avec les fichiers à gauche. Vos fichiers restent sur cet ordinateur : seul leur texte va à l&apos;IA, et rien n&apos;est gardé. Ce que vous enregistrez va dans Téléchargements.</translation>
+    </message>
+    <message>
+        <source>Place, draw and pick pages with the mouse, as on %1. It opens with the files on the left. Saved files go to Downloads.</source>
+        <translation>Placez, dessinez et choisissez des pages à la souris, comme sur %1. Il s&apos;ouvre avec les fichiers à gauche. Les fichiers enregistrés vont dans Téléchargements.</translation>
+    </message>
+    <message>
+        <source>Nothing to set. Pages are joined in the order on the left.</source>
+        <translation>Rien à régler. Les pages sont assemblées dans l&apos;ordre de la liste à gauche.</translation>
+    </message>
+    <message>
+        <source>Nothing to set for %1. It uses the best settings for these files.</source>
+        <translation>Rien à régler pour %1. L&apos;outil prend les meilleurs réglages pour ces fichiers.</translation>
+    </message>
+    <message>
+        <source>Runs on this computer: your files don&apos;t leave it. Results are saved next to them.</source>
+        <translation>S&apos;exécute sur cet ordinateur : vos fichiers ne le quittent pas. Les résultats sont enregistrés à côté d&apos;eux.</translation>
+    </message>
+    <message>
+        <source>Results are saved next to your files.</source>
+        <translation>Les résultats sont enregistrés à côté de vos fichiers.</translation>
+    </message>
+    <message numerus="yes">
+        <source>%1 %n files</source>
+        <translation>
+            <numerusform>%1 %n fichier</numerusform>
+            <numerusform>%1 %n fichiers</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n files</source>
+        <translation>
+            <numerusform>%n fichier</numerusform>
+            <numerusform>%n fichiers</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n saved next to the originals.</source>
+        <translation>
+            <numerusform>%n enregistré à côté des originaux.</numerusform>
+            <numerusform>%n enregistrés à côté des originaux.</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n saved to Downloads.</source>
+        <translation>
+            <numerusform>%n enregistré dans Téléchargements.</numerusform>
+            <numerusform>%n enregistrés dans Téléchargements.</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n already as small as it gets, left as is.</source>
+        <translation>
+            <numerusform>%n déjà aussi léger que possible, laissé tel quel.</numerusform>
+            <numerusform>%n déjà aussi légers que possible, laissés tels quels.</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n files. Saved next to the originals.</source>
+        <translation>
+            <numerusform>%n fichier. Enregistré à côté des originaux.</numerusform>
+            <numerusform>%n fichiers. Enregistrés à côté des originaux.</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n files. Saved to Downloads.</source>
+        <translation>
+            <numerusform>%n fichier. Enregistré dans Téléchargements.</numerusform>
+            <numerusform>%n fichiers. Enregistrés dans Téléchargements.</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n files, %1 → %2. Saved next to the originals.</source>
+        <translation>
+            <numerusform>%n fichier, %1 → %2. Enregistré à côté des originaux.</numerusform>
+            <numerusform>%n fichiers, %1 → %2. Enregistrés à côté des originaux.</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n files, %1 → %2. Saved to Downloads.</source>
+        <translation>
+            <numerusform>%n fichier, %1 → %2. Enregistré dans Téléchargements.</numerusform>
+            <numerusform>%n fichiers, %1 → %2. Enregistrés dans Téléchargements.</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>· %n files</source>
+        <translation>
+            <numerusform>· %n fichier</numerusform>
+            <numerusform>· %n fichiers</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>Estimated from %n of %1 files. The real size depends on the content.</source>
+        <translation>
+            <numerusform>Estimé à partir de %n fichier sur %1. La taille réelle dépend du contenu.</numerusform>
+            <numerusform>Estimé à partir de %n fichiers sur %1. La taille réelle dépend du contenu.</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>Up to %n files at once.</source>
+        <translation>
+            <numerusform>Jusqu’à %n fichier à la fois.</numerusform>
+            <numerusform>Jusqu’à %n fichiers à la fois.</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>%1%</source>
+        <translation>%1 %</translation>
     </message>
 </context>
 </TS>

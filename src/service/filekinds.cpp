@@ -162,7 +162,7 @@ bool isJoinTool(const Tool &tool)
 
 QString batchNotice(const Tool &tool, qint64 limit, qint64 waiting)
 {
-    const QString first = Texts::tr("Up to %1 files at once.").arg(limit);
+    const QString first = Texts::tr("Up to %n files at once.", nullptr, int(limit));
     QString second;
     if (isJoinTool(tool)) {
         second = waiting == 1 ? Texts::tr("1 more can't join this file on your plan.")

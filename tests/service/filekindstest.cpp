@@ -1,6 +1,7 @@
 #include "filekinds.h"
 #include "systemlocale.h"
 #include "testenv.h"
+#include "translator.h"
 
 #include <QTest>
 
@@ -224,6 +225,9 @@ private slots:
         QCOMPARE(::isJoinTool(tool(slug)), joins);
     }
 
+    // The English singulars of the counting sentences.
+    void initTestCase() { QVERIFY(installTranslations(QStringLiteral("en"))); }
+
     void batchNotice_data()
     {
         QTest::addColumn<QString>("slug");
@@ -237,6 +241,8 @@ private slots:
             << "Up to 10 files at once. 4 more can't join this file on your plan.";
         QTest::newRow("other tool, one waiting") << "compress-image" << qint64(30) << qint64(1)
                                                  << "Up to 30 files at once. 1 more is waiting for the next run.";
+        QTest::newRow("one a run") << "compress-image" << qint64(1) << qint64(1)
+                                   << "Up to 1 file at once. 1 more is waiting for the next run.";
         QTest::newRow("other tool, several waiting") << "compress-image" << qint64(30) << qint64(5)
                                                      << "Up to 30 files at once. 5 more are waiting for the next run.";
     }

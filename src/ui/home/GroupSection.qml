@@ -85,7 +85,7 @@ Column {
                 DashedOutline {
                     anchors.fill: parent
                     radius: HomeLook.cellRadius
-                    color: HomeLook.moreBorder
+                    color: Color.dark ? HomeLook.moreBorderDark : HomeLook.moreBorder
                 }
                 Column {
                     anchors.centerIn: parent

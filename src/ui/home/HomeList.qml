@@ -37,7 +37,11 @@ ListView {
     function reveal(row, index) {
         if (row < 0)
             return;
-        list.positionViewAtIndex(row, ListView.Contain);
+        // A block that is built already knows where its card stands; placing the block
+        // first would jump to its top and scroll back from there. Only a block not built
+        // yet is placed, so that it exists to be asked.
+        if (list.itemAtIndex(row) === null)
+            list.positionViewAtIndex(row, ListView.Contain);
         list.revealCard(row, index);
     }
 }

@@ -245,8 +245,16 @@ FocusScope {
                             id: picksGrid
                             width: parent.width
                             spacing: HomeLook.pickSpacing
+                            // The cards of one row stand as tall as the tallest.
+                            readonly property real cardHeight: {
+                                let tallest = 0;
+                                for (let i = 0; i < children.length; ++i)
+                                    tallest = Math.max(tallest, children[i].implicitHeight);
+                                return tallest;
+                            }
                             Component.onCompleted: picksBlock.cardRow = picksGrid
                             Repeater {
+                                id: pickCards
                                 model: picksBlock.tools
                                 delegate: PickCard {
                                     required tool
@@ -257,7 +265,10 @@ FocusScope {
                                     page: picksBlock.page
                                     key: index + 1
                                     compact: picks.compact
-                                    width: (picksGrid.width - 2 * HomeLook.pickSpacing) / 3
+                                    // The picks share the row, however many there are.
+                                    width: (picksGrid.width - (pickCards.count - 1) * HomeLook.pickSpacing)
+                                        / Math.max(1, pickCards.count)
+                                    height: picksGrid.cardHeight
                                 }
                             }
                         }
@@ -436,10 +447,35 @@ FocusScope {
         // One bar per selected tool: another slug makes a new bar with its own estimate.
         Repeater {
             model: root.selectedSlug !== "" ? [root.selectedSlug] : []
+            // A new bar moves in from the bottom edge while it fades in.
             delegate: RunBar {
+                id: runBar
                 required property string modelData
                 width: runBarSlot.width
                 slug: modelData
+                opacity: 0
+                transform: Translate {
+                    id: slideIn
+                    y: HomeLook.barSlide
+                }
+                Component.onCompleted: appear.start()
+                ParallelAnimation {
+                    id: appear
+                    NumberAnimation {
+                        target: runBar
+                        property: "opacity"
+                        to: 1
+                        duration: HomeLook.barAppear
+                        easing.type: Easing.OutCubic
+                    }
+                    NumberAnimation {
+                        target: slideIn
+                        property: "y"
+                        to: 0
+                        duration: HomeLook.barAppear
+                        easing.type: Easing.OutCubic
+                    }
+                }
             }
         }
     }

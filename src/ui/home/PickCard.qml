@@ -21,7 +21,7 @@ Item {
     readonly property int mode: ToolStyle.engineTools.length >= 0 ? ToolStyle.modeForTool(tool) : ToolStyle.Server
 
     objectName: "pickCard-" + slug
-    implicitHeight: Math.max(HomeLook.pickHeight, content.implicitHeight + 36)
+    implicitHeight: Math.max(HomeLook.pickHeight, topRow.height + 6 + bottom.height + 36)
     opacity: shown ? 1 : 0
     transform: Translate {
         y: card.shown ? 0 : 10
@@ -55,17 +55,28 @@ Item {
     Rectangle {
         anchors.fill: parent
         radius: HomeLook.pickRadius
-        color: card.hover && !card.selected ? HomeLook.cardHover : Color.card
+        color: card.hover && !card.selected ? (Color.dark ? HomeLook.cardHoverDark : HomeLook.cardHover) : Color.card
         border.width: card.selected ? 2 : 1
-        border.color: card.selected ? Color.brand : HomeLook.cardBorder
+        border.color: card.selected ? Color.brand : Color.dark ? HomeLook.cardBorderDark : HomeLook.cardBorder
+        Behavior on color {
+            ColorAnimation {
+                duration: HomeLook.pickHover
+                easing.type: Easing.OutQuad
+            }
+        }
     }
 
+    // The tile with the title and description, at least 6 points of room, then the
+    // mode pill and the key badge: all of it counts in the card's height, so a narrow
+    // card grows instead of drawing the badge over its description.
     Column {
         id: content
-        anchors.fill: parent
-        anchors.margins: 18
-        spacing: 6
+        x: 18
+        y: 18
+        width: parent.width - 36
+        spacing: 0
         Row {
+            id: topRow
             width: parent.width
             spacing: card.compact ? 10 : 14
             ToolTile {
@@ -90,6 +101,7 @@ Item {
                     elide: Text.ElideRight
                 }
                 Text {
+                    objectName: "pickAbout"
                     width: parent.width
                     text: card.about
                     textFormat: Text.PlainText
@@ -102,38 +114,43 @@ Item {
                 }
             }
         }
-    }
-    Item {
-        anchors.left: parent.left
-        anchors.right: parent.right
-        anchors.bottom: parent.bottom
-        anchors.margins: 18
-        height: badge.height
-        ModePill {
-            anchors.left: parent.left
-            anchors.verticalCenter: parent.verticalCenter
-            visible: card.mode !== ToolStyle.Mac
-            mode: card.mode
+        Item {
+            width: 1
+            // At least 6 points; the rest of a taller card's height, so that the bottom
+            // row stands at its foot.
+            height: Math.max(6, card.height - 36 - topRow.height - bottom.height)
         }
-        Rectangle {
-            id: badge
-            objectName: "keyBadge"
-            anchors.right: parent.right
-            width: keyText.implicitWidth + 12
-            height: keyText.implicitHeight + 4
-            radius: Look.radius.keyCap
-            color: Look.tint.white
-            border.width: 1
-            border.color: Color.stroke
-            Text {
-                id: keyText
-                anchors.centerIn: parent
-                text: HomeTexts.pickKey(card.key)
-                textFormat: Text.PlainText
-                color: Color.inkTertiary
-                font.family: Look.fontFamily
-                font.pixelSize: Look.size.caption
-                font.weight: Font.Medium
+        Item {
+            id: bottom
+            objectName: "pickBottom"
+            width: parent.width
+            height: badge.height
+            ModePill {
+                anchors.left: parent.left
+                anchors.verticalCenter: parent.verticalCenter
+                visible: card.mode !== ToolStyle.Mac
+                mode: card.mode
+            }
+            Rectangle {
+                id: badge
+                objectName: "keyBadge"
+                anchors.right: parent.right
+                width: keyText.implicitWidth + 12
+                height: keyText.implicitHeight + 4
+                radius: Look.radius.keyCap
+                color: Color.card
+                border.width: 1
+                border.color: Color.stroke
+                Text {
+                    id: keyText
+                    anchors.centerIn: parent
+                    text: HomeTexts.pickKey(card.key)
+                    textFormat: Text.PlainText
+                    color: Color.inkTertiary
+                    font.family: Look.fontFamily
+                    font.pixelSize: Look.size.caption
+                    font.weight: Font.Medium
+                }
             }
         }
     }

@@ -22,12 +22,32 @@ Item {
     Accessible.name: title
     Accessible.selected: selected
 
+    // A soft shadow under the chip that deepens while the pointer is over it.
+    Rectangle {
+        objectName: "chipShadow"
+        anchors.fill: parent
+        anchors.topMargin: chip.hover ? 3 : 1
+        anchors.bottomMargin: chip.hover ? -3 : -1
+        radius: height / 2
+        color: Qt.rgba(RunBarLook.shadow.r, RunBarLook.shadow.g, RunBarLook.shadow.b, chip.hover ? 0.14 : 0.07)
+        Behavior on anchors.topMargin {
+            NumberAnimation {
+                duration: HomeLook.hover
+            }
+        }
+        Behavior on anchors.bottomMargin {
+            NumberAnimation {
+                duration: HomeLook.hover
+            }
+        }
+    }
     Rectangle {
         anchors.fill: parent
         radius: height / 2
-        color: Look.tint.white
+        color: Color.card
         border.width: chip.selected ? 2 : 1
-        border.color: chip.selected ? Color.brand : chip.hover ? HomeLook.chipHoverBorder : Color.stroke
+        border.color: chip.selected ? Color.brand
+            : chip.hover ? (Color.dark ? HomeLook.chipHoverBorderDark : HomeLook.chipHoverBorder) : Color.stroke
     }
     Row {
         id: row

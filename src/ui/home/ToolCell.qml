@@ -55,9 +55,9 @@ Item {
     Rectangle {
         anchors.fill: parent
         radius: HomeLook.cellRadius
-        color: cell.hover && !cell.selected ? HomeLook.cardHover : Color.card
+        color: cell.hover && !cell.selected ? (Color.dark ? HomeLook.cardHoverDark : HomeLook.cardHover) : Color.card
         border.width: cell.selected ? 2 : 1
-        border.color: cell.selected ? Color.brand : HomeLook.cardBorder
+        border.color: cell.selected ? Color.brand : Color.dark ? HomeLook.cardBorderDark : HomeLook.cardBorder
         Behavior on color {
             ColorAnimation {
                 duration: HomeLook.hover
@@ -101,6 +101,12 @@ Item {
                 name: ToolStyle.modeSymbol(cell.mode)
                 size: Look.size.caption
                 color: Color.inkTertiary
+                ToolTip.visible: badgeHover.hovered && visible
+                ToolTip.text: ToolStyle.modeCaption(cell.mode)
+                ToolTip.delay: 500
+                HoverHandler {
+                    id: badgeHover
+                }
             }
         }
         Text {

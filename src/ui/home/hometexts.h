@@ -85,10 +85,19 @@ class HomeLook : public QObject {
     Q_PROPERTY(int select MEMBER select CONSTANT)
     Q_PROPERTY(int scroll MEMBER scroll CONSTANT)
     Q_PROPERTY(int hover MEMBER hover CONSTANT)
+    Q_PROPERTY(int pickHover MEMBER pickHover CONSTANT)
+    // The run bar comes in from this far below its place, over this long.
+    Q_PROPERTY(int barSlide MEMBER barSlide CONSTANT)
+    Q_PROPERTY(int barAppear MEMBER barAppear CONSTANT)
     Q_PROPERTY(QColor cardHover MEMBER cardHover CONSTANT)
     Q_PROPERTY(QColor cardBorder MEMBER cardBorder CONSTANT)
     Q_PROPERTY(QColor moreBorder MEMBER moreBorder CONSTANT)
     Q_PROPERTY(QColor chipHoverBorder MEMBER chipHoverBorder CONSTANT)
+    // The same under the PDF edition's dark appearance (`Color.dark`).
+    Q_PROPERTY(QColor cardHoverDark MEMBER cardHoverDark CONSTANT)
+    Q_PROPERTY(QColor cardBorderDark MEMBER cardBorderDark CONSTANT)
+    Q_PROPERTY(QColor moreBorderDark MEMBER moreBorderDark CONSTANT)
+    Q_PROPERTY(QColor chipHoverBorderDark MEMBER chipHoverBorderDark CONSTANT)
     Q_PROPERTY(QVariantList appearCurve READ appearCurve CONSTANT)
 
 public:
@@ -130,10 +139,17 @@ public:
     int select = 200;
     int scroll = 150;
     int hover = 120;
+    int pickHover = 160;
+    int barSlide = 40;
+    int barAppear = 200;
     QColor cardHover = QColor(0xF6, 0xF7, 0xF9);
     QColor cardBorder = QColor(0xE3, 0xE5, 0xE9);
     QColor moreBorder = QColor(0xD5, 0xDA, 0xE3);
     QColor chipHoverBorder = QColor(0xC9, 0xCE, 0xD8);
+    QColor cardHoverDark = QColor(0x24, 0x27, 0x2D);
+    QColor cardBorderDark = QColor(0x2E, 0x31, 0x38);
+    QColor moreBorderDark = QColor(0x3A, 0x3E, 0x46);
+    QColor chipHoverBorderDark = QColor(0x4A, 0x4F, 0x5A);
 };
 
 // The rules the grids ask while they lay out.

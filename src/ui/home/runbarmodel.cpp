@@ -313,14 +313,11 @@ QString RunBarModel::doneSubtitle(const Runner::Job &done) const
     if (count == 0 && done.kept >= 1)
         return Texts::tr("Compressing wouldn't make them smaller, so your files were left as they are.");
     if (count >= 1 && done.kept >= 1) {
-        return (inDownloads ? Texts::tr("%1 saved to Downloads. %2 already as small as it gets, left as is.")
-                            : Texts::tr("%1 saved next to the originals. %2 already as small as it gets, left as is."))
-            .arg(count)
-            .arg(done.kept);
+        return keptSentence(int(count), int(done.kept), inDownloads);
     }
     if (done.estimate && after > 0 && after < before) {
-        return (inDownloads ? Texts::tr("%1 → %2 (estimated ≈ %3). Saved to Downloads.")
-                            : Texts::tr("%1 → %2 (estimated ≈ %3). Saved next to the originals."))
+        return (inDownloads ? Texts::tr("%1 → %2 (estimated ≈ %3). Saved to Downloads.", nullptr, int(count))
+                            : Texts::tr("%1 → %2 (estimated ≈ %3). Saved next to the originals.", nullptr, int(count)))
             .arg(byteCountText(before), byteCountText(after), byteCountText(*done.estimate));
     }
     if (count == 1) {
@@ -329,13 +326,15 @@ QString RunBarModel::doneSubtitle(const Runner::Job &done) const
             .arg(outputs.first().fileName(), byteCountText(after));
     }
     if (after > 0 && after < before) {
-        return (inDownloads ? Texts::tr("%1 files, %2 → %3. Saved to Downloads.")
-                            : Texts::tr("%1 files, %2 → %3. Saved next to the originals."))
-            .arg(QString::number(count), byteCountText(before), byteCountText(after));
+        return (inDownloads ? Texts::tr("%n files, %1 → %2. Saved to Downloads.", nullptr, int(count))
+                            : Texts::tr("%n files, %1 → %2. Saved next to the originals.", nullptr, int(count)))
+            .arg(byteCountText(before), byteCountText(after));
     }
-    return (inDownloads ? Texts::tr("%1 files. Saved to Downloads.")
-                        : Texts::tr("%1 files. Saved next to the originals."))
-        .arg(count);
+    // A run that made nothing and kept nothing saved nothing.
+    if (count == 0)
+        return Texts::tr("No new file.");
+    return inDownloads ? Texts::tr("%n files. Saved to Downloads.", nullptr, int(count))
+                       : Texts::tr("%n files. Saved next to the originals.", nullptr, int(count));
 }
 
 QString RunBarModel::subtitleFor(const std::optional<Runner::Job> &shown, State state) const
@@ -388,7 +387,11 @@ QString RunBarModel::subtitleFor(const std::optional<Runner::Job> &shown, State 
 
 QList<Tool> RunBarModel::offeredRecoveryTools() const
 {
-    const QList<QUrl> files = batch();
+    // The files that failed are the ones to repair; a run of the whole deck leaves none
+    // waiting.
+    QList<QUrl> files = batch();
+    if (const std::optional<Runner::Job> shown = job(); shown && shown->state.kind == Runner::State::Case::failed)
+        files += shown->inputs;
     const bool pdf = std::any_of(files.begin(), files.end(), [](const QUrl &file) {
         return QFileInfo(file.path()).suffix().toLower() == QLatin1String("pdf");
     });
@@ -479,7 +482,7 @@ void RunBarModel::refresh()
         break;
     }
     if ((!shown || state == Running) && !files.isEmpty())
-        view.countText = files.size() == 1 ? Texts::tr("· 1 file") : Texts::tr("· %1 files").arg(files.size());
+        view.countText = Texts::tr("· %n files", nullptr, int(files.size()));
     view.subtitle = subtitleFor(shown, state);
 
     if (state == Done) {

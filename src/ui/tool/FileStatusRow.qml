@@ -156,8 +156,7 @@ Rectangle {
                     Rectangle {
                         height: parent.height
                         radius: 3
-                        width: parent.width * (row.status === "working" ? Math.max(row.progress, 0.02)
-                            : row.status === "done" ? row.fraction : 1)
+                        width: parent.width * row.fraction
                         color: row.status === "working" ? Color.brand : row.status === "done" ? Color.success
                             : ToolLook.orange
                         opacity: row.status === "failed" ? 0.5 : 1

@@ -96,6 +96,35 @@ RowLayout {
                 Layout.fillWidth: true
                 spacing: 6
                 objectName: "jobOutput"
+                readonly property alias menu: outputMenu
+                // The whole row carries its file out of the window; the row stays where
+                // it is.
+                Drag.active: drag.active
+                Drag.dragType: Drag.Automatic
+                Drag.supportedActions: Qt.CopyAction
+                Drag.mimeData: ({ "text/uri-list": String(output.modelData) })
+                DragHandler {
+                    id: drag
+                    target: null
+                }
+                TapHandler {
+                    acceptedButtons: Qt.RightButton
+                    onTapped: outputMenu.popup()
+                }
+                Menu {
+                    id: outputMenu
+                    objectName: "jobOutputMenu"
+                    MenuItem {
+                        objectName: "jobMenuOpen"
+                        text: ToolTexts.open
+                        onTriggered: row.actions.openResult(output.modelData)
+                    }
+                    MenuItem {
+                        objectName: "jobMenuReveal"
+                        text: ToolTexts.showInFinder
+                        onTriggered: row.actions.revealResult(output.modelData)
+                    }
+                }
                 FileIcon {
                     url: output.modelData
                     size: 16
@@ -109,15 +138,6 @@ RowLayout {
                     font.family: Look.fontFamily
                     font.pixelSize: 13
                     color: Color.ink
-                    Drag.active: drag.active
-                    Drag.dragType: Drag.Automatic
-                    Drag.supportedActions: Qt.CopyAction
-                    Drag.mimeData: ({ "text/uri-list": String(output.modelData) })
-                    // The file leaves the window; the name stays where it is.
-                    DragHandler {
-                        id: drag
-                        target: null
-                    }
                 }
                 Text {
                     text: ToolTexts.sizeOf(output.modelData)

@@ -96,7 +96,7 @@ QVariant InputListModel::data(const QModelIndex &index, int role) const
     case AfterRole:
         return ToolPageRules::sizeAfterText(status);
     case FractionRole:
-        return ToolPageRules::doneFraction(status);
+        return ToolPageRules::barFraction(status);
     case StatusTextRole:
         return ToolPageRules::fileStatusText(status);
     case PercentRole:

@@ -30,7 +30,7 @@ public:
         UploadingRole,
         BeforeRole, // done: formatted size, empty when not known
         AfterRole,
-        FractionRole, // done: the share of the bar
+        FractionRole, // how far the bar is filled
         StatusTextRole, // the first line of the status column
         PercentRole, // working: "45%", empty while the progress is not known
         ReasonRole, // failed: why this file failed when the others went on, else empty

@@ -1,6 +1,8 @@
 #include "toolpagemodel.h"
 
+#include "accountcards.h"
 #include "appmodel.h"
+#include "droppedurls.h"
 #include "filekinds.h"
 #include "fileopener.h"
 #include "files.h"
@@ -140,11 +142,6 @@ void ToolPageModel::setChecked(const QString &key, bool on)
     setValue(key, on ? QStringLiteral("true") : QStringLiteral("false"));
 }
 
-QString ToolPageModel::optionsTitle() const
-{
-    return m_tool ? OptionRules::optionsTitle(*m_tool) : QString();
-}
-
 void ToolPageModel::refreshForm()
 {
     if (!m_tool)
@@ -160,8 +157,9 @@ void ToolPageModel::refreshForm()
             text = figure->longText();
             if (!figure->text) {
                 caption = figure->counted < figure->files
-                    ? Texts::tr("Estimated from %1 of %2 files. The real size depends on the content.")
-                          .arg(QString::number(figure->counted), QString::number(figure->files))
+                    ? Texts::tr("Estimated from %n of %1 files. The real size depends on the content.", nullptr,
+                                int(figure->counted))
+                          .arg(figure->files)
                     : Texts::tr("Estimated. The real size depends on the content.");
             }
         }
@@ -313,6 +311,10 @@ void ToolPageModel::refreshDerived(bool inputsToo)
     next.area = ToolPageRules::runArea({ m_model->updater().required(), session.state() == Session::State::signedIn,
                                          editor, tool.mode == QLatin1String("ai"), local,
                                          job ? std::optional(job->state.kind) : std::nullopt });
+    next.optionsBody = ToolPageRules::optionsBody(tool);
+    next.optionsHeading = ToolPageRules::optionsHeading(tool);
+    next.optionsText = ToolPageRules::optionsText(tool, m_model->orderMatters(tool), AccountCards::serviceHost());
+    next.whereItRuns = ToolPageRules::whereItRuns(tool, local);
     next.formEnabled = !job || job->state.isFinished();
     const bool onServer = job && runsOnServer(*job);
     next.fraction = ToolPageRules::progressFraction(job, onServer);
@@ -348,6 +350,7 @@ void ToolPageModel::refreshDerived(bool inputsToo)
         next.runDisabled = ToolPageRules::runDisabled(tool, files.size(), m_values);
         const std::optional<QUrl> oversized = ToolPageRules::firstOversizedInput(files, maxMb, editor, local);
         next.readyNotice = ToolPageRules::readyNotice(tool, files, oversized, maxMb);
+        next.readyWarns = oversized && maxMb;
         next.countText = ToolPageRules::countText(files.size());
         next.sizeText.clear();
         if (!files.isEmpty()) {
@@ -508,13 +511,22 @@ void ToolPageModel::revealResults()
     FileOpener::shared().reveal(resultsKeptOnly() ? job->inputs : job->state.outputs);
 }
 
+void ToolPageModel::openResult(const QUrl &file)
+{
+    FileOpener::shared().open(file);
+}
+
 void ToolPageModel::revealResult(const QUrl &file)
 {
     FileOpener::shared().reveal(file);
 }
 
-bool ToolPageModel::drop(const QList<QUrl> &files)
+bool ToolPageModel::drop(const QList<QUrl> &urls)
 {
-    m_model->addToDeck(files);
-    return m_tool && m_tool->minFiles > 0;
+    // A page that shows the drop as refused takes nothing: files of a tool that takes
+    // none would be hidden inputs that a run on the service still uploads.
+    if (!m_tool || m_tool->minFiles <= 0)
+        return false;
+    m_model->addToDeck(droppedURLs(urls));
+    return true;
 }

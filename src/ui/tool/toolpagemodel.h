@@ -42,7 +42,14 @@ class ToolPageModel : public QObject {
     Q_PROPERTY(PresetListModel *presetRows READ presetRows CONSTANT)
     // Where the values hold the chosen preset's id; empty for a tool without presets.
     Q_PROPERTY(QString presetKey READ presetKey NOTIFY toolChanged)
-    Q_PROPERTY(QString optionsTitle READ optionsTitle NOTIFY toolChanged)
+    // The options card: its heading, what stands under it ("explanation", "nothingToSet"
+    // or "form") with the sentence of the first two, and the footer that says where the
+    // run goes ("here", "service", or empty for none).
+    Q_PROPERTY(QString optionsHeading READ optionsHeading NOTIFY derivedChanged)
+    Q_PROPERTY(QString optionsBody READ optionsBody NOTIFY derivedChanged)
+    Q_PROPERTY(QString optionsText READ optionsText NOTIFY derivedChanged)
+    Q_PROPERTY(QString whereItRuns READ whereItRuns NOTIFY derivedChanged)
+    Q_PROPERTY(QString whereItRunsText READ whereItRunsText NOTIFY derivedChanged)
     Q_PROPERTY(QString estimateText READ estimateText NOTIFY estimateChanged)
     Q_PROPERTY(QString estimateCaption READ estimateCaption NOTIFY estimateChanged)
     Q_PROPERTY(QString runArea READ runAreaText NOTIFY derivedChanged)
@@ -51,6 +58,8 @@ class ToolPageModel : public QObject {
     Q_PROPERTY(QString runAgainText READ runAgainText NOTIFY toolChanged)
     Q_PROPERTY(bool runDisabled READ runDisabled NOTIFY derivedChanged)
     Q_PROPERTY(QString readyNotice READ readyNotice NOTIFY derivedChanged)
+    // The notice is the size warning rather than the "at least" one.
+    Q_PROPERTY(bool readyWarns READ readyWarns NOTIFY derivedChanged)
     Q_PROPERTY(bool formEnabled READ formEnabled NOTIFY derivedChanged)
     Q_PROPERTY(double progressFraction READ progressFraction NOTIFY derivedChanged)
     Q_PROPERTY(bool indeterminate READ indeterminate NOTIFY derivedChanged)
@@ -129,7 +138,11 @@ public:
     InputListModel *inputs() const { return m_inputs; }
     OptionRowModel *optionRows() const { return m_optionRows; }
     PresetListModel *presetRows() const { return m_presetRows; }
-    QString optionsTitle() const;
+    QString optionsHeading() const { return m_derived.optionsHeading; }
+    QString optionsBody() const { return ToolPageRules::optionsBodyName(m_derived.optionsBody); }
+    QString optionsText() const { return m_derived.optionsText; }
+    QString whereItRuns() const { return ToolPageRules::whereItRunsName(m_derived.whereItRuns); }
+    QString whereItRunsText() const { return ToolPageRules::whereItRunsText(m_derived.whereItRuns); }
     QString presetKey() const { return m_tool && m_tool->presets ? m_tool->presets->key : QString(); }
     // The estimate line under the preset cards; empty without a figure for the choice.
     QString estimateText() const { return m_estimateText; }
@@ -148,6 +161,7 @@ public:
     QString editorButtonText() const { return m_tool ? ToolPageRules::editorButtonText(*m_tool) : QString(); }
     bool runDisabled() const { return m_derived.runDisabled; }
     QString readyNotice() const { return m_derived.readyNotice; }
+    bool readyWarns() const { return m_derived.readyWarns; }
     bool formEnabled() const { return m_derived.formEnabled; }
     double progressFraction() const { return m_derived.fraction; }
     bool indeterminate() const { return m_derived.indeterminate; }
@@ -205,11 +219,13 @@ public:
     // when the run kept them all, picked out together.
     Q_INVOKABLE void openResults();
     Q_INVOKABLE void revealResults();
-    // An input row's "Show in Finder".
+    // A job row's "Open" on one of its results.
+    Q_INVOKABLE void openResult(const QUrl &file);
+    // An input row's or a job row's "Show in Finder".
     Q_INVOKABLE void revealResult(const QUrl &file);
-    // A drop on the page: the files reach the app model whatever the answer; the answer
-    // is whether the page takes drops at all.
-    Q_INVOKABLE bool drop(const QList<QUrl> &files);
+    // A drop on the page: its local files join the inputs when the tool takes files;
+    // the answer is whether the page took the drop.
+    Q_INVOKABLE bool drop(const QList<QUrl> &urls);
 
 Q_SIGNALS:
     void toolChanged();
@@ -223,9 +239,14 @@ Q_SIGNALS:
 private:
     struct Derived {
         ToolPageRules::RunArea area = ToolPageRules::RunArea::ready;
+        ToolPageRules::OptionsBody optionsBody = ToolPageRules::OptionsBody::form;
+        QString optionsHeading;
+        QString optionsText;
+        ToolPageRules::WhereItRuns whereItRuns = ToolPageRules::WhereItRuns::none;
         QString runButtonText;
         bool runDisabled = true;
         QString readyNotice;
+        bool readyWarns = false;
         bool formEnabled = true;
         double fraction = 0;
         bool indeterminate = false;

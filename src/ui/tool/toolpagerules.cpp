@@ -2,6 +2,7 @@
 
 #include "filekinds.h"
 #include "files.h"
+#include "optionrules.h"
 #include "suggestions.h"
 #include "texts.h"
 #include "valuetexts.h"
@@ -104,9 +105,7 @@ QString runButtonText(const Tool &tool, qsizetype inputs)
     const QString verb = runVerb(tool.title());
     if (tool.minFiles == 0)
         return verb;
-    if (inputs == 1)
-        return Texts::tr("%1 1 file").arg(verb);
-    return Texts::tr("%1 %2 files").arg(verb, QString::number(inputs));
+    return Texts::tr("%1 %n files", nullptr, int(inputs)).arg(verb);
 }
 
 bool missingRequired(const Tool &tool, const OptionValues &values)
@@ -150,6 +149,94 @@ QString readyNotice(const Tool &tool, const QList<QUrl> &inputs, const std::opti
 QString editorButtonText(const Tool &tool)
 {
     return isAi(tool) ? Texts::tr("Open the AI Window") : Texts::tr("Open Editor…");
+}
+
+QString optionsBodyName(OptionsBody body)
+{
+    switch (body) {
+    case OptionsBody::explanation:
+        return QStringLiteral("explanation");
+    case OptionsBody::nothingToSet:
+        return QStringLiteral("nothingToSet");
+    case OptionsBody::form:
+        break;
+    }
+    return QStringLiteral("form");
+}
+
+OptionsBody optionsBody(const Tool &tool)
+{
+    if (isEditor(tool) || isAi(tool))
+        return OptionsBody::explanation;
+    return tool.options.isEmpty() ? OptionsBody::nothingToSet : OptionsBody::form;
+}
+
+QString optionsHeading(const Tool &tool)
+{
+    switch (optionsBody(tool)) {
+    case OptionsBody::explanation:
+        return isAi(tool) ? Texts::tr("How it works") : Texts::tr("Visual editor");
+    case OptionsBody::nothingToSet:
+        return Texts::tr("Options");
+    case OptionsBody::form:
+        break;
+    }
+    return OptionRules::optionsTitle(tool);
+}
+
+QString optionsText(const Tool &tool, bool orderMatters, const QString &serviceHost)
+{
+    switch (optionsBody(tool)) {
+    case OptionsBody::explanation:
+        if (isAi(tool))
+            return Texts::tr("Opens a window with the files on the left. Your files stay on this computer: only "
+                             "their text goes to the AI, and nothing is kept. What you save goes to Downloads.");
+        if (tool.minFiles > 0)
+            return Texts::tr("Place, draw and pick pages with the mouse, as on %1. It opens with the files on the "
+                             "left. Saved files go to Downloads.")
+                .arg(serviceHost);
+        return Texts::tr("Fill it in and preview it as you go. Saved files go to Downloads.");
+    case OptionsBody::nothingToSet:
+        if (orderMatters)
+            return Texts::tr("Nothing to set. Pages are joined in the order on the left.");
+        return Texts::tr("Nothing to set for %1. It uses the best settings for these files.").arg(tool.title());
+    case OptionsBody::form:
+        break;
+    }
+    return QString();
+}
+
+QString whereItRunsName(WhereItRuns where)
+{
+    switch (where) {
+    case WhereItRuns::here:
+        return QStringLiteral("here");
+    case WhereItRuns::service:
+        return QStringLiteral("service");
+    case WhereItRuns::none:
+        break;
+    }
+    return QString();
+}
+
+WhereItRuns whereItRuns(const Tool &tool, bool runsHere)
+{
+    if (isEditor(tool) || isAi(tool))
+        return WhereItRuns::none;
+    return runsHere ? WhereItRuns::here : WhereItRuns::service;
+}
+
+QString whereItRunsText(WhereItRuns where)
+{
+    switch (where) {
+    case WhereItRuns::here:
+        return Texts::tr("Runs on this computer: your files don't leave it. Results are saved next to them.");
+    case WhereItRuns::service:
+        return Texts::tr("Results are saved next to your files.");
+    case WhereItRuns::none:
+        break;
+    }
+    return QString();
 }
 
 double progressFraction(const std::optional<Runner::Job> &job, bool runsOnServer)
@@ -211,11 +298,18 @@ QString fileStatusName(FileStatus::Case kind)
     return QStringLiteral("failed");
 }
 
-double doneFraction(const FileStatus &status)
+double barFraction(const FileStatus &status)
 {
-    if (status.kind != FileStatus::Case::done || !status.before || !status.after || *status.before < 1)
-        return 1;
-    return std::min(double(*status.after) / double(*status.before), 1.0);
+    switch (status.kind) {
+    case FileStatus::Case::ready:
+        return 0;
+    case FileStatus::Case::working:
+        return std::max(status.progress, 0.02);
+    case FileStatus::Case::done:
+    case FileStatus::Case::failed:
+        break;
+    }
+    return 1;
 }
 
 QString sizeBeforeText(const FileStatus &status)
@@ -291,7 +385,7 @@ FileStatus fileStatus(const QUrl &url, const std::optional<Runner::Job> &job, bo
 
 QString countText(qsizetype count)
 {
-    return count == 1 ? Texts::tr("1 file") : Texts::tr("%1 files").arg(count);
+    return Texts::tr("%n files", nullptr, int(count));
 }
 
 QString sizeText(qint64 bytes, qint64 pages)
@@ -367,7 +461,7 @@ QString jobRowTitle(const QList<QUrl> &inputs)
 {
     if (inputs.size() == 1)
         return inputs.constFirst().fileName();
-    return Texts::tr("%1 files").arg(inputs.size());
+    return Texts::tr("%n files", nullptr, int(inputs.size()));
 }
 
 QString jobProgressText(Runner::State::Case state, double progress, bool onServer)
@@ -375,7 +469,7 @@ QString jobProgressText(Runner::State::Case state, double progress, bool onServe
     switch (state) {
     case Runner::State::Case::uploading: {
         // The number is cut, not rounded; in this label a blank stands before the sign.
-        const QString number = percentText(progress).chopped(1);
+        const int number = wholePercent(progress);
         return onServer ? Texts::tr("This computer couldn't do it: sending it to our server… %1 %").arg(number)
                         : Texts::tr("Uploading… %1 %").arg(number);
     }
@@ -479,6 +573,8 @@ DoneTexts doneTexts(const Tool &tool, const Runner::Job &job, const QList<QUrl> 
     const bool inDownloads = !outputs.isEmpty() && !job.inputs.isEmpty()
         && folderOf(outputs.constFirst()) != folderOf(job.inputs.constFirst());
 
+    // The French past participle agrees with how many files were saved.
+    const int saved = int(outputs.size());
     DoneTexts texts;
     if (allKept)
         texts.title = Texts::tr("Already as small as it gets");
@@ -490,27 +586,25 @@ DoneTexts doneTexts(const Tool &tool, const Runner::Job &job, const QList<QUrl> 
     if (allKept) {
         texts.subtitle = Texts::tr("Compressing wouldn't make them smaller, so your files were left as they are.");
     } else if (kept > 0) {
-        texts.subtitle = inDownloads
-            ? Texts::tr("%1 saved to Downloads. %2 already as small as it gets, left as is.")
-                  .arg(QString::number(outputs.size()), QString::number(kept))
-            : Texts::tr("%1 saved next to the originals. %2 already as small as it gets, left as is.")
-                  .arg(QString::number(outputs.size()), QString::number(kept));
+        texts.subtitle = ::keptSentence(int(outputs.size()), int(kept), inDownloads);
     } else if (shrinking && job.estimate) {
-        texts.subtitle = (inDownloads ? Texts::tr("%1 → %2 (estimated ≈ %3). Saved to Downloads.")
-                                      : Texts::tr("%1 → %2 (estimated ≈ %3). Saved next to the originals."))
-                             .arg(byteCountText(before), byteCountText(after), byteCountText(*job.estimate));
+        texts.subtitle
+            = (inDownloads ? Texts::tr("%1 → %2 (estimated ≈ %3). Saved to Downloads.", nullptr, saved)
+                           : Texts::tr("%1 → %2 (estimated ≈ %3). Saved next to the originals.", nullptr, saved))
+                  .arg(byteCountText(before), byteCountText(after), byteCountText(*job.estimate));
     } else if (shrinking) {
-        texts.subtitle = (inDownloads ? Texts::tr("%1 → %2. Saved to Downloads.")
-                                      : Texts::tr("%1 → %2. Saved next to the originals."))
+        texts.subtitle = (inDownloads ? Texts::tr("%1 → %2. Saved to Downloads.", nullptr, saved)
+                                      : Texts::tr("%1 → %2. Saved next to the originals.", nullptr, saved))
                              .arg(byteCountText(before), byteCountText(after));
+    } else if (outputs.isEmpty()) {
+        texts.subtitle = Texts::tr("No new file.");
     } else if (outputs.size() == 1) {
         texts.subtitle = (inDownloads ? Texts::tr("%1 · %2. Saved to Downloads.")
                                       : Texts::tr("%1 · %2. Saved next to the originals."))
                              .arg(outputs.constFirst().fileName(), byteCountText(after));
     } else {
-        texts.subtitle = (inDownloads ? Texts::tr("%1 files. Saved to Downloads.")
-                                      : Texts::tr("%1 files. Saved next to the originals."))
-                             .arg(outputs.size());
+        texts.subtitle = inDownloads ? Texts::tr("%n files. Saved to Downloads.", nullptr, saved)
+                                     : Texts::tr("%n files. Saved next to the originals.", nullptr, saved);
     }
     return texts;
 }

@@ -55,6 +55,27 @@ QString readyNotice(const Tool &tool, const QList<QUrl> &inputs, const std::opti
                     std::optional<qint64> maxMb);
 QString editorButtonText(const Tool &tool);
 
+// -- the options card
+
+// What stands under the card's heading: how an editor or AI tool works (it takes its
+// settings in its own window), that a tool without options has nothing to set (its
+// presets alone change nothing the user can see), or the options form.
+enum class OptionsBody { explanation, nothingToSet, form };
+QString optionsBodyName(OptionsBody body);
+OptionsBody optionsBody(const Tool &tool);
+// "How it works", "Visual editor", "Options", or the form's own title.
+QString optionsHeading(const Tool &tool);
+// The sentence of an explanation or of nothing to set, naming the service's host for
+// an editor that takes files; empty over a form. `orderMatters`: the tool joins files
+// in the order of the list.
+QString optionsText(const Tool &tool, bool orderMatters, const QString &serviceHost);
+// The footer under the options of a tool that runs from this page: on this machine, or
+// on the service; none for an editor or AI tool.
+enum class WhereItRuns { none, here, service };
+QString whereItRunsName(WhereItRuns where);
+WhereItRuns whereItRuns(const Tool &tool, bool runsHere);
+QString whereItRunsText(WhereItRuns where);
+
 // -- progress
 
 // The run's progress as one number: an upload fills the first half of a server run,
@@ -84,9 +105,9 @@ struct FileStatus {
     bool operator==(const FileStatus &) const = default;
 };
 QString fileStatusName(FileStatus::Case kind);
-// A done row's bar: the result's share of the original, full when either is unknown,
-// the original is empty or the result grew.
-double doneFraction(const FileStatus &status);
+// How far a row's bar is filled: the progress while working (never below 2%), full once
+// the run has ended for the file, whatever its result weighs, and empty while ready.
+double barFraction(const FileStatus &status);
 // The formatted sizes of a done row; empty when not known.
 QString sizeBeforeText(const FileStatus &status);
 QString sizeAfterText(const FileStatus &status);

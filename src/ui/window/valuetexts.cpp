@@ -1,5 +1,7 @@
 #include "valuetexts.h"
 
+#include "texts.h"
+
 #include <QRegularExpression>
 #include <QSet>
 
@@ -37,12 +39,24 @@ QString choiceLabel(const QString &value)
     return words.left(firstLength).toUpper() + words.mid(firstLength);
 }
 
-QString percentText(double fraction)
+int wholePercent(double fraction)
 {
     if (!std::isfinite(fraction))
         fraction = 0;
     // A product such as 0.29 × 100 lands just below the whole number it stands for; no
     // progress a run reports is finer than a millionth of a percent.
     const double percent = std::floor(fraction * 100 + 1e-6);
-    return QString::number(qint64(std::clamp(percent, 0.0, 100.0))) + QLatin1Char('%');
+    return int(std::clamp(percent, 0.0, 100.0));
+}
+
+QString percentText(double fraction)
+{
+    return Texts::tr("%1%").arg(wholePercent(fraction));
+}
+
+QString keptSentence(int saved, int kept, bool inDownloads)
+{
+    return (inDownloads ? Texts::tr("%n saved to Downloads.", nullptr, saved)
+                        : Texts::tr("%n saved next to the originals.", nullptr, saved))
+        + QLatin1Char(' ') + Texts::tr("%n already as small as it gets, left as is.", nullptr, kept);
 }

@@ -243,7 +243,7 @@ private slots:
                                                "Lancer."),
                              "converts: png=convert-image webp=convert-image pdf=jpg-to-pdf",
                              "picks: compress-image resize-image jpg-to-pdf",
-                             "tiles Aussi courant pour ces fichiers: remove-background convert-image crop-image",
+                             "tiles Aussi courants pour ces fichiers: remove-background convert-image crop-image",
                              "see all: Voir les 15 outils qui prennent ces fichiers",
                              "rows: " + jpegPicks + " | 4[remove-background convert-image crop-image]" };
         QTest::newRow("every deck tool among picks and top: no see-all")

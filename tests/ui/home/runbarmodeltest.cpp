@@ -661,16 +661,22 @@ private slots:
         QTest::addColumn<QString>("slug");
         QTest::addColumn<QString>("extension");
         QTest::addColumn<bool>("compact");
+        QTest::addColumn<int>("run");
         QTest::addColumn<QStringList>("offered");
 
         QTest::newRow("two") << "compress-pdf"
-                             << "pdf" << false << QStringList { "repair-pdf", "unlock-pdf" };
+                             << "pdf" << false << 1 << QStringList { "repair-pdf", "unlock-pdf" };
         QTest::newRow("compact, one") << "compress-pdf"
-                                      << "pdf" << true << QStringList { "repair-pdf" };
+                                      << "pdf" << true << 1 << QStringList { "repair-pdf" };
         QTest::newRow("own slug left out") << "repair-pdf"
-                                           << "pdf" << false << QStringList { "unlock-pdf" };
+                                           << "pdf" << false << 1 << QStringList { "unlock-pdf" };
         QTest::newRow("no PDF waiting") << "plain-server"
-                                        << "jpg" << false << QStringList {};
+                                        << "jpg" << false << 1 << QStringList {};
+        // An ordinary failure: every file went into the run and none waits.
+        QTest::newRow("all PDFs failed") << "compress-pdf"
+                                         << "pdf" << false << 3 << QStringList { "repair-pdf", "unlock-pdf" };
+        QTest::newRow("all pictures failed") << "plain-server"
+                                             << "jpg" << false << 3 << QStringList {};
     }
 
     void recoveryTools()
@@ -678,14 +684,14 @@ private slots:
         QFETCH(QString, slug);
         QFETCH(QString, extension);
         QFETCH(bool, compact);
+        QFETCH(int, run);
         QFETCH(QStringList, offered);
 
         makeModel(Sign::in);
         const QList<QUrl> staged = stage(extension, 3);
         auto bar = barFor(slug);
         bar->setCompact(compact);
-        // One file failed; the PDF files still waiting bring the recovery tools.
-        showJob(slug, staged.mid(0, 1), JobSpec { .kind = JobSpec::failed, .message = QStringLiteral("Damaged.") });
+        showJob(slug, staged.mid(0, run), JobSpec { .kind = JobSpec::failed, .message = QStringLiteral("Damaged.") });
         QStringList slugs;
         for (const QVariant &tool : bar->recoveryTools())
             slugs.append(tool.toMap().value(QStringLiteral("slug")).toString());

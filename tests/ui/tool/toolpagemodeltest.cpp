@@ -9,6 +9,7 @@
 #include "session.h"
 #include "steppedengine.h"
 #include "testenv.h"
+#include "translator.h"
 #include "updater.h"
 
 #include <QAbstractItemModelTester>
@@ -102,6 +103,8 @@ class ToolPageModelTest : public QObject {
 private Q_SLOTS:
     void initTestCase()
     {
+        // The English singulars of the counting sentences.
+        QVERIFY(installTranslations(QStringLiteral("en")));
         QString error;
         QVERIFY2(m_fixture.start(&error), qPrintable(error));
     }
@@ -462,16 +465,41 @@ private Q_SLOTS:
         QCOMPARE(model->earlierLeadsToRecent(), false);
     }
 
-    // A page that takes no files refuses the drop, yet the files reach the app model.
-    void dropOnAPageWithoutFiles()
+    // A drop takes only the local files it carries, and only on a page whose tool takes
+    // files: a refused drop leaves no hidden inputs for a run to upload.
+    void drop_data()
     {
-        Tool maker = makeTool(QStringLiteral("merge-pdf"), 0);
-        maker.accept = { QStringLiteral("*") };
-        useCatalogue({ maker });
-        auto model = page(maker);
-        const QUrl a = file("d.pdf", 10);
-        QVERIFY(!model->drop({ a }));
-        QCOMPARE(m_runner->inputs().value(maker.slug), QList<QUrl> { a });
+        QTest::addColumn<qint64>("minFiles");
+        QTest::addColumn<bool>("withWebLink");
+        QTest::addColumn<bool>("accepted");
+        QTest::addColumn<QStringList>("inputs");
+        QTest::newRow("takes files") << qint64(1) << false << true << QStringList { "d.pdf" };
+        QTest::newRow("a web link among them") << qint64(1) << true << true << QStringList { "d.pdf" };
+        QTest::newRow("takes no files") << qint64(0) << false << false << QStringList();
+        QTest::newRow("takes no files, web link") << qint64(0) << true << false << QStringList();
+    }
+
+    void drop()
+    {
+        QFETCH(qint64, minFiles);
+        QFETCH(bool, withWebLink);
+        QFETCH(bool, accepted);
+        QFETCH(QStringList, inputs);
+        Tool tool = makeTool(QStringLiteral("merge-pdf"), minFiles);
+        tool.accept = { QStringLiteral("*") };
+        useCatalogue({ tool });
+        auto model = page(tool);
+        QList<QUrl> dropped;
+        if (withWebLink)
+            dropped.append(QUrl(QStringLiteral("https://example.com/files/web.pdf")));
+        dropped.append(file("d.pdf", 10));
+        QCOMPARE(model->drop(dropped), accepted);
+        QStringList names;
+        for (const QUrl &input : m_runner->inputs().value(tool.slug))
+            names.append(input.fileName());
+        QCOMPARE(names, inputs);
+        if (!accepted)
+            QVERIFY(m_model->deck().isEmpty());
     }
 
     void continueWithTheOutputs()

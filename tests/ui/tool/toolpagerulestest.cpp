@@ -1,8 +1,11 @@
 #include "toolpagerules.h"
+#include "tabletranslator.h"
 #include "testenv.h"
+#include "valuetexts.h"
 
 #include <QDir>
 #include <QFile>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTimeZone>
 
@@ -57,7 +60,40 @@ class ToolPageRulesTest : public QObject {
         return j;
     }
 
+    TableTranslator m_table;
+
 private Q_SLOTS:
+    // The English singulars of the counting sentences.
+    void initTestCase() { QVERIFY(m_table.use(QStringLiteral("en"))); }
+
+    // Each count agrees with its own noun in French, where 0 and 1 take the singular,
+    // and a percentage is written as French writes it.
+    void countingSentencesInFrench_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("french");
+        QVERIFY(m_table.use(QStringLiteral("fr")));
+        const auto restore = qScopeGuard([this] { m_table.use(QStringLiteral("en")); });
+        QTest::newRow("no file") << countText(0) << "0 fichier";
+        QTest::newRow("two files") << countText(2) << "2 fichiers";
+        QTest::newRow("one saved, one kept")
+            << keptSentence(1, 1, false)
+            << QString::fromUtf8(
+                   "1 enregistré à côté des originaux. 1 déjà aussi léger que possible, laissé tel quel.");
+        QTest::newRow("three saved, two kept")
+            << keptSentence(3, 2, true)
+            << QString::fromUtf8(
+                   "3 enregistrés dans Téléchargements. 2 déjà aussi légers que possible, laissés tels quels.");
+        QTest::newRow("half") << percentText(0.5) << "50 %";
+    }
+
+    void countingSentencesInFrench()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, french);
+        QCOMPARE(text, french);
+    }
+
     void runArea_data()
     {
         QTest::addColumn<bool>("updateRequired");
@@ -371,6 +407,8 @@ private Q_SLOTS:
         QCOMPARE(ToolPageRules::fileStatus(inputs.at(1), shown, false).kind, C::failed);
     }
 
+    // A row's bar fills with the run and stays full once the row says the file is done,
+    // whatever its result weighs; the sizes are the row's text.
     void doneBar_data()
     {
         QTest::addColumn<FileStatus>("status");
@@ -378,12 +416,20 @@ private Q_SLOTS:
         QTest::addColumn<QString>("before");
         QTest::addColumn<QString>("after");
         using C = FileStatus::Case;
+        QTest::newRow("ready") << FileStatus { C::ready } << 0.0 << ""
+                               << "";
+        QTest::newRow("working at 0") << FileStatus { C::working, 0, false } << 0.02 << ""
+                                      << "";
+        QTest::newRow("working at 0.6") << FileStatus { C::working, 0.6, false } << 0.6 << ""
+                                        << "";
         QTest::newRow("0 and 500") << FileStatus { C::done, 0, false, 0, 500 } << 1.0 << "Zero KB"
                                    << "500 bytes";
-        QTest::newRow("1000 and 2000 capped") << FileStatus { C::done, 0, false, 1000, 2000 } << 1.0 << "1 KB"
-                                              << "2 KB";
-        QTest::newRow("a quarter") << FileStatus { C::done, 0, false, 1000, 250 } << 0.25 << "1 KB"
-                                   << "250 bytes";
+        QTest::newRow("1000 and 2000") << FileStatus { C::done, 0, false, 1000, 2000 } << 1.0 << "1 KB"
+                                       << "2 KB";
+        QTest::newRow("a quarter of the size") << FileStatus { C::done, 0, false, 1000, 250 } << 1.0 << "1 KB"
+                                               << "250 bytes";
+        QTest::newRow("nothing left") << FileStatus { C::done, 0, false, 1000, 0 } << 1.0 << "1 KB"
+                                      << "Zero KB";
         QTest::newRow("sizes unknown") << FileStatus { C::done, 0, false, std::nullopt, std::nullopt } << 1.0 << ""
                                        << "";
         QTest::newRow("failed") << FileStatus { C::failed } << 1.0 << ""
@@ -396,7 +442,7 @@ private Q_SLOTS:
         QFETCH(double, fraction);
         QFETCH(QString, before);
         QFETCH(QString, after);
-        QCOMPARE(doneFraction(status), fraction);
+        QCOMPARE(barFraction(status), fraction);
         QCOMPARE(sizeBeforeText(status), before);
         QCOMPARE(sizeAfterText(status), after);
     }
@@ -819,9 +865,13 @@ private Q_SLOTS:
             << "split-pdf" << QList<qint64> { 1000 } << QList<qint64> { 10, 10, 10, 10 } << QList<int>() << none << true
             << "Done"
             << "4 files. Saved to Downloads.";
+        // Nothing made and nothing kept is no saved file to speak of.
         QTest::newRow("nothing at all") << "split-pdf" << QList<qint64> { 1000 } << QList<qint64>() << QList<int>()
                                         << none << false << "Done"
-                                        << "0 files. Saved next to the originals.";
+                                        << "No new file.";
+        QTest::newRow("compress made nothing")
+            << "compress-pdf" << QList<qint64> { 1000 } << QList<qint64>() << QList<int>() << none << false << "Done"
+            << "No new file.";
         QTest::newRow("compress grew") << "compress-pdf" << QList<qint64> { 1000 } << QList<qint64> { 2000 }
                                        << QList<int>() << none << false << "Done"
                                        << QString::fromUtf8("out0.docx · 2 KB. Saved next to the originals.");
@@ -853,6 +903,89 @@ private Q_SLOTS:
         const DoneTexts texts = ToolPageRules::doneTexts(makeTool(slug), done, results);
         QCOMPARE(texts.title, title);
         QCOMPARE(texts.subtitle, subtitle);
+    }
+
+    // The options card's heading and body by kind of tool, and its footer by where the
+    // run goes: an AI or editor tool explains itself whatever options it lists, and a
+    // tool whose presets have no options behind them has nothing to set.
+    void optionsCard_data()
+    {
+        QTest::addColumn<QString>("mode");
+        QTest::addColumn<bool>("editor");
+        QTest::addColumn<qint64>("minFiles");
+        QTest::addColumn<bool>("withOption");
+        QTest::addColumn<bool>("withPresets");
+        QTest::addColumn<bool>("orderMatters");
+        QTest::addColumn<bool>("runsHere");
+        QTest::addColumn<QString>("body");
+        QTest::addColumn<QString>("heading");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("where");
+        QTest::newRow("AI tool with a required field")
+            << "ai" << true << qint64(1) << true << false << false << false << "explanation"
+            << "How it works"
+            << "Opens a window with the files on the left. Your files stay on this computer: only their text goes "
+               "to the AI, and nothing is kept. What you save goes to Downloads."
+            << "";
+        QTest::newRow("editor taking files")
+            << "server" << true << qint64(1) << false << false << false << false << "explanation"
+            << "Visual editor"
+            << "Place, draw and pick pages with the mouse, as on lumaro.example. It opens with the files on the "
+               "left. Saved files go to Downloads."
+            << "";
+        QTest::newRow("editor taking none")
+            << "server" << true << qint64(0) << false << false << false << false << "explanation"
+            << "Visual editor"
+            << "Fill it in and preview it as you go. Saved files go to Downloads."
+            << "";
+        QTest::newRow("joining, nothing to set")
+            << "server" << false << qint64(2) << false << false << true << true << "nothingToSet"
+            << "Options"
+            << "Nothing to set. Pages are joined in the order on the left."
+            << "here";
+        QTest::newRow("nothing to set, on the service")
+            << "server" << false << qint64(1) << false << false << false << false << "nothingToSet"
+            << "Options"
+            << "Nothing to set for Mute Video. It uses the best settings for these files."
+            << "service";
+        QTest::newRow("presets without options")
+            << "server" << false << qint64(1) << false << true << false << true << "nothingToSet"
+            << "Options"
+            << "Nothing to set for Mute Video. It uses the best settings for these files."
+            << "here";
+        QTest::newRow("options") << "server" << false << qint64(1) << true << false << false << true << "form"
+                                 << "Your question"
+                                 << ""
+                                 << "here";
+    }
+
+    void optionsCard()
+    {
+        QFETCH(QString, mode);
+        QFETCH(bool, editor);
+        QFETCH(qint64, minFiles);
+        QFETCH(bool, withOption);
+        QFETCH(bool, withPresets);
+        QFETCH(bool, orderMatters);
+        QFETCH(bool, runsHere);
+        Tool tool = makeTool("mute-video", "Mute Video", minFiles);
+        tool.mode = mode;
+        tool.editor = editor;
+        if (withOption)
+            tool.options
+                = { ToolOption { .key = "question", .type = "text", .label = "Your question", .required = true } };
+        if (withPresets) {
+            ToolPresets presets;
+            presets.key = QStringLiteral("preset");
+            presets.items = { ToolPresets::Item { .id = "fast" } };
+            tool.presets = presets;
+        }
+        QTEST(ToolPageRules::optionsBodyName(ToolPageRules::optionsBody(tool)), "body");
+        QTEST(ToolPageRules::optionsHeading(tool), "heading");
+        QTEST(ToolPageRules::optionsText(tool, orderMatters, QStringLiteral("lumaro.example")), "text");
+        const ToolPageRules::WhereItRuns where = ToolPageRules::whereItRuns(tool, runsHere);
+        QTEST(ToolPageRules::whereItRunsName(where), "where");
+        QCOMPARE(ToolPageRules::whereItRunsText(where).isEmpty(), where == ToolPageRules::WhereItRuns::none);
     }
 
     void runAgainText()

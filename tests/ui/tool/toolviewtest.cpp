@@ -74,6 +74,7 @@ Tool localTool()
     quality.defaultValue = JSONValue::fromNumber(80);
     ToolOption dpi = option(QStringLiteral("dpi"), QStringLiteral("number"), QStringLiteral("DPI"));
     dpi.defaultValue = JSONValue::fromNumber(150);
+    dpi.unit = QStringLiteral("px");
     ToolOption tint = option(QStringLiteral("tint"), QStringLiteral("color"), QStringLiteral("Tint"));
     tint.defaultValue = JSONValue::fromString(QStringLiteral("#3366ff"));
     ToolOption note = option(QStringLiteral("note"), QStringLiteral("textarea"), QStringLiteral("Note"));

@@ -293,22 +293,26 @@ Item {
             }
         }
 
-        Row {
+        // A hint longer than the sidebar (French) wraps rather than pushing the deck
+        // past its edge.
+        RowLayout {
             visible: sidebar.showsOrder
+            Layout.fillWidth: true
             Layout.leftMargin: 4
-            Layout.topMargin: 8
+            Layout.topMargin: 10
             spacing: 4
-            topPadding: 2
             Symbol {
-                anchors.verticalCenter: parent.verticalCenter
+                Layout.alignment: Qt.AlignTop
                 name: "arrow.up.arrow.down"
                 size: Look.size.captionLarge
                 color: Qt.rgba(1, 1, 1, 0.8)
             }
             Text {
                 objectName: "mergeHint"
+                Layout.fillWidth: true
                 text: WindowRules.texts.mergeOrder
                 textFormat: Text.PlainText
+                wrapMode: Text.Wrap
                 color: Qt.rgba(1, 1, 1, 0.8)
                 font.family: Look.fontFamily
                 font.pixelSize: Look.size.captionLarge

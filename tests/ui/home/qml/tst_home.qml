@@ -115,6 +115,38 @@ Item {
             verify(findChild(host.view, "block-group-organize") !== null);
         }
 
+        // A move to a card in a tall block scrolls straight from where the page stands
+        // to where the card shows, never by way of the block's top.
+        function test_moveScrollsAsLittleAsNeeded() {
+            // A short window, where a group's block is taller than the page shows.
+            host.view.destroy();
+            host.view = contentView.createObject(host, { width: host.width, height: 320 });
+            find("sidebar").capeAnimated = false;
+            settle();
+            const list = find("homeList");
+            list.forceActiveFocus();
+            keyClick(Qt.Key_Right);
+            for (let i = 0; i < 12; ++i)
+                keyClick(Qt.Key_Down);
+            wait(HomeLook.scroll + 100);
+            for (const key of [Qt.Key_Up, Qt.Key_Up, Qt.Key_Down, Qt.Key_Down, Qt.Key_Down]) {
+                const from = list.contentY;
+                keyClick(key);
+                const samples = [list.contentY];
+                for (let i = 0; i < 20; ++i) {
+                    wait(15);
+                    samples.push(list.contentY);
+                }
+                const to = list.contentY;
+                for (const y of samples)
+                    verify(y >= Math.min(from, to) - 0.5 && y <= Math.max(from, to) + 0.5,
+                           "from " + from + " to " + to + " by way of " + y);
+                const shown = cell(selectedSlug());
+                const top = shown.mapToItem(list, 0, 0).y;
+                verify(top >= 0 && top + shown.height <= list.height, "the selected card is in view: " + top);
+            }
+        }
+
         function test_arrowsMoveAndScroll() {
             const list = find("homeList");
             list.forceActiveFocus();
@@ -161,6 +193,82 @@ Item {
             keyClick(Qt.Key_Escape);
             compare(selectedSlug(), "");
             compare(AppModel.barJob, "");
+        }
+
+        // The picks share the row's width whatever their number, and each card is tall
+        // enough for its pill and key badge under its description, at the narrowest
+        // window and in French too.
+        function test_pickCardsFitTheirRow_data() {
+            return [{ tag: "two picks", file: "photo.webp", count: 2, french: false, width: 1440 },
+                    { tag: "three picks", file: "Report.pdf", count: 3, french: false, width: 1440 },
+                    { tag: "two picks, narrowest", file: "photo.webp", count: 2, french: false, width: 1000 },
+                    { tag: "French, narrowest", file: "Report.pdf", count: 3, french: true, width: 1000 },
+                    { tag: "French, two, narrowest", file: "photo.webp", count: 2, french: true, width: 1000 }];
+        }
+
+        function test_pickCardsFitTheirRow(row) {
+            host.view.destroy();
+            testModel.useFrench(row.french);
+            testModel.reset();
+            const width = host.width;
+            host.width = row.width;
+            host.view = contentView.createObject(host, { width: row.width, height: host.height });
+            find("sidebar").capeAnimated = false;
+            stage([row.file]);
+            let cards = [];
+            tryVerify(() => {
+                cards = [];
+                collectPicks(host.view, cards);
+                return cards.length === row.count;
+            }, 3000, "the picks did not show");
+            settle();
+            const rowItem = cards[0].parent;
+            let right = 0;
+            for (const card of cards) {
+                right = Math.max(right, card.x + card.width);
+                const about = findChild(card, "pickAbout");
+                const bottom = findChild(card, "pickBottom");
+                const aboutEnd = about.mapToItem(card, 0, about.height).y;
+                const bottomTop = bottom.mapToItem(card, 0, 0).y;
+                verify(bottomTop >= aboutEnd + 6 - 0.5, card.objectName + ": the badge row overlaps the description");
+                verify(bottomTop + bottom.height <= card.height - 18 + 0.5, card.objectName + ": the badge row runs out");
+            }
+            verify(Math.abs(right - rowItem.width) < 1, "the picks leave " + (rowItem.width - right) + " of their row empty");
+            shoot((row.french ? "fr" : "en") + "-picks-" + row.width + "-" + row.count);
+            host.width = width;
+        }
+
+        function collectPicks(item, found) {
+            if (!item || !item.children)
+                return;
+            if (item.objectName && item.objectName.startsWith("pickCard-") && item.visible)
+                found.push(item);
+            for (let i = 0; i < item.children.length; ++i)
+                collectPicks(item.children[i], found);
+        }
+
+        // The sidebar's hint on the order of a merge wraps inside the sidebar in French,
+        // and the deck keeps to the sidebar's width.
+        function test_orderHintWrapsInTheSidebar() {
+            host.view.destroy();
+            testModel.useFrench(true);
+            testModel.reset();
+            host.view = contentView.createObject(host, { width: 1000, height: host.height });
+            const sidebar = find("sidebar");
+            sidebar.capeAnimated = false;
+            stage(["m1.pdf", "m2.pdf"]);
+            let card = null;
+            tryVerify(() => (card = findChild(host.view, "pickCard-merge-pdf") || findChild(host.view, "toolCell-merge-pdf")) !== null);
+            settle();
+            mouseClick(card);
+            compare(selectedSlug(), "merge-pdf");
+            const hint = find("mergeHint");
+            tryVerify(() => hint.visible);
+            settle();
+            const right = hint.mapToItem(sidebar, hint.width, 0).x;
+            verify(right <= sidebar.width, "the hint ends at " + right + " in a sidebar " + sidebar.width + " wide");
+            verify(hint.lineCount >= 1);
+            shoot("fr-sidebar-order-hint");
         }
 
         function test_pickKeys() {

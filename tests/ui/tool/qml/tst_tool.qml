@@ -448,11 +448,11 @@ Item {
             shoot("en-choice-cards");
         }
 
-        // A page takes drops only when its tool takes files; the files reach the deck
-        // either way.
+        // A page takes drops only when its tool takes files, and then only the local
+        // files a drop carries: a web link is no input, and a refused drop adds nothing.
         function test_drop_data() {
-            return [{ tag: "takes files", slug: "squeeze-pdf", accepted: true },
-                    { tag: "makes a file", slug: "blank-pdf", accepted: false }];
+            return [{ tag: "takes files", slug: "squeeze-pdf", accepted: true, inputs: ["Dropped.pdf"] },
+                    { tag: "makes a file", slug: "blank-pdf", accepted: false, inputs: [] }];
         }
 
         function test_drop(row) {
@@ -461,8 +461,197 @@ Item {
             settle();
             const target = find("toolView");
             const file = testDrops.makeFile("Dropped.pdf", 1);
-            compare(testDrops.drop(target, target.width / 2, target.height / 2, [file]), row.accepted);
-            tryVerify(() => testModel.deckNames().indexOf("Dropped.pdf") >= 0, 3000, "the files did not reach the deck");
+            const web = "https://example.com/files/web.pdf";
+            compare(testDrops.drop(target, target.width / 2, target.height / 2, [web, file]), row.accepted);
+            wait(100);
+            compare(testModel.inputNames(row.slug), row.inputs);
+            compare(testModel.deckNames().indexOf("web.pdf"), -1, "the web link reached the deck");
+            if (!row.accepted)
+                compare(testModel.deckNames(), [], "a refused drop added files");
+        }
+
+        // "Open" and its menu on a result of an earlier run, on the tool page and on the
+        // Recent page, open that file.
+        function test_openOnAnEarlierRun_data() {
+            return [{ tag: "tool page", recent: false }, { tag: "Recent page", recent: true }];
+        }
+
+        function test_openOnAnEarlierRun(row) {
+            openLocal(["Report.pdf"]);
+            startRun();
+            testModel.finish();
+            tryCompare(page(), "runArea", "done", 5000);
+            const url = String(page().results[0]);
+            const result = decodeURIComponent(url.split("/").pop());
+            click("runAgainButton");
+            if (row.recent) {
+                testModel.showRecent();
+                tryVerify(() => findChild(host.view, "recentView") !== null);
+            }
+            settle();
+            tryVerify(() => findChild(host.view, "jobOpen") !== null && findChild(host.view, "jobOpen").visible);
+            click("jobOpen");
+            compare(testModel.opened, [result]);
+            click("jobReveal");
+            compare(testModel.revealed, [result]);
+            // The row's menu offers the same two.
+            const output = find("jobOutput");
+            mouseClick(output, 4, output.height / 2, Qt.RightButton);
+            const menu = output.menu;
+            tryVerify(() => menu.opened);
+            const items = [menu.itemAt(0), menu.itemAt(1)];
+            compare(items.map(item => item.objectName), ["jobMenuOpen", "jobMenuReveal"]);
+            items[0].triggered();
+            compare(testModel.opened, [result, result]);
+            menu.close();
+            // The whole row is what leaves the window when dragged.
+            compare(output.Drag.dragType, Drag.Automatic);
+            compare(output.Drag.mimeData["text/uri-list"], url);
+        }
+
+        // The layout's breakpoints read the padded column, 28 in from each side.
+        function test_layoutFollowsThePaddedColumn_data() {
+            return [{ tag: "wide", width: 1200 }, { tag: "near the breakpoint", width: 1010 },
+                    { tag: "narrow", width: 900 }];
+        }
+
+        function test_layoutFollowsThePaddedColumn(row) {
+            makeView(row.width);
+            openLocal(["Report.pdf"]);
+            const view = find("toolView");
+            compare(page().width, view.width - 56);
+            compare(page().twoColumns, view.width - 56 >= 760);
+            const options = find("optionsCard");
+            compare(options.mapToItem(view, 0, 0).x + options.width, view.width - 28);
+            // A title with room beside it is never cut short.
+            verify(!find("toolTitle").truncated, "the title is cut: " + find("toolTitle").width);
+        }
+
+        // Under the heading: the form, what an editor or AI window does instead, or that
+        // there is nothing to set; then where the run goes, for a tool run from here.
+        function test_optionsCardBodies_data() {
+            return [{ tag: "nothing to set", slug: "blank-pdf", body: "nothingToSet", heading: "Options",
+                      text: "Nothing to set for Blank PDF. It uses the best settings for these files.", footer: true },
+                    { tag: "AI", slug: "summarize-pdf", body: "explanation", heading: "How it works",
+                      text: "Opens a window with the files on the left. Your files stay on this computer: only their text goes to the AI, and nothing is kept. What you save goes to Downloads.",
+                      footer: false },
+                    { tag: "form", slug: "squeeze-pdf", body: "form", heading: "Options", text: "", footer: true }];
+        }
+
+        function test_optionsCardBodies(row) {
+            openTool(row.slug, []);
+            compare(page().optionsBody, row.body);
+            compare(find("optionsHeading").text, row.heading);
+            compare(find("optionsText").visible, row.text.length > 0);
+            if (row.text.length > 0)
+                compare(find("optionsText").text, row.text);
+            compare(find("whereItRuns").visible, row.footer);
+            if (row.footer)
+                verify(find("whereItRunsText").text.length > 0);
+            compare(find("presetsBlock").visible, row.body === "form");
+            shoot("en-options-" + row.slug);
+        }
+
+        // A number field shows the value as it is kept, with its unit beside it; a
+        // password keeps showing its value, masked, when its row comes back.
+        function test_numberAndPasswordFields() {
+            openLocal(["Report.pdf"]);
+            click("preset-custom");
+            const number = findChild(find("option-dpi"), "numberField");
+            compare(number.text, "150");
+            compare(number.width, 90);
+            compare(findChild(find("option-dpi"), "numberUnit").text, "px");
+            const label = findChild(find("option-dpi"), "optionLabel");
+            verify(Math.abs(label.mapToItem(null, 0, label.height / 2).y - number.mapToItem(null, 0, number.height / 2).y) < 2,
+                   "the label and its field are not on one line");
+            number.forceActiveFocus();
+            number.cursorPosition = number.text.length;
+            keyClick(Qt.Key_A);
+            compare(page().values.dpi, "150");
+            compare(number.text, "150");
+            keyClick(Qt.Key_2);
+            compare(page().values.dpi, "1502");
+            compare(number.text, "1502");
+            const secret = findChild(find("option-secret"), "passwordField");
+            secret.forceActiveFocus();
+            keyClick(Qt.Key_S);
+            keyClick(Qt.Key_E);
+            compare(page().values.secret, "se");
+            click("preset-tiny");
+            click("preset-custom");
+            const again = findChild(find("option-secret"), "passwordField");
+            compare(again.text, "se");
+            compare(again.echoMode, TextInput.Password);
+            // The range's value stands beside its label.
+            const value = findChild(find("option-quality"), "rangeValue");
+            const rangeLabel = findChild(find("option-quality"), "optionLabel");
+            verify(Math.abs(value.mapToItem(null, 0, value.height / 2).y - rangeLabel.mapToItem(null, 0, rangeLabel.height / 2).y) < 2);
+            compare(value.text, "80 %");
+            // The next tests start from the tool's default preset.
+            click("preset-small");
+        }
+
+        // A run that made nothing and kept nothing does not claim files were saved.
+        function test_doneWithNothingMade() {
+            testModel.setOutputNames([]);
+            openLocal(["Report.pdf"]);
+            startRun();
+            testModel.finish();
+            tryCompare(page(), "runArea", "done", 5000);
+            compare(find("doneSubtitle").text, "No new file.");
+            verify(!find("resultButtons").visible, "buttons for results that do not exist");
+            shoot("en-done-nothing");
+        }
+
+        // The per-file bar shows the run's end once the row says done.
+        function test_fileBarFullWhenDone() {
+            openLocal(["Report.pdf"]);
+            startRun();
+            testModel.report(0.2);
+            testModel.finish();
+            tryCompare(page(), "runArea", "done", 5000);
+            const rows = page().inputs;
+            compare(rows.data(rows.index(0, 0), Qt.UserRole + 10), 1);
+        }
+
+        // The cards at the largest and the smallest window, in both languages: nothing to
+        // set, an AI tool, an editor, a form with units, and a run that made nothing.
+        function test_cardScreenshots_data() {
+            return [{ tag: "en-1440x900", french: false, width: 1440, height: 900 },
+                    { tag: "fr-1440x900", french: true, width: 1440, height: 900 },
+                    { tag: "en-1000x640", french: false, width: 1000, height: 640 },
+                    { tag: "fr-1000x640", french: true, width: 1000, height: 640 }];
+        }
+
+        function test_cardScreenshots(row) {
+            testModel.useFrench(row.french);
+            const width = host.width;
+            const height = host.height;
+            host.width = row.width;
+            host.height = row.height;
+            host.view.destroy();
+            host.view = contentView.createObject(host, { width: row.width, height: row.height });
+            find("sidebar").capeAnimated = false;
+            for (const slug of ["blank-pdf", "summarize-pdf", "edit-pdf"]) {
+                openTool(slug, slug === "blank-pdf" ? [] : [testDrops.makeFile("Paper.pdf", 2)]);
+                shoot("toolpage-" + row.tag + "-" + slug);
+            }
+            openLocal(["Report.pdf", "Notes.pdf"]);
+            click("preset-custom");
+            const scroller = find("toolScroller");
+            const dpi = find("option-dpi");
+            scroller.contentY = Math.max(0, Math.min(dpi.mapToItem(scroller.contentItem, 0, 0).y - 200,
+                                                     scroller.contentHeight - scroller.height));
+            shoot("toolpage-" + row.tag + "-units");
+            scroller.contentY = 0;
+            click("preset-small");
+            testModel.setOutputNames([]);
+            startRun();
+            testModel.finish();
+            tryCompare(page(), "runArea", "done", 5000);
+            shoot("toolpage-" + row.tag + "-done-nothing");
+            host.width = width;
+            host.height = height;
         }
 
         // The runs come back after a relaunch; Clear History removes them for good.
