@@ -85,6 +85,9 @@
         <translation>
             <numerusform>Uploading %n…</numerusform>
             <numerusform>Uploading %n…</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
         <source>%1 %n files</source>
         <translation>
             <numerusform>%1 %n file</numerusform>

@@ -848,10 +848,6 @@
         <translation>Impossible de joindre Lumaro</translation>
     </message>
     <message>
-        <source>Open Download Page</source>
-        <translation>Ouvrir la page de téléchargement</translation>
-    </message>
-    <message>
         <source>Later</source>
         <translation>Plus tard</translation>
     </message>
@@ -1454,6 +1450,8 @@
     <message>
         <source>Some options aren't valid for this tool. Check them and try again.</source>
         <translation>Certaines options ne conviennent pas à cet outil. Vérifiez-les et réessayez.</translation>
+    </message>
+    <message>
         <source>How it works</source>
         <translation>Comment ça marche</translation>
     </message>
