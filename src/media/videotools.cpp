@@ -86,11 +86,8 @@ void work(const QString &slug, const QString &input, const QString &output, cons
         // The picture is what is cut, so its own length counts, not the sound's tail.
         FormatInputPtr in = openInput(input);
         const int video = firstStream(in.get(), AVMEDIA_TYPE_VIDEO);
-        const AVStream *stream = video >= 0 ? in->streams[video] : nullptr;
-        if (stream && stream->duration > 0 && stream->duration != AV_NOPTS_VALUE)
-            duration = seconds(stream->duration, stream->time_base);
-        else if (in->duration > 0)
-            duration = double(in->duration) / AV_TIME_BASE;
+        if (video >= 0)
+            duration = videoLength(in.get(), video);
     }
     if (!(duration > start))
         throw Failure(QStringLiteral("range"));

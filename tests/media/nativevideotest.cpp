@@ -462,6 +462,74 @@ private Q_SLOTS:
         QDir(QFileInfo(outputs.first().toLocalFile()).absolutePath()).removeRecursively();
     }
 
+    // Time stamps far from zero, or streams that begin far apart (a camera's clock, a
+    // crafted file): each tool makes its result from what lies in the picture's time,
+    // and no count of samples or frames computed from them wraps.
+    void extremeTimestamps_data()
+    {
+        QTest::addColumn<QString>("clip");
+        QTest::addColumn<QString>("slug");
+        QTest::addColumn<Options>("values");
+        QTest::addColumn<double>("duration");
+        // The whole result's length: a copy keeps the streams where they lie in time.
+        QTest::addColumn<double>("length");
+        const Options cut { { "startSec", "0.5" }, { "endSec", "2" } };
+        const QList<std::pair<const char *, Options>> tools {
+            { "compress-video", Options() },
+            { "mov-to-mp4", Options() },
+            { "mute-video", Options() },
+            { "trim-video", cut },
+        };
+        for (const char *clip : { "sound a day before.mkv", "from 1000 s.mkv", "from 1000 s.mp4" }) {
+            for (const auto &[slug, values] : tools) {
+                const double duration = values.isEmpty() ? 3.0 : 1.5;
+                const bool wholeCopy = QLatin1String(slug) == QLatin1String("mov-to-mp4")
+                    && QLatin1String(clip).startsWith(QLatin1String("sound"));
+                QTest::newRow(qPrintable(QStringLiteral("%1, %2").arg(QLatin1String(clip), QLatin1String(slug))))
+                    << QString::fromLatin1(clip) << QString::fromLatin1(slug) << values << duration
+                    << (wholeCopy ? 89061.8 + duration : duration);
+            }
+        }
+        // Without a cap from the source's rate, whatever that rate reads.
+        QTest::newRow("sound a day before.mkv, compress-video at high quality")
+            << "sound a day before.mkv"
+            << "compress-video" << Options { { "vquality", "high" }, { "maxHeight", "0" } } << 3.0 << 3.0;
+        QTest::newRow("trim from far before to far after the file")
+            << "from 1000 s.mp4"
+            << "trim-video" << Options { { "startSec", "-1e308" }, { "endSec", "1e308" } } << 3.0 << 3.0;
+    }
+    void extremeTimestamps()
+    {
+        QFETCH(QString, clip);
+        QFETCH(QString, slug);
+        QFETCH(Options, values);
+        QFETCH(double, duration);
+        QFETCH(double, length);
+        ClipSpec spec;
+        spec.videoBitRate = 1500000;
+        if (clip.startsWith(QLatin1String("sound a day before"))) {
+            // The picture begins 24.7 hours after the 48 kHz sound, more samples than
+            // 32 bits count.
+            spec.pictureStartSeconds = 89061.82;
+            spec.audioParts = { { "aac", 48000, 2, 3 } };
+        } else {
+            spec.startSeconds = 1000;
+        }
+        const QString input = clipOnce(clip, spec);
+        QList<QUrl> outputs;
+        try {
+            outputs = runTool(slug, { input }, values);
+        } catch (const APIError &error) {
+            QFAIL(qPrintable(QStringLiteral("failed with %1").arg(error.code())));
+        }
+        const Fixtures::Probe probe = Fixtures::probe(outputs.value(0).toLocalFile());
+        QCOMPARE(probe.videoCodec, QStringLiteral("h264"));
+        QVERIFY2(std::abs(probe.videoDuration - duration) <= 1.0 / 30 + 1e-6,
+                 qPrintable(QString::number(probe.videoDuration)));
+        QVERIFY2(std::abs(probe.duration - length) < 0.5, qPrintable(QString::number(probe.duration, 'f', 2)));
+        QDir(QFileInfo(outputs.first().toLocalFile()).absolutePath()).removeRecursively();
+    }
+
     void failures_data()
     {
         QTest::addColumn<QString>("slug");
