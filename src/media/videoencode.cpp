@@ -199,31 +199,40 @@ constexpr double kLengthSlack = 0.5;
 // it, and simply ends early.
 class LengthCheck {
 public:
+    // Read before the first packet: the libraries fill in a stream's start as they read
+    // when the container names none, and the stated end would move with it.
+    explicit LengthCheck(const AVFormatContext *input)
+        // Only a length that the container states counts: one guessed from the data
+        // rate, or read from the last packets, says nothing of a cut.
+        : m_stated(input->duration_estimation_method == AVFMT_DURATION_FROM_STREAM
+                       ? statedEnd(input)
+                       : std::numeric_limits<double>::quiet_NaN())
+    {
+    }
+
     void read(const AVPacket *packet, const AVStream *stream)
     {
         const int64_t ts = packet->pts != AV_NOPTS_VALUE ? packet->pts : packet->dts;
         if (ts == AV_NOPTS_VALUE)
             return;
-        m_end = std::max(
-            m_end, seconds(ts, stream->time_base) + seconds(std::max<int64_t>(0, packet->duration), stream->time_base));
+        // A container may leave out how long a packet lasts (Matroska does): a picture
+        // then lasts one frame, which at one frame a second is more than the slack.
+        double length = seconds(std::max<int64_t>(0, packet->duration), stream->time_base);
+        if (length == 0 && stream->avg_frame_rate.num > 0 && stream->avg_frame_rate.den > 0)
+            length = 1 / av_q2d(stream->avg_frame_rate);
+        m_end = std::max(m_end, seconds(ts, stream->time_base) + length);
     }
 
     // At the end of the file; `wanted` is where the work needs packets to (in the
     // file's own time), infinite for all of it.
-    void atEnd(const AVFormatContext *input, double wanted) const
+    void atEnd(double wanted) const
     {
-        // Only a length that the container states counts: one guessed from the data
-        // rate, or read from the last packets, says nothing of a cut.
-        if (input->duration_estimation_method != AVFMT_DURATION_FROM_STREAM)
-            return;
-        const double stated = statedEnd(input);
-        if (std::isnan(stated))
-            return;
-        if (m_end < std::min(stated, wanted) - kLengthSlack)
+        if (m_end < std::min(m_stated, wanted) - kLengthSlack)
             throw corrupt();
     }
 
 private:
+    double m_stated;
     double m_end = -std::numeric_limits<double>::infinity();
 };
 
@@ -256,6 +265,7 @@ public:
     Transcoder(const QString &input, const QString &output, const QString &quality, int maxHeight, bool keepAudio,
                std::optional<TimeRange> range, const Control &control)
         : m_in(openInput(input))
+        , m_length(m_in.get())
         , m_inputPath(input)
         , m_outputPath(output)
         , m_quality(quality)
@@ -434,7 +444,7 @@ private:
                 if (watch.damaged())
                     throw corrupt();
                 if (read == AVERROR_EOF) {
-                    m_length.atEnd(m_in.get(), m_end);
+                    m_length.atEnd(m_end);
                     break;
                 }
                 checkRead(read);
@@ -733,6 +743,7 @@ private:
     void encodeAudio(const AVFrame *frame) { encode(m_audioEncoder.get(), frame, m_audioOut); }
 
     FormatInputPtr m_in;
+    LengthCheck m_length;
     QString m_inputPath;
     QString m_outputPath;
     QString m_quality;
@@ -760,7 +771,6 @@ private:
     AudioFifoPtr m_fifo;
     // Packets read past a seek, to be decoded before the next ones are read.
     std::vector<PacketPtr> m_pending;
-    LengthCheck m_length;
     DecodeCheck m_videoCheck;
     DecodeCheck m_audioCheck;
 
@@ -862,6 +872,7 @@ bool copyToMp4(const QString &input, const QString &output, bool keepAudio, std:
     if (videoIndex < 0)
         return false;
     checkComplete(in.get());
+    LengthCheck length(in.get());
     const AVOutputFormat *mp4 = Av::lib().av_guess_format("mp4", nullptr, nullptr);
     if (!mp4)
         return false;
@@ -959,7 +970,6 @@ bool copyToMp4(const QString &input, const QString &output, bool keepAudio, std:
             if (mapping[i] >= 0)
                 checks[i] = std::make_unique<CopyCheck>(in->streams[i]);
         }
-        LengthCheck length;
         const ReadWatch watch(in.get());
         PacketPtr packet = makePacket();
         qint64 videoPackets = 0;
@@ -969,7 +979,7 @@ bool copyToMp4(const QString &input, const QString &output, bool keepAudio, std:
             if (watch.damaged())
                 throw corrupt();
             if (read == AVERROR_EOF) {
-                length.atEnd(in.get(), end);
+                length.atEnd(end);
                 for (const auto &check : checks) {
                     if (check)
                         check->decode(nullptr);

@@ -1,6 +1,7 @@
 #include "videotools.h"
 
 #include "avwrap.h"
+#include "filenames.h"
 #include "presets.h"
 
 #include <QDir>
@@ -129,18 +130,9 @@ QString baseName(const QString &path)
 
 QString uniquePath(const QString &folder, const QString &name)
 {
-    const QDir dir(folder);
-    QString candidate = dir.filePath(name);
-    if (!QFileInfo::exists(candidate))
-        return candidate;
-    const QFileInfo info(name);
-    const QString stem = info.completeBaseName();
-    const QString suffix = info.suffix().isEmpty() ? QString() : QLatin1Char('.') + info.suffix();
-    for (int n = 2;; ++n) {
-        candidate = dir.filePath(stem + QLatin1Char(' ') + QString::number(n) + suffix);
-        if (!QFileInfo::exists(candidate))
-            return candidate;
-    }
+    // An input's name may already take all the room a name has: the tool's ending
+    // then goes the way every result name is cut.
+    return FileNames::freePath(folder, name, [](const QString &path) { return QFileInfo::exists(path); });
 }
 
 QString runVideoTool(const QString &slug, const QString &input, const QString &folder,
