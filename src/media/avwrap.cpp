@@ -4,7 +4,9 @@
 #include <QLoggingCategory>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
+#include <limits>
 #include <mutex>
 
 #include <string>
@@ -217,13 +219,21 @@ VideoFacts videoFacts(AVFormatContext *input, int index)
     if (stream->codecpar->bit_rate > 0) {
         facts.dataRate = double(stream->codecpar->bit_rate);
     } else if (input->bit_rate > 0) {
-        int64_t others = 0;
+        double others = 0;
         for (unsigned i = 0; i < input->nb_streams; ++i) {
             if (int(i) != index)
-                others += std::max<int64_t>(0, input->streams[i]->codecpar->bit_rate);
+                others += double(std::max<int64_t>(0, input->streams[i]->codecpar->bit_rate));
         }
-        if (input->bit_rate > others)
-            facts.dataRate = double(input->bit_rate - others);
+        // The libraries spread the file's bits over the container's whole length, which
+        // for a picture that begins late (a clock that stood at 1000 s, sound that began
+        // long before) is far more than the picture's own.
+        double total = double(input->bit_rate);
+        const int64_t size = input->pb ? Av::lib().avio_size(input->pb) : -1;
+        const double length = videoLength(input, index);
+        if (size > 0 && length > 0)
+            total = double(size) * 8 / length;
+        if (total > others)
+            facts.dataRate = total - others;
     }
     return facts;
 }
@@ -233,6 +243,37 @@ double seconds(int64_t ts, AVRational base)
     if (ts == AV_NOPTS_VALUE)
         return 0;
     return double(ts) * av_q2d(base);
+}
+
+double statedEnd(const AVFormatContext *input)
+{
+    double end = std::numeric_limits<double>::quiet_NaN();
+    for (unsigned i = 0; i < input->nb_streams; ++i) {
+        const AVStream *stream = input->streams[i];
+        if (stream->duration <= 0 || stream->duration == AV_NOPTS_VALUE || stream->start_time == AV_NOPTS_VALUE)
+            continue;
+        const double streamEnd
+            = seconds(stream->start_time, stream->time_base) + seconds(stream->duration, stream->time_base);
+        if (!(streamEnd <= end))
+            end = streamEnd;
+    }
+    if (!std::isnan(end) || input->duration <= 0 || input->duration == AV_NOPTS_VALUE)
+        return end;
+    // The container's length may count from time 0 or from its first time stamp: the
+    // nearer end is the one a whole file surely reaches.
+    const double length = double(input->duration) / AV_TIME_BASE;
+    const double start = input->start_time == AV_NOPTS_VALUE ? 0 : double(input->start_time) / AV_TIME_BASE;
+    return std::min(length, start + length);
+}
+
+double videoLength(const AVFormatContext *input, int video)
+{
+    const AVStream *stream = input->streams[video];
+    if (stream->duration > 0 && stream->duration != AV_NOPTS_VALUE)
+        return seconds(stream->duration, stream->time_base);
+    const double start = stream->start_time == AV_NOPTS_VALUE ? 0 : seconds(stream->start_time, stream->time_base);
+    const double end = statedEnd(input);
+    return end > start ? end - start : 0;
 }
 
 }

@@ -127,4 +127,13 @@ VideoFacts videoFacts(AVFormatContext *input, int stream);
 // Seconds of a timestamp in the stream's time base.
 double seconds(int64_t ts, AVRational base);
 
+// Where the file's streams end, in its own time, as its header states; NaN when it
+// states no length. A stream's length counts from its own start, while a container's
+// whole length (Matroska, MPEG-4 with a late first edit) counts from time 0.
+double statedEnd(const AVFormatContext *input);
+
+// Seconds from the first time stamp of the video stream to its end, as the header
+// states; 0 when it does not say.
+double videoLength(const AVFormatContext *input, int video);
+
 }

@@ -103,6 +103,12 @@ std::optional<Media> readMedia(const QUrl &url)
             return std::nullopt;
         Media media;
         media.duration = double(in->duration) / AV_TIME_BASE;
+        // A container's length may count from time 0 while its streams begin late (a
+        // clock that stood at 1000 s): what a result holds is from their start on.
+        const double start = in->start_time == AV_NOPTS_VALUE ? 0 : double(in->start_time) / AV_TIME_BASE;
+        const double end = ::Media::statedEnd(in.get());
+        if (end - start > 0)
+            media.duration = std::min(media.duration, end - start);
         if (!std::isfinite(media.duration))
             return std::nullopt;
         media.hasAudio = ::Media::firstStream(in.get(), AVMEDIA_TYPE_AUDIO) >= 0;

@@ -67,8 +67,13 @@ Outcome work(QString slug, QString input, QString folder, QMap<QString, QString>
         throw APIError::tool(failure.code(), failure.code());
     } catch (const Media::Cancelled &) {
         throw NativeVideo::Cancelled();
-    } catch (const Media::AvError &) {
-        throw APIError::failed(Texts::tr("This file could not be opened as a video."));
+    } catch (const Media::AvError &error) {
+        // Without the libraries nothing is read, and the file is not to blame.
+        if (error.code() == AVERROR(ENOSYS))
+            throw APIError::failed(Texts::tr("This file could not be opened as a video."));
+        // The libraries could not read the file as any video they know: a fault of the
+        // file, which no other place to run it would read either.
+        throw APIError::tool(QStringLiteral("corrupt"), QStringLiteral("corrupt"));
     }
 }
 

@@ -35,10 +35,10 @@ public:
     // system's temporary folder, which the caller removes once it has placed them.
     // `progress` gets the whole run's fraction on the main thread, every 0.3 s while
     // it works. `runId` names the run for `cancel` (may be empty).
-    // Throws APIError::tool with the failure code ("videoCodec", "corrupt", "noVideo",
-    // "unknownTool", "range", "alreadySmall"), APIError::failed for a file that cannot
-    // be opened or a temporary folder that cannot be made, and Cancelled. A run that
-    // fails removes its temporary folder.
+    // Throws APIError::tool with the failure code ("videoCodec", "corrupt" also for a
+    // file that cannot be opened as a video, "noVideo", "unknownTool", "range",
+    // "alreadySmall"), APIError::failed for a temporary folder that cannot be made, and
+    // Cancelled. A run that fails removes its temporary folder.
     static QCoro::Task<QList<QUrl>> run(QString slug, QList<QUrl> inputs, QMap<QString, QString> values,
                                         std::function<void(double)> progress, QString runId = QString());
 

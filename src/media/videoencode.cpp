@@ -61,19 +61,41 @@ QSize outputSize(QSizeF natural, const QTransform &transform, int maxHeight)
     return QSize(even(natural.width()), even(natural.height()));
 }
 
+namespace {
+
+// `value` cut toward zero and kept between low and high; NaN gives 0. Doubles read from
+// a file's header or its time stamps may be anything, and a cast of one beyond the
+// integer's range is undefined.
+int64_t wholeWithin(double value, int64_t low, int64_t high)
+{
+    if (std::isnan(value))
+        return 0;
+    if (value <= double(low))
+        return low;
+    if (value >= double(high))
+        return high;
+    return int64_t(value);
+}
+
+}
+
 qint64 videoBitRate(const VideoFacts &facts, QSize size, const QString &quality, int maxHeight)
 {
     const double fps = facts.fps > 0 ? facts.fps : 30;
-    auto rate = qint64(fps * (double(size.width()) * size.height()) * bitsPerPixel(quality));
+    // A header may claim any frame rate and size: the product is kept to what a count
+    // of bits can hold.
+    constexpr int64_t most = std::numeric_limits<int64_t>::max() / 2;
+    auto rate = wholeWithin(fps * (double(size.width()) * size.height()) * bitsPerPixel(quality), 0, most);
     const bool uncapped = quality == QLatin1String("high") && maxHeight <= 0;
     if (!uncapped && facts.dataRate > 0)
-        rate = std::min(rate, qint64(facts.dataRate * 0.8));
+        rate = std::min(rate, wholeWithin(facts.dataRate * 0.8, 0, most));
     return rate;
 }
 
 namespace {
 
 const AVRational kAudioBase { 1, 48000 };
+constexpr int64_t kLeastBitRate = 1000;
 
 Failure videoCodec()
 {
@@ -90,24 +112,40 @@ void copySideData(const AVStream *from, AVStream *to)
     }
 }
 
+// Time stamps a file may carry, however far apart its streams start, kept clear of
+// the ends of 64 bits so that differences of two of them still fit.
+constexpr int64_t kFarTicks = std::numeric_limits<int64_t>::max() / 4;
+
+int64_t ticks(double value)
+{
+    return wholeWithin(std::round(value), -kFarTicks, kFarTicks);
+}
+
 int64_t toStreamTime(double secondsValue, AVRational base)
 {
-    return int64_t(std::llround(secondsValue / av_q2d(base)));
+    return ticks(secondsValue / av_q2d(base));
+}
+
+// Whole samples of `length` seconds at `rate`, from none to the `limit` a frame holds:
+// a sound that starts hours before the picture is far more than one frame to skip.
+int samplesWithin(double length, int rate, int limit)
+{
+    return int(wholeWithin(std::round(length * rate), 0, limit));
+}
+
+// a - b, or the damage a file's time stamps are when they lie too far apart for it.
+int64_t difference(int64_t a, int64_t b)
+{
+    int64_t result = 0;
+    if (__builtin_sub_overflow(a, b, &result) || result < -kFarTicks || result > kFarTicks)
+        throw Failure(QStringLiteral("corrupt"));
+    return result;
 }
 
 // Where the source's timeline starts: the video stream's first time stamp.
 double originOf(const AVStream *video)
 {
     return video->start_time == AV_NOPTS_VALUE ? 0 : seconds(video->start_time, video->time_base);
-}
-
-double durationOf(AVFormatContext *input, const AVStream *video)
-{
-    if (input->duration > 0)
-        return double(input->duration) / AV_TIME_BASE;
-    if (video->duration > 0)
-        return seconds(video->duration, video->time_base);
-    return 0;
 }
 
 Failure corrupt()
@@ -161,29 +199,40 @@ constexpr double kLengthSlack = 0.5;
 // it, and simply ends early.
 class LengthCheck {
 public:
+    // Read before the first packet: the libraries fill in a stream's start as they read
+    // when the container names none, and the stated end would move with it.
+    explicit LengthCheck(const AVFormatContext *input)
+        // Only a length that the container states counts: one guessed from the data
+        // rate, or read from the last packets, says nothing of a cut.
+        : m_stated(input->duration_estimation_method == AVFMT_DURATION_FROM_STREAM
+                       ? statedEnd(input)
+                       : std::numeric_limits<double>::quiet_NaN())
+    {
+    }
+
     void read(const AVPacket *packet, const AVStream *stream)
     {
         const int64_t ts = packet->pts != AV_NOPTS_VALUE ? packet->pts : packet->dts;
         if (ts == AV_NOPTS_VALUE)
             return;
-        m_end = std::max(m_end, seconds(ts + std::max<int64_t>(0, packet->duration), stream->time_base));
+        // A container may leave out how long a packet lasts (Matroska does): a picture
+        // then lasts one frame, which at one frame a second is more than the slack.
+        double length = seconds(std::max<int64_t>(0, packet->duration), stream->time_base);
+        if (length == 0 && stream->avg_frame_rate.num > 0 && stream->avg_frame_rate.den > 0)
+            length = 1 / av_q2d(stream->avg_frame_rate);
+        m_end = std::max(m_end, seconds(ts, stream->time_base) + length);
     }
 
     // At the end of the file; `wanted` is where the work needs packets to (in the
     // file's own time), infinite for all of it.
-    void atEnd(const AVFormatContext *input, double wanted) const
+    void atEnd(double wanted) const
     {
-        // Only a length that the container states counts: one guessed from the data
-        // rate, or read from the last packets, says nothing of a cut.
-        if (input->duration <= 0 || input->duration_estimation_method != AVFMT_DURATION_FROM_STREAM)
-            return;
-        const double start = input->start_time == AV_NOPTS_VALUE ? 0 : double(input->start_time) / AV_TIME_BASE;
-        const double stated = start + double(input->duration) / AV_TIME_BASE;
-        if (m_end < std::min(stated, wanted) - kLengthSlack)
+        if (m_end < std::min(m_stated, wanted) - kLengthSlack)
             throw corrupt();
     }
 
 private:
+    double m_stated;
     double m_end = -std::numeric_limits<double>::infinity();
 };
 
@@ -216,6 +265,7 @@ public:
     Transcoder(const QString &input, const QString &output, const QString &quality, int maxHeight, bool keepAudio,
                std::optional<TimeRange> range, const Control &control)
         : m_in(openInput(input))
+        , m_length(m_in.get())
         , m_inputPath(input)
         , m_outputPath(output)
         , m_quality(quality)
@@ -280,7 +330,9 @@ private:
         enc->time_base = video->time_base;
         enc->framerate = facts.fps > 0 ? video->avg_frame_rate : AVRational { 30, 1 };
         enc->sample_aspect_ratio = video->codecpar->sample_aspect_ratio;
-        enc->bit_rate = bitRate;
+        // The encoder counts its rate in whole kilobits: a tiny picture at one frame a
+        // second asks for less, which it refuses.
+        enc->bit_rate = std::max<int64_t>(bitRate, kLeastBitRate);
         enc->color_primaries = video->codecpar->color_primaries;
         enc->color_trc = video->codecpar->color_trc;
         enc->colorspace = video->codecpar->color_space;
@@ -336,7 +388,7 @@ private:
         check(began, "begin output");
 
         m_origin = originOf(video);
-        const double duration = durationOf(m_in.get(), video);
+        const double duration = videoLength(m_in.get(), m_videoIndex);
         m_start = m_origin + (m_range ? std::max(0.0, m_range->start) : 0.0);
         m_end = m_range ? m_origin + m_range->end : std::numeric_limits<double>::infinity();
         m_total = m_range ? m_range->end - std::max(0.0, m_range->start) : duration;
@@ -392,7 +444,7 @@ private:
                 if (watch.damaged())
                     throw corrupt();
                 if (read == AVERROR_EOF) {
-                    m_length.atEnd(m_in.get(), m_end);
+                    m_length.atEnd(m_end);
                     break;
                 }
                 checkRead(read);
@@ -472,7 +524,9 @@ private:
             const double frameSeconds = video->avg_frame_rate.num > 0 && video->avg_frame_rate.den > 0
                 ? 1 / av_q2d(video->avg_frame_rate)
                 : 1.0 / 30;
-            ts = m_lastSourceTs + std::max<int64_t>(1, std::llround(frameSeconds / av_q2d(video->time_base)));
+            ts = m_lastSourceTs + std::max<int64_t>(1, ticks(frameSeconds / av_q2d(video->time_base)));
+            if (ts > kFarTicks)
+                throw corrupt();
         }
         m_lastSourceTs = ts;
         const double at = seconds(ts, video->time_base);
@@ -483,7 +537,7 @@ private:
             m_videoDone = true;
             return;
         }
-        const int64_t pts = ts - toStreamTime(m_start, video->time_base);
+        const int64_t pts = difference(ts, toStreamTime(m_start, video->time_base));
         if (pts <= m_lastVideoPts)
             return;
         m_lastVideoPts = pts;
@@ -528,7 +582,7 @@ private:
     {
         const AVCodecContext *enc = m_videoEncoder.get();
         const double frame = enc->framerate.num > 0 && enc->framerate.den > 0 ? 1 / av_q2d(enc->framerate) : 1.0 / 30;
-        return std::max<int64_t>(1, std::llround(frame / av_q2d(enc->time_base)));
+        return std::max<int64_t>(1, ticks(frame / av_q2d(enc->time_base)));
     }
 
     void encode(AVCodecContext *encoder, const AVFrame *frame, AVStream *stream)
@@ -566,23 +620,19 @@ private:
             m_audioDone = true;
             return;
         }
-        int skip = 0;
-        if (at < m_start)
-            skip = int(std::llround((m_start - at) * rate));
+        const int skip = at < m_start ? samplesWithin(m_start - at, rate, frame->nb_samples) : 0;
         if (skip >= frame->nb_samples)
             return;
         int count = frame->nb_samples - skip;
-        if (std::isfinite(m_end)) {
-            const auto left = std::llround((m_end - std::max(at, m_start)) * rate);
-            count = int(std::min<long long>(count, std::max<long long>(0, left)));
-        }
+        if (std::isfinite(m_end))
+            count = samplesWithin(m_end - std::max(at, m_start), rate, count);
         if (count <= 0)
             return;
         m_audioCheck.kept(frame);
         if (!m_audioStarted) {
             // Sound that begins after the picture keeps its place in time.
             m_audioStarted = true;
-            m_audioPts = std::max<int64_t>(0, std::llround((std::max(at, m_start) - m_start) * 48000));
+            m_audioPts = std::max<int64_t>(0, ticks((std::max(at, m_start) - m_start) * 48000));
         }
         fitResampler(frame);
         const int bytes = Av::lib().av_get_bytes_per_sample(AVSampleFormat(frame->format));
@@ -693,6 +743,7 @@ private:
     void encodeAudio(const AVFrame *frame) { encode(m_audioEncoder.get(), frame, m_audioOut); }
 
     FormatInputPtr m_in;
+    LengthCheck m_length;
     QString m_inputPath;
     QString m_outputPath;
     QString m_quality;
@@ -720,7 +771,6 @@ private:
     AudioFifoPtr m_fifo;
     // Packets read past a seek, to be decoded before the next ones are read.
     std::vector<PacketPtr> m_pending;
-    LengthCheck m_length;
     DecodeCheck m_videoCheck;
     DecodeCheck m_audioCheck;
 
@@ -822,6 +872,7 @@ bool copyToMp4(const QString &input, const QString &output, bool keepAudio, std:
     if (videoIndex < 0)
         return false;
     checkComplete(in.get());
+    LengthCheck length(in.get());
     const AVOutputFormat *mp4 = Av::lib().av_guess_format("mp4", nullptr, nullptr);
     if (!mp4)
         return false;
@@ -858,7 +909,7 @@ bool copyToMp4(const QString &input, const QString &output, bool keepAudio, std:
     }
     start = std::max(0.0, start);
     double end = std::numeric_limits<double>::infinity();
-    double total = durationOf(in.get(), video);
+    double total = videoLength(in.get(), videoIndex);
     if (range) {
         start = origin + std::max(0.0, range->start);
         end = origin + range->end;
@@ -866,7 +917,7 @@ bool copyToMp4(const QString &input, const QString &output, bool keepAudio, std:
         // With reordered frames the last kept frames can rest on one shown after the
         // end, which a cut by time stamps would drop: only a cut that runs to the end of
         // the file is copied then.
-        if (exact && video->codecpar->video_delay > 0 && range->end < durationOf(in.get(), video) - 1e-6)
+        if (exact && video->codecpar->video_delay > 0 && range->end < videoLength(in.get(), videoIndex) - 1e-6)
             return false;
         if (range->start > 0) {
             const std::optional<FirstPacket> first = firstPacketFrom(in.get(), videoIndex, start);
@@ -919,7 +970,6 @@ bool copyToMp4(const QString &input, const QString &output, bool keepAudio, std:
             if (mapping[i] >= 0)
                 checks[i] = std::make_unique<CopyCheck>(in->streams[i]);
         }
-        LengthCheck length;
         const ReadWatch watch(in.get());
         PacketPtr packet = makePacket();
         qint64 videoPackets = 0;
@@ -929,7 +979,7 @@ bool copyToMp4(const QString &input, const QString &output, bool keepAudio, std:
             if (watch.damaged())
                 throw corrupt();
             if (read == AVERROR_EOF) {
-                length.atEnd(in.get(), end);
+                length.atEnd(end);
                 for (const auto &check : checks) {
                     if (check)
                         check->decode(nullptr);
@@ -960,9 +1010,9 @@ bool copyToMp4(const QString &input, const QString &output, bool keepAudio, std:
             if (start != 0) {
                 const int64_t offset = toStreamTime(start, from->time_base);
                 if (packet->pts != AV_NOPTS_VALUE)
-                    packet->pts -= offset;
+                    packet->pts = difference(packet->pts, offset);
                 if (packet->dts != AV_NOPTS_VALUE)
-                    packet->dts -= offset;
+                    packet->dts = difference(packet->dts, offset);
             }
             AVStream *to = out->streams[mapping[index]];
             Av::lib().av_packet_rescale_ts(packet.get(), from->time_base, to->time_base);

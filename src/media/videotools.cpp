@@ -1,6 +1,7 @@
 #include "videotools.h"
 
 #include "avwrap.h"
+#include "filenames.h"
 #include "presets.h"
 
 #include <QDir>
@@ -86,11 +87,8 @@ void work(const QString &slug, const QString &input, const QString &output, cons
         // The picture is what is cut, so its own length counts, not the sound's tail.
         FormatInputPtr in = openInput(input);
         const int video = firstStream(in.get(), AVMEDIA_TYPE_VIDEO);
-        const AVStream *stream = video >= 0 ? in->streams[video] : nullptr;
-        if (stream && stream->duration > 0 && stream->duration != AV_NOPTS_VALUE)
-            duration = seconds(stream->duration, stream->time_base);
-        else if (in->duration > 0)
-            duration = double(in->duration) / AV_TIME_BASE;
+        if (video >= 0)
+            duration = videoLength(in.get(), video);
     }
     if (!(duration > start))
         throw Failure(QStringLiteral("range"));
@@ -132,18 +130,9 @@ QString baseName(const QString &path)
 
 QString uniquePath(const QString &folder, const QString &name)
 {
-    const QDir dir(folder);
-    QString candidate = dir.filePath(name);
-    if (!QFileInfo::exists(candidate))
-        return candidate;
-    const QFileInfo info(name);
-    const QString stem = info.completeBaseName();
-    const QString suffix = info.suffix().isEmpty() ? QString() : QLatin1Char('.') + info.suffix();
-    for (int n = 2;; ++n) {
-        candidate = dir.filePath(stem + QLatin1Char(' ') + QString::number(n) + suffix);
-        if (!QFileInfo::exists(candidate))
-            return candidate;
-    }
+    // An input's name may already take all the room a name has: the tool's ending
+    // then goes the way every result name is cut.
+    return FileNames::freePath(folder, name, [](const QString &path) { return QFileInfo::exists(path); });
 }
 
 QString runVideoTool(const QString &slug, const QString &input, const QString &folder,

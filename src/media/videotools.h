@@ -25,7 +25,7 @@ std::optional<double> decimalNumber(const QString &text);
 QString baseName(const QString &path);
 
 // A path in `folder` for `name` that no file holds yet: "clip.mp4", then "clip 2.mp4",
-// "clip 3.mp4", …
+// "clip 3.mp4", …, each cut to the folder's longest name.
 QString uniquePath(const QString &folder, const QString &name);
 
 // Runs one tool on one input and writes its one output into `folder` under the tool's

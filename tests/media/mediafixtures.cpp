@@ -256,7 +256,7 @@ void makeClip(const QString &path, const ClipSpec &spec)
                     frame->data[2][y * frame->linesize[2] + x] = uint8_t(64 + x + i * 2);
                 }
             }
-            frame->pts = i;
+            frame->pts = i + std::llround(spec.pictureStartSeconds * spec.fps);
             drain(venc, frame, out, video);
             av_frame_free(&frame);
             if (senc) {

@@ -42,6 +42,9 @@ struct ClipSpec {
     bool garbageVideo = false;
     // Seconds added to every time stamp, as camcorders' transport streams begin late.
     double startSeconds = 0;
+    // Seconds added to the picture's time stamps only (to the nearest frame), so that
+    // the sound begins that long before it.
+    double pictureStartSeconds = 0;
     // Writes an MPEG-4 file's index before its data, as phones and web pages do, so
     // that a copy cut short still opens.
     bool fastStart = false;

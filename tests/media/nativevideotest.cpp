@@ -462,6 +462,74 @@ private Q_SLOTS:
         QDir(QFileInfo(outputs.first().toLocalFile()).absolutePath()).removeRecursively();
     }
 
+    // Time stamps far from zero, or streams that begin far apart (a camera's clock, a
+    // crafted file): each tool makes its result from what lies in the picture's time,
+    // and no count of samples or frames computed from them wraps.
+    void extremeTimestamps_data()
+    {
+        QTest::addColumn<QString>("clip");
+        QTest::addColumn<QString>("slug");
+        QTest::addColumn<Options>("values");
+        QTest::addColumn<double>("duration");
+        // The whole result's length: a copy keeps the streams where they lie in time.
+        QTest::addColumn<double>("length");
+        const Options cut { { "startSec", "0.5" }, { "endSec", "2" } };
+        const QList<std::pair<const char *, Options>> tools {
+            { "compress-video", Options() },
+            { "mov-to-mp4", Options() },
+            { "mute-video", Options() },
+            { "trim-video", cut },
+        };
+        for (const char *clip : { "sound a day before.mkv", "from 1000 s.mkv", "from 1000 s.mp4" }) {
+            for (const auto &[slug, values] : tools) {
+                const double duration = values.isEmpty() ? 3.0 : 1.5;
+                const bool wholeCopy = QLatin1String(slug) == QLatin1String("mov-to-mp4")
+                    && QLatin1String(clip).startsWith(QLatin1String("sound"));
+                QTest::newRow(qPrintable(QStringLiteral("%1, %2").arg(QLatin1String(clip), QLatin1String(slug))))
+                    << QString::fromLatin1(clip) << QString::fromLatin1(slug) << values << duration
+                    << (wholeCopy ? 89061.8 + duration : duration);
+            }
+        }
+        // Without a cap from the source's rate, whatever that rate reads.
+        QTest::newRow("sound a day before.mkv, compress-video at high quality")
+            << "sound a day before.mkv"
+            << "compress-video" << Options { { "vquality", "high" }, { "maxHeight", "0" } } << 3.0 << 3.0;
+        QTest::newRow("trim from far before to far after the file")
+            << "from 1000 s.mp4"
+            << "trim-video" << Options { { "startSec", "-1e308" }, { "endSec", "1e308" } } << 3.0 << 3.0;
+    }
+    void extremeTimestamps()
+    {
+        QFETCH(QString, clip);
+        QFETCH(QString, slug);
+        QFETCH(Options, values);
+        QFETCH(double, duration);
+        QFETCH(double, length);
+        ClipSpec spec;
+        spec.videoBitRate = 1500000;
+        if (clip.startsWith(QLatin1String("sound a day before"))) {
+            // The picture begins 24.7 hours after the 48 kHz sound, more samples than
+            // 32 bits count.
+            spec.pictureStartSeconds = 89061.82;
+            spec.audioParts = { { "aac", 48000, 2, 3 } };
+        } else {
+            spec.startSeconds = 1000;
+        }
+        const QString input = clipOnce(clip, spec);
+        QList<QUrl> outputs;
+        try {
+            outputs = runTool(slug, { input }, values);
+        } catch (const APIError &error) {
+            QFAIL(qPrintable(QStringLiteral("failed with %1").arg(error.code())));
+        }
+        const Fixtures::Probe probe = Fixtures::probe(outputs.value(0).toLocalFile());
+        QCOMPARE(probe.videoCodec, QStringLiteral("h264"));
+        QVERIFY2(std::abs(probe.videoDuration - duration) <= 1.0 / 30 + 1e-6,
+                 qPrintable(QString::number(probe.videoDuration)));
+        QVERIFY2(std::abs(probe.duration - length) < 0.5, qPrintable(QString::number(probe.duration, 'f', 2)));
+        QDir(QFileInfo(outputs.first().toLocalFile()).absolutePath()).removeRecursively();
+    }
+
     void failures_data()
     {
         QTest::addColumn<QString>("slug");
@@ -618,6 +686,9 @@ private Q_SLOTS:
         failsAsDamaged(slug, input, values);
     }
 
+    // A file the libraries cannot open as any video is the file's fault, with a code the
+    // runner knows: no error report, and no upload to a server that could not read it
+    // either.
     void unreadableFile()
     {
         QFile file(path(QStringLiteral("notes.mp4")));
@@ -628,9 +699,79 @@ private Q_SLOTS:
             runTool(QStringLiteral("mute-video"), { file.fileName() });
             QFAIL("the run did not fail");
         } catch (const APIError &error) {
-            QCOMPARE(error.kind(), APIError::Kind::failed);
-            QVERIFY(!error.errorDescription().isEmpty());
+            QCOMPARE(error.kind(), APIError::Kind::tool);
+            QCOMPARE(error.code(), QStringLiteral("corrupt"));
         }
+    }
+
+    // Pictures as small, or as slow, as a video comes: the encoder is asked for a rate
+    // it takes, and nothing is sent elsewhere for it.
+    void smallPictures_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<int>("height");
+        QTest::addColumn<int>("fps");
+        QTest::addColumn<double>("seconds");
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("16 × 16") << 16 << 16 << 30 << 3.0 << QSize(16, 16);
+        QTest::newRow("1 × 1") << 1 << 1 << 30 << 1.0 << QSize(2, 2);
+        QTest::newRow("2 × 2") << 2 << 2 << 30 << 1.0 << QSize(2, 2);
+        QTest::newRow("3 × 3") << 3 << 3 << 30 << 1.0 << QSize(2, 2);
+        QTest::newRow("an hour at one frame a second") << 16 << 16 << 1 << 3600.0 << QSize(16, 16);
+    }
+    void smallPictures()
+    {
+        QFETCH(int, width);
+        QFETCH(int, height);
+        QFETCH(int, fps);
+        QFETCH(double, seconds);
+        QFETCH(QSize, size);
+        ClipSpec spec;
+        spec.width = width;
+        spec.height = height;
+        spec.fps = fps;
+        spec.seconds = seconds;
+        spec.gop = fps;
+        spec.audio = false;
+        const QString input = path(QStringLiteral("small-%1x%2-%3.mkv").arg(width).arg(height).arg(fps));
+        Fixtures::makeClip(input, spec);
+        QList<QUrl> outputs;
+        try {
+            // Two inputs, so that the result comes back whatever its size.
+            outputs = runTool(QStringLiteral("compress-video"), { input, input });
+        } catch (const APIError &error) {
+            QFAIL(qPrintable(QStringLiteral("failed with %1").arg(error.code())));
+        }
+        const Fixtures::Probe probe = Fixtures::probe(outputs.first().toLocalFile());
+        QCOMPARE(probe.videoCodec, QStringLiteral("h264"));
+        QCOMPARE(probe.size, size);
+        QVERIFY2(std::abs(probe.videoDuration - seconds) <= 1.0 / fps + 1e-6,
+                 qPrintable(QString::number(probe.videoDuration)));
+        QDir(QFileInfo(outputs.first().toLocalFile()).absolutePath()).removeRecursively();
+    }
+
+    // An input whose name takes all the room a name has still gets its result, under a
+    // name cut like every other result's.
+    void longNameIsCut()
+    {
+        const QString stem(251, QLatin1Char('v'));
+        const QString input = path(stem + QStringLiteral(".mov"));
+        QCOMPARE(QFile::encodeName(QFileInfo(input).fileName()).size(), 255);
+        QVERIFY(QFile::copy(m_clip, input));
+        QList<QUrl> outputs;
+        try {
+            outputs = runTool(QStringLiteral("mute-video"), { input, input });
+        } catch (const APIError &error) {
+            QFAIL(qPrintable(QStringLiteral("failed with %1").arg(error.code())));
+        }
+        QCOMPARE(outputs.size(), 2);
+        const QString first = QFileInfo(outputs.at(0).toLocalFile()).fileName();
+        const QString second = QFileInfo(outputs.at(1).toLocalFile()).fileName();
+        QCOMPARE(first, stem + QStringLiteral("-muted").left(255 - 4 - stem.size()) + QStringLiteral(".mp4"));
+        QCOMPARE(second, stem.left(255 - 4 - 2) + QStringLiteral(" 2.mp4"));
+        for (const QUrl &url : outputs)
+            QCOMPARE(Fixtures::probe(url.toLocalFile()).videoCodec, QStringLiteral("h264"));
+        QDir(QFileInfo(outputs.first().toLocalFile()).absolutePath()).removeRecursively();
     }
 
     void playlistIsNotFollowed()
@@ -645,7 +786,7 @@ private Q_SLOTS:
             runTool(QStringLiteral("mute-video"), { playlist.fileName() });
             QFAIL("the playlist was read");
         } catch (const APIError &error) {
-            QCOMPARE(error.kind(), APIError::Kind::failed);
+            QCOMPARE(error.code(), QStringLiteral("corrupt"));
         }
     }
 

@@ -520,6 +520,38 @@ private Q_SLOTS:
         QCOMPARE(Estimate::imageTarget(values, 4000, 3000), std::nullopt);
     }
 
+    // A container's length may count from time 0 while its streams begin late: what is
+    // estimated is the picture's own few seconds, not the time before them.
+    void lateStartCountsFromTheStart_data()
+    {
+        QTest::addColumn<QString>("container");
+        QTest::newRow("Matroska") << "mkv";
+        QTest::newRow("MPEG-4") << "mp4";
+    }
+    void lateStartCountsFromTheStart()
+    {
+        QFETCH(QString, container);
+        Fixtures::ClipSpec spec;
+        spec.videoBitRate = 1500000;
+        const QString plain = path(QStringLiteral("plain.") + container);
+        Fixtures::makeClip(plain, spec);
+        spec.startSeconds = 1000;
+        const QString late = path(QStringLiteral("late.") + container);
+        Fixtures::makeClip(late, spec);
+        EstimateCache cache;
+        for (const char *quality : { "high", "medium" }) {
+            const OptionValues values { { QStringLiteral("vquality"), QString::fromLatin1(quality) },
+                                        { QStringLiteral("maxHeight"), QStringLiteral("0") } };
+            const std::optional<qint64> bytes
+                = Estimate::outputBytes(QStringLiteral("video"), urls({ late }).first(), values, cache);
+            const std::optional<qint64> expected
+                = Estimate::outputBytes(QStringLiteral("video"), urls({ plain }).first(), values, cache);
+            QVERIFY(bytes && expected);
+            QVERIFY2(std::abs(double(*bytes) / double(*expected) - 1) < 0.05,
+                     qPrintable(QStringLiteral("%1 against %2").arg(*bytes).arg(*expected)));
+        }
+    }
+
     void endlessVideoHasNoEstimate()
     {
         Estimate::Media media;

@@ -130,6 +130,54 @@ private Q_SLOTS:
             QVERIFY(!request.path.startsWith(QLatin1String("/api/app/jobs")));
     }
 
+    // Videos the native code must handle itself, signed in so that a fallback would
+    // show as an upload: each ends on this machine, with its result or its message.
+    void nativeEndsHere_data()
+    {
+        QTest::addColumn<QString>("input");
+        QTest::addColumn<QString>("options");
+        QTest::addColumn<QString>("last");
+        QTest::newRow("picture a day after its sound") << "late-picture.mkv"
+                                                       << "{\"vquality\":\"high\",\"maxHeight\":\"0\"}"
+                                                       << "late-picture-compressed.mp4";
+        QTest::newRow("16 × 16 picture") << "tiny.mp4"
+                                         << "{}"
+                                         << "tiny-compressed.mp4";
+        QTest::newRow("not a video") << "notes.mkv"
+                                     << "{}"
+                                     << "failed: This file looks damaged and couldn't be read.";
+    }
+    void nativeEndsHere()
+    {
+        QFETCH(QString, input);
+        QFETCH(QString, options);
+        QFETCH(QString, last);
+        if (!QFileInfo::exists(m_dir.filePath(QStringLiteral("tiny.mp4")))) {
+            Fixtures::ClipSpec crafted;
+            crafted.pictureStartSeconds = 89061.82;
+            crafted.audioParts = { { "aac", 48000, 2, 3 } };
+            Fixtures::makeClip(m_dir.filePath(QStringLiteral("late-picture.mkv")), crafted);
+            Fixtures::ClipSpec tiny;
+            tiny.width = 16;
+            tiny.height = 16;
+            tiny.videoBitRate = 200000;
+            Fixtures::makeClip(m_dir.filePath(QStringLiteral("tiny.mp4")), tiny);
+            QFile notes(m_dir.filePath(QStringLiteral("notes.mkv")));
+            QVERIFY(notes.open(QIODevice::WriteOnly));
+            notes.write("these are not frames");
+        }
+        m_service->clearRequests();
+        const auto [code, lines] = runTool(
+            { QStringLiteral("--token"), QStringLiteral("tok"), QStringLiteral("compress-video"), options, input });
+        const bool done = !last.startsWith(QLatin1String("failed: "));
+        QCOMPARE(code, done ? 0 : 1);
+        QCOMPARE(lines.value(lines.size() - 1), done ? m_dir.filePath(last) : last);
+        for (const DevService::Request &request : m_service->requests())
+            QVERIFY2(!request.path.startsWith(QLatin1String("/api/app/jobs")), qPrintable(request.path));
+        if (done)
+            QCOMPARE(Fixtures::probe(m_dir.filePath(last)).videoCodec, QStringLiteral("h264"));
+    }
+
     // A local tool runs in the engine's hidden pages and lands next to the first input.
     void engineMerge()
     {
