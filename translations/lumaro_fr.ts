@@ -280,14 +280,6 @@
         <translation>Choisir des fichiers</translation>
     </message>
     <message>
-        <source>This tool can't run on this computer.</source>
-        <translation>Cet outil ne peut pas fonctionner sur cet ordinateur.</translation>
-    </message>
-    <message>
-        <source>This file needed more memory than this computer could give. Try a smaller file, or fewer files at once.</source>
-        <translation>Ce fichier demandait plus de mémoire que cet ordinateur ne pouvait en donner. Essayez un fichier plus petit, ou moins de fichiers à la fois.</translation>
-    </message>
-    <message>
         <source>The results couldn't be written to disk.</source>
         <translation>Les résultats n’ont pas pu être enregistrés sur le disque.</translation>
     </message>
@@ -640,10 +632,6 @@
         <translation>Annuler</translation>
     </message>
     <message>
-        <source>Show in Folder</source>
-        <translation>Afficher dans le dossier</translation>
-    </message>
-    <message>
         <source>%1 %2 files</source>
         <translation>%1 %2 fichiers</translation>
     </message>
@@ -904,10 +892,6 @@
         <translation>Dernière utilisation %1</translation>
     </message>
     <message>
-        <source>Computer</source>
-        <translation>Ordinateur</translation>
-    </message>
-    <message>
         <source>Nothing stored yet · %1 available</source>
         <translation>Rien d’enregistré pour l’instant · %1 d’espace disponible</translation>
     </message>
@@ -996,10 +980,6 @@
         <translation>%1 : %2 (estimation).</translation>
     </message>
     <message>
-        <source>Runs on this computer. Your files don&apos;t leave it.</source>
-        <translation>S’exécute sur cet ordinateur. Vos fichiers ne le quittent pas.</translation>
-    </message>
-    <message>
         <source>Runs on our server. Results land next to your files.</source>
         <translation>S’exécute sur notre serveur. Les résultats arrivent à côté de vos fichiers.</translation>
     </message>
@@ -1008,20 +988,12 @@
         <translation>Seul le texte est envoyé à l’IA. Rien n’est conservé.</translation>
     </message>
     <message>
-        <source>On this computer, with the recommended settings. Click Options to change them.</source>
-        <translation>Sur cet ordinateur, avec les réglages recommandés. Cliquez sur Options pour les modifier.</translation>
-    </message>
-    <message>
         <source>On our server, with the recommended settings. Click Options to change them.</source>
         <translation>Sur notre serveur, avec les réglages recommandés. Cliquez sur Options pour les modifier.</translation>
     </message>
     <message>
         <source>With the AI and the recommended settings. Click Options to change them.</source>
         <translation>Avec l’IA et les réglages recommandés. Cliquez sur Options pour les modifier.</translation>
-    </message>
-    <message>
-        <source>Working on this computer. Your files don&apos;t leave it.</source>
-        <translation>Traitement sur cet ordinateur. Vos fichiers ne le quittent pas.</translation>
     </message>
     <message>
         <source>Sending to our server, then working.</source>
@@ -1096,10 +1068,6 @@
         <translation>Envoi…</translation>
     </message>
     <message>
-        <source>Working on this computer…</source>
-        <translation>Traitement sur cet ordinateur…</translation>
-    </message>
-    <message>
         <source>Working…</source>
         <translation>Traitement…</translation>
     </message>
@@ -1118,10 +1086,6 @@
     <message>
         <source>Drop your files</source>
         <translation>Déposez vos fichiers</translation>
-    </message>
-    <message>
-        <source>On this window or the panel in the system tray. Or press ⌘O.</source>
-        <translation>Sur cette fenêtre ou le panneau de la zone de notification. Ou appuyez sur ⌘O.</translation>
     </message>
     <message>
         <source>Click a tool</source>
@@ -1207,18 +1171,6 @@
         <translation>Compte et abonnement</translation>
     </message>
     <message>
-        <source>Computers signed in</source>
-        <translation>Ordinateurs connectés</translation>
-    </message>
-    <message>
-        <source>This computer</source>
-        <translation>Cet ordinateur</translation>
-    </message>
-    <message>
-        <source>· This computer</source>
-        <translation>· Cet ordinateur</translation>
-    </message>
-    <message>
         <source>Active now</source>
         <translation>Actif maintenant</translation>
     </message>
@@ -1233,22 +1185,6 @@
     <message>
         <source>General</source>
         <translation>Général</translation>
-    </message>
-    <message>
-        <source>Show Lumaro in the system tray</source>
-        <translation>Afficher Lumaro dans la zone de notification</translation>
-    </message>
-    <message>
-        <source>File manager</source>
-        <translation>Gestionnaire de fichiers</translation>
-    </message>
-    <message>
-        <source>File Manager Actions…</source>
-        <translation>Actions du gestionnaire de fichiers…</translation>
-    </message>
-    <message>
-        <source>Right-click files in the file manager, then Open With or Actions: Open in Lumaro, Compress with Lumaro, Convert to PDF with Lumaro.</source>
-        <translation>Faites un clic droit sur des fichiers dans le gestionnaire de fichiers, puis Ouvrir avec ou Actions : Ouvrir dans Lumaro, Compresser avec Lumaro, Convertir en PDF avec Lumaro.</translation>
     </message>
     <message>
         <source>Lumaro&apos;s services are in your file manager: right-click files, then Open in Lumaro, Compress with Lumaro or Convert to PDF with Lumaro (in Dolphin and Nemo, under Actions). The application menu of your desktop lists the same actions on Lumaro&apos;s entry.</source>
@@ -1339,10 +1275,6 @@
         <translation>Échec</translation>
     </message>
     <message>
-        <source>This computer couldn&apos;t do it: sending it to our server… %1 %</source>
-        <translation>Cet ordinateur n’a pas pu le faire : envoi à notre serveur… %1 %</translation>
-    </message>
-    <message>
         <source>Uploading… %1 %</source>
         <translation>Envoi… %1 %</translation>
     </message>
@@ -1389,6 +1321,76 @@
     <message>
         <source>This image is too large for the format you chose. Choose another format, or make the image smaller first.</source>
         <translation>Cette image est trop grande pour le format choisi. Choisissez un autre format, ou réduisez d’abord l’image.</translation>
+    </message>
+    <message>
+        <source>This tool can't run on this computer.</source>
+        <translation>Cet outil ne peut pas fonctionner sur cet ordinateur.</translation>
+    </message>
+    <message>
+        <source>This file needed more memory than this computer could give. Try a smaller file, or fewer files at once.</source>
+        <translation>Ce fichier demandait plus de mémoire que cet ordinateur ne pouvait en donner. Essayez un fichier plus petit, ou moins de fichiers à la fois.</translation>
+    </message>
+    <message>
+        <source>Show in Folder</source>
+        <translation>Afficher dans le dossier</translation>
+    </message>
+    <message>
+        <source>Computer</source>
+        <translation>Ordinateur</translation>
+    </message>
+    <message>
+        <source>Runs on this computer. Your files don&apos;t leave it.</source>
+        <translation>S’exécute sur cet ordinateur. Vos fichiers ne le quittent pas.</translation>
+    </message>
+    <message>
+        <source>On this computer, with the recommended settings. Click Options to change them.</source>
+        <translation>Sur cet ordinateur, avec les réglages recommandés. Cliquez sur Options pour les modifier.</translation>
+    </message>
+    <message>
+        <source>Working on this computer. Your files don&apos;t leave it.</source>
+        <translation>Traitement sur cet ordinateur. Vos fichiers ne le quittent pas.</translation>
+    </message>
+    <message>
+        <source>Working on this computer…</source>
+        <translation>Traitement sur cet ordinateur…</translation>
+    </message>
+    <message>
+        <source>On this window or the panel in the system tray. Or press ⌘O.</source>
+        <translation>Sur cette fenêtre ou le panneau de la zone de notification. Ou appuyez sur ⌘O.</translation>
+    </message>
+    <message>
+        <source>Computers signed in</source>
+        <translation>Ordinateurs connectés</translation>
+    </message>
+    <message>
+        <source>This computer</source>
+        <translation>Cet ordinateur</translation>
+    </message>
+    <message>
+        <source>· This computer</source>
+        <translation>· Cet ordinateur</translation>
+    </message>
+    <message>
+        <source>Show Lumaro in the system tray</source>
+        <translation>Afficher Lumaro dans la zone de notification</translation>
+    </message>
+    <message>
+        <source>File manager</source>
+        <translation>Gestionnaire de fichiers</translation>
+    </message>
+    <message>
+        <source>File Manager Actions…</source>
+        <translation>Actions du gestionnaire de fichiers…</translation>
+    </message>
+    <message>
+        <source>Right-click files in the file manager, then Open With or Actions: Open in Lumaro, Compress with Lumaro, Convert to PDF with Lumaro.</source>
+        <translation>Faites un clic droit sur des fichiers dans le gestionnaire de fichiers, puis Ouvrir avec ou Actions : Ouvrir dans Lumaro, Compresser avec Lumaro, Convertir en PDF avec Lumaro.</translation>
+    </message>
+    <message>
+        <source>This computer couldn&apos;t do it: sending it to our server… %1 %</source>
+        <translation>Cet ordinateur n’a pas pu le faire : envoi à notre serveur… %1 %</translation>
+    </message>
+    <message>
         <source>%1 at %2</source>
         <translation>%1 à %2</translation>
     </message>
@@ -1440,6 +1442,8 @@
             <numerusform>Envoi de %n fichier…</numerusform>
             <numerusform>Envoi de %n fichiers…</numerusform>
         </translation>
+    </message>
+    <message>
         <source>This PDF has no pages.</source>
         <translation>Ce PDF ne contient aucune page.</translation>
     </message>
