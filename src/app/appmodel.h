@@ -1,5 +1,6 @@
 #pragma once
 
+#include "qmlsingleton.h"
 #include "records.h"
 #include "sessionview.h"
 #include "suggestions.h"
@@ -356,3 +357,4 @@ private:
     };
     mutable ViewAnswers m_viewAnswers;
 };
+static_assert(QmlSingletonFromCreate<AppModel>);

@@ -219,7 +219,7 @@ int main(int argc, char *argv[])
     Color::setShared(&color);
     PageCounts pageCounts(&app);
     PageCounts::setShared(&pageCounts);
-    ToolStyle toolStyle;
+    ToolStyle toolStyle(nullptr);
     ToolStyle::setShared(&toolStyle);
     toolStyle.setNativeSlugs(NativeVideo::slugs().values());
     // Loading FFmpeg takes longer than the window takes to open, so whether it is there
