@@ -122,7 +122,8 @@ public:
     // parts can be had.
     std::function<void(const Tool &tool, const QList<QUrl> &files)> openEditor;
     // The slugs this machine runs without the service (the engine's tools and the
-    // native ones); none until the engine is there.
+    // native ones); none until the engine is there. Whoever installs it emits
+    // localSlugsChanged when its answer changes.
     std::function<QSet<QString>()> localSlugs;
 
     // -- ways in
@@ -283,6 +284,7 @@ public:
 
 signals:
     void toolsChanged();
+    void localSlugsChanged();
     void loadErrorChanged();
     void sectionChanged();
     void pathChanged();

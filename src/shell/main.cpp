@@ -252,6 +252,8 @@ int main(int argc, char *argv[])
     model.localSlugs = [&web, &native] {
         return web.tools() + native.slugs();
     };
+    // Both lists reach the look as they change, the engine's when it is up.
+    QObject::connect(&toolStyle, &ToolStyle::modesChanged, &model, &AppModel::localSlugsChanged);
     SystemFileChooser chooser;
     FileChooser::setShared(&chooser);
 

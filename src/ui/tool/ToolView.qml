@@ -107,7 +107,9 @@ Item {
                             id: modePill
                             objectName: "toolModePill"
                             Layout.alignment: Qt.AlignVCenter
-                            mode: ToolStyle.modeForTool(view.tool)
+                            // Read again when the engine's or the native tools change.
+                            mode: ToolStyle.engineTools.length >= 0 && ToolStyle.nativeSlugs.length >= 0
+                                  ? ToolStyle.modeForTool(view.tool) : ToolStyle.Server
                         }
                         Item {
                             Layout.fillWidth: true
