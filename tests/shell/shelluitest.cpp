@@ -459,6 +459,39 @@ private slots:
         m_toolStyle->setEngineTools({});
     }
 
+    // In the main window, Tab reaches the tool grid from the search field, and the
+    // arrows then move the selection.
+    void tabReachesTheToolGrid()
+    {
+        m_model->showMainWindow();
+        QPointer<QQuickWindow> window = m_windows->mainWindow();
+        QVERIFY(window);
+        QTRY_VERIFY(!m_model->tools().isEmpty());
+        window->requestActivate();
+        QQuickItem *field = nullptr;
+        QQuickItem *grid = nullptr;
+        QTRY_VERIFY((field = findItem(window->contentItem(), QStringLiteral("searchField"))));
+        QTRY_VERIFY((grid = findItem(window->contentItem(), QStringLiteral("homeList"))));
+        // As a first launch shows it: a newer version on offer, and a search typed.
+        m_updater->setAvailable(QStringLiteral("2.0"));
+        field->forceActiveFocus();
+        QVERIFY(field->hasActiveFocus());
+        for (const char key : { 'p', 'd', 'f' })
+            QTest::keyClick(window.data(), key);
+        QCOMPARE(m_model->search(), QStringLiteral("pdf"));
+        for (int i = 0; i < 40 && !grid->hasActiveFocus(); ++i)
+            QTest::keyClick(window, Qt::Key_Tab);
+        QVERIFY2(
+            grid->hasActiveFocus(),
+            qPrintable(window->activeFocusItem() ? window->activeFocusItem()->objectName() : QStringLiteral("none")));
+        QVERIFY(!m_model->selected());
+        QTest::keyClick(window, Qt::Key_Right);
+        QVERIFY(m_model->selected());
+        m_model->setSelected(std::nullopt);
+        m_model->setSearch(QString());
+        m_updater->setAvailable(QString());
+    }
+
     void trayFollowsTheSetting()
     {
         RecordingTray tray;
