@@ -1,6 +1,7 @@
 #pragma once
 
 #include "filetransfers.h"
+#include "qmlsingleton.h"
 #include "records.h"
 #include "sessionview.h"
 #include "suggestions.h"
@@ -124,7 +125,8 @@ public:
     // parts can be had.
     std::function<void(const Tool &tool, const QList<QUrl> &files)> openEditor;
     // The slugs this machine runs without the service (the engine's tools and the
-    // native ones); none until the engine is there.
+    // native ones); none until the engine is there. Whoever installs it emits
+    // localSlugsChanged when its answer changes.
     std::function<QSet<QString>()> localSlugs;
 
     // -- ways in
@@ -286,6 +288,7 @@ public:
 
 signals:
     void toolsChanged();
+    void localSlugsChanged();
     void loadErrorChanged();
     void sectionChanged();
     void pathChanged();
@@ -361,3 +364,4 @@ private:
     };
     mutable ViewAnswers m_viewAnswers;
 };
+static_assert(QmlSingletonFromCreate<AppModel>);

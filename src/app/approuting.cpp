@@ -1,7 +1,5 @@
 #include "appmodel.h"
 
-#include "appshell.h"
-
 #include "config.h"
 #include "runner.h"
 #include "session.h"
@@ -11,8 +9,12 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QJSEngine>
+#include <QLoggingCategory>
 #include <QPointer>
 #include <QUrlQuery>
+
+// The shell logs its requests here too; the routing below is the model's half of them.
+Q_LOGGING_CATEGORY(lcShell, "lumaro.shell", QtWarningMsg)
 
 AppModel &AppModel::shared()
 {

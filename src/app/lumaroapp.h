@@ -1,5 +1,7 @@
 #pragma once
 
+#include "qmlsingleton.h"
+
 #include <QObject>
 #include <QPointer>
 #include <QStringList>
@@ -106,3 +108,4 @@ private:
     bool m_menuBarIcon = true;
     TrayHost *m_tray = nullptr;
 };
+static_assert(QmlSingletonFromCreate<LumaroApp>);

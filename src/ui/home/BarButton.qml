@@ -14,6 +14,8 @@ Button {
     property string symbol: ""
 
     implicitHeight: 36
+    // A click leaves the keys with the grid: the button may go away with the state.
+    focusPolicy: Qt.NoFocus
     leftPadding: 14
     rightPadding: 14
     hoverEnabled: true

@@ -114,7 +114,9 @@ FocusScope {
                 const moved = home.moveSelection(directions[event.key]);
                 if (moved.slug !== undefined)
                     list.reveal(moved.block, moved.index);
-            } else if (event.key === Qt.Key_Return || event.key === Qt.Key_Enter) {
+            } else if ((event.key === Qt.Key_Return || event.key === Qt.Key_Enter)
+                       && (event.modifiers & (Qt.ControlModifier | Qt.MetaModifier | Qt.AltModifier)) === 0) {
+                // Ctrl+Return is the run bar's: never a plain Return here.
                 event.accepted = home.openSelected();
             } else if (event.key === Qt.Key_Escape) {
                 event.accepted = true;
@@ -494,6 +496,12 @@ FocusScope {
         if (holder !== null && holder.objectName === "searchField")
             return;
         list.forceActiveFocus();
+    }
+    Connections {
+        target: home
+        function onToolPicked() {
+            list.forceActiveFocus();
+        }
     }
     onSelectedSlugChanged: {
         if (selectedSlug.length > 0)

@@ -120,6 +120,7 @@ Column {
                     required property bool selected
 
                     objectName: "preset-" + presetId
+                    focusPolicy: Qt.NoFocus
                     leftPadding: 12
                     rightPadding: 12
                     topPadding: 6
@@ -168,6 +169,7 @@ Column {
             AbstractButton {
                 id: custom
                 objectName: "customChip"
+                focusPolicy: Qt.NoFocus
                 visible: bar.customShown
                 height: parent.height
                 leftPadding: 12

@@ -139,6 +139,7 @@ void HomeModel::selectTool(const QVariant &tool)
     if (auto known = m_model->toolFromViews(tool)) {
         m_model->setSelected(known);
         m_model->setBarJob(std::nullopt);
+        emit toolPicked();
     }
 }
 
@@ -184,6 +185,7 @@ bool HomeModel::selectPick(int index)
         return false;
     m_model->setSelected(m_page.picks[index]);
     m_model->setBarJob(std::nullopt);
+    emit toolPicked();
     return true;
 }
 

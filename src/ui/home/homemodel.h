@@ -79,6 +79,9 @@ public:
 signals:
     void modelChanged();
     void pageChanged();
+    // The user picked a tool (a click or a pick's key): the grid takes the keys, even
+    // from the search field, so that Return opens what was picked.
+    void toolPicked();
 
 private:
     QPointer<AppModel> m_model;

@@ -46,7 +46,9 @@ RowLayout {
                 id: modePill
                 objectName: "toolModePill"
                 Layout.alignment: Qt.AlignVCenter
-                mode: ToolStyle.modeForTool(header.tool)
+                // Read again when the engine's or the native tools change.
+                mode: ToolStyle.engineTools.length >= 0 && ToolStyle.nativeSlugs.length >= 0
+                      ? ToolStyle.modeForTool(header.tool) : ToolStyle.Server
             }
             Item {
                 Layout.fillWidth: true

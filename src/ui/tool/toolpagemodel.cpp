@@ -82,6 +82,8 @@ void ToolPageModel::connectSources()
     connect(&m_model->session(), &Session::meChanged, this, &ToolPageModel::refresh);
     connect(&m_model->updater(), &Updater::requiredChanged, this, &ToolPageModel::refresh);
     connect(m_model, &AppModel::toolsChanged, this, &ToolPageModel::refresh);
+    // A page may open before the engine is up (a launch link, a Service, a quick click).
+    connect(m_model, &AppModel::localSlugsChanged, this, &ToolPageModel::refresh);
     if (m_pageCounts)
         connect(m_pageCounts, &PageCounts::countArrived, this, &ToolPageModel::refresh);
 }

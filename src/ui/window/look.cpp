@@ -37,5 +37,5 @@ QString Look::glyph(const QString &symbol) const
 Look *Look::create(QQmlEngine *, QJSEngine *)
 {
     Fonts::install();
-    return new Look;
+    return new Look(nullptr);
 }

@@ -5,6 +5,7 @@
 #include <QVariantList>
 
 #include "lookvalues.h"
+#include "qmlsingleton.h"
 #include <QtQml/qqmlregistration.h>
 
 class QJSEngine;
@@ -30,7 +31,8 @@ class Look : public QObject {
     Q_PROPERTY(LookOpacity *opacity READ opacity CONSTANT)
 
 public:
-    explicit Look(QObject *parent = nullptr);
+    // No default: QML makes it through create(), which installs the faces first.
+    explicit Look(QObject *parent);
 
     QString fontFamily() const;
     QString symbolFamily() const;
@@ -58,3 +60,4 @@ private:
     LookTint m_tint;
     LookOpacity m_opacity;
 };
+static_assert(QmlSingletonFromCreate<Look>);

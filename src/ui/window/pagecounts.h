@@ -1,5 +1,7 @@
 #pragma once
 
+#include "qmlsingleton.h"
+
 #include <QHash>
 #include <QObject>
 #include <QSet>
@@ -55,3 +57,4 @@ private:
     QThreadPool m_pool;
     int m_revision = 0;
 };
+static_assert(QmlSingletonFromCreate<PageCounts>);

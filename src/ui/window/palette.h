@@ -1,5 +1,7 @@
 #pragma once
 
+#include "qmlsingleton.h"
+
 #include <QColor>
 #include <QObject>
 #include <QString>
@@ -135,3 +137,4 @@ private:
     Colors m_desktop;
     bool m_follows = false;
 };
+static_assert(QmlSingletonFromCreate<Color>);

@@ -207,7 +207,7 @@ ToolStyle *ToolStyle::create(QQmlEngine *, QJSEngine *)
         QJSEngine::setObjectOwnership(sharedToolStyle, QJSEngine::CppOwnership);
         return sharedToolStyle;
     }
-    return new ToolStyle;
+    return new ToolStyle(nullptr);
 }
 
 QString WindowRules::initials(const QVariant &name, const QVariant &email) const

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "lookvalues.h"
+#include "qmlsingleton.h"
 #include "records.h"
 
 #include <QColor>
@@ -36,7 +37,8 @@ public:
     enum Mode { Mac, Server, AI };
     Q_ENUM(Mode)
 
-    explicit ToolStyle(QObject *parent = nullptr);
+    // No default: QML must take the application's one through create().
+    explicit ToolStyle(QObject *parent);
 
     QVariantList groups() const;
     QStringList engineTools() const { return m_engineTools.values(); }
@@ -68,6 +70,7 @@ private:
     QSet<QString> m_engineTools;
     QSet<QString> m_nativeSlugs;
 };
+static_assert(QmlSingletonFromCreate<ToolStyle>);
 
 // The deck's, the top bar's and the window's rules for QML.
 class WindowRules : public QObject {

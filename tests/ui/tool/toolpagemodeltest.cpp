@@ -150,6 +150,28 @@ private Q_SLOTS:
         QVERIFY(!m_fixture.defaults().contains(QStringLiteral("toolPrefs")));
     }
 
+    // A page opened before the engine lists its tool follows the list when it comes:
+    // signed out, it stops asking to sign in for a tool of this computer.
+    void followsTheLocalTools()
+    {
+        const Tool tool = makeTool(QStringLiteral("rotate-pdf"));
+        useCatalogue({ tool });
+        m_engine.listed = {};
+        m_runner->setInputs(tool.slug, { file(QStringLiteral("a.pdf"), 2000) });
+        auto model = page(tool);
+        QCOMPARE(model->runArea(), ToolPageRules::RunArea::signIn);
+
+        QSignalSpy derived(model.get(), &ToolPageModel::derivedChanged);
+        m_engine.listed = { tool.slug };
+        emit m_model->localSlugsChanged();
+        QCOMPARE(model->runArea(), ToolPageRules::RunArea::ready);
+        QVERIFY(derived.count() > 0);
+
+        m_engine.listed = {};
+        emit m_model->localSlugsChanged();
+        QCOMPARE(model->runArea(), ToolPageRules::RunArea::signIn);
+    }
+
     void startUpFillReadsStoredValues()
     {
         const Tool tool = withPresets(makeTool(QStringLiteral("compress-pdf")));

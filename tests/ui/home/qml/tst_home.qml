@@ -177,6 +177,80 @@ Item {
             compare(AppModel.path[0].slug, "merge-pdf");
         }
 
+        // A click on a card during a search leaves the keys to the grid: Return opens the
+        // card clicked, not the search's best match.
+        function test_clickDuringASearchMovesTheKeysToTheGrid() {
+            find("searchField").forceActiveFocus();
+            for (const key of [Qt.Key_P, Qt.Key_D, Qt.Key_F])
+                keyClick(key);
+            compare(AppModel.search, "pdf");
+            mouseClick(cell("rotate-pdf"));
+            compare(selectedSlug(), "rotate-pdf");
+            verify(find("homeList").activeFocus, "the search field kept the keys");
+            keyClick(Qt.Key_Return);
+            compare(AppModel.path.length, 1);
+            compare(AppModel.path[0].slug, "rotate-pdf");
+        }
+
+        // What is clicked on the run bar, a chip or a button, never takes the keys from
+        // the grid.
+        function test_barClicksLeaveTheKeysToTheGrid_data() {
+            return [{ tag: "preset chip", card: "pickCard-compress-pdf", chips: true },
+                    { tag: "sign-in button", card: "toolCell-pdf-to-jpg", chips: false }];
+        }
+
+        function test_barClicksLeaveTheKeysToTheGrid(row) {
+            stage(["k1.pdf"]);
+            let card = null;
+            tryVerify(() => (card = findChild(host.view, row.card)) !== null);
+            settle();
+            mouseClick(card);
+            const list = find("homeList");
+            verify(list.activeFocus);
+            let target = null;
+            if (row.chips) {
+                const chips = find("runBar").bar.presets;
+                tryVerify(() => chips.rowCount() > 1);
+                target = find("preset-" + chips.data(chips.index(1, 0), Qt.UserRole + 1));
+            } else {
+                tryVerify(() => (target = findChild(host.view, "bar-signIn")) !== null);
+            }
+            settle();
+            mouseClick(target);
+            verify(list.activeFocus, "the bar took the keys");
+            keyClick(Qt.Key_Escape);
+            compare(selectedSlug(), "");
+        }
+
+        // Tab reaches the grid, whose arrows then move the selection.
+        function test_tabReachesTheGrid() {
+            const list = find("homeList");
+            find("searchField").forceActiveFocus();
+            for (let i = 0; i < 40 && !list.activeFocus; ++i)
+                keyClick(Qt.Key_Tab);
+            verify(list.activeFocus, "Tab never reached the grid");
+            keyClick(Qt.Key_Right);
+            compare(selectedSlug(), "compress-pdf");
+        }
+
+        // Ctrl+Return belongs to the run bar: with its run done, the grid does not take it
+        // for a plain Return.
+        function test_ctrlReturnNeverOpensThePage() {
+            stage(["e1.pdf"]);
+            let pick = null;
+            tryVerify(() => (pick = findChild(host.view, "pickCard-compress-pdf")) !== null);
+            settle();
+            mouseClick(pick);
+            testModel.runningBarJob("compress-pdf");
+            testModel.finishBarJob();
+            const list = find("homeList");
+            list.forceActiveFocus();
+            keyClick(Qt.Key_Return, Qt.ControlModifier);
+            compare(AppModel.path.length, 0, "Ctrl+Return opened the page");
+            keyClick(Qt.Key_Return);
+            compare(AppModel.path.length, 1);
+        }
+
         function test_escapeKeepsARunningBar() {
             stage(["e1.pdf"]);
             const list = find("homeList");

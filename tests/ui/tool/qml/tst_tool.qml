@@ -145,6 +145,17 @@ Item {
             verify(find("toolTitle").text.length > 0);
         }
 
+        // The header follows the engine's list when it comes after the page opened.
+        function test_headerFollowsTheEnginesList() {
+            openTool("blank-pdf", []);
+            compare(find("toolModePill").mode, ToolStyle.Server);
+            const before = ToolStyle.engineTools;
+            ToolStyle.engineTools = before.concat(["blank-pdf"]);
+            compare(find("toolModePill").mode, ToolStyle.Mac);
+            ToolStyle.engineTools = before;
+            compare(find("toolModePill").mode, ToolStyle.Server);
+        }
+
         // A tool of the service for a signed-out user: the card asks for a sign-in, waits
         // for the browser, and Cancel gives the sign-in up.
         function test_serverToolSignedOutSignsIn() {

@@ -12,8 +12,6 @@
 
 #include <utility>
 
-Q_LOGGING_CATEGORY(lcShell, "lumaro.shell", QtWarningMsg)
-
 AppShell::AppShell(AppModel &model, Attention *attention, QObject *parent)
     : QObject(parent)
     , m_model(model)

@@ -219,7 +219,7 @@ int main(int argc, char *argv[])
     Color::setShared(&color);
     PageCounts pageCounts(&app);
     PageCounts::setShared(&pageCounts);
-    ToolStyle toolStyle;
+    ToolStyle toolStyle(nullptr);
     ToolStyle::setShared(&toolStyle);
     toolStyle.setNativeSlugs(NativeVideo::slugs().values());
     // Loading FFmpeg takes longer than the window takes to open, so whether it is there
@@ -252,6 +252,8 @@ int main(int argc, char *argv[])
     model.localSlugs = [&web, &native] {
         return web.tools() + native.slugs();
     };
+    // Both lists reach the look as they change, the engine's when it is up.
+    QObject::connect(&toolStyle, &ToolStyle::modesChanged, &model, &AppModel::localSlugsChanged);
     SystemFileChooser chooser;
     FileChooser::setShared(&chooser);
 

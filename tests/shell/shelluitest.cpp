@@ -14,6 +14,7 @@
 #include "shellwindows.h"
 #include "testenv.h"
 #include "toolgroups.h"
+#include "toolstyle.h"
 #include "updateprompt.h"
 #include "updater.h"
 #include "workspace.h"
@@ -28,6 +29,7 @@
 #include <QQmlListReference>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QtQml/qqmlextensionplugin.h>
 
@@ -77,6 +79,7 @@ private:
     std::unique_ptr<DesktopAppearance> m_appearance;
     std::unique_ptr<Color> m_color;
     std::unique_ptr<PageCounts> m_pageCounts;
+    std::unique_ptr<ToolStyle> m_toolStyle;
     std::unique_ptr<QQmlEngine> m_engine;
     std::unique_ptr<ShellWindows> m_windows;
     QStringList m_warnings;
@@ -123,6 +126,9 @@ private slots:
         Color::setShared(m_color.get());
         m_pageCounts = std::make_unique<PageCounts>(nullptr);
         PageCounts::setShared(m_pageCounts.get());
+        // As the application does: its own object, which it keeps current.
+        m_toolStyle = std::make_unique<ToolStyle>(nullptr);
+        ToolStyle::setShared(m_toolStyle.get());
         m_engine = std::make_unique<QQmlEngine>();
         m_engine->addImportPath(QStringLiteral("qrc:/qt/qml"));
         WindowModule::install(m_engine.get());
@@ -140,6 +146,7 @@ private slots:
     {
         m_windows.reset();
         m_engine.reset();
+        ToolStyle::setShared(nullptr);
         LumaroApp::setShared(nullptr);
         AppModel::setShared(nullptr);
     }
@@ -398,6 +405,91 @@ private slots:
         QTRY_COMPARE(QGuiApplication::focusWindow(), &other);
         QTRY_VERIFY(!panel);
         QVERIFY(!m_windows->panel());
+    }
+
+    // The lists the application keeps on its look reach the views: once the engine
+    // lists a tool, the main window draws it as a tool of this computer, and its run bar
+    // offers to run it signed out.
+    void localToolIsDrawnAsLocalAndRunsSignedOut()
+    {
+        QCOMPARE(m_session->state(), Session::State::signedOut);
+        m_model->showMainWindow();
+        QPointer<QQuickWindow> window = m_windows->mainWindow();
+        QVERIFY(window);
+        QTRY_VERIFY(!m_model->tools().isEmpty());
+        const std::optional<Tool> rotate = m_model->tool(QStringLiteral("rotate-pdf"));
+        QVERIFY(rotate);
+        QTemporaryDir folder;
+        QVERIFY(folder.isValid());
+        QFile pdf(folder.filePath(QStringLiteral("a.pdf")));
+        QVERIFY(pdf.open(QIODevice::WriteOnly));
+        pdf.write("%PDF-1.4\n%%EOF\n");
+        pdf.close();
+
+        m_model->setStaged({ QUrl::fromLocalFile(pdf.fileName()) });
+        m_model->setSearch(QStringLiteral("rotate"));
+        // The page makes its cells anew as it changes: each look finds the cell again.
+        const auto cellShows = [&window](const char *property) {
+            QQuickItem *cell = findItem(window->contentItem(), QStringLiteral("toolCell-rotate-pdf"));
+            QQuickItem *badge = cell ? findItem(cell, QStringLiteral("modeBadge")) : nullptr;
+            if (!badge)
+                return QVariant();
+            return QByteArray(property) == "badge" ? QVariant(badge->isVisible()) : cell->property(property);
+        };
+        QTRY_COMPARE(cellShows("badge"), QVariant(true));
+        // The engine's list comes after the window is up.
+        m_toolStyle->setEngineTools({ rotate->slug });
+        QTRY_COMPARE(cellShows("mode"), QVariant(int(ToolStyle::Mac)));
+        QCOMPARE(cellShows("badge"), QVariant(false));
+
+        m_model->setSelected(rotate);
+        QQuickItem *bar = nullptr;
+        QTRY_VERIFY((bar = findItem(window->contentItem(), QStringLiteral("runBar"))));
+        QTRY_VERIFY(findItem(bar, QStringLiteral("bar-run")));
+        QVERIFY(!findItem(bar, QStringLiteral("bar-signIn")));
+        QQuickItem *subtitle = findItem(bar, QStringLiteral("barSubtitle"));
+        QVERIFY(subtitle);
+        QVERIFY2(!subtitle->property("text").toString().contains(QLatin1String("sign in")),
+                 qPrintable(subtitle->property("text").toString()));
+        save(*window, QStringLiteral("shell-local-tool.png"));
+
+        m_model->setSelected(std::nullopt);
+        m_model->setSearch(QString());
+        m_model->setStaged({});
+        m_toolStyle->setEngineTools({});
+    }
+
+    // In the main window, Tab reaches the tool grid from the search field, and the
+    // arrows then move the selection.
+    void tabReachesTheToolGrid()
+    {
+        m_model->showMainWindow();
+        QPointer<QQuickWindow> window = m_windows->mainWindow();
+        QVERIFY(window);
+        QTRY_VERIFY(!m_model->tools().isEmpty());
+        window->requestActivate();
+        QQuickItem *field = nullptr;
+        QQuickItem *grid = nullptr;
+        QTRY_VERIFY((field = findItem(window->contentItem(), QStringLiteral("searchField"))));
+        QTRY_VERIFY((grid = findItem(window->contentItem(), QStringLiteral("homeList"))));
+        // As a first launch shows it: a newer version on offer, and a search typed.
+        m_updater->setAvailable(QStringLiteral("2.0"));
+        field->forceActiveFocus();
+        QVERIFY(field->hasActiveFocus());
+        for (const char key : { 'p', 'd', 'f' })
+            QTest::keyClick(window.data(), key);
+        QCOMPARE(m_model->search(), QStringLiteral("pdf"));
+        for (int i = 0; i < 40 && !grid->hasActiveFocus(); ++i)
+            QTest::keyClick(window, Qt::Key_Tab);
+        QVERIFY2(
+            grid->hasActiveFocus(),
+            qPrintable(window->activeFocusItem() ? window->activeFocusItem()->objectName() : QStringLiteral("none")));
+        QVERIFY(!m_model->selected());
+        QTest::keyClick(window, Qt::Key_Right);
+        QVERIFY(m_model->selected());
+        m_model->setSelected(std::nullopt);
+        m_model->setSearch(QString());
+        m_updater->setAvailable(QString());
     }
 
     void trayFollowsTheSetting()
