@@ -357,7 +357,7 @@ export async function writeOutput(job, index, bytes, isCancelled) {
 
 // The app's socket for a job's whole outputs (at the job's `sink`, opened with its
 // `sinkToken`), which takes them far faster than downloads, and from a worker as well
-// as from the page. Each output goes as "put <index>", then its bytes; the app
+// as from the page. Each output goes as "put <index> <size>", then its bytes; the app
 // answers "ok <index>" once the output is on disk, or "no <index>".
 class Sink {
     constructor(address, token) {
@@ -417,7 +417,7 @@ class Sink {
             return false;
         const answered = new Promise((resolve, reject) => this.waiting.set(index, { resolve, reject }));
         // The socket keeps a copy of what it is given.
-        this.socket.send(`put ${index}`);
+        this.socket.send(`put ${index} ${bytes.byteLength}`);
         this.socket.send(bytes);
         await answered;
         return true;
