@@ -121,10 +121,21 @@ public:
     void cancel(const QString &jobId);
 
     static QJsonObject jobOptions(const QMap<QString, QString> &values, const QList<ToolOption> &options);
+    // What the outputs of one run have been named so far.
+    struct OutputNames {
+        // The names earlier outputs ended under.
+        QSet<QString> taken;
+        // For each name more than one output wanted, the number to try next.
+        QHash<QString, int> next;
+    };
     // Gives output `index` its final name from the page's result list; returns where
-    // it is now. `taken` holds the names earlier outputs of the run ended under.
+    // it is now.
     static QUrl renameOutput(int index, const QUrl &file, const QJsonArray &results, const QString &outDir,
-                             QSet<QString> *taken = nullptr);
+                             OutputNames *names = nullptr);
+    // `wanted`, or when `occupied` says it is taken, the first of "base 2.ext",
+    // "base 3.ext", ... that is not, starting after the last one given for `wanted`.
+    static QString freeOutputName(const QString &wanted, QHash<QString, int> &next,
+                                  const std::function<bool(const QString &)> &occupied);
     // The failure text of a rejection: "Error: " removed wherever it stands, spaces
     // and tabs trimmed.
     static QString failureText(const QString &rejection);
