@@ -239,7 +239,7 @@ export const unzipTools = {
         try {
             return await unzipFiles(job, ctx);
         } finally {
-            inEveryWorker("releaseSpare").catch(() => {});
+            inEveryWorker("releaseSpare", { job: { sink: job.sink } }).catch(() => {});
         }
     },
 };

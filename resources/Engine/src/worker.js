@@ -3,7 +3,7 @@
 // second; here it encodes at once, and a few of these run side by side. Archives'
 // entries are expanded here too, several at once, while the page only saves them.
 import { inflateSync, unzlibSync } from "fflate";
-import { closeSinks, fail, readRange, sendOutput } from "./io.js";
+import { closeSink, fail, readRange, sendOutput } from "./io.js";
 import { crc32, inflateInto } from "./inflate.js";
 
 async function toBlob(canvas, type, quality) {
@@ -248,8 +248,8 @@ async function expandInto(packed, entry, into, corrupt) {
     return into.subarray(0, entry.size);
 }
 
-function releaseSpare() {
-    closeSinks();
+function releaseSpare({ job } = {}) {
+    closeSink(job);
     spare = new Uint8Array(0);
     archives += 1;
 }
