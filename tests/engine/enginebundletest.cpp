@@ -1456,6 +1456,26 @@ private Q_SLOTS:
         QTest::newRow("only a folder") << one({ "folder/", {} }) << u"emptyArchive"_s;
         QTest::newRow("not an archive") << QByteArray("just some text, no archive") << u"corrupt"_s;
         QTest::newRow("cut short") << one({ "a.txt", text, 8 }).chopped(30) << u"corrupt"_s;
+        {
+            // A stored entry whose compressed size is in a zip64 field that says it
+            // holds 8 bytes, in an extra block of its 4-byte head alone, at the very
+            // end of the directory.
+            const auto le = [](quint64 value, int size) {
+                QByteArray bytes;
+                for (int i = 0; i < size; ++i)
+                    bytes.append(char((value >> (8 * i)) & 0xff));
+                return bytes;
+            };
+            const quint32 crc = ZipFixture::crc32("x");
+            const QByteArray local = le(0x04034b50, 4) + le(20, 2) + le(0x800, 2) + le(0, 2) + le(0, 4) + le(crc, 4)
+                + le(1, 4) + le(1, 4) + le(1, 2) + le(0, 2) + "a" + "x";
+            const QByteArray central = le(0x02014b50, 4) + le(45, 2) + le(45, 2) + le(0x800, 2) + le(0, 2) + le(0, 4)
+                + le(crc, 4) + le(0xffffffff, 4) + le(1, 4) + le(1, 2) + le(4, 2) + le(0, 2) + le(0, 2) + le(0, 2)
+                + le(0, 4) + le(0, 4) + "a" + le(1, 2) + le(8, 2);
+            const QByteArray end = le(0x06054b50, 4) + le(0, 2) + le(0, 2) + le(1, 2) + le(1, 2)
+                + le(quint32(central.size()), 4) + le(quint32(local.size()), 4) + le(0, 2);
+            QTest::newRow("a zip64 field past the end of the directory") << local + central + end << u"corrupt"_s;
+        }
     }
     void unzipRefuses()
     {

@@ -107,9 +107,14 @@ function readEntries(directory, count, index) {
         // Fields too small for the value hold all ones; the value is in the zip64 extra
         // field, in this order, for those fields only.
         const wide = ["size", "packed", "header"].filter((key) => entry[key] === 0xffffffff);
-        for (let extra = at + 46 + nameLength; wide.length && extra + 4 <= at + 46 + nameLength + extraLength;) {
+        const extraEnd = at + 46 + nameLength + extraLength;
+        for (let extra = at + 46 + nameLength; wide.length && extra + 4 <= extraEnd;) {
             const id = view.getUint16(extra, true);
             const length = view.getUint16(extra + 2, true);
+            // A field that says it runs past its entry's extra data is a damaged
+            // directory, whatever it holds.
+            if (extra + 4 + length > extraEnd)
+                throw corrupt();
             if (id === 0x0001) {
                 if (wide.length * 8 > length)
                     throw corrupt();
