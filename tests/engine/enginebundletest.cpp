@@ -30,13 +30,20 @@
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QUuid>
 #include <QWebEngineDownloadRequest>
 #include <QWebEngineProfile>
 
+#include <arpa/inet.h>
 #include <csignal>
+#include <ctime>
 #include <memory>
+#include <netinet/in.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
@@ -50,6 +57,39 @@ struct Outcome {
     bool cancelled = false;
     std::optional<QString> fileError;
 };
+
+// Descriptors this process holds.
+int openDescriptors()
+{
+    return int(QDir(u"/proc/self/fd"_s).entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::System).size());
+}
+
+// In a process of its own, as any other program on this machine: 400 connections to
+// the port every 0.1 s, each held for 2 s and never a byte sent, until killed. Only
+// calls a forked child of a threaded process may make.
+[[noreturn]] void floodPort(quint16 port)
+{
+    constexpr int perRound = 400;
+    constexpr int heldRounds = 20;
+    int held[perRound * heldRounds];
+    std::fill(std::begin(held), std::end(held), -1);
+    sockaddr_in address {};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(port);
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    for (int round = 0;; ++round) {
+        for (int i = 0; i < perRound; ++i) {
+            int &slot = held[(round % heldRounds) * perRound + i];
+            if (slot >= 0)
+                ::close(slot);
+            slot = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
+            if (slot >= 0)
+                ::connect(slot, reinterpret_cast<const sockaddr *>(&address), sizeof address);
+        }
+        const timespec pause { 0, 100 * 1000 * 1000 };
+        ::nanosleep(&pause, nullptr);
+    }
+}
 
 QByteArray readAll(const QUrl &url)
 {
@@ -1559,6 +1599,43 @@ private Q_SLOTS:
         QVERIFY(outcome.apiError);
         QCOMPARE(outcome.apiError->code(), u"writeFailed"_s);
         QVERIFY(!QFileInfo::exists(m_runFolders.last()));
+    }
+
+    // Another program floods the sink with connections while an archive unpacks: the
+    // run completes all the same, and the app's descriptors stay few.
+    void unzipBesideAFlood()
+    {
+        // The sink's port, from a job registered for the purpose.
+        m_engine->io()->registerJob(u"flood-probe"_s, {}, m_dir.path());
+        const auto access = m_engine->io()->sinkAccess(u"flood-probe"_s);
+        m_engine->io()->unregisterJob(u"flood-probe"_s);
+        QVERIFY(access);
+        const auto port = quint16(QUrl(access->address).port());
+        QList<ZipFixture::Entry> entries;
+        QList<QByteArray> contents;
+        for (int i = 0; i < 300; ++i) {
+            contents.append(randomBytes(i % 3 == 0 ? 200 * 1024 : 2000));
+            entries.append({ "entry-" + QByteArray::number(i), contents.last(), 8 });
+        }
+        const QUrl input = file(u"flooded.zip"_s, ZipFixture::archive(entries));
+        const int before = openDescriptors();
+        const pid_t flooder = ::fork();
+        if (flooder == 0)
+            floodPort(port);
+        QVERIFY(flooder > 0);
+        QTest::qWait(1000);
+        int most = openDescriptors();
+        QTimer sample;
+        connect(&sample, &QTimer::timeout, this, [&most] { most = std::max(most, openDescriptors()); });
+        sample.start(20);
+        const Outcome outcome = run(u"unzip-files"_s, { input });
+        sample.stop();
+        ::kill(flooder, SIGKILL);
+        ::waitpid(flooder, nullptr, 0);
+        EXPECT_RESULTS(outcome, int(contents.size()));
+        for (qsizetype i = 0; i < contents.size(); ++i)
+            QVERIFY(readAll(outcome.outputs[i]) == contents[i]);
+        QVERIFY2(most - before <= 200, qPrintable(u"%1 descriptors at most, %2 before"_s.arg(most).arg(before)));
     }
 
     // Outputs the page or its workers hold as bytes go to the app over the loopback,
