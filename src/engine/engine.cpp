@@ -20,6 +20,7 @@
 #include <QLoggingCategory>
 #include <QMimeDatabase>
 #include <QRegularExpression>
+#include <QStorageInfo>
 #include <QThread>
 #include <QTimer>
 #include <QWebChannel>
@@ -856,6 +857,9 @@ std::shared_ptr<Engine::Pending> Engine::startOnSlot(const std::shared_ptr<Slot>
         job.insert(QStringLiteral("sink"), sink->address);
         job.insert(QStringLiteral("sinkToken"), QString::fromLatin1(sink->token));
     }
+    const qint64 room = m_room ? m_room(outDir) : QStorageInfo(outDir).bytesAvailable();
+    if (room >= 0)
+        job.insert(QStringLiteral("room"), double(room));
     // The page's run is a promise, which evaluating a script does not wait for: its
     // outcome comes back through the bridge.
     const QString script

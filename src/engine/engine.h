@@ -101,6 +101,9 @@ public:
     // every output comes as a download, as where no program may listen on this
     // machine's ports.
     void setLoopbackOutputs(bool on) { m_loopbackOutputs = on; }
+    // The bytes a run may still write into a folder, told to the page so that it
+    // can refuse at once what would not fit; the disk's free space by default.
+    void setRoom(std::function<qint64(const QString &folder)> room) { m_room = std::move(room); }
 
     const QSet<QString> &tools() const { return m_tools; }
     QStringList toolList() const;
@@ -224,4 +227,5 @@ private:
     // Asks for the tool list left after answers that were no list of tools.
     int m_toolAsksLeft = 3;
     int m_processors = 0;
+    std::function<qint64(const QString &folder)> m_room;
 };

@@ -1530,6 +1530,43 @@ private Q_SLOTS:
         QVERIFY(!QFileInfo::exists(m_runFolders.last()));
     }
 
+    // What a run unpacks is bounded for the run as a whole, and by the room the disk
+    // has, before anything is written: the last archive, which goes past either, is
+    // named, and not even the first archive's entries are left.
+    void unzipBoundsTheWholeRun_data()
+    {
+        QTest::addColumn<QList<QByteArray>>("archives");
+        QTest::addColumn<qint64>("room");
+        QTest::addColumn<QString>("code");
+        const QByteArray sound = ZipFixture::archive({ { "kept.txt", QByteArray("kept").repeated(1000), 8 } });
+        const auto declaring = [](quint64 size) {
+            return ZipFixture::archive({ { "huge.bin", "x", 0, 0x800, std::nullopt, size, QByteArray("x") } }, true);
+        };
+        QTest::newRow("archives within the bound each, past it together")
+            << QList<QByteArray> { sound, declaring(9ull << 30), declaring(9ull << 30) } << (qint64(1) << 50)
+            << u"unpackTooBig"_s;
+        const QByteArray large
+            = ZipFixture::archive({ { "a.bin", randomBytes(600 * 1024), 8 }, { "b.bin", randomBytes(600 * 1024), 8 } });
+        QTest::newRow("more than the disk has room for")
+            << QList<QByteArray> { sound, large } << qint64(1 << 20) << u"writeFailed"_s;
+    }
+    void unzipBoundsTheWholeRun()
+    {
+        QFETCH(QList<QByteArray>, archives);
+        QFETCH(qint64, room);
+        QFETCH(QString, code);
+        QList<QUrl> inputs;
+        for (qsizetype i = 0; i < archives.size(); ++i)
+            inputs.append(file(u"archive %1.zip"_s.arg(i + 1), archives[i]));
+        m_engine->setRoom([room](const QString &) { return room; });
+        const Outcome outcome = run(u"unzip-files"_s, inputs);
+        m_engine->setRoom({});
+        QVERIFY2(outcome.apiError, qPrintable(names(outcome.outputs).join(u", "_s)));
+        QCOMPARE(outcome.apiError->code(), code);
+        QCOMPARE(outcome.apiError->message(), u"archive %1.zip: message for "_s.arg(archives.size()) + code);
+        QVERIFY(!QFileInfo::exists(m_runFolders.last()));
+    }
+
     // Every entry comes out, under a name of its own that the folder takes, from a
     // plain directory and from a zip64 one.
     void unzipKeepsEveryEntry_data()
