@@ -1638,6 +1638,48 @@ private Q_SLOTS:
         QVERIFY(!QFileInfo::exists(m_runFolders.last()));
     }
 
+    // A run cancelled while its entries still expand in the workers, and the next run
+    // on the same page right after it: what the cancelled run's workers finish late
+    // is dropped, and leaves the next run's sockets alone.
+    void unzipRightAfterACancelledRun()
+    {
+        QList<ZipFixture::Entry> slow;
+        for (int i = 0; i < 8; ++i)
+            slow.append({ "slow-" + QByteArray::number(i), randomBytes(12 << 20), 8 });
+        const QUrl first = file(u"slow.zip"_s, ZipFixture::archive(slow));
+        QList<ZipFixture::Entry> quick;
+        QList<QByteArray> contents;
+        for (int i = 0; i < 40; ++i) {
+            contents.append(randomBytes(400 * 1000));
+            quick.append({ "quick-" + QByteArray::number(i), contents.last(), 8 });
+        }
+        const QUrl second = file(u"quick.zip"_s, ZipFixture::archive(quick));
+        Tool tool;
+        tool.slug = u"unzip-files"_s;
+        tool.mode = u"local"_s;
+        for (int round = 0; round < 3; ++round) {
+            const QString id = QUuid::createUuid().toString(QUuid::WithoutBraces);
+            m_runFolders.append(QDir::tempPath() + u"/lm-out-"_s + id);
+            auto reached = std::make_shared<double>(0);
+            auto cancelled
+                = m_engine->run(tool, { first }, {}, id, std::nullopt, [reached](double done) { *reached = done; });
+            // Some entries are out, and the workers are busy with the next ones.
+            QTRY_VERIFY_WITH_TIMEOUT(*reached > 0, 30000);
+            m_engine->cancel(id);
+            bool ended = false;
+            try {
+                TestCoro::await(std::move(cancelled), 30000);
+            } catch (const EngineCancelled &) {
+                ended = true;
+            }
+            QVERIFY(ended);
+            const Outcome outcome = run(u"unzip-files"_s, { second });
+            EXPECT_RESULTS(outcome, int(contents.size()));
+            for (qsizetype i = 0; i < contents.size(); ++i)
+                QVERIFY(readAll(outcome.outputs[i]) == contents[i]);
+        }
+    }
+
     // Another program floods the sink with connections while an archive unpacks: the
     // run completes all the same, and the app's descriptors stay few.
     void unzipBesideAFlood()
