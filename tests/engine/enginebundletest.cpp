@@ -6,6 +6,7 @@
 #include "enginefixtures.h"
 #include "engineio.h"
 #include "enginepage.h"
+#include "filesizelimit.h"
 #include "testconfig.h"
 #include "testenv.h"
 #include "userdefaults.h"
@@ -1623,18 +1624,15 @@ private Q_SLOTS:
             { { "first.txt", "first", 8 }, { "second.bin", randomBytes(2 << 20), 8 }, { "third.txt", "third", 8 } });
         const QUrl input = file(u"save.zip"_s, archive);
         m_engine->setLoopbackOutputs(loopback);
-        rlimit before {};
-        QVERIFY(::getrlimit(RLIMIT_FSIZE, &before) == 0);
-        rlimit limit = before;
-        limit.rlim_cur = 1 << 20;
-        const auto signal = std::signal(SIGXFSZ, SIG_IGN);
-        QVERIFY(::setrlimit(RLIMIT_FSIZE, &limit) == 0);
-        const Outcome outcome = run(u"unzip-files"_s, { input });
-        ::setrlimit(RLIMIT_FSIZE, &before);
-        std::signal(SIGXFSZ, signal);
+        std::optional<Outcome> outcome;
+        {
+            const FileSizeLimit limit(1 << 20);
+            QVERIFY(limit.isSet());
+            outcome = run(u"unzip-files"_s, { input });
+        }
         m_engine->setLoopbackOutputs(true);
-        QVERIFY(outcome.apiError);
-        QCOMPARE(outcome.apiError->code(), u"writeFailed"_s);
+        QVERIFY(outcome->apiError);
+        QCOMPARE(outcome->apiError->code(), u"writeFailed"_s);
         QVERIFY(!QFileInfo::exists(m_runFolders.last()));
     }
 

@@ -1,5 +1,6 @@
 #include "enginesink.h"
 #include "engineio.h"
+#include "filesizelimit.h"
 
 #include <QDir>
 #include <QFile>
@@ -8,9 +9,6 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUrl>
-
-#include <csignal>
-#include <sys/resource.h>
 
 using namespace Qt::StringLiterals;
 
@@ -468,12 +466,8 @@ private Q_SLOTS:
     {
         Client client;
         QVERIFY(open(client));
-        rlimit before {};
-        QVERIFY(::getrlimit(RLIMIT_FSIZE, &before) == 0);
-        rlimit limit = before;
-        limit.rlim_cur = 1 << 20;
-        const auto signal = std::signal(SIGXFSZ, SIG_IGN);
-        QVERIFY(::setrlimit(RLIMIT_FSIZE, &limit) == 0);
+        auto limit = std::make_unique<FileSizeLimit>(1 << 20);
+        QVERIFY(limit->isSet());
         const QByteArray bytes(3 << 20, 'f');
         client.frame(1, "put 0 " + QByteArray::number(bytes.size()));
         client.frame(2, bytes.left(512 << 10), false);
@@ -482,8 +476,7 @@ private Q_SLOTS:
         const bool dropped = staging && stagingEmptied();
         client.frame(0, bytes.mid((512 << 10) + (2 << 20)), true);
         const QByteArray answer = client.next();
-        ::setrlimit(RLIMIT_FSIZE, &before);
-        std::signal(SIGXFSZ, signal);
+        limit.reset();
         QVERIFY(dropped);
         QCOMPARE(answer, QByteArray("1:no 0"));
         QVERIFY(!QFile::exists(m_out + u"/0"_s));

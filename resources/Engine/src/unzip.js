@@ -7,7 +7,7 @@ import { crc32, inflateInto } from "./inflate.js";
 import { Failure, Output, Saves, fail, inputSize, progress, readRange } from "./io.js";
 import { inEveryWorker, inWorker, workerCount } from "./workers.js";
 
-// All the entries of one archive may unpack to this much at most. A bomb that lies
+// All the archives of one run may unpack to this much at most. A bomb that lies
 // about its sizes is caught against its directory as it expands; this bounds what a
 // directory that tells the truth can ask of the disk (the largest archives people
 // unpack, whole disk images and backups, stay below it).
