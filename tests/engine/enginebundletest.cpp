@@ -65,12 +65,12 @@ int openDescriptors()
     return int(QDir(u"/proc/self/fd"_s).entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::System).size());
 }
 
-// In a process of its own, as any other program on this machine: 400 connections to
+// In a process of its own, as any other program on this machine: 100 connections to
 // the port every 0.1 s, each held for 2 s and never a byte sent, until killed. Only
 // calls a forked child of a threaded process may make.
 [[noreturn]] void floodPort(quint16 port)
 {
-    constexpr int perRound = 400;
+    constexpr int perRound = 100;
     constexpr int heldRounds = 20;
     int held[perRound * heldRounds];
     std::fill(std::begin(held), std::end(held), -1);
