@@ -3,8 +3,8 @@
 // the same file. Each tool runs twice: on a fresh engine page, and on a page left idle
 // for 30 s first (the app's pages live for the whole session). Printed: both times, the
 // peer's time, the ratios with their goal, and the renderer's peak memory. Run by hand,
-// optionally with parts of tools' names to run only the rows of matching tools (and
-// make only their files):
+// optionally with parts of tools' names or of rows' titles to run only the matching
+// rows (and make only their files):
 //   QT_QPA_PLATFORM=offscreen QTWEBENGINE_DISABLE_SANDBOX=1 build/bench/bench_engine_tools [merge split ...]
 #include "apierror.h"
 #include "appconfig.h"
@@ -177,9 +177,14 @@ QByteArray littleEndian(quint32 value, int size)
     return bytes;
 }
 
+QByteArray partName(int entry)
+{
+    return "part-" + QByteArray::number(entry) + ".txt";
+}
+
 // A zip of `entries` files of `entrySize` bytes each, deflated: text-like data that
 // compresses about as documents do.
-void writeZip(const QString &path, int entries, int entrySize)
+void writeZip(const QString &path, int entries, int entrySize, const std::function<QByteArray(int)> &nameOf = partName)
 {
     QFile file(path);
     file.open(QIODevice::WriteOnly);
@@ -204,7 +209,7 @@ void writeZip(const QString &path, int entries, int entrySize)
         packed.truncate(int(stream.total_out));
         deflateEnd(&stream);
         const quint32 crc = quint32(crc32(0, reinterpret_cast<const Bytef *>(data.constData()), uInt(data.size())));
-        const QByteArray name = "part-" + QByteArray::number(e) + ".txt";
+        const QByteArray name = nameOf(e);
         const quint32 offset = quint32(file.pos());
         const QByteArray common = littleEndian(20, 2) + littleEndian(0, 2) + littleEndian(8, 2) + littleEndian(0, 4)
             + littleEndian(crc, 4) + littleEndian(quint32(packed.size()), 4) + littleEndian(quint32(data.size()), 4)
@@ -387,6 +392,7 @@ struct Row {
     bool sizeGoal = false; // the output should be no larger than the peer's
     bool memoryGoal = false; // the renderer's rise should stay within 4 × the output
     QString refusal; // the failure code the tool is to end with, when it is to refuse the file
+    QList<QUrl> peerInputs; // files the peer reads that the tool does not
 };
 
 void print(const Row &row, const Run &fresh, const Run &aged, const Peer &peer)
@@ -541,10 +547,36 @@ int main(int argc, char *argv[])
               return runPeer(u"unzip"_s, { u"-q"_s, u"-o"_s, in(u"archive.zip"_s) }, peerDir);
           },
           2 },
+        { u"unzip-files, 20,000 entries of 64 bytes"_s,
+          u"unzip-files"_s,
+          { url(u"small.zip"_s) },
+          {},
+          u"unzip"_s,
+          [&] {
+              return runPeer(u"unzip"_s, { u"-q"_s, u"-o"_s, in(u"small.zip"_s) }, peerDir);
+          },
+          5 },
+        // Its peer is the same tool on names that differ early: what the names cost
+        // when they only come apart once cut to fit.
+        { u"unzip-files, 20,000 entries whose names differ only past the longest a name may be"_s,
+          u"unzip-files"_s,
+          { url(u"colliding.zip"_s) },
+          {},
+          u"unzip-files, 20,000 entries whose names differ early"_s,
+          [&] {
+              auto engine = startEngine();
+              const Run run = runTool(*engine, u"unzip-files"_s, { url(u"distinct.zip"_s) }, {});
+              return run.seconds < 0 ? Peer {} : Peer { run.seconds, run.outputBytes };
+          },
+          1.2,
+          false,
+          false,
+          { url(u"distinct.zip"_s) } },
     };
     const auto wanted = [argc, argv](const Row &row) {
         for (int i = 1; i < argc; ++i) {
-            if (row.slug.contains(QString::fromLocal8Bit(argv[i])))
+            if (row.slug.contains(QString::fromLocal8Bit(argv[i]))
+                || row.title.contains(QString::fromLocal8Bit(argv[i])))
                 return true;
         }
         return argc <= 1;
@@ -582,12 +614,24 @@ int main(int argc, char *argv[])
           [](const QString &path) {
               writeZip(path, 20, 10 * 1000 * 1000);
           } },
+        { u"small.zip"_s,
+          [](const QString &path) {
+              writeZip(path, 20000, 64);
+          } },
+        { u"colliding.zip"_s,
+          [](const QString &path) {
+              writeZip(path, 20000, 64, [](int entry) { return QByteArray(250, 'n') + partName(entry); });
+          } },
+        { u"distinct.zip"_s,
+          [](const QString &path) {
+              writeZip(path, 20000, 64, [](int entry) { return partName(entry) + QByteArray(250, 'n') + ".txt"; });
+          } },
     };
     std::printf("making the files...\n");
     std::fflush(stdout);
     for (const auto &[name, make] : files) {
         const bool used = std::any_of(rows.begin(), rows.end(), [&, &name = name](const Row &row) {
-            return wanted(row) && row.inputs.contains(url(name));
+            return wanted(row) && (row.inputs.contains(url(name)) || row.peerInputs.contains(url(name)));
         });
         if (used) {
             make(in(name));

@@ -21,6 +21,7 @@
 #include <QLoggingCategory>
 #include <QMimeDatabase>
 #include <QRegularExpression>
+#include <QStorageInfo>
 #include <QThread>
 #include <QTimer>
 #include <QWebChannel>
@@ -688,8 +689,30 @@ QString Engine::cleanOutputName(const QString &name, int index)
     return FileNames::clean(unslashed, QStringLiteral("result-%1").arg(index + 1));
 }
 
+QString Engine::freeOutputName(const QString &wanted, QHash<QString, int> &next,
+                               const std::function<bool(const QString &)> &occupied)
+{
+    if (!occupied(wanted))
+        return wanted;
+    const QFileInfo info(wanted);
+    const QString base = info.completeBaseName().isEmpty() ? wanted : info.completeBaseName();
+    const QString suffix
+        = info.completeBaseName().isEmpty() || info.suffix().isEmpty() ? QString() : QLatin1Char('.') + info.suffix();
+    // The numbers before the last one given are taken already: looking at them again
+    // would make naming n outputs of one name take n² looks.
+    int &n = next[wanted];
+    n = std::max(n, 2);
+    for (;; ++n) {
+        const QString target = base + QLatin1Char(' ') + QString::number(n) + suffix; // joined: a name may hold "%1"
+        if (!occupied(target)) {
+            ++n;
+            return target;
+        }
+    }
+}
+
 QUrl Engine::renameOutput(int index, const QUrl &file, const QJsonArray &results, const QString &outDir,
-                          QSet<QString> *taken)
+                          OutputNames *names)
 {
     const QJsonValue name = results.at(index).toObject().value(QLatin1String("name"));
     // A name longer than the folder takes would leave the output under its number; it
@@ -697,25 +720,20 @@ QUrl Engine::renameOutput(int index, const QUrl &file, const QJsonArray &results
     const QString wanted = FileNames::fit(cleanOutputName(name.isString() ? name.toString() : QString(), index),
                                           fileNameMaxBytes(outDir), 8);
     // Two outputs never end on the same path: a repeated name gets " 2", " 3", ...
-    const QFileInfo info(wanted);
-    const QString base = info.completeBaseName().isEmpty() ? wanted : info.completeBaseName();
-    const QString suffix
-        = info.completeBaseName().isEmpty() || info.suffix().isEmpty() ? QString() : QLatin1Char('.') + info.suffix();
     const QString numbered = QString::number(index);
     const auto occupied = [&](const QString &candidate) {
-        if (taken && taken->contains(candidate))
+        if (names && names->taken.contains(candidate))
             return true;
         return candidate != numbered && QFileInfo::exists(outDir + QLatin1Char('/') + candidate);
     };
-    QString target = wanted;
-    for (int n = 2; occupied(target); ++n)
-        target = base + QLatin1Char(' ') + QString::number(n) + suffix; // joined: a name may hold "%1"
+    QHash<QString, int> alone;
+    const QString target = freeOutputName(wanted, names ? names->next : alone, occupied);
     const QString from = file.toLocalFile();
     const QString to = outDir + QLatin1Char('/') + target;
     if (from != to && !QFile::rename(from, to))
         return file;
-    if (taken)
-        taken->insert(target);
+    if (names)
+        names->taken.insert(target);
     return QUrl::fromLocalFile(to);
 }
 
@@ -835,6 +853,9 @@ std::shared_ptr<Engine::Pending> Engine::startOnSlot(const std::shared_ptr<Slot>
         job.insert(QStringLiteral("sink"), sink->address);
         job.insert(QStringLiteral("sinkToken"), QString::fromLatin1(sink->token));
     }
+    const qint64 room = m_room ? m_room(outDir) : QStorageInfo(outDir).bytesAvailable();
+    if (room >= 0)
+        job.insert(QStringLiteral("room"), double(room));
     // The page's run is a promise, which evaluating a script does not wait for: its
     // outcome comes back through the bridge.
     const QString script
@@ -927,10 +948,10 @@ QList<QUrl> Engine::conclude(const std::shared_ptr<Pending> &pending, const Tool
         throw EngineFileError(Texts::tr("The results couldn't be written to disk."));
     }
     QList<QUrl> outputs;
-    QSet<QString> taken;
+    OutputNames names;
     for (int i = 0; i < results.size(); ++i)
         outputs.append(renameOutput(i, QUrl::fromLocalFile(outDir + QLatin1Char('/') + QString::number(i)), results,
-                                    outDir, &taken));
+                                    outDir, &names));
     finishRun(jobId, slot);
     return outputs;
 }

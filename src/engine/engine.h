@@ -101,6 +101,9 @@ public:
     // every output comes as a download, as where no program may listen on this
     // machine's ports.
     void setLoopbackOutputs(bool on) { m_loopbackOutputs = on; }
+    // The bytes a run may still write into a folder, told to the page so that it
+    // can refuse at once what would not fit; the disk's free space by default.
+    void setRoom(std::function<qint64(const QString &folder)> room) { m_room = std::move(room); }
 
     const QSet<QString> &tools() const { return m_tools; }
     QStringList toolList() const;
@@ -121,10 +124,21 @@ public:
     void cancel(const QString &jobId);
 
     static QJsonObject jobOptions(const QMap<QString, QString> &values, const QList<ToolOption> &options);
+    // What the outputs of one run have been named so far.
+    struct OutputNames {
+        // The names earlier outputs ended under.
+        QSet<QString> taken;
+        // For each name more than one output wanted, the number to try next.
+        QHash<QString, int> next;
+    };
     // Gives output `index` its final name from the page's result list; returns where
-    // it is now. `taken` holds the names earlier outputs of the run ended under.
+    // it is now.
     static QUrl renameOutput(int index, const QUrl &file, const QJsonArray &results, const QString &outDir,
-                             QSet<QString> *taken = nullptr);
+                             OutputNames *names = nullptr);
+    // `wanted`, or when `occupied` says it is taken, the first of "base 2.ext",
+    // "base 3.ext", ... that is not, starting after the last one given for `wanted`.
+    static QString freeOutputName(const QString &wanted, QHash<QString, int> &next,
+                                  const std::function<bool(const QString &)> &occupied);
     // The failure text of a rejection: "Error: " removed wherever it stands, spaces
     // and tabs trimmed.
     static QString failureText(const QString &rejection);
@@ -213,4 +227,5 @@ private:
     // Asks for the tool list left after answers that were no list of tools.
     int m_toolAsksLeft = 3;
     int m_processors = 0;
+    std::function<qint64(const QString &folder)> m_room;
 };

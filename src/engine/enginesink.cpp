@@ -21,12 +21,17 @@
 
 Q_LOGGING_CATEGORY(lcEngineSink, "lumaro.engine.sink", QtWarningMsg)
 
+struct EngineSink::Gate {
+    EngineSink::Owner owner;
+    EngineSink::Limits limits;
+    int handshaking = 0;
+    QHash<QString, int> perJob;
+};
+
 namespace {
 
 // A request's head is a few hundred bytes; anything far longer is not a page's.
 constexpr qsizetype kMaxHead = 16 * 1024;
-// A connection that has not asked for its job by then is let go.
-constexpr int kHandshakeMs = 10 * 1000;
 // Bytes taken from the socket at a time.
 constexpr qint64 kChunk = 1 << 20;
 // The longest text message: "put " and an index.
@@ -65,26 +70,36 @@ QByteArray serverFrame(Opcode opcode, const QByteArray &payload)
 
 class Connection : public QObject {
 public:
-    Connection(QTcpSocket *socket, const EngineSink::Owner &owner)
+    Connection(QTcpSocket *socket, EngineSink::Gate &gate)
         : QObject(socket)
         , m_socket(socket)
-        , m_owner(owner)
+        , m_gate(gate)
     {
+        ++m_gate.handshaking;
         connect(socket, &QTcpSocket::readyRead, this, &Connection::read);
         connect(socket, &QTcpSocket::disconnected, this, &Connection::end);
-        QTimer::singleShot(kHandshakeMs, this, [this] {
+        QTimer::singleShot(m_gate.limits.handshakeMs, this, [this] {
             if (m_state == State::head)
                 end();
         });
+        m_idle.setSingleShot(true);
+        m_idle.setInterval(m_gate.limits.idleMs);
+        connect(&m_idle, &QTimer::timeout, this, &Connection::end);
     }
 
-    ~Connection() override { dropFile(); }
+    ~Connection() override
+    {
+        leave();
+        dropFile();
+    }
 
 private:
     enum class State { head, frameHead, payload, closed };
 
     void read()
     {
+        if (m_state != State::head && m_state != State::closed)
+            m_idle.start();
         while (m_state != State::closed) {
             bool progressed = false;
             switch (m_state) {
@@ -159,12 +174,19 @@ private:
             return false;
         }
         const auto id = EngineSink::jobOf(request[1]);
-        const QString staging = id && EngineSink::isToken(token) ? m_owner.staging(*id, token) : QString();
+        const QString staging = id && EngineSink::isToken(token) ? m_gate.owner.staging(*id, token) : QString();
         if (staging.isEmpty()) {
             refuse("403 Forbidden");
             return false;
         }
+        if (m_gate.perJob.value(*id) >= m_gate.limits.perJob) {
+            refuse("429 Too Many Requests");
+            return false;
+        }
+        leave();
         m_id = *id;
+        ++m_gate.perJob[m_id];
+        m_counted = Counted::job;
         m_token = token;
         m_staging = staging;
         m_head.clear();
@@ -173,6 +195,7 @@ private:
                         "Sec-WebSocket-Accept: "
                         + EngineSink::acceptKey(key) + "\r\nSec-WebSocket-Protocol: " + token + "\r\n\r\n");
         m_state = State::frameHead;
+        m_idle.start();
         return true;
     }
 
@@ -211,6 +234,17 @@ private:
         }
         const bool control = opcode >= close;
         if (control && (!fin || length > 125)) {
+            fault();
+            return false;
+        }
+        // No frame may hold more than its message has room for: an output no more
+        // than was announced, a text no more than an announcement takes.
+        const quint8 kind = opcode == continuation ? quint8(m_message) : opcode;
+        if (!control && kind == text && length > quint64(kMaxText - m_text.size())) {
+            fault();
+            return false;
+        }
+        if (!control && kind == binary && m_announced && length > m_announced->size - m_received) {
             fault();
             return false;
         }
@@ -261,6 +295,7 @@ private:
         }
         m_message = opcode;
         m_text.clear();
+        m_received = 0;
         return true;
     }
 
@@ -285,8 +320,14 @@ private:
                 return false;
             }
             m_text.append(m_buffer.constData(), got);
-        } else if (!m_writeFailed) {
-            m_writeFailed = !writeAll(m_buffer.constData(), got);
+        } else {
+            m_received += quint64(got);
+            if (!m_writeFailed && !writeAll(m_buffer.constData(), got)) {
+                // A full disk: what was written goes at once, not once the rest has
+                // come to nothing.
+                m_writeFailed = true;
+                dropFile();
+            }
         }
         if (m_left == 0)
             return frameEnded();
@@ -318,8 +359,7 @@ private:
             end();
             return false;
         case ping:
-            m_socket->write(serverFrame(pong, m_control));
-            return true;
+            return reply(serverFrame(pong, m_control));
         case pong:
             return true;
         default:
@@ -336,31 +376,48 @@ private:
 
     bool announced()
     {
-        static const QRegularExpression put(QStringLiteral("^put ([0-9]{1,15})$"));
+        static const QRegularExpression put(QStringLiteral("^put ([0-9]{1,15}) ([0-9]{1,15})$"));
         const auto match = put.match(QString::fromLatin1(m_text));
         if (!match.hasMatch() || m_announced) {
             fault();
             return false;
         }
-        m_announced = match.captured(1).toLongLong();
+        m_announced = Announced { match.captured(1).toLongLong(), match.captured(2).toULongLong() };
         return true;
     }
 
     bool outputEnded()
     {
-        const qint64 index = *m_announced;
+        if (m_received != m_announced->size) {
+            fault();
+            return false;
+        }
+        const qint64 index = m_announced->index;
         m_announced.reset();
         bool ok = !m_writeFailed && m_fd >= 0;
         if (m_fd >= 0 && ::close(m_fd) != 0)
             ok = false;
         m_fd = -1;
         m_writeFailed = false;
-        ok = ok && m_owner.place(m_id, m_token, index, m_file);
-        if (!ok)
+        ok = ok && m_gate.owner.place(m_id, m_token, index, m_file);
+        if (!ok && !m_file.isEmpty())
             QFile::remove(m_file);
         m_file.clear();
-        m_socket->write(serverFrame(text, (ok ? "ok " : "no ") + QByteArray::number(index)));
-        return true;
+        return reply(serverFrame(text, (ok ? "ok " : "no ") + QByteArray::number(index)));
+    }
+
+    // Answers are small, but a peer that never reads them would have them pile up.
+    bool reply(const QByteArray &frame)
+    {
+        m_socket->write(frame);
+        if (m_socket->bytesToWrite() <= m_gate.limits.unreadReplies)
+            return true;
+        m_state = State::closed;
+        dropFile();
+        leave();
+        m_socket->abort();
+        m_socket->deleteLater();
+        return false;
     }
 
     void refuse(const QByteArray &status)
@@ -383,12 +440,27 @@ private:
         if (m_state == State::closed)
             return;
         m_state = State::closed;
+        m_idle.stop();
         dropFile();
+        leave();
         // What was written still goes out before the socket closes and is let go of.
         connect(m_socket, &QTcpSocket::disconnected, m_socket, &QObject::deleteLater);
         m_socket->disconnectFromHost();
         if (m_socket->state() == QAbstractSocket::UnconnectedState)
             m_socket->deleteLater();
+    }
+
+    // Gives back the connection's place among the handshaking or its job's.
+    void leave()
+    {
+        if (m_counted == Counted::handshaking) {
+            --m_gate.handshaking;
+        } else if (m_counted == Counted::job) {
+            auto it = m_gate.perJob.find(m_id);
+            if (it != m_gate.perJob.end() && --*it <= 0)
+                m_gate.perJob.erase(it);
+        }
+        m_counted = Counted::none;
     }
 
     void dropFile()
@@ -404,7 +476,9 @@ private:
     }
 
     QTcpSocket *m_socket;
-    const EngineSink::Owner &m_owner;
+    EngineSink::Gate &m_gate;
+    enum class Counted { handshaking, job, none } m_counted = Counted::handshaking;
+    QTimer m_idle;
     State m_state = State::head;
     QByteArray m_head;
     QString m_id;
@@ -425,7 +499,12 @@ private:
     // where its bytes go.
     Opcode m_message = continuation;
     QByteArray m_text;
-    std::optional<qint64> m_announced;
+    struct Announced {
+        qint64 index;
+        quint64 size;
+    };
+    std::optional<Announced> m_announced;
+    quint64 m_received = 0;
     int m_fd = -1;
     QString m_file;
     bool m_writeFailed = false;
@@ -434,8 +513,13 @@ private:
 } // namespace
 
 EngineSink::EngineSink(Owner owner, QObject *parent)
+    : EngineSink(std::move(owner), Limits(), parent)
+{
+}
+
+EngineSink::EngineSink(Owner owner, Limits limits, QObject *parent)
     : QObject(parent)
-    , m_owner(std::move(owner))
+    , m_gate(std::make_unique<Gate>(Gate { std::move(owner), limits }))
 {
     m_thread.setObjectName(QStringLiteral("engine sink"));
 }
@@ -457,10 +541,15 @@ bool EngineSink::start()
     // connection go when it ends.
     server->moveToThread(&m_thread);
     connect(&m_thread, &QThread::finished, server, &QObject::deleteLater);
-    connect(server, &QTcpServer::newConnection, server, [server, owner = &m_owner] {
+    connect(server, &QTcpServer::newConnection, server, [server, gate = m_gate.get()] {
         while (QTcpSocket *socket = server->nextPendingConnection()) {
+            if (gate->handshaking >= gate->limits.handshaking) {
+                socket->abort();
+                delete socket;
+                continue;
+            }
             socket->setReadBufferSize(4 * kChunk);
-            new Connection(socket, *owner);
+            new Connection(socket, *gate);
         }
     });
     m_thread.start();

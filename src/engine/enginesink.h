@@ -6,6 +6,7 @@
 #include <QThread>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 // Takes whole outputs from the engine's pages and workers over WebSockets on this
@@ -17,12 +18,17 @@
 // subprotocol, the token the app gave that job alone: a header, so the token never
 // shows in an address that a message or a log may quote. Any other address, a token
 // that is not the job's, or an origin other than the engine's own is refused before a
-// byte is taken. On the socket, each output is a text message "put <index>" followed
-// by one binary message of its bytes. Those bytes go to a file of their own in the
-// job's staging folder as they come and, once whole, become the output through
-// `place`; the socket then answers with the text message "ok <index>", or
-// "no <index>" when the output was not taken. Anything else closes the socket and
-// leaves nothing behind.
+// byte is taken. On the socket, each output is a text message "put <index> <size>"
+// followed by one binary message of exactly that many bytes. Those bytes go to a file
+// of their own in the job's staging folder as they come and, once whole, become the
+// output through `place`; the socket then answers with the text message
+// "ok <index>", or "no <index>" when the output was not taken. Anything else closes
+// the socket and leaves nothing behind.
+//
+// Any program on this machine can connect, so what a connection may hold is bounded:
+// connections still in their handshake, connections of one job, time to finish the
+// handshake, time a connection may stay idle, and answers queued for a peer that does
+// not read them. Connections past a bound are closed at once.
 class EngineSink : public QObject {
     Q_OBJECT
 public:
@@ -35,7 +41,22 @@ public:
         std::function<bool(const QString &id, const QByteArray &token, qint64 index, const QString &staged)> place;
     };
 
+    struct Limits {
+        // Connections that have not yet asked for their job; more are closed as
+        // they come, so a flood holds a few descriptors, not thousands.
+        int handshaking = 16;
+        // Connections of one job: its page and each of the page's workers.
+        int perJob = 8;
+        // Time to ask for a job once connected; a page asks at once.
+        int handshakeMs = 3000;
+        // Time a connection may stay silent once it has its job.
+        int idleMs = 30000;
+        // Answers a peer leaves unread; one that reads none is not waited for.
+        qint64 unreadReplies = 64 * 1024;
+    };
+
     explicit EngineSink(Owner owner, QObject *parent = nullptr);
+    EngineSink(Owner owner, Limits limits, QObject *parent = nullptr);
     ~EngineSink() override;
 
     // Starts listening on the loopback; false when no port could be had.
@@ -58,8 +79,11 @@ public:
     // The answer to a WebSocket handshake's key.
     static QByteArray acceptKey(const QByteArray &key);
 
+    // What the connections hold between them, on the sink's thread.
+    struct Gate;
+
 private:
-    Owner m_owner;
+    std::unique_ptr<Gate> m_gate;
     QThread m_thread;
     quint16 m_port = 0;
 };

@@ -6,6 +6,7 @@
 #include "enginefixtures.h"
 #include "engineio.h"
 #include "enginepage.h"
+#include "filesizelimit.h"
 #include "testconfig.h"
 #include "testenv.h"
 #include "userdefaults.h"
@@ -31,13 +32,20 @@
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QUuid>
 #include <QWebEngineDownloadRequest>
 #include <QWebEngineProfile>
 
+#include <arpa/inet.h>
 #include <csignal>
+#include <ctime>
 #include <memory>
+#include <netinet/in.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
@@ -51,6 +59,39 @@ struct Outcome {
     bool cancelled = false;
     std::optional<QString> fileError;
 };
+
+// Descriptors this process holds.
+int openDescriptors()
+{
+    return int(QDir(u"/proc/self/fd"_s).entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::System).size());
+}
+
+// In a process of its own, as any other program on this machine: 100 connections to
+// the port every 0.1 s, each held for 2 s and never a byte sent, until killed. Only
+// calls a forked child of a threaded process may make.
+[[noreturn]] void floodPort(quint16 port)
+{
+    constexpr int perRound = 100;
+    constexpr int heldRounds = 20;
+    int held[perRound * heldRounds];
+    std::fill(std::begin(held), std::end(held), -1);
+    sockaddr_in address {};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(port);
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    for (int round = 0;; ++round) {
+        for (int i = 0; i < perRound; ++i) {
+            int &slot = held[(round % heldRounds) * perRound + i];
+            if (slot >= 0)
+                ::close(slot);
+            slot = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
+            if (slot >= 0)
+                ::connect(slot, reinterpret_cast<const sockaddr *>(&address), sizeof address);
+        }
+        const timespec pause { 0, 100 * 1000 * 1000 };
+        ::nanosleep(&pause, nullptr);
+    }
+}
 
 QByteArray readAll(const QUrl &url)
 {
@@ -1488,6 +1529,26 @@ private Q_SLOTS:
         QTest::newRow("only a folder") << one({ "folder/", {} }) << u"emptyArchive"_s;
         QTest::newRow("not an archive") << QByteArray("just some text, no archive") << u"corrupt"_s;
         QTest::newRow("cut short") << one({ "a.txt", text, 8 }).chopped(30) << u"corrupt"_s;
+        {
+            // A stored entry whose compressed size is in a zip64 field that says it
+            // holds 8 bytes, in an extra block of its 4-byte head alone, at the very
+            // end of the directory.
+            const auto le = [](quint64 value, int size) {
+                QByteArray bytes;
+                for (int i = 0; i < size; ++i)
+                    bytes.append(char((value >> (8 * i)) & 0xff));
+                return bytes;
+            };
+            const quint32 crc = ZipFixture::crc32("x");
+            const QByteArray local = le(0x04034b50, 4) + le(20, 2) + le(0x800, 2) + le(0, 2) + le(0, 4) + le(crc, 4)
+                + le(1, 4) + le(1, 4) + le(1, 2) + le(0, 2) + "a" + "x";
+            const QByteArray central = le(0x02014b50, 4) + le(45, 2) + le(45, 2) + le(0x800, 2) + le(0, 2) + le(0, 4)
+                + le(crc, 4) + le(0xffffffff, 4) + le(1, 4) + le(1, 2) + le(4, 2) + le(0, 2) + le(0, 2) + le(0, 2)
+                + le(0, 4) + le(0, 4) + "a" + le(1, 2) + le(8, 2);
+            const QByteArray end = le(0x06054b50, 4) + le(0, 2) + le(0, 2) + le(1, 2) + le(1, 2)
+                + le(quint32(central.size()), 4) + le(quint32(local.size()), 4) + le(0, 2);
+            QTest::newRow("a zip64 field past the end of the directory") << local + central + end << u"corrupt"_s;
+        }
     }
     void unzipRefuses()
     {
@@ -1499,6 +1560,43 @@ private Q_SLOTS:
         QVERIFY2(outcome.apiError, qPrintable(names(outcome.outputs).join(u", "_s)));
         QCOMPARE(outcome.apiError->code(), code);
         QCOMPARE(outcome.apiError->message(), u"bad archive.zip: message for "_s + code);
+        QVERIFY(!QFileInfo::exists(m_runFolders.last()));
+    }
+
+    // What a run unpacks is bounded for the run as a whole, and by the room the disk
+    // has, before anything is written: the last archive, which goes past either, is
+    // named, and not even the first archive's entries are left.
+    void unzipBoundsTheWholeRun_data()
+    {
+        QTest::addColumn<QList<QByteArray>>("archives");
+        QTest::addColumn<qint64>("room");
+        QTest::addColumn<QString>("code");
+        const QByteArray sound = ZipFixture::archive({ { "kept.txt", QByteArray("kept").repeated(1000), 8 } });
+        const auto declaring = [](quint64 size) {
+            return ZipFixture::archive({ { "huge.bin", "x", 0, 0x800, std::nullopt, size, QByteArray("x") } }, true);
+        };
+        QTest::newRow("archives within the bound each, past it together")
+            << QList<QByteArray> { sound, declaring(9ull << 30), declaring(9ull << 30) } << (qint64(1) << 50)
+            << u"unpackTooBig"_s;
+        const QByteArray large
+            = ZipFixture::archive({ { "a.bin", randomBytes(600 * 1024), 8 }, { "b.bin", randomBytes(600 * 1024), 8 } });
+        QTest::newRow("more than the disk has room for")
+            << QList<QByteArray> { sound, large } << qint64(1 << 20) << u"writeFailed"_s;
+    }
+    void unzipBoundsTheWholeRun()
+    {
+        QFETCH(QList<QByteArray>, archives);
+        QFETCH(qint64, room);
+        QFETCH(QString, code);
+        QList<QUrl> inputs;
+        for (qsizetype i = 0; i < archives.size(); ++i)
+            inputs.append(file(u"archive %1.zip"_s.arg(i + 1), archives[i]));
+        m_engine->setRoom([room](const QString &) { return room; });
+        const Outcome outcome = run(u"unzip-files"_s, inputs);
+        m_engine->setRoom({});
+        QVERIFY2(outcome.apiError, qPrintable(names(outcome.outputs).join(u", "_s)));
+        QCOMPARE(outcome.apiError->code(), code);
+        QCOMPARE(outcome.apiError->message(), u"archive %1.zip: message for "_s.arg(archives.size()) + code);
         QVERIFY(!QFileInfo::exists(m_runFolders.last()));
     }
 
@@ -1558,19 +1656,95 @@ private Q_SLOTS:
             { { "first.txt", "first", 8 }, { "second.bin", randomBytes(2 << 20), 8 }, { "third.txt", "third", 8 } });
         const QUrl input = file(u"save.zip"_s, archive);
         m_engine->setLoopbackOutputs(loopback);
-        rlimit before {};
-        QVERIFY(::getrlimit(RLIMIT_FSIZE, &before) == 0);
-        rlimit limit = before;
-        limit.rlim_cur = 1 << 20;
-        const auto signal = std::signal(SIGXFSZ, SIG_IGN);
-        QVERIFY(::setrlimit(RLIMIT_FSIZE, &limit) == 0);
-        const Outcome outcome = run(u"unzip-files"_s, { input });
-        ::setrlimit(RLIMIT_FSIZE, &before);
-        std::signal(SIGXFSZ, signal);
+        std::optional<Outcome> outcome;
+        {
+            const FileSizeLimit limit(1 << 20);
+            QVERIFY(limit.isSet());
+            outcome = run(u"unzip-files"_s, { input });
+        }
         m_engine->setLoopbackOutputs(true);
-        QVERIFY(outcome.apiError);
-        QCOMPARE(outcome.apiError->code(), u"writeFailed"_s);
+        QVERIFY(outcome->apiError);
+        QCOMPARE(outcome->apiError->code(), u"writeFailed"_s);
         QVERIFY(!QFileInfo::exists(m_runFolders.last()));
+    }
+
+    // A run cancelled while its entries still expand in the workers, and the next run
+    // on the same page right after it: what the cancelled run's workers finish late
+    // is dropped, and leaves the next run's sockets alone.
+    void unzipRightAfterACancelledRun()
+    {
+        QList<ZipFixture::Entry> slow;
+        for (int i = 0; i < 8; ++i)
+            slow.append({ "slow-" + QByteArray::number(i), randomBytes(12 << 20), 8 });
+        const QUrl first = file(u"slow.zip"_s, ZipFixture::archive(slow));
+        QList<ZipFixture::Entry> quick;
+        QList<QByteArray> contents;
+        for (int i = 0; i < 40; ++i) {
+            contents.append(randomBytes(400 * 1000));
+            quick.append({ "quick-" + QByteArray::number(i), contents.last(), 8 });
+        }
+        const QUrl second = file(u"quick.zip"_s, ZipFixture::archive(quick));
+        Tool tool;
+        tool.slug = u"unzip-files"_s;
+        tool.mode = u"local"_s;
+        for (int round = 0; round < 3; ++round) {
+            const QString id = QUuid::createUuid().toString(QUuid::WithoutBraces);
+            m_runFolders.append(QDir::tempPath() + u"/lm-out-"_s + id);
+            auto reached = std::make_shared<double>(0);
+            auto cancelled
+                = m_engine->run(tool, { first }, {}, id, std::nullopt, [reached](double done) { *reached = done; });
+            // Some entries are out, and the workers are busy with the next ones.
+            QTRY_VERIFY_WITH_TIMEOUT(*reached > 0, 30000);
+            m_engine->cancel(id);
+            bool ended = false;
+            try {
+                TestCoro::await(std::move(cancelled), 30000);
+            } catch (const EngineCancelled &) {
+                ended = true;
+            }
+            QVERIFY(ended);
+            const Outcome outcome = run(u"unzip-files"_s, { second });
+            EXPECT_RESULTS(outcome, int(contents.size()));
+            for (qsizetype i = 0; i < contents.size(); ++i)
+                QVERIFY(readAll(outcome.outputs[i]) == contents[i]);
+        }
+    }
+
+    // Another program floods the sink with connections while an archive unpacks: the
+    // run completes all the same, and the app's descriptors stay few.
+    void unzipBesideAFlood()
+    {
+        // The sink's port, from a job registered for the purpose.
+        m_engine->io()->registerJob(u"flood-probe"_s, {}, m_dir.path());
+        const auto access = m_engine->io()->sinkAccess(u"flood-probe"_s);
+        m_engine->io()->unregisterJob(u"flood-probe"_s);
+        QVERIFY(access);
+        const auto port = quint16(QUrl(access->address).port());
+        QList<ZipFixture::Entry> entries;
+        QList<QByteArray> contents;
+        for (int i = 0; i < 300; ++i) {
+            contents.append(randomBytes(i % 3 == 0 ? 200 * 1024 : 2000));
+            entries.append({ "entry-" + QByteArray::number(i), contents.last(), 8 });
+        }
+        const QUrl input = file(u"flooded.zip"_s, ZipFixture::archive(entries));
+        const int before = openDescriptors();
+        const pid_t flooder = ::fork();
+        if (flooder == 0)
+            floodPort(port);
+        QVERIFY(flooder > 0);
+        QTest::qWait(1000);
+        int most = openDescriptors();
+        QTimer sample;
+        connect(&sample, &QTimer::timeout, this, [&most] { most = std::max(most, openDescriptors()); });
+        sample.start(20);
+        const Outcome outcome = run(u"unzip-files"_s, { input });
+        sample.stop();
+        ::kill(flooder, SIGKILL);
+        ::waitpid(flooder, nullptr, 0);
+        EXPECT_RESULTS(outcome, int(contents.size()));
+        for (qsizetype i = 0; i < contents.size(); ++i)
+            QVERIFY(readAll(outcome.outputs[i]) == contents[i]);
+        QVERIFY2(most - before <= 200, qPrintable(u"%1 descriptors at most, %2 before"_s.arg(most).arg(before)));
     }
 
     // Outputs the page or its workers hold as bytes go to the app over the loopback,

@@ -1,5 +1,6 @@
 #include "enginesink.h"
 #include "engineio.h"
+#include "filesizelimit.h"
 
 #include <QDir>
 #include <QFile>
@@ -100,6 +101,12 @@ private:
     QByteArray m_in;
 };
 
+// Descriptors this process holds.
+int openDescriptors()
+{
+    return int(QDir(u"/proc/self/fd"_s).entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::System).size());
+}
+
 } // namespace
 
 class EngineSinkTest : public QObject {
@@ -159,6 +166,22 @@ private Q_SLOTS:
     }
 
     void cleanup() { m_io.reset(); }
+
+    // A sink of its own with `limits`, taking the job's outputs into its folder.
+    std::unique_ptr<EngineSink> sinkWith(EngineSink::Limits limits)
+    {
+        EngineSink::Owner owner;
+        const QString staging = m_root.filePath(u"own-staging"_s);
+        QDir().mkpath(staging);
+        owner.staging = [this, staging](const QString &id, const QByteArray &token) {
+            return id == m_id && EngineSink::sameToken(token, m_token) ? staging : QString();
+        };
+        owner.place = [this](const QString &, const QByteArray &, qint64 index, const QString &staged) {
+            return QFile::rename(staged, m_out + u"/"_s + QString::number(index));
+        };
+        auto sink = std::make_unique<EngineSink>(std::move(owner), limits);
+        return sink->start() ? std::move(sink) : nullptr;
+    }
 
     void eachJobHasItsOwnToken()
     {
@@ -230,13 +253,13 @@ private Q_SLOTS:
     {
         Client client;
         QVERIFY(open(client));
-        client.frame(1, "put 0");
+        client.frame(1, "put 0 5");
         client.frame(2, "hello");
         QCOMPARE(client.next(), QByteArray("1:ok 0"));
 
         QByteArray large(3 * 1024 * 1024 + 5, Qt::Uninitialized);
         QRandomGenerator::global()->fillRange(reinterpret_cast<quint32 *>(large.data()), large.size() / 4);
-        client.frame(1, "put 12");
+        client.frame(1, "put 12 " + QByteArray::number(large.size()));
         client.frame(2, large.left(1000), false);
         client.frame(9, "are you there");
         client.frame(0, large.mid(1000, 2 * 1024 * 1024), false);
@@ -264,7 +287,7 @@ private Q_SLOTS:
     {
         Client client;
         QVERIFY(open(client));
-        client.frame(1, "put 1");
+        client.frame(1, "put 1 8");
         client.frame(2, "part", false);
         QTRY_COMPARE(staged().size(), 1);
         m_io->unregisterJob(m_id);
@@ -281,18 +304,26 @@ private Q_SLOTS:
         QTest::addColumn<bool>("masked");
         // Each frame: its opcode and fin in the first byte, then its payload.
         QTest::newRow("bytes never announced") << QList<QByteArray> { QByteArray("\x82") + "data" } << true;
-        QTest::newRow("announced twice") << QList<QByteArray> { QByteArray("\x81put 1"), QByteArray("\x81put 2") }
+        QTest::newRow("announced twice") << QList<QByteArray> { QByteArray("\x81put 1 4"), QByteArray("\x81put 2 4") }
                                          << true;
-        QTest::newRow("not a number") << QList<QByteArray> { QByteArray("\x81put one"), QByteArray("\x82") + "data" }
+        QTest::newRow("not a number") << QList<QByteArray> { QByteArray("\x81put one 4"), QByteArray("\x82") + "data" }
                                       << true;
+        QTest::newRow("no size") << QList<QByteArray> { QByteArray("\x81put 1"), QByteArray("\x82") + "data" } << true;
+        QTest::newRow("more than announced")
+            << QList<QByteArray> { QByteArray("\x81put 1 3"), QByteArray("\x82") + "data" } << true;
+        QTest::newRow("more than announced, in pieces")
+            << QList<QByteArray> { QByteArray("\x81put 1 3"), QByteArray("\x02") + "da", QByteArray("\x80") + "ta" }
+            << true;
+        QTest::newRow("less than announced")
+            << QList<QByteArray> { QByteArray("\x81put 1 10"), QByteArray("\x82") + "data" } << true;
         QTest::newRow("a long text") << QList<QByteArray> { QByteArray("\x81put ") + QByteArray(100, '1') } << true;
-        QTest::newRow("unmasked") << QList<QByteArray> { QByteArray("\x81put 1"), QByteArray("\x82") + "data" }
+        QTest::newRow("unmasked") << QList<QByteArray> { QByteArray("\x81put 1 4"), QByteArray("\x82") + "data" }
                                   << false;
         QTest::newRow("a continuation of nothing") << QList<QByteArray> { QByteArray("\x80") + "data" } << true;
-        QTest::newRow("reserved bits") << QList<QByteArray> { QByteArray("\xc1put 1") } << true;
+        QTest::newRow("reserved bits") << QList<QByteArray> { QByteArray("\xc1put 1 4") } << true;
         QTest::newRow("an unknown code") << QList<QByteArray> { QByteArray("\x83") + "data" } << true;
         QTest::newRow("a new message inside one")
-            << QList<QByteArray> { QByteArray("\x81put 1"), QByteArray("\x02") + "da", QByteArray("\x82") + "ta" }
+            << QList<QByteArray> { QByteArray("\x81put 1 4"), QByteArray("\x02") + "da", QByteArray("\x82") + "ta" }
             << true;
         QTest::newRow("a ping in pieces") << QList<QByteArray> { QByteArray("\x09") + "ping" } << true;
     }
@@ -316,7 +347,7 @@ private Q_SLOTS:
     {
         Client client;
         QVERIFY(open(client));
-        client.frame(1, "put 0");
+        client.frame(1, "put 0 200000");
         client.frame(2, QByteArray(100000, 'x'), false);
         QTRY_COMPARE(staged().size(), 1);
         client.socket.abort();
@@ -336,6 +367,119 @@ private Q_SLOTS:
         while (socket.waitForReadyRead(5000))
             answer += socket.readAll();
         QVERIFY2(answer.startsWith("HTTP/1.1 431"), answer.constData());
+    }
+
+    // Connections that never ask for a job, far more than a page makes, hold a few of
+    // the app's descriptors and for a short while; the job's page gets in after.
+    void aFloodHoldsFewDescriptors()
+    {
+        constexpr int flood = 300;
+        const int before = openDescriptors();
+        std::vector<std::unique_ptr<QTcpSocket>> sockets;
+        for (int i = 0; i < flood; ++i) {
+            sockets.push_back(std::make_unique<QTcpSocket>());
+            sockets.back()->connectToHost(u"127.0.0.1"_s, port());
+            QVERIFY(sockets.back()->waitForConnected(5000));
+        }
+        // Time for the sink to take every one of them.
+        QTest::qWait(500);
+        const int held = openDescriptors() - before - flood;
+        QVERIFY2(held <= EngineSink::Limits {}.handshaking + 8, qPrintable(QString::number(held)));
+        QTest::qWait(EngineSink::Limits {}.handshakeMs + 500);
+        Client client;
+        QVERIFY(open(client));
+        client.frame(1, "put 0 2");
+        client.frame(2, "ok");
+        QCOMPARE(client.next(), QByteArray("1:ok 0"));
+    }
+
+    // One job gets as many connections as its page and workers use, and no more
+    // until one of them ends.
+    void connectionsOfOneJob()
+    {
+        const int limit = EngineSink::Limits {}.perJob;
+        std::vector<std::unique_ptr<Client>> clients;
+        for (int i = 0; i < limit; ++i) {
+            clients.push_back(std::make_unique<Client>());
+            QVERIFY(open(*clients.back()));
+        }
+        Client extra;
+        const QByteArray answer = extra.open(port(), m_path, m_token);
+        QVERIFY2(answer.startsWith("HTTP/1.1 429"), answer.constData());
+        clients.front()->socket.abort();
+        QTRY_VERIFY(Client().open(port(), m_path, m_token).startsWith("HTTP/1.1 101"));
+    }
+
+    // A connection that asked for its job and then says nothing is let go.
+    void anIdleConnectionIsClosed()
+    {
+        const auto sink = sinkWith({ .idleMs = 300 });
+        QVERIFY(sink);
+        Client client;
+        QVERIFY(client.open(sink->port(), m_path, m_token).startsWith("HTTP/1.1 101"));
+        QVERIFY(client.closedBySink());
+    }
+
+    // A frame that says it is longer than its output was announced to be is refused
+    // at once, without waiting for bytes that never come.
+    void aFrameLongerThanItsOutput()
+    {
+        Client client;
+        QVERIFY(open(client));
+        client.frame(1, "put 0 4");
+        QByteArray head("\x82\xff", 2);
+        for (int i = 7; i >= 0; --i)
+            head.append(char((quint64(1) << 40) >> (8 * i)));
+        head.append("mask", 4);
+        client.socket.write(head);
+        QVERIFY(client.socket.waitForBytesWritten(5000));
+        QVERIFY(client.closedBySink());
+    }
+
+    // A peer that sends and never reads what it is answered is not answered for ever.
+    void answersNobodyReads()
+    {
+        const auto sink = sinkWith({ .unreadReplies = 4096 });
+        QVERIFY(sink);
+        Client client;
+        QVERIFY(client.open(sink->port(), m_path, m_token).startsWith("HTTP/1.1 101"));
+        client.socket.setReadBufferSize(1);
+        QByteArray pings;
+        for (int i = 0; i < 1000; ++i) {
+            QByteArray ping("\x89\xfd"
+                            "abcd",
+                            6);
+            ping.append(QByteArray(125, 'p'));
+            pings.append(ping);
+        }
+        // Far more than the system buffers between the two, unless the sink lets go.
+        for (int round = 0; round < 400 && client.socket.state() == QAbstractSocket::ConnectedState; ++round) {
+            client.socket.write(pings);
+            client.socket.waitForBytesWritten(100);
+        }
+        QTRY_VERIFY(client.socket.state() != QAbstractSocket::ConnectedState);
+    }
+
+    // An output that the disk cannot take goes at once, while its bytes still come,
+    // and is answered "no" once they have.
+    void aFullDisk()
+    {
+        Client client;
+        QVERIFY(open(client));
+        auto limit = std::make_unique<FileSizeLimit>(1 << 20);
+        QVERIFY(limit->isSet());
+        const QByteArray bytes(3 << 20, 'f');
+        client.frame(1, "put 0 " + QByteArray::number(bytes.size()));
+        client.frame(2, bytes.left(512 << 10), false);
+        const bool staging = QTest::qWaitFor([this] { return staged().size() == 1; });
+        client.frame(0, bytes.mid(512 << 10, 2 << 20), false);
+        const bool dropped = staging && stagingEmptied();
+        client.frame(0, bytes.mid((512 << 10) + (2 << 20)), true);
+        const QByteArray answer = client.next();
+        limit.reset();
+        QVERIFY(dropped);
+        QCOMPARE(answer, QByteArray("1:no 0"));
+        QVERIFY(!QFile::exists(m_out + u"/0"_s));
     }
 };
 

@@ -498,6 +498,9 @@ private Q_SLOTS:
         QTest::newRow("a name holding a placeholder twice")
             << u"[\"scan %1.txt\", \"scan %1.txt\"]"_s << QStringList { u"scan %1.txt"_s, u"scan %1 2.txt"_s };
         QTest::newRow("a number that is another output's") << u"[\"1\", \"x\"]"_s << QStringList { u"1 2"_s, u"x"_s };
+        QTest::newRow("a numbered name another output took")
+            << u"[\"same.txt\", \"same 2.txt\", \"same.txt\", \"same.txt\"]"_s
+            << QStringList { u"same.txt"_s, u"same 2.txt"_s, u"same 3.txt"_s, u"same 4.txt"_s };
         QTest::newRow("no outputs") << u"[]"_s << QStringList {};
         // Longer than a folder takes: cut to fit with its extension kept, not left as "0".
         QTest::newRow("a name too long for the folder")
@@ -529,6 +532,26 @@ private Q_SLOTS:
         for (int i = 0; i < outcome.outputs.size(); ++i)
             QCOMPARE(readAll(outcome.outputs[i]), u"output %1"_s.arg(i).toUtf8());
         QDir(outDir(id)).removeRecursively();
+    }
+
+    // Many outputs of one name are each named in a look or two, not by trying every
+    // number before theirs: 20,000 of them would hold the interface for minutes.
+    void manyOutputsOfOneName()
+    {
+        constexpr int count = 3000;
+        QSet<QString> taken;
+        QHash<QString, int> next;
+        qint64 looks = 0;
+        const auto occupied = [&](const QString &name) {
+            ++looks;
+            return taken.contains(name);
+        };
+        for (int i = 0; i < count; ++i)
+            taken.insert(Engine::freeOutputName(u"same.txt"_s, next, occupied));
+        QCOMPARE(taken.size(), count);
+        QVERIFY(taken.contains(u"same.txt"_s));
+        QVERIFY(taken.contains(u"same %1.txt"_s.arg(count)));
+        QVERIFY2(looks <= 3 * count, qPrintable(QString::number(looks)));
     }
 
     void jobOptions_data()

@@ -27,13 +27,21 @@ async function* checkedPieces(job, index, size) {
 
 // Each entry of an archive gets a name no other entry has, whatever the names the
 // numbering makes: two entries of one name leave only one file when unpacked.
+// The numbers before the last one a name was given are taken already, so each name
+// starts after it: looking at them again would take n² looks for n entries of one name.
 export function uniqueNames(files) {
     const used = new Set();
+    const next = new Map(); // name → the number to try next
     return files.map((file) => {
-        const base = baseName(file.name);
         let name = file.name;
-        for (let n = 2; used.has(name); ++n)
-            name = `${base} ${n}${file.name.slice(base.length)}`;
+        if (used.has(name)) {
+            const base = baseName(file.name);
+            let n = next.get(file.name) ?? 2;
+            do
+                name = `${base} ${n++}${file.name.slice(base.length)}`;
+            while (used.has(name));
+            next.set(file.name, n);
+        }
         used.add(name);
         return name;
     });

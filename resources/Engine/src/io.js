@@ -357,7 +357,7 @@ export async function writeOutput(job, index, bytes, isCancelled) {
 
 // The app's socket for a job's whole outputs (at the job's `sink`, opened with its
 // `sinkToken`), which takes them far faster than downloads, and from a worker as well
-// as from the page. Each output goes as "put <index>", then its bytes; the app
+// as from the page. Each output goes as "put <index> <size>", then its bytes; the app
 // answers "ok <index>" once the output is on disk, or "no <index>".
 class Sink {
     constructor(address, token) {
@@ -417,7 +417,7 @@ class Sink {
             return false;
         const answered = new Promise((resolve, reject) => this.waiting.set(index, { resolve, reject }));
         // The socket keeps a copy of what it is given.
-        this.socket.send(`put ${index}`);
+        this.socket.send(`put ${index} ${bytes.byteLength}`);
         this.socket.send(bytes);
         await answered;
         return true;
@@ -432,14 +432,16 @@ const openWithinMs = 5000;
 
 // One socket per job, kept while its run goes on.
 const sinks = new Map();
+// Jobs whose sockets were closed: a worker may still be sending for one whose run
+// ended (a cancelled run's entry expanding late), and that is no longer wanted.
+const ended = new Set();
 
 function sinkOf(job) {
-    if (typeof job.sink !== "string" || typeof job.sinkToken !== "string" || typeof WebSocket !== "function")
+    if (typeof job.sink !== "string" || typeof job.sinkToken !== "string" || typeof WebSocket !== "function"
+        || ended.has(job.sink))
         return null;
     let sink = sinks.get(job.sink);
     if (!sink) {
-        // A socket of an earlier job is no longer needed.
-        closeSinks();
         sink = new Sink(job.sink, job.sinkToken);
         sinks.set(job.sink, sink);
     }
@@ -463,11 +465,14 @@ export async function sendOutput(job, index, bytes) {
     return sink !== null && sink.put(index, bytes);
 }
 
-// Closes the sockets of earlier runs.
-export function closeSinks() {
-    for (const sink of sinks.values())
-        sink.close();
-    sinks.clear();
+// Closes the job's socket once its run has ended; the sockets of other jobs, which
+// may be running here still, stay open.
+export function closeSink(job) {
+    if (typeof job?.sink !== "string")
+        return;
+    sinks.get(job.sink)?.close();
+    sinks.delete(job.sink);
+    ended.add(job.sink);
 }
 
 export function progress(job, file, files, frac) {

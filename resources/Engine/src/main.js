@@ -1,5 +1,5 @@
 // The engine page: offers LMEngine to the app and tells it when it is ready.
-import { Cancelled, closeSinks, fail, limits, rejection } from "./io.js";
+import { Cancelled, closeSink, fail, limits, rejection } from "./io.js";
 import { fileTools } from "./files.js";
 import { pageTools } from "./pages.js";
 import { unzipTools } from "./unzip.js";
@@ -38,7 +38,7 @@ window.LMEngine = {
         } finally {
             if (current === run)
                 current = null;
-            closeSinks();
+            closeSink(job);
         }
     },
     cancel: () => {

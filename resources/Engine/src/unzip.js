@@ -1,12 +1,13 @@
 // Unpacking zip archives entry by entry, from the archive's central directory, so
 // that neither the archive nor a large entry is ever held whole, and nothing damaged
 // or oversized passes for a result.
+import { inflateSync } from "fflate";
 import { uniqueNames } from "./files.js";
 import { crc32, inflateInto } from "./inflate.js";
 import { Failure, Output, Saves, fail, inputSize, progress, readRange } from "./io.js";
 import { inEveryWorker, inWorker, workerCount } from "./workers.js";
 
-// All the entries of one archive may unpack to this much at most. A bomb that lies
+// All the archives of one run may unpack to this much at most. A bomb that lies
 // about its sizes is caught against its directory as it expands; this bounds what a
 // directory that tells the truth can ask of the disk (the largest archives people
 // unpack, whole disk images and backups, stay below it).
@@ -107,9 +108,14 @@ function readEntries(directory, count, index) {
         // Fields too small for the value hold all ones; the value is in the zip64 extra
         // field, in this order, for those fields only.
         const wide = ["size", "packed", "header"].filter((key) => entry[key] === 0xffffffff);
-        for (let extra = at + 46 + nameLength; wide.length && extra + 4 <= at + 46 + nameLength + extraLength;) {
+        const extraEnd = at + 46 + nameLength + extraLength;
+        for (let extra = at + 46 + nameLength; wide.length && extra + 4 <= extraEnd;) {
             const id = view.getUint16(extra, true);
             const length = view.getUint16(extra + 2, true);
+            // A field that says it runs past its entry's extra data is a damaged
+            // directory, whatever it holds.
+            if (extra + 4 + length > extraEnd)
+                throw corrupt();
             if (id === 0x0001) {
                 if (wide.length * 8 > length)
                     throw corrupt();
@@ -128,6 +134,10 @@ function readEntries(directory, count, index) {
     return entries;
 }
 
+// Local headers that lie this close together are read in one go: each read is a round
+// trip through the app, which an archive of many small entries would make thousands of.
+const headerSpan = 1 << 20;
+
 // Where each entry's data starts, from its local header, and that no two entries
 // share bytes: an archive whose entries overlap expands the same bytes again and
 // again, which only a bomb does.
@@ -135,10 +145,21 @@ async function placeData(job, index, entries, directoryStart) {
     const corrupt = () => fail("corrupt", index);
     const byPlace = [...entries].sort((a, b) => a.header - b.header);
     let free = 0;
-    for (const entry of byPlace) {
+    // The headers read last: their bytes and where they start in the archive.
+    let read = { from: 0, bytes: new Uint8Array(0) };
+    for (let n = 0; n < byPlace.length; ++n) {
+        const entry = byPlace[n];
         if (!(entry.header >= free) || entry.header + 30 > directoryStart)
             throw corrupt();
-        const local = await readRange(job, index, entry.header, entry.header + 30);
+        if (entry.header + 30 > read.from + read.bytes.length) {
+            // This header and those that follow within the span, and no further.
+            let last = n;
+            while (last + 1 < byPlace.length && byPlace[last + 1].header + 30 <= entry.header + headerSpan
+                && byPlace[last + 1].header + 30 <= directoryStart)
+                ++last;
+            read = { from: entry.header, bytes: await readRange(job, index, entry.header, byPlace[last].header + 30) };
+        }
+        const local = read.bytes.subarray(entry.header - read.from, entry.header - read.from + 30);
         const view = new DataView(local.buffer, local.byteOffset, local.byteLength);
         if (view.getUint32(0, true) !== 0x04034b50)
             throw corrupt();
@@ -208,6 +229,64 @@ async function unpackEntry(job, index, entry, out, ctx, onBytes) {
         await copyEntry(job, index, entry, out, ctx, onBytes);
 }
 
+// Entries this small are read many at a time and expanded on the page: sending each to
+// a worker and reading it there costs far more than expanding it.
+const smallBytes = 64 << 10;
+// What is read at once for small entries that lie together.
+const smallSpan = 4 << 20;
+
+function isSmall(entry) {
+    return entry.size <= smallBytes && entry.packed <= smallBytes;
+}
+
+// The parts of the archive that hold its small entries, each span read once: for each
+// small entry, the span it lies in. A span holds entries that follow one another in
+// the archive, with little between them.
+function smallSpans(files) {
+    const spans = new Map();
+    let span = null;
+    for (const entry of files) {
+        if (!isSmall(entry))
+            continue;
+        const end = entry.start + entry.packed;
+        if (span && entry.start >= span.to && entry.start - span.to <= smallBytes && end - span.from <= smallSpan) {
+            span.to = end;
+            span.left += 1;
+        } else {
+            span = { from: entry.start, to: end, left: 1, bytes: null };
+        }
+        spans.set(entry, span);
+    }
+    return spans;
+}
+
+// A small entry's bytes, expanded from its span and checked against the directory.
+async function smallEntry(job, index, entry, span) {
+    const corrupt = () => fail("corrupt", index);
+    span.bytes ??= readRange(job, index, span.from, span.to);
+    const all = await span.bytes;
+    span.left -= 1;
+    if (span.left === 0)
+        span.bytes = null;
+    const packed = all.subarray(entry.start - span.from, entry.start - span.from + entry.packed);
+    let bytes;
+    if (entry.method === methods.deflated && entry.packed > 0) {
+        try {
+            // A byte of room more than the entry's size shows one that expands past it.
+            bytes = inflateSync(packed, { out: new Uint8Array(entry.size + 1) });
+        } catch {
+            throw corrupt();
+        }
+    } else if (entry.method === methods.deflated ? entry.size === 0 : entry.packed === entry.size) {
+        bytes = packed.slice();
+    } else {
+        throw corrupt();
+    }
+    if (bytes.length !== entry.size || crc32(0, bytes) !== entry.crc)
+        throw corrupt();
+    return bytes;
+}
+
 // Entries up to this size are expanded whole in the page's workers, several at once,
 // while the page saves those before them: expanding and gathering an entry's bytes
 // would otherwise take the page's own thread for the whole run. A larger entry is
@@ -215,7 +294,7 @@ async function unpackEntry(job, index, entry, out, ctx, onBytes) {
 const inWorkerBytes = 32 << 20;
 
 function expandsInWorker(entry) {
-    return entry.method === methods.deflated && entry.packed > 0 && entry.size <= inWorkerBytes
+    return !isSmall(entry) && entry.method === methods.deflated && entry.packed > 0 && entry.size <= inWorkerBytes
         && entry.packed <= inWorkerBytes;
 }
 
@@ -234,29 +313,34 @@ function expandInWorker(job, index, entry, output) {
         });
 }
 
+const reportEveryMs = 50;
+const savesUnderWay = 64;
+
 export const unzipTools = {
     "unzip-files": async (job, ctx) => {
         try {
             return await unzipFiles(job, ctx);
         } finally {
-            inEveryWorker("releaseSpare").catch(() => {});
+            inEveryWorker("releaseSpare", { job: { sink: job.sink } }).catch(() => {});
         }
     },
 };
 
-async function unzipFiles(job, ctx) {
-    const results = [];
+// Every archive of the run, read and checked before anything is written: what it
+// holds and how much that unpacks to.
+async function surveyArchives(job, ctx) {
+    const archives = [];
+    let unpacked = 0;
     for (let i = 0; i < job.files.length; ++i) {
         ctx.check();
-        progress(job, i, job.files.length, 0);
         const size = await inputSize(job, i);
         const place = await findDirectory(job, i, size);
         const entries = readEntries(await readRange(job, i, place.offset, place.offset + place.length), place.count, i);
         const files = entries.filter((entry) => !isFolder(entry));
         if (files.length === 0)
             throw fail("emptyArchive", i);
-        // Nothing is written before the whole archive is known to be one that can be
-        // unpacked whole.
+        // Nothing is written before every archive of the run is known to be one that
+        // can be unpacked whole.
         for (const entry of files) {
             if (entry.encrypted)
                 throw fail("encryptedEntry", i);
@@ -264,17 +348,43 @@ async function unzipFiles(job, ctx) {
                 throw fail("unsupportedMethod", i);
         }
         const total = files.reduce((sum, entry) => sum + entry.size, 0);
-        if (!(total <= maxUnpackedBytes))
+        // The bound is the run's, whatever the number of archives it is spread over.
+        unpacked += total;
+        if (!(unpacked <= maxUnpackedBytes))
             throw fail("unpackTooBig", i);
+        // A run that would fill the disk fails before it starts, not part way with
+        // the disk full.
+        if (Number.isSafeInteger(job.room) && unpacked > job.room)
+            throw fail("writeFailed", i);
         await placeData(job, i, entries, place.offset);
+        archives.push({ files, total });
+    }
+    return archives;
+}
+
+async function unzipFiles(job, ctx) {
+    const results = [];
+    const archives = await surveyArchives(job, ctx);
+    for (let i = 0; i < job.files.length; ++i) {
+        ctx.check();
+        progress(job, i, job.files.length, 0);
+        const { files, total } = archives[i];
         const names = uniqueNames(files.map((entry) => ({ name: flatName(entry) })));
         let before = 0;
         const report = (done) => progress(job, i, job.files.length, total ? (before + done) / total : 1);
+        // Each report crosses to the app: thousands of small entries report now and then.
+        let reported = 0;
         const advance = (size) => {
             before += size;
-            report(0);
+            const now = performance.now();
+            if (now - reported >= reportEveryMs) {
+                reported = now;
+                report(0);
+            }
         };
-        const saves = new Saves();
+        // Many small outputs may be on their way at once: each waits for the app's answer.
+        const saves = new Saves(savesUnderWay);
+        const spans = smallSpans(files);
         // Entries being expanded in the workers, oldest first, each saved in turn
         // once it is whole.
         const expanding = [];
@@ -292,6 +402,12 @@ async function unzipFiles(job, ctx) {
             const entry = files[n];
             const index = results.length;
             results.push({ name: names[n] });
+            const span = spans.get(entry);
+            if (span) {
+                await saves.output(job, index, await smallEntry(job, i, entry, span), ctx.isCancelled);
+                advance(entry.size);
+                continue;
+            }
             if (expandsInWorker(entry)) {
                 while (expanding.length >= workerCount)
                     await saveOldest();

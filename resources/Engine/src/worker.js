@@ -4,7 +4,7 @@
 // entries are expanded here too, several at once, while the page only saves them.
 import { Unzlib, inflateSync } from "fflate";
 import { largestPixels } from "./budget.js";
-import { closeSinks, fail, readRange, sendOutput } from "./io.js";
+import { closeSink, fail, readRange, sendOutput } from "./io.js";
 import { crc32, inflateInto } from "./inflate.js";
 import { jpegFrame } from "./jpeg.js";
 
@@ -321,8 +321,8 @@ async function expandInto(packed, entry, into, corrupt) {
     return into.subarray(0, entry.size);
 }
 
-function releaseSpare() {
-    closeSinks();
+function releaseSpare({ job } = {}) {
+    closeSink(job);
     spare = new Uint8Array(0);
     archives += 1;
 }
