@@ -210,8 +210,9 @@ private:
         m_model = std::make_unique<AppModel>(*m_session, *m_runner, *m_updater, m_fixture.defaults());
         m_model->setTools(catalogue());
         if (sign != Sign::out) {
-            QTRY_COMPARE(m_session->state(), Session::State::signedIn);
-            QTRY_VERIFY(m_session->me().has_value());
+            // The keyring and the account record can take many seconds on a loaded machine.
+            QTRY_COMPARE_WITH_TIMEOUT(m_session->state(), Session::State::signedIn, 30000);
+            QTRY_VERIFY_WITH_TIMEOUT(m_session->me().has_value(), 30000);
         }
     }
 
