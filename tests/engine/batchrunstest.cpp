@@ -1,5 +1,6 @@
 #include "appconfig.h"
 #include "engine.h"
+#include "enginefixtures.h"
 #include "enginetarget.h"
 #include "enginetestapp.h"
 #include "runner.h"
@@ -49,18 +50,6 @@ QByteArray twoPagePdf()
         painter.drawText(100, 100, u"Invoice 2"_s);
     }
     return bytes;
-}
-
-QByteArray qpdf(const QStringList &arguments, int *exitCode)
-{
-    QProcess process;
-    process.start(QStandardPaths::findExecutable(u"qpdf"_s), arguments);
-    if (!process.waitForFinished(60000)) {
-        *exitCode = -1;
-        return {};
-    }
-    *exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-    return process.readAllStandardOutput();
 }
 
 }
@@ -170,12 +159,12 @@ private Q_SLOTS:
         QCOMPARE(made.size(), expected.size());
         for (const QUrl &output : job.state.outputs) {
             int code = -1;
-            qpdf({ u"--check"_s, output.toLocalFile() }, &code);
+            EngineFixtures::qpdfOutput({ u"--check"_s, output.toLocalFile() }, &code);
             QCOMPARE(code, 0);
-            const QByteArray pages = qpdf({ u"--show-npages"_s, output.toLocalFile() }, &code);
+            const QByteArray pages = EngineFixtures::qpdfOutput({ u"--show-npages"_s, output.toLocalFile() }, &code);
             QCOMPARE(pages.trimmed(), QByteArray("2"));
-            const QByteArray plain
-                = qpdf({ u"--qdf"_s, u"--object-streams=disable"_s, output.toLocalFile(), u"-"_s }, &code);
+            const QByteArray plain = EngineFixtures::qpdfOutput(
+                { u"--qdf"_s, u"--object-streams=disable"_s, output.toLocalFile(), u"-"_s }, &code);
             QCOMPARE(plain.count("/Rotate 90"), 2);
         }
         QCOMPARE(job.failedInputs.size(), damaged.size());

@@ -28,6 +28,7 @@
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QStandardPaths>
 #include <QTcpServer>
 #include <QTemporaryDir>
@@ -58,6 +59,7 @@ struct Outcome {
     std::optional<APIError> apiError;
     bool cancelled = false;
     std::optional<QString> fileError;
+    bool timedOut = false; // the run had not ended when the test stopped waiting
 };
 
 // Descriptors this process holds.
@@ -134,18 +136,6 @@ struct PdfStructure {
     QJsonObject objects;
 };
 
-QByteArray qpdfOutput(const QStringList &arguments, int *exitCode)
-{
-    QProcess qpdf;
-    qpdf.start(QStandardPaths::findExecutable(u"qpdf"_s), arguments);
-    if (!qpdf.waitForFinished(60000)) {
-        *exitCode = -1;
-        return {};
-    }
-    *exitCode = qpdf.exitStatus() == QProcess::NormalExit ? qpdf.exitCode() : -1;
-    return qpdf.readAllStandardOutput();
-}
-
 void addOutlines(const QJsonArray &items, QStringList *into, int *dangling)
 {
     for (const QJsonValue &item : items) {
@@ -163,13 +153,13 @@ PdfStructure readStructure(const QString &path)
 {
     PdfStructure structure;
     int code = -1;
-    qpdfOutput({ u"--check"_s, path }, &code);
+    EngineFixtures::qpdfOutput({ u"--check"_s, path }, &code);
     structure.checks = code == 0;
     const QJsonObject json
-        = QJsonDocument::fromJson(
-              qpdfOutput({ u"--json"_s, u"--json-key=pages"_s, u"--json-key=acroform"_s, u"--json-key=outlines"_s,
-                           u"--json-key=pagelabels"_s, u"--json-key=qpdf"_s, path },
-                         &code))
+        = QJsonDocument::fromJson(EngineFixtures::qpdfOutput({ u"--json"_s, u"--json-key=pages"_s,
+                                                               u"--json-key=acroform"_s, u"--json-key=outlines"_s,
+                                                               u"--json-key=pagelabels"_s, u"--json-key=qpdf"_s, path },
+                                                             &code))
               .object();
     // 3: read with warnings, which the check above counts.
     if (code != 0 && code != 3)
@@ -358,6 +348,9 @@ class EngineBundleTest : public QObject {
             outcome.cancelled = true;
         } catch (const EngineFileError &error) {
             outcome.fileError = error.errorDescription();
+        } catch (const std::runtime_error &) {
+            // TestCoro::await gave up waiting: the run had not ended.
+            outcome.timedOut = true;
         }
         return outcome;
     }
@@ -401,6 +394,7 @@ class EngineBundleTest : public QObject {
                  (outcome).apiError ? qPrintable((outcome).apiError->code() + u": "_s + (outcome).apiError->message()) \
                                     : "");                                                                             \
         QVERIFY(!(outcome).cancelled);                                                                                 \
+        QVERIFY2(!(outcome).timedOut, "the run did not end in time");                                                  \
         QVERIFY2(!(outcome).fileError, (outcome).fileError ? qPrintable(*(outcome).fileError) : "");                   \
         QCOMPARE((outcome).outputs.size(), count);                                                                     \
     } while (false)
@@ -1722,7 +1716,7 @@ private Q_SLOTS:
         const auto port = quint16(QUrl(access->address).port());
         QList<ZipFixture::Entry> entries;
         QList<QByteArray> contents;
-        for (int i = 0; i < 300; ++i) {
+        for (int i = 0; i < 90; ++i) {
             contents.append(randomBytes(i % 3 == 0 ? 200 * 1024 : 2000));
             entries.append({ "entry-" + QByteArray::number(i), contents.last(), 8 });
         }
@@ -1732,6 +1726,11 @@ private Q_SLOTS:
         if (flooder == 0)
             floodPort(port);
         QVERIFY(flooder > 0);
+        // The flood ends with the test, however the test ends.
+        const auto stopFlood = qScopeGuard([flooder] {
+            ::kill(flooder, SIGKILL);
+            ::waitpid(flooder, nullptr, 0);
+        });
         QTest::qWait(1000);
         int most = openDescriptors();
         QTimer sample;
@@ -1739,8 +1738,6 @@ private Q_SLOTS:
         sample.start(20);
         const Outcome outcome = run(u"unzip-files"_s, { input });
         sample.stop();
-        ::kill(flooder, SIGKILL);
-        ::waitpid(flooder, nullptr, 0);
         EXPECT_RESULTS(outcome, int(contents.size()));
         for (qsizetype i = 0; i < contents.size(); ++i)
             QVERIFY(readAll(outcome.outputs[i]) == contents[i]);

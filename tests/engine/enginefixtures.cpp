@@ -3,6 +3,8 @@
 #include <QBuffer>
 #include <QFile>
 #include <QImage>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QtEndian>
 
 #include <zlib.h>
@@ -69,6 +71,18 @@ QByteArray pngWith(const QImage &image, const QByteArray &chunks)
     // After the signature (8 bytes) and the header chunk (25 bytes).
     png.insert(33, chunks);
     return png;
+}
+
+QByteArray qpdfOutput(const QStringList &arguments, int *exitCode)
+{
+    QProcess qpdf;
+    qpdf.start(QStandardPaths::findExecutable(QStringLiteral("qpdf")), arguments);
+    if (!qpdf.waitForFinished(60000)) {
+        *exitCode = -1;
+        return {};
+    }
+    *exitCode = qpdf.exitStatus() == QProcess::NormalExit ? qpdf.exitCode() : -1;
+    return qpdf.readAllStandardOutput();
 }
 
 }

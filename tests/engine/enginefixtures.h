@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 class QImage;
 
@@ -27,5 +28,8 @@ QByteArray pngChunk(const QByteArray &type, const QByteArray &data);
 
 // A big-endian 32-bit number, as PNG chunks hold them.
 QByteArray bigEndian32(quint32 value);
+
+// What qpdf prints for `arguments`; its exit code (-1 when it did not end) in `exitCode`.
+QByteArray qpdfOutput(const QStringList &arguments, int *exitCode);
 
 }
