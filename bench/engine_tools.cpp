@@ -571,6 +571,7 @@ int main(int argc, char *argv[])
           1.2,
           false,
           false,
+          {},
           { url(u"distinct.zip"_s) } },
     };
     const auto wanted = [argc, argv](const Row &row) {

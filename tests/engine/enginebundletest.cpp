@@ -2298,6 +2298,8 @@ private Q_SLOTS:
         check.start(u"sha256sum"_s, { u"--check"_s, u"--strict"_s, u"checksums.txt"_s });
         QVERIFY(check.waitForFinished(30000));
         QVERIFY2(check.exitCode() == 0, check.readAllStandardOutput() + check.readAllStandardError());
+    }
+
     // A page larger than readers are made for is shown scaled down to fit: the mark
     // is drawn large enough to be seen on it. A page of no area shows nothing, and
     // the file is refused rather than marked where nobody sees it.
