@@ -19,6 +19,7 @@
 #include "updater.h"
 #include "workspace.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -505,5 +506,7 @@ private slots:
     }
 };
 
-LUMARO_GUI_TEST_MAIN(ShellUiTest)
+// The app itself runs on QApplication, and with Qt Widgets linked the key helpers of
+// QtTest take the application object for one.
+LUMARO_TEST_MAIN_ON(QApplication, ShellUiTest)
 #include "shelluitest.moc"
