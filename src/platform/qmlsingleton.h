@@ -14,7 +14,10 @@ class QQmlEngine;
 // public default constructor; a second object would pass every view test and leave
 // the application's one unseen. Assert it beside the class.
 template<typename T>
-concept QmlSingletonFromCreate = !std::is_default_constructible_v<T> && requires(QQmlEngine *qml, QJSEngine *js) {
-    { T::create(qml, js) } -> std::same_as<T *>;
+concept QmlSingletonFromCreate = !std::is_default_constructible_v<T> && requires(QQmlEngine * qml, QJSEngine *js)
+{
+    {
+        T::create(qml, js)
+        } -> std::same_as<T *>;
 };
 #endif
