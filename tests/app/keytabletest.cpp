@@ -1,7 +1,9 @@
 #include "keytable.h"
 #include "testenv.h"
+#include "translator.h"
 
 #include <QSet>
+#include <QTranslator>
 
 // Every shortcut the interface names, with Ctrl where the design says Command.
 class KeyTableTest : public QObject {
@@ -100,6 +102,32 @@ private Q_SLOTS:
         QFETCH(QString, title);
 
         QCOMPARE(KeyTable::title(name), title);
+    }
+
+    // A French interface writes the keys in French, as the desktop names them.
+    void frenchKeyNames_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("text");
+
+        QTest::newRow("Run") << "run"
+                             << "Ctrl+Retour";
+        QTest::newRow("All Tools") << "allTools"
+                                   << "Ctrl+Maj+H";
+        QTest::newRow("first pick") << "pick1"
+                                    << "Ctrl+1";
+    }
+
+    void frenchKeyNames()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, text);
+
+        QVERIFY(installTranslations(QStringLiteral("fr")));
+        const QString shown = KeyTable::nativeText(name);
+        // Deleting a translator takes it out of the application again.
+        qDeleteAll(QCoreApplication::instance()->findChildren<QTranslator *>());
+        QCOMPARE(shown, text);
     }
 };
 
