@@ -16,6 +16,7 @@
 #include <QRectF>
 
 #include <cmath>
+#include <limits>
 
 std::optional<qint64> EstimateCache::cachedBytes(const QString &key) const
 {
@@ -95,7 +96,55 @@ QString textOr(const OptionValues &values, const char *key, const QString &fallb
     return values.value(QLatin1String(key), fallback);
 }
 
-std::optional<Media> readMedia(const QUrl &url)
+// Bytes of packets read at most to check a header against the file's own data: a few
+// seconds of a camera's video, the whole of most short clips and songs.
+constexpr qint64 kContentBytes = 8 << 20;
+constexpr qint64 kContentPackets = 100000;
+
+// What the first packets of a file show, whatever its header states.
+struct Content {
+    // The seconds their time stamps cover, of all streams together.
+    double seconds = 0;
+    qint64 bytes = 0;
+    // Packets of the video stream.
+    qint64 frames = 0;
+    // The file's end was reached.
+    bool whole = false;
+};
+
+Content readContent(AVFormatContext *input, int video)
+{
+    Content content;
+    double first = std::numeric_limits<double>::infinity();
+    double last = -std::numeric_limits<double>::infinity();
+    ::Media::PacketPtr packet = ::Media::makePacket();
+    for (qint64 count = 0; count < kContentPackets && content.bytes < kContentBytes; ++count) {
+        const int read = Av::lib().av_read_frame(input, packet.get());
+        if (read < 0) {
+            content.whole = read == AVERROR_EOF;
+            break;
+        }
+        const AVStream *stream = input->streams[packet->stream_index];
+        const int64_t ts = packet->pts != AV_NOPTS_VALUE ? packet->pts : packet->dts;
+        if (ts != AV_NOPTS_VALUE) {
+            const double start = ::Media::seconds(ts, stream->time_base);
+            first = std::min(first, start);
+            last = std::max(last, start + ::Media::seconds(std::max<int64_t>(packet->duration, 0), stream->time_base));
+        }
+        content.bytes += packet->size;
+        if (packet->stream_index == video)
+            ++content.frames;
+        Av::lib().av_packet_unref(packet.get());
+    }
+    if (last > first && std::isfinite(last - first))
+        content.seconds = last - first;
+    return content;
+}
+
+// `checkContent` reads the first packets too, so that a header that claims far more
+// than the file holds (days of a three-second clip, a billion frames a second) cannot
+// make a size estimate absurd against the file's own size.
+std::optional<Media> readMedia(const QUrl &url, bool checkContent)
 {
     try {
         ::Media::FormatInputPtr in = ::Media::openInput(url.toLocalFile());
@@ -113,15 +162,38 @@ std::optional<Media> readMedia(const QUrl &url)
             return std::nullopt;
         media.hasAudio = ::Media::firstStream(in.get(), AVMEDIA_TYPE_AUDIO) >= 0;
         const int video = ::Media::firstStream(in.get(), AVMEDIA_TYPE_VIDEO);
-        if (video < 0)
-            return media;
-        const ::Media::VideoFacts facts = ::Media::videoFacts(in.get(), video);
-        if (facts.natural.isEmpty())
+        // Read before any packet is: reading may change what the libraries think of it.
+        const ::Media::VideoFacts facts = video >= 0 ? ::Media::videoFacts(in.get(), video) : ::Media::VideoFacts();
+        const double fileBytes = in->pb ? double(Av::lib().avio_size(in->pb)) : 0;
+        Content content;
+        if (checkContent)
+            content = readContent(in.get(), video);
+        if (content.seconds > 0 && content.bytes > 0 && fileBytes > 0) {
+            // The packets read stand for the rest of the file at their rate; a file read
+            // to its end tells its length exactly. A header within reach of that is kept,
+            // as the length it states is the one a result gets.
+            const double shown = content.whole ? content.seconds : content.seconds * fileBytes / double(content.bytes);
+            if (media.duration > (content.whole ? 2 : 16) * shown)
+                media.duration = shown;
+        }
+        if (video < 0 || facts.natural.isEmpty())
             return media;
         media.natural = facts.natural;
         media.transform = facts.transform;
         media.fps = float(facts.fps);
-        media.videoRate = float(facts.dataRate);
+        // Frames a second far beyond the frames the packets hold over their time is the
+        // header's word as well; below that a stated rate is the one the encoder is given.
+        if (content.frames > 1 && content.seconds > 0) {
+            const double counted = double(content.frames) / content.seconds;
+            if (facts.fps > 2 * counted)
+                media.fps = float(counted);
+        }
+        // The picture's bits are some of the file's: a rate beyond all of them over its
+        // length is the header's word, not the data's.
+        double rate = facts.dataRate;
+        if (fileBytes > 0 && media.duration > 0)
+            rate = std::min(rate, fileBytes * 8 / media.duration);
+        media.videoRate = float(rate);
         media.hasVideo = true;
         return media;
     } catch (const ::Media::AvError &) {
@@ -174,7 +246,7 @@ std::optional<Media> probe(const QUrl &url, EstimateCache &cache)
     const QString key = EstimateCache::key(url);
     if (const std::optional<Media> known = cache.cachedMedia(key))
         return known;
-    const std::optional<Media> media = readMedia(url);
+    const std::optional<Media> media = readMedia(url, true);
     if (media)
         cache.storeMedia(key, *media);
     return media;
@@ -366,7 +438,7 @@ QList<std::optional<QString>> dimensionTexts(const QUrl &url, const QList<Option
         return QList<std::optional<QString>>(values.size());
     }
 
-    const std::optional<Media> media = readMedia(url);
+    const std::optional<Media> media = readMedia(url, false);
     if (!media || !media->hasVideo)
         return QList<std::optional<QString>>(values.size());
     const QRectF shown = media->transform.mapRect(QRectF(QPointF(0, 0), media->natural));

@@ -12,6 +12,9 @@
 #include <QRandomGenerator>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QtEndian>
+
+#include <cstring>
 
 using Options = QMap<QString, QString>;
 
@@ -86,6 +89,33 @@ void replaceKeepingKey(const QString &path)
     QVERIFY(file.setFileTime(modified, QFileDevice::FileModificationTime));
     file.close();
     QCOMPARE(fileSize(QUrl::fromLocalFile(path)), size);
+}
+
+// Writes `bytes` over the file at `offset` past the first `marker` in it, as a header
+// that claims something else than the file holds; false when the marker is not there.
+bool overwriteAfter(const QString &path, const QByteArray &marker, qint64 offset, const QByteArray &bytes)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadWrite))
+        return false;
+    const qint64 at = file.readAll().indexOf(marker);
+    return at >= 0 && file.seek(at + offset) && file.write(bytes) == bytes.size();
+}
+
+QByteArray bigEndian(double value)
+{
+    quint64 bits = 0;
+    memcpy(&bits, &value, sizeof bits);
+    QByteArray bytes(8, Qt::Uninitialized);
+    qToBigEndian(bits, bytes.data());
+    return bytes;
+}
+
+QByteArray littleEndian(quint32 value)
+{
+    QByteArray bytes(4, Qt::Uninitialized);
+    qToLittleEndian(value, bytes.data());
+    return bytes;
 }
 
 }
@@ -550,6 +580,129 @@ private Q_SLOTS:
             QVERIFY2(std::abs(double(*bytes) / double(*expected) - 1) < 0.05,
                      qPrintable(QStringLiteral("%1 against %2").arg(*bytes).arg(*expected)));
         }
+    }
+
+    // A header may claim any length, frame rate or data rate; the file holds what its
+    // honest twin holds, and is estimated near it.
+    void lyingHeadersAreBoundByTheFile_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<double>("seconds");
+        QTest::addColumn<QSize>("picture");
+        QTest::addColumn<QByteArray>("marker");
+        QTest::addColumn<qint64>("offset");
+        QTest::addColumn<QByteArray>("claim");
+        const QSize small(160, 120);
+        // Matroska's segment length is a float in milliseconds: 1e12 of them.
+        const QByteArray length("\x44\x89\x88", 3);
+        QTest::newRow("Matroska length") << "length.mkv" << 3.0 << small << length << qint64(3) << bigEndian(1e12);
+        // Beyond what is read ahead to check it: PCM sound makes the file that large.
+        QTest::newRow("Matroska length, long file")
+            << "long-length.mkv" << 60.0 << small << length << qint64(3) << bigEndian(1e12);
+        // One nanosecond a frame.
+        QTest::newRow("Matroska frame duration") << "frame.mkv" << 3.0 << small << QByteArray("\x23\xe3\x83\x84", 4)
+                                                 << qint64(4) << QByteArray("\x00\x00\x00\x01", 4);
+        // The picture stream's header: scale, rate, start and length follow 20 bytes
+        // after its type.
+        const QByteArray picture("vids");
+        QTest::newRow("AVI length") << "length.avi" << 3.0 << small << picture << qint64(32)
+                                    << littleEndian(0x7fffffff);
+        // A billion frames a second, of a large picture at a low rate: its few bits
+        // spread over the nanoseconds its frames then last make a data rate that caps
+        // nothing, and the picture is estimated at what its size alone asks for.
+        QTest::newRow("AVI frame rate") << "rate.avi" << 3.0 << QSize(1280, 720) << picture << qint64(20)
+                                        << littleEndian(1) + littleEndian(1000000000);
+        // The frame count in the first frame, which stands for the length of a file
+        // of one bit rate.
+        QTest::newRow("MP3 frame count") << "frames.mp3" << 3.0 << QSize() << QByteArray("Info\x00\x00\x00\x0f", 8)
+                                         << qint64(8) << QByteArray("\x7f\xff\xff\xff", 4);
+    }
+    void lyingHeadersAreBoundByTheFile()
+    {
+        QFETCH(QString, name);
+        QFETCH(double, seconds);
+        QFETCH(QSize, picture);
+        QFETCH(QByteArray, marker);
+        QFETCH(qint64, offset);
+        QFETCH(QByteArray, claim);
+        const QString honest = path(QStringLiteral("honest-") + name);
+        const QString lying = path(QStringLiteral("lying-") + name);
+        if (picture.isEmpty()) {
+            Fixtures::makeTone(honest, seconds);
+        } else {
+            Fixtures::ClipSpec spec;
+            spec.seconds = seconds;
+            spec.width = picture.width();
+            spec.height = picture.height();
+            // A large picture at the rate of a small one.
+            spec.videoBitRate = picture.width() > 640 ? 300000 : 0;
+            spec.pcmAudio = seconds > 10;
+            Fixtures::makeClip(honest, spec);
+        }
+        QVERIFY(QFile::copy(honest, lying));
+        QVERIFY(overwriteAfter(lying, marker, offset, claim));
+
+        const QList<std::pair<QString, OptionValues>> asks {
+            { QStringLiteral("video"), { { QStringLiteral("vquality"), QStringLiteral("medium") } } },
+            { QStringLiteral("video"),
+              { { QStringLiteral("vquality"), QStringLiteral("high") },
+                { QStringLiteral("maxHeight"), QStringLiteral("0") } } },
+            { QStringLiteral("audio"), { { QStringLiteral("bitrate"), QStringLiteral("128") } } },
+        };
+        EstimateCache cache;
+        int answered = 0;
+        for (const auto &[kind, values] : asks) {
+            const std::optional<qint64> expected = Estimate::outputBytes(kind, urls({ honest }).first(), values, cache);
+            const std::optional<qint64> bytes = Estimate::outputBytes(kind, urls({ lying }).first(), values, cache);
+            if (!expected) {
+                QCOMPARE(bytes, std::nullopt);
+                continue;
+            }
+            ++answered;
+            QVERIFY(bytes);
+            QVERIFY2(double(*bytes) <= 2 * double(*expected) && double(*bytes) >= 0.5 * double(*expected),
+                     qPrintable(QStringLiteral("%1 %2: %3 against %4")
+                                    .arg(kind, values.value(QStringLiteral("vquality")))
+                                    .arg(*bytes)
+                                    .arg(*expected)));
+        }
+        QVERIFY(answered > 0);
+    }
+
+    // What is read of a file to check its header leaves an honest one's facts as the
+    // header states them, whether it is read whole or only its beginning.
+    void honestHeadersKeepTheirFacts_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<double>("seconds");
+        for (const char *container : { "mp4", "mov", "mkv", "avi", "ts" })
+            QTest::newRow(container) << QStringLiteral("clip.") + QLatin1String(container) << 3.0;
+        QTest::newRow("long mkv") << "long.mkv" << 60.0;
+        QTest::newRow("long mov") << "long.mov" << 60.0;
+        for (const char *sound : { "wav", "m4a", "mp3" })
+            QTest::newRow(sound) << QStringLiteral("tone.") + QLatin1String(sound) << 3.0;
+        QTest::newRow("long wav") << "long.wav" << 60.0;
+    }
+    void honestHeadersKeepTheirFacts()
+    {
+        QFETCH(QString, name);
+        QFETCH(double, seconds);
+        const QString file = path(QStringLiteral("honest-facts-") + name);
+        if (name.startsWith(QLatin1String("tone")) || name.endsWith(QLatin1String(".wav"))) {
+            Fixtures::makeTone(file, seconds);
+        } else {
+            Fixtures::ClipSpec spec;
+            spec.seconds = seconds;
+            spec.pcmAudio = seconds > 10;
+            Fixtures::makeClip(file, spec);
+        }
+        const Fixtures::Probe stated = Fixtures::probe(file);
+        EstimateCache cache;
+        const std::optional<Estimate::Media> media = Estimate::probe(urls({ file }).first(), cache);
+        QVERIFY(media);
+        QVERIFY2(std::abs(media->duration - stated.duration) < 0.05,
+                 qPrintable(QStringLiteral("%1 against %2").arg(media->duration).arg(stated.duration)));
+        QCOMPARE(media->fps, float(stated.fps));
     }
 
     void endlessVideoHasNoEstimate()
