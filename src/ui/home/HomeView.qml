@@ -22,6 +22,7 @@ FocusScope {
     HomeModel {
         id: home
         model: AppModel
+        onAnimatedChange: ms => list.followChange(ms)
     }
 
     Rectangle {

@@ -44,7 +44,7 @@ void HomeModel::followSelection()
     m_bars->select(m_model && m_model->selected() ? m_model->selected()->slug : QString());
 }
 
-template<typename Change> void HomeModel::animated(int ms, Change change)
+template<typename Change> void HomeModel::changeAnimated(int ms, Change change)
 {
     m_changing = ms;
     change();
@@ -76,6 +76,8 @@ void HomeModel::rebuild()
     }
     // The view starts its fade at its next frame; the list stays a while longer.
     m_blocks->update(blocksFor(m_page), 2 * m_animation);
+    if (m_changing > 0)
+        emit animatedChange(m_changing);
     m_picks->update(HomeToolList::entriesFor(m_page.picks));
     if (changed)
         emit pageChanged();
@@ -213,19 +215,19 @@ bool HomeModel::selectPick(int index)
 void HomeModel::seeAll()
 {
     if (m_model)
-        animated(HomeLook::pageChangeMs, [this] { m_model->setShowAllTools(true); });
+        changeAnimated(HomeLook::pageChangeMs, [this] { m_model->setShowAllTools(true); });
 }
 
 void HomeModel::showGroup(const QString &key)
 {
     if (m_model)
-        animated(HomeLook::groupChangeMs, [this, &key] { m_model->setGroup(key); });
+        changeAnimated(HomeLook::groupChangeMs, [this, &key] { m_model->setGroup(key); });
 }
 
 void HomeModel::closeGuide()
 {
     if (m_model)
-        animated(HomeLook::pageChangeMs, [this] { m_model->setGuideDone(true); });
+        changeAnimated(HomeLook::pageChangeMs, [this] { m_model->setGuideDone(true); });
 }
 
 void HomeModel::tryAgain()

@@ -88,13 +88,15 @@ signals:
     void modelChanged();
     void pageChanged();
     void animationChanged();
+    // The page's blocks changed with an animation of `ms`.
+    void animatedChange(int ms);
     // The user picked a tool (a click or a pick's key): the grid takes the keys, even
     // from the search field, so that Return opens what was picked.
     void toolPicked();
 
 private:
     // Runs `change` on the app model as a change that animates over `ms`.
-    template<typename Change> void animated(int ms, Change change);
+    template<typename Change> void changeAnimated(int ms, Change change);
     void followSelection();
 
     QPointer<AppModel> m_model;

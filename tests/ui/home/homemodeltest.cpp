@@ -382,6 +382,7 @@ private slots:
         HomeModel home;
         home.setModel(m_model.get());
         QSignalSpy animationSpy(&home, &HomeModel::animationChanged);
+        QSignalSpy changeSpy(&home, &HomeModel::animatedChange);
         const quint64 builds = home.builds();
 
         if (change == "closeGuide")
@@ -399,9 +400,14 @@ private slots:
         QVERIFY2(home.builds() > builds, "the change rebuilt the page");
         QCOMPARE(home.animation(), animation);
         QCOMPARE(animationSpy.size(), animation > 0 ? 1 : 0);
+        QCOMPARE(changeSpy.isEmpty(), animation == 0);
+        for (const QList<QVariant> &change : std::as_const(changeSpy))
+            QCOMPARE(change.at(0).toInt(), animation);
 
+        changeSpy.clear();
         m_model->setSearch(QStringLiteral("crop"));
         QCOMPARE(home.animation(), 0);
+        QVERIFY(changeSpy.isEmpty());
     }
 
     // A block that fades out keeps its list, and so its cards, while it goes; a block

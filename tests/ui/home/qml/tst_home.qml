@@ -197,6 +197,7 @@ Item {
             const moves = [];
             watch(() => moves.push(onScreen()), () => onScreen() === list.topMargin);
             verify(passedBetween(moves, from, list.topMargin), "the group moved up: " + moves);
+            verify(moves.every(y => y <= from + 0.5), "the group moved straight up, never down first: " + moves);
             verify(findChild(host.view, "toolCell-image-tool-12") !== null, "the whole group shows");
         }
 
