@@ -1,4 +1,5 @@
 import QtQuick
+import Lumaro.Window
 import Lumaro.Home
 
 // The home page's column of blocks: it scrolls a card into view when the keys move to
@@ -12,6 +13,30 @@ ListView {
         property: "contentY"
         duration: HomeLook.scroll
         easing.type: Easing.OutCubic
+    }
+
+    // A change of blocks that animates can leave the page shorter than where the view
+    // stood, which would move the view at once; the view follows over the change's
+    // time instead, from where it stood, as the blocks do.
+    NumberAnimation {
+        id: followAnimation
+        target: list
+        property: "contentY"
+        easing.type: Easing.BezierSpline
+        easing.bezierCurve: Look.easeOut
+    }
+    function followChange(ms) {
+        followAnimation.stop();
+        const from = list.contentY;
+        list.forceLayout();
+        const to = list.contentY;
+        if (Math.abs(to - from) < 0.5)
+            return;
+        list.contentY = from;
+        followAnimation.from = from;
+        followAnimation.to = to;
+        followAnimation.duration = ms;
+        followAnimation.start();
     }
 
     // Asks the block at `row` to bring its card at `index` into view.

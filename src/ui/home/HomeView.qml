@@ -22,6 +22,7 @@ FocusScope {
     HomeModel {
         id: home
         model: AppModel
+        onAnimatedChange: ms => list.followChange(ms)
     }
 
     Rectangle {
@@ -98,7 +99,50 @@ FocusScope {
         Behavior on bottomMargin {
             NumberAnimation {
                 duration: HomeLook.select
-                easing.type: Easing.OutCubic
+                easing.type: Easing.BezierSpline
+                easing.bezierCurve: Look.easeOut
+            }
+        }
+
+        // Closing the guide, See all and a group's more tile animate what they change:
+        // blocks that go fade out where they stood, new ones fade in, and the others
+        // move to their new places. Any other change shows at once.
+        add: Transition {
+            enabled: home.animation > 0
+            NumberAnimation {
+                property: "opacity"
+                from: 0
+                to: 1
+                duration: home.animation
+                easing.type: Easing.BezierSpline
+                easing.bezierCurve: Look.easeOut
+            }
+        }
+        remove: Transition {
+            enabled: home.animation > 0
+            NumberAnimation {
+                property: "opacity"
+                to: 0
+                duration: home.animation
+                easing.type: Easing.BezierSpline
+                easing.bezierCurve: Look.easeOut
+            }
+        }
+        displaced: Transition {
+            enabled: home.animation > 0
+            NumberAnimation {
+                property: "y"
+                duration: home.animation
+                easing.type: Easing.BezierSpline
+                easing.bezierCurve: Look.easeOut
+            }
+            // A block that was still fading in when it was moved ends whole.
+            NumberAnimation {
+                property: "opacity"
+                to: 1
+                duration: home.animation
+                easing.type: Easing.BezierSpline
+                easing.bezierCurve: Look.easeOut
             }
         }
 
@@ -434,33 +478,40 @@ FocusScope {
         }
     }
 
-    // The run bar's place, over the bottom of the page.
+    // The run bar's place, over the bottom of the page. It takes no clicks itself.
     Item {
         id: runBarSlot
         objectName: "runBarSlot"
-        anchors.left: parent.left
-        anchors.right: parent.right
-        anchors.bottom: parent.bottom
+        anchors.fill: parent
         anchors.leftMargin: 24
         anchors.rightMargin: 24
         anchors.bottomMargin: 16
-        height: childrenRect.height
 
         // One bar per selected tool: another slug makes a new bar with its own estimate.
+        // A bar moves in from the bottom edge while it fades in, and leaves the same way
+        // when its tool is no longer selected, showing what it showed until it is gone.
         Repeater {
-            model: root.selectedSlug !== "" ? [root.selectedSlug] : []
-            // A new bar moves in from the bottom edge while it fades in.
+            model: home.bars
             delegate: RunBar {
                 id: runBar
-                required property string modelData
+                required property int barId
+                required slug
+                required leaving
+                anchors.bottom: runBarSlot.bottom
                 width: runBarSlot.width
-                slug: modelData
+                enabled: !leaving
                 opacity: 0
                 transform: Translate {
-                    id: slideIn
+                    id: slide
                     y: HomeLook.barSlide
                 }
-                Component.onCompleted: appear.start()
+                Component.onCompleted: leaving ? leave.start() : appear.start()
+                onLeavingChanged: {
+                    if (!leaving)
+                        return;
+                    appear.stop();
+                    leave.start();
+                }
                 ParallelAnimation {
                     id: appear
                     NumberAnimation {
@@ -468,15 +519,37 @@ FocusScope {
                         property: "opacity"
                         to: 1
                         duration: HomeLook.barAppear
-                        easing.type: Easing.OutCubic
+                        easing.type: Easing.BezierSpline
+                        easing.bezierCurve: Look.easeOut
                     }
                     NumberAnimation {
-                        target: slideIn
+                        target: slide
                         property: "y"
                         to: 0
                         duration: HomeLook.barAppear
-                        easing.type: Easing.OutCubic
+                        easing.type: Easing.BezierSpline
+                        easing.bezierCurve: Look.easeOut
                     }
+                }
+                ParallelAnimation {
+                    id: leave
+                    NumberAnimation {
+                        target: runBar
+                        property: "opacity"
+                        to: 0
+                        duration: HomeLook.barAppear
+                        easing.type: Easing.BezierSpline
+                        easing.bezierCurve: Look.easeOut
+                    }
+                    NumberAnimation {
+                        target: slide
+                        property: "y"
+                        to: HomeLook.barSlide
+                        duration: HomeLook.barAppear
+                        easing.type: Easing.BezierSpline
+                        easing.bezierCurve: Look.easeOut
+                    }
+                    onFinished: home.bars.left(runBar.barId)
                 }
             }
         }

@@ -10,26 +10,30 @@ import Lumaro.Home
 // it started. Everything it shows comes from its RunBarModel.
 Column {
     id: root
-    objectName: "runBar"
-    property alias slug: bar.slug
+    // A leaving bar is another name, so that the selected tool's bar is the one found.
+    objectName: bar.leaving ? "leavingRunBar" : "runBar"
+    property string slug
+    property bool leaving
     readonly property alias bar: bar
 
     spacing: 8
 
     RunBarModel {
         id: bar
+        slug: root.slug
+        leaving: root.leaving
         engineTools: ToolStyle.engineTools
         nativeSlugs: ToolStyle.nativeSlugs
     }
 
     Shortcut {
         sequence: bar.runShortcut
-        enabled: root.visible && bar.state === RunBarModel.Ready
+        enabled: root.visible && !bar.leaving && bar.state === RunBarModel.Ready
         onActivated: bar.runBatch()
     }
     Shortcut {
         sequence: bar.cancelShortcut
-        enabled: root.visible && bar.state === RunBarModel.Running
+        enabled: root.visible && !bar.leaving && bar.state === RunBarModel.Running
         onActivated: bar.cancel()
     }
 

@@ -4,6 +4,9 @@
 
 #include <QHash>
 #include <QSet>
+#include <QTimer>
+
+#include <algorithm>
 
 namespace {
 
@@ -167,7 +170,7 @@ QHash<int, QByteArray> HomeBlockList::roleNames() const
              { CountRole, "count" }, { HiddenRole, "hidden" }, { TotalRole, "total" }, { ToolsRole, "tools" } };
 }
 
-void HomeBlockList::update(const QList<HomeBlock> &blocks)
+void HomeBlockList::update(const QList<HomeBlock> &blocks, int linger)
 {
     QList<HomeBlock> current;
     current.reserve(m_rows.size());
@@ -176,12 +179,15 @@ void HomeBlockList::update(const QList<HomeBlock> &blocks)
     const qsizetype before = m_rows.size();
     applyKeyed<HomeBlock>(current, blocks,
                           { [](const HomeBlock &block) { return block.key; },
-                            [this](qsizetype row) {
+                            [this, linger](qsizetype row) {
                                 beginRemoveRows({}, int(row), int(row));
                                 HomeToolList *tools = m_rows.takeAt(row).tools;
                                 endRemoveRows();
                                 // A delegate leaving with a transition may still read it.
-                                tools->deleteLater();
+                                if (linger > 0)
+                                    QTimer::singleShot(linger, tools, &QObject::deleteLater);
+                                else
+                                    tools->deleteLater();
                             },
                             [this](qsizetype from, qsizetype to) {
                                 beginMoveRows({}, int(from), int(from), {}, int(to));
@@ -225,4 +231,61 @@ int HomeBlockList::rowOf(const QString &key) const
 HomeToolList *HomeBlockList::toolsAt(int row) const
 {
     return row >= 0 && row < m_rows.size() ? m_rows[row].tools : nullptr;
+}
+
+int HomeBarList::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : int(m_bars.size());
+}
+
+QVariant HomeBarList::data(const QModelIndex &index, int role) const
+{
+    if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
+        return {};
+    const Bar &bar = m_bars[index.row()];
+    switch (role) {
+    case BarRole:
+        return bar.id;
+    case Qt::DisplayRole:
+    case SlugRole:
+        return bar.slug;
+    case LeavingRole:
+        return bar.leaving;
+    }
+    return {};
+}
+
+QHash<int, QByteArray> HomeBarList::roleNames() const
+{
+    return { { BarRole, "barId" }, { SlugRole, "slug" }, { LeavingRole, "leaving" } };
+}
+
+void HomeBarList::select(const QString &slug)
+{
+    const auto current = std::find_if(m_bars.begin(), m_bars.end(), [](const Bar &bar) { return !bar.leaving; });
+    if (current != m_bars.end()) {
+        if (current->slug == slug)
+            return;
+        current->leaving = true;
+        const QModelIndex changed = index(int(current - m_bars.begin()));
+        emit dataChanged(changed, changed, { LeavingRole });
+    }
+    if (slug.isEmpty())
+        return;
+    const int row = int(m_bars.size());
+    beginInsertRows({}, row, row);
+    m_bars.append({ m_nextId++, slug, false });
+    endInsertRows();
+}
+
+void HomeBarList::left(int bar)
+{
+    for (qsizetype row = 0; row < m_bars.size(); ++row) {
+        if (m_bars[row].id == bar && m_bars[row].leaving) {
+            beginRemoveRows({}, int(row), int(row));
+            m_bars.removeAt(row);
+            endRemoveRows();
+            return;
+        }
+    }
 }

@@ -94,7 +94,9 @@ public:
     QHash<int, QByteArray> roleNames() const override;
     int count() const { return int(m_rows.size()); }
 
-    void update(const QList<HomeBlock> &blocks);
+    // A removed block's list outlives its row by `linger` ms when the view fades the
+    // row out, so that the block keeps its cards while it goes.
+    void update(const QList<HomeBlock> &blocks, int linger = 0);
     // The row of the block with that key, or -1.
     Q_INVOKABLE int rowOf(const QString &key) const;
     HomeToolList *toolsAt(int row) const;
@@ -108,6 +110,39 @@ private:
         HomeToolList *tools;
     };
     QList<Row> m_rows;
+};
+
+// The run bars at the page's foot: the selected tool's, and those still leaving after
+// the selection moved on or went. A new slug makes a new bar, drawn over the others;
+// the bar it replaces leaves with what it showed, and its row goes once the view says
+// it has gone.
+class HomeBarList : public QAbstractListModel {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("The home page makes its lists")
+
+public:
+    enum Role { BarRole = Qt::UserRole + 1, SlugRole, LeavingRole };
+
+    using QAbstractListModel::QAbstractListModel;
+
+    int rowCount(const QModelIndex &parent = {}) const override;
+    QVariant data(const QModelIndex &index, int role) const override;
+    QHash<int, QByteArray> roleNames() const override;
+
+    // The selected tool's slug, empty for none.
+    void select(const QString &slug);
+    // The leaving bar `bar` is gone from the view; the selected tool's bar stays.
+    Q_INVOKABLE void left(int bar);
+
+private:
+    struct Bar {
+        int id;
+        QString slug;
+        bool leaving;
+    };
+    QList<Bar> m_bars;
+    int m_nextId = 1;
 };
 
 // Brings `current` to `wanted` by keyed removes, moves and inserts, then changes of

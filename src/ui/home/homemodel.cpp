@@ -1,6 +1,7 @@
 #include "homemodel.h"
 
 #include "appmodel.h"
+#include "hometexts.h"
 #include "runner.h"
 #include "suggestions.h"
 #include "texts.h"
@@ -11,6 +12,7 @@ HomeModel::HomeModel(QObject *parent)
     : QObject(parent)
     , m_blocks(new HomeBlockList(this))
     , m_picks(new HomeToolList(this))
+    , m_bars(new HomeBarList(this))
 {
 }
 
@@ -29,10 +31,24 @@ void HomeModel::setModel(AppModel *model)
         connect(m_model, &AppModel::selectedChanged, this, [this] {
             if (!m_moving)
                 m_lastMove.reset();
+            followSelection();
         });
     }
     emit modelChanged();
+    followSelection();
     rebuild();
+}
+
+void HomeModel::followSelection()
+{
+    m_bars->select(m_model && m_model->selected() ? m_model->selected()->slug : QString());
+}
+
+template<typename Change> void HomeModel::changeAnimated(int ms, Change change)
+{
+    m_changing = ms;
+    change();
+    m_changing = 0;
 }
 
 QString HomeModel::loadError() const
@@ -54,7 +70,14 @@ void HomeModel::rebuild()
     const bool changed = page.state != m_page.state || page.browsing != m_page.browsing || error != m_loadError;
     m_page = std::move(page);
     m_loadError = error;
-    m_blocks->update(blocksFor(m_page));
+    if (m_animation != m_changing) {
+        m_animation = m_changing;
+        emit animationChanged();
+    }
+    // The view starts its fade at its next frame; the list stays a while longer.
+    m_blocks->update(blocksFor(m_page), 2 * m_animation);
+    if (m_changing > 0)
+        emit animatedChange(m_changing);
     m_picks->update(HomeToolList::entriesFor(m_page.picks));
     if (changed)
         emit pageChanged();
@@ -192,19 +215,19 @@ bool HomeModel::selectPick(int index)
 void HomeModel::seeAll()
 {
     if (m_model)
-        m_model->setShowAllTools(true);
+        changeAnimated(HomeLook::pageChangeMs, [this] { m_model->setShowAllTools(true); });
 }
 
 void HomeModel::showGroup(const QString &key)
 {
     if (m_model)
-        m_model->setGroup(key);
+        changeAnimated(HomeLook::groupChangeMs, [this, &key] { m_model->setGroup(key); });
 }
 
 void HomeModel::closeGuide()
 {
     if (m_model)
-        m_model->setGuideDone(true);
+        changeAnimated(HomeLook::pageChangeMs, [this] { m_model->setGuideDone(true); });
 }
 
 void HomeModel::tryAgain()

@@ -26,6 +26,12 @@ class HomeModel : public QObject {
     Q_PROPERTY(HomeBlockList *blocks READ blocks CONSTANT)
     // The picks the keys Ctrl+1..3 select; empty while the page shows none.
     Q_PROPERTY(HomeToolList *picks READ picks CONSTANT)
+    // How long the page's last change of blocks animates, in ms: closing the guide,
+    // See all and a group's more tile animate what they change; 0 for a change that
+    // shows at once (files dropped, a search typed, the catalogue loaded).
+    Q_PROPERTY(int animation READ animation NOTIFY animationChanged)
+    // The run bars: the selected tool's and those still leaving.
+    Q_PROPERTY(HomeBarList *bars READ bars CONSTANT)
 
 public:
     enum State { Loading, Error, Content };
@@ -42,6 +48,8 @@ public:
     QString loadError() const;
     HomeBlockList *blocks() const { return m_blocks; }
     HomeToolList *picks() const { return m_picks; }
+    int animation() const { return m_animation; }
+    HomeBarList *bars() const { return m_bars; }
     const Home::Page &page() const { return m_page; }
     // How many times the page was built (a test seam).
     quint64 builds() const { return m_builds; }
@@ -79,15 +87,26 @@ public:
 signals:
     void modelChanged();
     void pageChanged();
+    void animationChanged();
+    // The page's blocks changed with an animation of `ms`.
+    void animatedChange(int ms);
     // The user picked a tool (a click or a pick's key): the grid takes the keys, even
     // from the search field, so that Return opens what was picked.
     void toolPicked();
 
 private:
+    // Runs `change` on the app model as a change that animates over `ms`.
+    template<typename Change> void changeAnimated(int ms, Change change);
+    void followSelection();
+
     QPointer<AppModel> m_model;
     Home::Page m_page;
     HomeBlockList *m_blocks;
     HomeToolList *m_picks;
+    HomeBarList *m_bars;
+    int m_animation = 0;
+    // The animation of the change being made, while an action makes it.
+    int m_changing = 0;
     quint64 m_builds = 0;
     QString m_loadError;
     // Where the last arrow move landed; a selection made any other way forgets it.

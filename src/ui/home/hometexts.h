@@ -86,7 +86,8 @@ class HomeLook : public QObject {
     Q_PROPERTY(int scroll MEMBER scroll CONSTANT)
     Q_PROPERTY(int hover MEMBER hover CONSTANT)
     Q_PROPERTY(int pickHover MEMBER pickHover CONSTANT)
-    // The run bar comes in from this far below its place, over this long.
+    // The run bar comes in from this far below its place, and goes back there, over
+    // this long.
     Q_PROPERTY(int barSlide MEMBER barSlide CONSTANT)
     Q_PROPERTY(int barAppear MEMBER barAppear CONSTANT)
     Q_PROPERTY(QColor cardHover MEMBER cardHover CONSTANT)
@@ -142,6 +143,10 @@ public:
     int pickHover = 160;
     int barSlide = 40;
     int barAppear = 200;
+    // How long a change of the page's blocks animates: closing the guide and See all,
+    // and a group's more tile.
+    static constexpr int pageChangeMs = 200;
+    static constexpr int groupChangeMs = 160;
     QColor cardHover = QColor(0xF6, 0xF7, 0xF9);
     QColor cardBorder = QColor(0xE3, 0xE5, 0xE9);
     QColor moreBorder = QColor(0xD5, 0xDA, 0xE3);

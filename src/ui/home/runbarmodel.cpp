@@ -186,6 +186,14 @@ void RunBarModel::setCompact(bool compact)
     refresh();
 }
 
+void RunBarModel::setLeaving(bool leaving)
+{
+    if (!leaving || m_leaving)
+        return;
+    m_leaving = true;
+    Q_EMIT leavingChanged();
+}
+
 // ---- derived values
 
 std::optional<Runner::Job> RunBarModel::job() const
@@ -455,7 +463,7 @@ void RunBarModel::refreshEstimate()
 
 void RunBarModel::refresh()
 {
-    if (!m_tool)
+    if (!m_tool || m_leaving)
         return;
     refreshEstimate();
     const std::optional<Runner::Job> shown = job();
@@ -692,14 +700,20 @@ void RunBarModel::runNext()
     run(batch());
 }
 
+// Continue and OK take the selection away: the bar leaves as it stands, not as the
+// cleared job would show it for the moment before the selection goes.
 void RunBarModel::continueWithResults()
 {
-    if (const std::optional<Runner::Job> shown = job())
-        m_model.replaceDeck(shown->state.outputs);
+    const std::optional<Runner::Job> shown = job();
+    if (!shown || shown->state.outputs.isEmpty())
+        return;
+    setLeaving(true);
+    m_model.replaceDeck(shown->state.outputs);
 }
 
 void RunBarModel::dismiss()
 {
+    setLeaving(true);
     m_model.setBarJob(std::nullopt);
     m_model.setSelected(std::nullopt);
 }

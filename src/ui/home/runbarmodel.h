@@ -112,6 +112,10 @@ class RunBarModel : public QObject {
     Q_PROPERTY(QStringList nativeSlugs READ nativeSlugs WRITE setNativeSlugs NOTIFY localToolsChanged)
     // The bar narrower than 820: shorter controls.
     Q_PROPERTY(bool compact READ compact WRITE setCompact NOTIFY compactChanged)
+    // The bar leaves the page (its tool is no longer selected): from then on it keeps
+    // showing what it showed, whatever the model, the runner or the session do. A bar
+    // never comes back from leaving.
+    Q_PROPERTY(bool leaving READ leaving WRITE setLeaving NOTIFY leavingChanged)
 
     Q_PROPERTY(int state READ state NOTIFY viewChanged)
     Q_PROPERTY(QString title READ title NOTIFY viewChanged)
@@ -166,6 +170,8 @@ public:
     void setNativeSlugs(const QStringList &slugs);
     bool compact() const { return m_compact; }
     void setCompact(bool compact);
+    bool leaving() const { return m_leaving; }
+    void setLeaving(bool leaving);
 
     // The derived values.
     const std::optional<Tool> &tool() const { return m_tool; }
@@ -232,6 +238,7 @@ signals:
     void slugChanged();
     void localToolsChanged();
     void compactChanged();
+    void leavingChanged();
     void viewChanged();
 
 private:
@@ -279,6 +286,7 @@ private:
     QSet<QString> m_engineTools;
     QSet<QString> m_nativeSlugs;
     bool m_compact = false;
+    bool m_leaving = false;
     SizeEstimator *m_estimator = nullptr;
     PresetChips m_chips;
     View m_view;

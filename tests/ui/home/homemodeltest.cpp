@@ -293,6 +293,146 @@ private slots:
         QVERIFY(!m_model->selected());
         QVERIFY(!m_model->barJob());
     }
+
+    // The run bars follow the selected slug: a new slug makes a new bar over the one
+    // that leaves, the same slug keeps its bar, and a leaving bar goes only when the
+    // view says so.
+    void barsFollowTheSelection()
+    {
+        m_model->setTools({ tool("compress-pdf", "pdf", { ".pdf" }), tool("merge-pdf", "pdf", { ".pdf" }) });
+        HomeModel home;
+        home.setModel(m_model.get());
+        HomeBarList *bars = home.bars();
+        QAbstractItemModelTester tester(bars, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        const auto shown = [bars] {
+            QStringList rows;
+            for (int row = 0; row < bars->rowCount(); ++row) {
+                const QModelIndex at = bars->index(row);
+                rows.append(at.data(HomeBarList::SlugRole).toString()
+                            + (at.data(HomeBarList::LeavingRole).toBool() ? QStringLiteral(" leaving") : QString()));
+            }
+            return rows.join(QStringLiteral(", "));
+        };
+        const auto id = [bars](int row) {
+            return bars->index(row).data(HomeBarList::BarRole).toInt();
+        };
+        QCOMPARE(shown(), QString());
+
+        m_model->setSelected(m_model->tool(QStringLiteral("compress-pdf")));
+        QCOMPARE(shown(), QStringLiteral("compress-pdf"));
+        const int first = id(0);
+        // The same tool again, as a record loaded anew: the bar stays.
+        Tool again = *m_model->tool(QStringLiteral("compress-pdf"));
+        again.name = QStringLiteral("Compress again");
+        m_model->setSelected(again);
+        QCOMPARE(shown(), QStringLiteral("compress-pdf"));
+        QCOMPARE(id(0), first);
+
+        m_model->setSelected(m_model->tool(QStringLiteral("merge-pdf")));
+        QCOMPARE(shown(), QStringLiteral("compress-pdf leaving, merge-pdf"));
+        home.dismissSelection();
+        QCOMPARE(shown(), QStringLiteral("compress-pdf leaving, merge-pdf leaving"));
+        // Selected again while its old bar still leaves: a bar of its own.
+        m_model->setSelected(m_model->tool(QStringLiteral("compress-pdf")));
+        QCOMPARE(shown(), QStringLiteral("compress-pdf leaving, merge-pdf leaving, compress-pdf"));
+        QVERIFY(id(2) != first);
+        // The selected tool's bar never goes by the view's word; a leaving one does.
+        bars->left(id(2));
+        bars->left(first);
+        QCOMPARE(shown(), QStringLiteral("merge-pdf leaving, compress-pdf"));
+
+        // A page made while a tool is selected starts with its bar.
+        HomeModel reopened;
+        reopened.setModel(m_model.get());
+        QCOMPARE(reopened.bars()->rowCount(), 1);
+        QCOMPARE(reopened.bars()->index(0).data(HomeBarList::SlugRole).toString(), QStringLiteral("compress-pdf"));
+    }
+
+    // Closing the guide, See all and a group's more tile animate what they change; the
+    // same change made another way, and any change after them, shows at once.
+    void pageChangesThatAnimate_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<bool>("staged");
+        QTest::addColumn<int>("animation");
+
+        QTest::newRow("closing the guide") << "closeGuide" << false << 200;
+        QTest::newRow("a run marks the guide done") << "guideDone" << false << 0;
+        QTest::newRow("See all") << "seeAll" << true << 200;
+        QTest::newRow("a group's more tile") << "showGroup" << false << 160;
+        QTest::newRow("a group chosen in the sidebar") << "group" << false << 0;
+        QTest::newRow("files dropped") << "drop" << false << 0;
+    }
+
+    void pageChangesThatAnimate()
+    {
+        QFETCH(QString, change);
+        QFETCH(bool, staged);
+        QFETCH(int, animation);
+
+        QList<Tool> tools;
+        for (const char *slug : { "compress-image", "resize-image", "crop-image", "blur-image", "rotate-image",
+                                  "flip-image", "grey-image", "frame-image" })
+            tools.append(tool(slug));
+        m_model->setTools(tools);
+        const QUrl photo = QUrl::fromLocalFile(QStringLiteral("/tmp/x.jpg"));
+        m_model->setGuideDone(false);
+        if (staged)
+            m_model->setStaged({ photo });
+        HomeModel home;
+        home.setModel(m_model.get());
+        QSignalSpy animationSpy(&home, &HomeModel::animationChanged);
+        QSignalSpy changeSpy(&home, &HomeModel::animatedChange);
+        const quint64 builds = home.builds();
+
+        if (change == "closeGuide")
+            home.closeGuide();
+        else if (change == "guideDone")
+            m_model->setGuideDone(true);
+        else if (change == "seeAll")
+            home.seeAll();
+        else if (change == "showGroup")
+            home.showGroup(QStringLiteral("images"));
+        else if (change == "group")
+            m_model->setGroup(QStringLiteral("images"));
+        else if (change == "drop")
+            m_model->setStaged({ photo });
+        QVERIFY2(home.builds() > builds, "the change rebuilt the page");
+        QCOMPARE(home.animation(), animation);
+        QCOMPARE(animationSpy.size(), animation > 0 ? 1 : 0);
+        QCOMPARE(changeSpy.isEmpty(), animation == 0);
+        for (const QList<QVariant> &change : std::as_const(changeSpy))
+            QCOMPARE(change.at(0).toInt(), animation);
+
+        changeSpy.clear();
+        m_model->setSearch(QStringLiteral("crop"));
+        QCOMPARE(home.animation(), 0);
+        QVERIFY(changeSpy.isEmpty());
+    }
+
+    // A block that fades out keeps its list, and so its cards, while it goes; a block
+    // that goes at once takes its list along.
+    void fadingBlockKeepsItsList()
+    {
+        m_model->setTools({ tool("compress-image"), tool("resize-image") });
+        m_model->setGuideDone(false);
+        HomeModel home;
+        home.setModel(m_model.get());
+        QPointer<HomeToolList> guide = home.blocks()->toolsAt(home.blocks()->rowOf(QStringLiteral("guide")));
+        QVERIFY(guide);
+        home.closeGuide();
+        QCOMPARE(home.blocks()->rowOf(QStringLiteral("guide")), -1);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY2(guide, "the list went with its row");
+        QTRY_VERIFY_WITH_TIMEOUT(!guide, 5000);
+
+        m_model->setGuideDone(false);
+        guide = home.blocks()->toolsAt(home.blocks()->rowOf(QStringLiteral("guide")));
+        QVERIFY(guide);
+        m_model->setGuideDone(true);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(!guide);
+    }
 };
 
 LUMARO_TEST_MAIN(HomeModelTest)

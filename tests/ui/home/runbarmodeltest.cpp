@@ -877,6 +877,61 @@ private slots:
         QCOMPARE(bar->batch(), QList<QUrl> {});
     }
 
+    // A bar that leaves keeps what it showed while the model moves on, whether the page
+    // sends it away or its own OK or Continue does: the cleared job, the new deck and a
+    // sign-out reach no bar on its way out.
+    void leavingBarKeepsWhatItShowed_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("the selection moved on") << "page";
+        QTest::newRow("OK") << "ok";
+        QTest::newRow("Continue") << "continue";
+    }
+
+    void leavingBarKeepsWhatItShowed()
+    {
+        QFETCH(QString, how);
+
+        makeModel(Sign::in);
+        const QList<QUrl> staged = stage(QStringLiteral("pdf"), 2);
+        auto bar = barFor(QStringLiteral("compress-pdf"));
+        const QUrl result = makeFile(QStringLiteral("small.pdf"), 10);
+        showJob(QStringLiteral("compress-pdf"), staged, JobSpec { .kind = JobSpec::uploading });
+        m_runner->update(*m_model->barJob(), [&](Runner::Job &job) { job.state = Runner::State::done({ result }); });
+        QCOMPARE(bar->state(), int(RunBarModel::Done));
+        const QString title = bar->title();
+        const QString subtitle = bar->subtitle();
+        const QStringList controls = bar->controls();
+
+        QSignalSpy leaving(bar.get(), &RunBarModel::leavingChanged);
+        QSignalSpy view(bar.get(), &RunBarModel::viewChanged);
+        if (how == "page") {
+            bar->setLeaving(true);
+            m_model->setBarJob(std::nullopt);
+            m_model->setSelected(std::nullopt);
+        } else if (how == "ok") {
+            bar->dismiss();
+            QCOMPARE(m_model->selected(), std::nullopt);
+        } else {
+            bar->continueWithResults();
+            QCOMPARE(m_model->staged(), QList<QUrl> { result });
+        }
+        QCOMPARE(m_model->barJob(), std::nullopt);
+        QVERIFY(bar->leaving());
+        QCOMPARE(leaving.size(), 1);
+        m_model->setStaged(staged);
+        TestCoro::await(m_session->signOut());
+        QCOMPARE(view.size(), 0);
+        QCOMPARE(bar->state(), int(RunBarModel::Done));
+        QCOMPARE(bar->title(), title);
+        QCOMPARE(bar->subtitle(), subtitle);
+        QCOMPARE(bar->controls(), controls);
+        // It never comes back.
+        bar->setLeaving(false);
+        QVERIFY(bar->leaving());
+        QCOMPARE(leaving.size(), 1);
+    }
+
     // Show in Finder, Open, OK and Continue.
     void resultActions()
     {

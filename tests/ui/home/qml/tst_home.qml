@@ -115,6 +115,154 @@ Item {
             verify(findChild(host.view, "block-group-organize") !== null);
         }
 
+        // Runs `step` every few milliseconds until `done` holds, so that `step` sees the
+        // values an animation passes through on its way.
+        function watch(step, done) {
+            const until = Date.now() + 5000;
+            while (!done() && Date.now() < until) {
+                step();
+                wait(5);
+            }
+            verify(done(), "it never ended");
+        }
+
+        // Whether one of the values lies strictly between `from` and `to`.
+        function passedBetween(values, from, to) {
+            const low = Math.min(from, to);
+            const high = Math.max(from, to);
+            const margin = (high - low) * 0.02;
+            return values.some(value => value > low + margin && value < high - margin);
+        }
+
+        // The cards inside an item, by their names.
+        function cardsIn(item, found) {
+            if (!item || !item.children)
+                return found;
+            if (item.objectName && item.objectName.startsWith("toolCell-"))
+                found.push(item.objectName);
+            for (let i = 0; i < item.children.length; ++i)
+                cardsIn(item.children[i], found);
+            return found;
+        }
+
+        // See all: the suggestions and the button fade out where they stood, keeping
+        // their cards on the way, while the groups fade in; then the button is gone.
+        function test_seeAllFadesTheGroupsIn() {
+            stage(["s1.pdf", "s2.pdf"]);
+            let button = null;
+            tryVerify(() => (button = findChild(host.view, "seeAll")) !== null);
+            settle();
+            const tiles = find("block-tiles-top");
+            verify(cardsIn(tiles, []).length > 0);
+            mouseClick(button);
+            verify(AppModel.showAllTools);
+            const buttonFades = [], tileFades = [], groupFades = [];
+            let tileCards = true;
+            watch(() => {
+                const leaving = findChild(host.view, "block-seeAll");
+                if (leaving)
+                    buttonFades.push(leaving.opacity);
+                const top = findChild(host.view, "block-tiles-top");
+                if (top && top.opacity > 0.05 && cardsIn(top, []).length === 0)
+                    tileCards = false;
+                if (top)
+                    tileFades.push(top.opacity);
+                const group = findChild(host.view, "block-group-organize");
+                if (group)
+                    groupFades.push(group.opacity);
+            }, () => findChild(host.view, "block-seeAll") === null && findChild(host.view, "block-tiles-top") === null);
+            verify(passedBetween(buttonFades, 1, 0), "the button faded out: " + buttonFades);
+            verify(passedBetween(tileFades, 1, 0), "the suggestions faded out: " + tileFades);
+            verify(tileCards, "the suggestions lost their cards while they faded");
+            verify(passedBetween(groupFades, 0, 1), "the groups faded in: " + groupFades);
+            tryCompare(find("block-group-organize"), "opacity", 1);
+        }
+
+        // A group's more tile: the blocks above fade out and the group moves up to the
+        // page's top, then shows all its tools.
+        function test_moreTileMovesTheGroupUp() {
+            testModel.addImageTools();
+            const list = find("homeList");
+            tryVerify(() => home().home.blocks.rowOf("group-images") >= 0);
+            list.positionViewAtIndex(home().home.blocks.rowOf("group-images"), ListView.End);
+            let tile = null;
+            tryVerify(() => (tile = findChild(host.view, "moreTile")) !== null);
+            settle();
+            const group = find("block-group-images");
+            const onScreen = () => group.mapToItem(list, 0, 0).y;
+            const from = onScreen();
+            verify(from > list.topMargin, "the group stands below the page's top: " + from);
+            mouseClick(tile);
+            compare(AppModel.group, "images");
+            const moves = [];
+            watch(() => moves.push(onScreen()), () => onScreen() === list.topMargin);
+            verify(passedBetween(moves, from, list.topMargin), "the group moved up: " + moves);
+            verify(moves.every(y => y <= from + 0.5), "the group moved straight up, never down first: " + moves);
+            verify(findChild(host.view, "toolCell-image-tool-12") !== null, "the whole group shows");
+        }
+
+        // The bar of a tool no longer selected moves back down as it fades, showing what
+        // it showed and taking no clicks on its way; a tool selected meanwhile gets its
+        // own bar at once.
+        function test_runBarLeaves_data() {
+            return [{ tag: "Escape", another: false }, { tag: "another tool", another: true }];
+        }
+
+        function test_runBarLeaves(row) {
+            stage(["e1.pdf", "e2.pdf"]);
+            let picks = [];
+            tryVerify(() => {
+                picks = [];
+                collectPicks(host.view, picks);
+                return picks.length > 1;
+            });
+            settle();
+            mouseClick(picks[0]);
+            const first = selectedSlug();
+            testModel.runningBarJob(first);
+            testModel.finishBarJob();
+            let bar = null;
+            tryVerify(() => (bar = findChild(host.view, "runBar")) !== null && bar.opacity === 1);
+            tryCompare(bar.bar, "state", RunBarModel.Failed);
+            const subtitle = bar.bar.subtitle;
+            let next = "";
+            if (row.another) {
+                mouseClick(picks[1]);
+                next = selectedSlug();
+                verify(next !== first);
+            } else {
+                find("homeList").forceActiveFocus();
+                keyClick(Qt.Key_Escape);
+                compare(selectedSlug(), "");
+                compare(AppModel.barJob, "");
+            }
+            const leaving = find("leavingRunBar");
+            compare(leaving.slug, first);
+            verify(!leaving.enabled, "a leaving bar takes no clicks");
+            if (row.another) {
+                const arriving = find("runBar");
+                compare(arriving.slug, next);
+            } else {
+                verify(findChild(host.view, "runBar") === null);
+            }
+            const fades = [], slides = [];
+            watch(() => {
+                const going = findChild(host.view, "leavingRunBar");
+                if (!going)
+                    return;
+                fades.push(going.opacity);
+                slides.push(going.transform[0].y);
+                compare(going.bar.state, RunBarModel.Failed);
+                compare(going.bar.subtitle, subtitle);
+            }, () => findChild(host.view, "leavingRunBar") === null);
+            verify(passedBetween(fades, 1, 0), "it faded: " + fades);
+            verify(passedBetween(slides, 0, HomeLook.barSlide), "it moved down: " + slides);
+            if (row.another)
+                tryCompare(find("runBar"), "opacity", 1);
+            else
+                verify(findChild(host.view, "runBar") === null);
+        }
+
         // A move to a card in a tall block scrolls straight from where the page stands
         // to where the card shows, never by way of the block's top.
         function test_moveScrollsAsLittleAsNeeded() {
@@ -432,6 +580,27 @@ Item {
             verify(AppModel.guideDone);
             tryVerify(() => findChild(host.view, "guideStrip") === null);
             verify(testModel.guideDoneAtNextLaunch());
+        }
+
+        // Closed, the guide fades out where it stood while the blocks below move up into
+        // its place; then it is gone.
+        function test_closedGuideFadesOut() {
+            let guide = null;
+            tryVerify(() => (guide = findChild(host.view, "block-guide")) !== null);
+            settle();
+            const picks = find("block-picks");
+            const from = picks.y;
+            const to = from - guide.height;
+            mouseClick(find("closeGuide"));
+            const fades = [], moves = [];
+            watch(() => {
+                const going = findChild(host.view, "block-guide");
+                if (going)
+                    fades.push(going.opacity);
+                moves.push(picks.y);
+            }, () => findChild(host.view, "block-guide") === null && picks.y === to);
+            verify(passedBetween(fades, 1, 0), "the guide faded: " + fades);
+            verify(passedBetween(moves, from, to), "the picks moved up: " + moves);
         }
 
         function test_aFirstRunHidesTheGuide() {
