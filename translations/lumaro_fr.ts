@@ -304,14 +304,6 @@
         <translation>Compte</translation>
     </message>
     <message>
-        <source>Search %1 tools</source>
-        <translation>Rechercher parmi %1 outils</translation>
-    </message>
-    <message>
-        <source>Search %1 tools for these files</source>
-        <translation>Rechercher parmi %1 outils pour ces fichiers</translation>
-    </message>
-    <message>
         <source>Organize pages</source>
         <translation>Organiser les pages</translation>
     </message>
@@ -1570,6 +1562,20 @@
     <message>
         <source>%1%</source>
         <translation>%1 %</translation>
+    </message>
+    <message numerus="yes">
+        <source>Search %Ln tools</source>
+        <translation>
+            <numerusform>Rechercher dans %Ln outil</numerusform>
+            <numerusform>Rechercher parmi %Ln outils</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>Search %Ln tools for these files</source>
+        <translation>
+            <numerusform>Rechercher dans %Ln outil pour ces fichiers</numerusform>
+            <numerusform>Rechercher parmi %Ln outils pour ces fichiers</numerusform>
+        </translation>
     </message>
 </context>
 </TS>
