@@ -1566,15 +1566,15 @@
     <message numerus="yes">
         <source>Search %Ln tools</source>
         <translation>
-            <numerusform>Rechercher dans %Ln outil</numerusform>
-            <numerusform>Rechercher parmi %Ln outils</numerusform>
+            <numerusform>Chercher dans %Ln outil</numerusform>
+            <numerusform>Chercher parmi %Ln outils</numerusform>
         </translation>
     </message>
     <message numerus="yes">
         <source>Search %Ln tools for these files</source>
         <translation>
-            <numerusform>Rechercher dans %Ln outil pour ces fichiers</numerusform>
-            <numerusform>Rechercher parmi %Ln outils pour ces fichiers</numerusform>
+            <numerusform>Chercher dans %Ln outil adapté</numerusform>
+            <numerusform>Chercher parmi %Ln outils adaptés</numerusform>
         </translation>
     </message>
 </context>

@@ -78,11 +78,10 @@ private Q_SLOTS:
             << false << 120 << 1 << false << false << "Search 1 tool for these files";
         QTest::newRow("a catalogue of one") << false << 1 << 1 << true << false << "Search 1 tool";
         QTest::newRow("thousands") << false << 1200 << 30 << true << false << "Search 1,200 tools";
-        QTest::newRow("French, one kind")
-            << true << 120 << 30 << false << false << "Rechercher parmi 30 outils pour ces fichiers";
+        QTest::newRow("French, one kind") << true << 120 << 30 << false << false << "Chercher parmi 30 outils adaptés";
         QTest::newRow("French, one tool for the deck")
-            << true << 120 << 1 << false << false << "Rechercher dans 1 outil pour ces fichiers";
-        QTest::newRow("French, a catalogue of one") << true << 1 << 1 << true << false << "Rechercher dans 1 outil";
+            << true << 120 << 1 << false << false << "Chercher dans 1 outil adapté";
+        QTest::newRow("French, a catalogue of one") << true << 1 << 1 << true << false << "Chercher dans 1 outil";
     }
 
     void placeholders()
