@@ -753,7 +753,7 @@
     </message>
     <message>
         <source>Compressing wouldn&apos;t make them smaller, so your files were left as they are.</source>
-        <translation>Les compresser ne les rendrait pas plus légers : vos fichiers ont été laissés tels quels.</translation>
+        <translation>Les compresser ne les allégerait pas : vos fichiers restent tels quels.</translation>
     </message>
     <message>
         <source>Done</source>
