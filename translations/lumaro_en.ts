@@ -164,5 +164,19 @@
             <numerusform>Up to %n files at once.</numerusform>
         </translation>
     </message>
+    <message numerus="yes">
+        <source>Search %Ln tools</source>
+        <translation>
+            <numerusform>Search %Ln tool</numerusform>
+            <numerusform>Search %Ln tools</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>Search %Ln tools for these files</source>
+        <translation>
+            <numerusform>Search %Ln tool for these files</numerusform>
+            <numerusform>Search %Ln tools for these files</numerusform>
+        </translation>
+    </message>
 </context>
 </TS>

@@ -304,14 +304,6 @@
         <translation>Compte</translation>
     </message>
     <message>
-        <source>Search %1 tools</source>
-        <translation>Rechercher parmi %1 outils</translation>
-    </message>
-    <message>
-        <source>Search %1 tools for these files</source>
-        <translation>Rechercher parmi %1 outils pour ces fichiers</translation>
-    </message>
-    <message>
         <source>Organize pages</source>
         <translation>Organiser les pages</translation>
     </message>
@@ -761,7 +753,7 @@
     </message>
     <message>
         <source>Compressing wouldn&apos;t make them smaller, so your files were left as they are.</source>
-        <translation>Les compresser ne les rendrait pas plus légers : vos fichiers ont été laissés tels quels.</translation>
+        <translation>Les compresser ne les allégerait pas : vos fichiers restent tels quels.</translation>
     </message>
     <message>
         <source>Done</source>
@@ -1570,6 +1562,20 @@
     <message>
         <source>%1%</source>
         <translation>%1 %</translation>
+    </message>
+    <message numerus="yes">
+        <source>Search %Ln tools</source>
+        <translation>
+            <numerusform>Chercher dans %Ln outil</numerusform>
+            <numerusform>Chercher parmi %Ln outils</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>Search %Ln tools for these files</source>
+        <translation>
+            <numerusform>Chercher dans %Ln outil adapté</numerusform>
+            <numerusform>Chercher parmi %Ln outils adaptés</numerusform>
+        </translation>
     </message>
 </context>
 </TS>

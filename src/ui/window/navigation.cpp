@@ -3,8 +3,6 @@
 #include "texts.h"
 #include "toolgroups.h"
 
-#include <QLocale>
-
 namespace Navigation {
 
 bool onHome(const State &state)
@@ -49,8 +47,8 @@ QString sectionLabel(std::optional<Section> section)
 QString searchPlaceholder(qsizetype catalogueCount, qsizetype deckToolCount, bool stagedEmpty, bool deckMixed)
 {
     if (stagedEmpty || deckMixed)
-        return Texts::tr("Search %1 tools").arg(QLocale().toString(catalogueCount));
-    return Texts::tr("Search %1 tools for these files").arg(QLocale().toString(deckToolCount));
+        return Texts::tr("Search %Ln tools", nullptr, int(catalogueCount));
+    return Texts::tr("Search %Ln tools for these files", nullptr, int(deckToolCount));
 }
 
 std::optional<Tool> returnTarget(const QString &search, const QList<Tool> &deckTools, const SearchFunction &searchTools)

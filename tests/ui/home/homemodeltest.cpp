@@ -7,6 +7,8 @@
 #include "servicefixture.h"
 #include "session.h"
 #include "testenv.h"
+#include "toolgroups.h"
+#include "toolsearch.h"
 #include "updater.h"
 
 #include <QAbstractItemModelTester>
@@ -271,6 +273,79 @@ private slots:
         // It names the card's block and place, for the view to scroll to.
         QCOMPARE(moved.value("block").toInt(), home.blocks()->rowOf(QStringLiteral("tiles-kind-1")));
         QCOMPARE(moved.value("index").toInt(), 0);
+    }
+
+    void sidebarCountsMatchCards_data()
+    {
+        QTest::addColumn<QStringList>("files");
+
+        QTest::newRow("nothing on deck") << QStringList {};
+        QTest::newRow("one PDF") << QStringList { "report.pdf" };
+        QTest::newRow("two PDFs") << QStringList { "a.pdf", "b.pdf" };
+        QTest::newRow("two pictures") << QStringList { "a.jpg", "b.png" };
+        QTest::newRow("one video") << QStringList { "clip.mp4" };
+        QTest::newRow("a file no tool takes") << QStringList { "notes.xyz" };
+        QTest::newRow("mixed kinds") << QStringList { "a.pdf", "b.jpg", "c.mp3" };
+    }
+
+    // Each count of the sidebar's tool rows is the number of cards the home page shows
+    // when that row is clicked, on the stand-in's catalogue.
+    void sidebarCountsMatchCards()
+    {
+        QFETCH(QStringList, files);
+        m_model->reloadTools();
+        QTRY_VERIFY_WITH_TIMEOUT(!m_model->tools().isEmpty(), 30000);
+        QList<QUrl> staged;
+        for (const QString &name : std::as_const(files))
+            staged.append(QUrl::fromLocalFile(QStringLiteral("/tmp/") + name));
+        m_model->setStaged(staged);
+        HomeModel home;
+        home.setModel(m_model.get());
+        HomeBlockList &blocks = *home.blocks();
+        auto role = [&](int row, int which) {
+            return blocks.data(blocks.index(row), which).toInt();
+        };
+
+        // What the sidebar binds to: the deck tools and their counts by group.
+        const QList<Tool> deckTools = m_model->deckTools();
+        const QMap<QString, int> counts = groupCounts(deckTools);
+        QVERIFY(!deckTools.isEmpty());
+        for (const ToolGroup &group : ToolGroup::all()) {
+            m_model->setGroup(group.key);
+            const int row = blocks.rowOf(QStringLiteral("group-") + group.key);
+            const int count = counts.value(group.key);
+            if (count == 0) {
+                QVERIFY2(row < 0, qPrintable(group.key));
+                continue;
+            }
+            QVERIFY2(row >= 0, qPrintable(group.key));
+            QCOMPARE(blocks.toolsAt(row)->rowCount() + role(row, HomeBlockList::HiddenRole), count);
+            QCOMPARE(role(row, HomeBlockList::CountRole), count);
+        }
+
+        // "All tools": every deck tool is on the page once, as a pick, among the common
+        // ones or in its group; the see-all button brings in those it names. A mixed deck
+        // shows the tools by kind of file instead.
+        m_model->setGroup(QStringLiteral("all"));
+        if (blocks.rowOf(QStringLiteral("seeAll")) >= 0)
+            home.seeAll();
+        int shown = home.picks()->rowCount();
+        for (int row = 0; row < blocks.rowCount(); ++row) {
+            const QString kind = blocks.data(blocks.index(row), HomeBlockList::KindRole).toString();
+            if (kind == QLatin1String("group") || kind == QLatin1String("tiles"))
+                shown += blocks.toolsAt(row)->rowCount() + role(row, HomeBlockList::HiddenRole);
+        }
+        if (!m_model->deckIsMixed())
+            QCOMPARE(shown, int(deckTools.size()));
+
+        // A search lists every deck tool it finds, each in its group.
+        m_model->setSearch(QStringLiteral("pdf"));
+        int found = 0;
+        for (int row = 0; row < blocks.rowCount(); ++row) {
+            if (blocks.data(blocks.index(row), HomeBlockList::KindRole).toString() == QLatin1String("group"))
+                found += blocks.toolsAt(row)->rowCount() + role(row, HomeBlockList::HiddenRole);
+        }
+        QCOMPARE(found, int(Home::searchTools(QStringLiteral("pdf"), deckTools, Home::Language::en).size()));
     }
 
     // Return opens the selected tool with the deck files it takes, and is left to others

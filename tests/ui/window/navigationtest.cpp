@@ -1,4 +1,5 @@
 #include "navigation.h"
+#include "interfacelanguage.h"
 #include "testenv.h"
 
 using namespace Navigation;
@@ -61,11 +62,39 @@ private Q_SLOTS:
         QCOMPARE(sectionLabel(Section::account), QStringLiteral("Account"));
     }
 
+    void placeholders_data()
+    {
+        QTest::addColumn<bool>("french");
+        QTest::addColumn<int>("catalogue");
+        QTest::addColumn<int>("deckTools");
+        QTest::addColumn<bool>("stagedEmpty");
+        QTest::addColumn<bool>("mixed");
+        QTest::addColumn<QString>("expected");
+
+        QTest::newRow("nothing staged") << false << 120 << 30 << true << false << "Search 120 tools";
+        QTest::newRow("mixed deck") << false << 120 << 30 << false << true << "Search 120 tools";
+        QTest::newRow("one kind") << false << 120 << 30 << false << false << "Search 30 tools for these files";
+        QTest::newRow("one tool for the deck")
+            << false << 120 << 1 << false << false << "Search 1 tool for these files";
+        QTest::newRow("a catalogue of one") << false << 1 << 1 << true << false << "Search 1 tool";
+        QTest::newRow("thousands") << false << 1200 << 30 << true << false << "Search 1,200 tools";
+        QTest::newRow("French, one kind") << true << 120 << 30 << false << false << "Chercher parmi 30 outils adaptés";
+        QTest::newRow("French, one tool for the deck")
+            << true << 120 << 1 << false << false << "Chercher dans 1 outil adapté";
+        QTest::newRow("French, a catalogue of one") << true << 1 << 1 << true << false << "Chercher dans 1 outil";
+    }
+
     void placeholders()
     {
-        QCOMPARE(searchPlaceholder(120, 30, true, false), QStringLiteral("Search 120 tools"));
-        QCOMPARE(searchPlaceholder(120, 30, false, true), QStringLiteral("Search 120 tools"));
-        QCOMPARE(searchPlaceholder(120, 30, false, false), QStringLiteral("Search 30 tools for these files"));
+        QFETCH(bool, french);
+        QFETCH(int, catalogue);
+        QFETCH(int, deckTools);
+        QFETCH(bool, stagedEmpty);
+        QFETCH(bool, mixed);
+        QFETCH(QString, expected);
+        InterfaceLanguage language;
+        language.use(french);
+        QCOMPARE(searchPlaceholder(catalogue, deckTools, stagedEmpty, mixed), expected);
     }
 
     void returnOpensTheFirstMatch()

@@ -16,12 +16,18 @@ ColumnLayout {
 
     RowLayout {
         spacing: Look.space.m
+        // Both at the top: a title that wraps keeps the symbol beside its first line,
+        // and a row that grows while the sentence settles cannot carry it below.
         Symbol {
+            objectName: "signInSymbol"
+            Layout.alignment: Qt.AlignTop
             name: "person.crop.circle.badge.checkmark"
             size: AccountCards.look.title
             color: Color.ink
         }
         Text {
+            objectName: "signInTitle"
+            Layout.alignment: Qt.AlignTop
             Layout.fillWidth: true
             text: AccountCards.texts.signInTitle
             textFormat: Text.PlainText

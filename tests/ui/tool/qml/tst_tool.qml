@@ -131,6 +131,32 @@ Item {
             settle();
         }
 
+        // The sign-in card's symbol stands beside its title, above the sentence under it,
+        // whatever the language and the window's width.
+        function test_signInSymbolBesideItsTitle_data() {
+            return [{ tag: "English, wide", french: false, width: 1440 },
+                    { tag: "English, narrow", french: false, width: 1000 },
+                    { tag: "French, wide", french: true, width: 1440 },
+                    { tag: "French, narrow", french: true, width: 1000 }];
+        }
+
+        function test_signInSymbolBesideItsTitle(row) {
+            testModel.useFrench(row.french);
+            makeView(row.width);
+            openTool("summarize-pdf", [testDrops.makeFile("Paper.pdf", 2)]);
+            compare(page().runArea, "signIn");
+            const card = find("toolSignInCard");
+            const symbol = findChild(card, "signInSymbol");
+            const title = findChild(card, "signInTitle");
+            const body = findChild(card, "signInBody");
+            const top = item => item.mapToItem(card, 0, 0).y;
+            const middle = top(symbol) + symbol.height / 2;
+            verify(middle >= top(title) && middle <= top(title) + title.height / title.lineCount,
+                   "the symbol's middle " + middle + " is beside no line of the title at " + top(title));
+            verify(top(symbol) + symbol.height <= top(body) + 0.5,
+                   "the symbol runs into the sentence: " + (top(symbol) + symbol.height) + " > " + top(body));
+        }
+
         // The header names the tool with its tile and says where it runs.
         function test_headerShowsTileAndWhereItRuns_data() {
             return [{ tag: "on the service", slug: "blank-pdf", mode: ToolStyle.Server },

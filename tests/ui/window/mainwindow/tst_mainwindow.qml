@@ -250,6 +250,38 @@ Item {
             page.destroy();
             testModel.useFrench(false);
         }
+
+        // The search field's placeholder is read whole, in both languages, at the
+        // smallest window, whatever the deck holds.
+        function test_searchPlaceholderFits_data() {
+            return [
+                { tag: "English, nothing on deck", french: false, files: [] },
+                { tag: "English, two PDF files", french: false, files: ["fit-a.pdf", "fit-b.pdf"] },
+                { tag: "French, nothing on deck", french: true, files: [] },
+                { tag: "French, two PDF files", french: true, files: ["fit-a.pdf", "fit-b.pdf"] },
+                { tag: "French, one picture", french: true, files: ["fit-photo.jpg"] },
+            ];
+        }
+
+        function test_searchPlaceholderFits(row) {
+            testModel.useFrench(row.french);
+            const page = contentView.createObject(host, { width: 1000, height: 640 });
+            if (row.files.length > 0)
+                AppModel.addFiles(row.files.map(name => testDrops.makeFile(name, 1)));
+            waitForRendering(page);
+            const field = findChild(page, "searchField");
+            metrics.font = field.font;
+            metrics.text = field.placeholderText;
+            verify(metrics.text.length > 0);
+            verify(metrics.advanceWidth <= field.width - field.leftPadding - field.rightPadding,
+                   "\"" + metrics.text + "\" needs " + metrics.advanceWidth + ", the field has " + field.width);
+            page.destroy();
+            testModel.useFrench(false);
+        }
+    }
+
+    TextMetrics {
+        id: metrics
     }
 
     Component {
