@@ -38,9 +38,20 @@ private:
     QDateTime m_now;
     QNetworkAccessManager m_network;
 
-    std::unique_ptr<Runner> newRunner()
+    // A runner lets its runs end before it goes, as when the app quits: a run left
+    // waiting on its transfer is resumed only by events, none are handled after the last
+    // test, and its task would still be allocated at exit.
+    struct QuitFirst {
+        void operator()(Runner *runner) const
+        {
+            runner->quit();
+            delete runner;
+        }
+    };
+
+    std::unique_ptr<Runner, QuitFirst> newRunner()
     {
-        auto runner = std::make_unique<Runner>(*m_defaults);
+        std::unique_ptr<Runner, QuitFirst> runner(new Runner(*m_defaults));
         runner->setClock([this] { return m_now; });
         return runner;
     }

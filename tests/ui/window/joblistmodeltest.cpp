@@ -72,7 +72,15 @@ private slots:
         m_runner = std::make_unique<Runner>(*m_defaults);
     }
 
-    void cleanup() { m_runner.reset(); }
+    // The cancelled runs end with their test, as they do when the app quits: a run left
+    // waiting on its transfer is resumed only by events, none are handled after the last
+    // test, and its task would still be allocated at exit.
+    void cleanup()
+    {
+        if (m_runner)
+            m_runner->quit();
+        m_runner.reset();
+    }
 
     void followsTheRunner_data()
     {
@@ -176,6 +184,7 @@ private slots:
         model.setSlug(QString());
         QCOMPARE(rowIds(model), (QList<QUuid> { b, a }));
 
+        m_runner->quit();
         m_runner.reset();
         QCOMPARE(model.rowCount(), 0);
         QCOMPARE(model.source(), nullptr);
