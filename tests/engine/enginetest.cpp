@@ -36,6 +36,10 @@ using Values = QMap<QString, QString>;
 
 namespace {
 
+// The web engine removes a cancelled download's part file on a thread of its own; on a
+// loaded machine that comes seconds after the run has ended.
+constexpr int kTidyMs = 30000;
+
 ToolOption option(const QString &key, const QString &type)
 {
     ToolOption o;
@@ -766,7 +770,7 @@ private Q_SLOTS:
         }
         QVERIFY(outcome.outputs.isEmpty());
         QVERIFY2(!QFileInfo::exists(outDir(id)), qPrintable(folderEntries(outDir(id)).join(u',')));
-        QTRY_COMPARE(folderEntries(engine.io()->stagingPath()), QStringList());
+        QTRY_COMPARE_WITH_TIMEOUT(folderEntries(engine.io()->stagingPath()), QStringList(), kTidyMs);
     }
 
     // An output written as it streams comes in pieces, each answered before the next.
@@ -811,7 +815,7 @@ private Q_SLOTS:
         QCOMPARE(watch.seen_[pieces]->name, id + u".0"_s);
         for (const auto &seen : std::as_const(watch.seen_))
             QCOMPARE(seen->state, QWebEngineDownloadRequest::DownloadCompleted);
-        QTRY_COMPARE(folderEntries(engine->io()->stagingPath()), QStringList());
+        QTRY_COMPARE_WITH_TIMEOUT(folderEntries(engine->io()->stagingPath()), QStringList(), kTidyMs);
         QDir(outDir(id)).removeRecursively();
     }
 
@@ -887,7 +891,7 @@ private Q_SLOTS:
         QVERIFY(outcome.apiError);
         QCOMPARE(outcome.apiError->code(), u"writeFailed"_s);
         QVERIFY(!QFileInfo::exists(outDir(id)));
-        QTRY_COMPARE(folderEntries(engine->io()->stagingPath()), QStringList());
+        QTRY_COMPARE_WITH_TIMEOUT(folderEntries(engine->io()->stagingPath()), QStringList(), kTidyMs);
         QCOMPARE(watch.seen_.size(), skip + 1);
         for (int n = 0; n < skip; ++n)
             QTRY_COMPARE(watch.seen_[n]->state, QWebEngineDownloadRequest::DownloadCompleted);
@@ -932,7 +936,7 @@ private Q_SLOTS:
         QCOMPARE(folderEntries(outDir(id)).size(), first + bundled.size());
         QCOMPARE(watch.seen_.size(), first + 1);
         QCOMPARE(watch.seen_.last()->name, id + u".%1+%2"_s.arg(first).arg(bundled.size()));
-        QTRY_COMPARE(folderEntries(engine->io()->stagingPath()), QStringList());
+        QTRY_COMPARE_WITH_TIMEOUT(folderEntries(engine->io()->stagingPath()), QStringList(), kTidyMs);
         QDir(outDir(id)).removeRecursively();
     }
 
@@ -1113,7 +1117,7 @@ private Q_SLOTS:
         QVERIFY2(!QFileInfo::exists(outDir(id)), qPrintable(folderEntries(outDir(id)).join(u',')));
         // Nor is any part of it left where downloads wait.
         QVERIFY(!engine->io()->stagingPath().isEmpty());
-        QTRY_COMPARE(folderEntries(engine->io()->stagingPath()), QStringList());
+        QTRY_COMPARE_WITH_TIMEOUT(folderEntries(engine->io()->stagingPath()), QStringList(), kTidyMs);
     }
 
     void cancelDuringADownload_data()
@@ -1146,7 +1150,7 @@ private Q_SLOTS:
         // The page stopped on its own: its slot was not replaced.
         QVERIFY2(timer->elapsed() < 2900, qPrintable(QString::number(timer->elapsed())));
         QVERIFY(!QFileInfo::exists(outDir(id)));
-        QTRY_COMPARE(folderEntries(engine->io()->stagingPath()), QStringList());
+        QTRY_COMPARE_WITH_TIMEOUT(folderEntries(engine->io()->stagingPath()), QStringList(), kTidyMs);
         QVERIFY(m_reports.isEmpty());
     }
 
