@@ -286,7 +286,10 @@ Column {
                     Text {
                         objectName: "barTitle"
                         Layout.fillWidth: countText.text === ""
-                        Layout.maximumWidth: implicitWidth
+                        // Layouts place items on whole pixels: a text held to its fractional width
+                        // would lose that fraction and be cut although it fits.
+                        Layout.preferredWidth: Math.ceil(implicitWidth)
+                        Layout.maximumWidth: Math.ceil(implicitWidth)
                         text: bar.title
                         textFormat: Text.PlainText
                         elide: Text.ElideRight

@@ -166,8 +166,12 @@ Item {
                             }
                             // A long tool name gives way before the time and the arrow do.
                             Text {
+                                objectName: "recentTitle"
                                 Layout.fillWidth: true
-                                Layout.maximumWidth: implicitWidth
+                                // Layouts place items on whole pixels: a text held to its fractional width
+                                // would lose that fraction and be cut although it fits.
+                                Layout.preferredWidth: Math.ceil(implicitWidth)
+                                Layout.maximumWidth: Math.ceil(implicitWidth)
                                 text: card.title
                                 textFormat: Text.PlainText
                                 elide: Text.ElideRight

@@ -3,6 +3,7 @@ import QtTest
 import Lumaro.App
 import Lumaro.Window
 import Lumaro.Home
+import "../../cuts.js" as Cuts
 
 // The home page in the main window, on the real application model and the stand-in's
 // catalogue: selecting and opening tools by mouse and keys, the picks' keys, the
@@ -638,6 +639,7 @@ Item {
         function shoot(name) {
             // Cards fade in one after the other; let the last one land.
             wait(1200);
+            compare(Cuts.cutByAFraction(host.view), [], "texts cut with room for them in " + name);
             const image = grabImage(host.view);
             image.save(testDrops.screenshotPath(name + ".png"));
         }

@@ -3,6 +3,7 @@ import QtTest
 import Lumaro.App
 import Lumaro.Window
 import Lumaro.Home
+import "../../cuts.js" as Cuts
 
 // The run bar in the main window, on the real application model, runner and the
 // stand-in service, signed in with a stand-in account.
@@ -92,6 +93,7 @@ Item {
             mouseMove(host.view, host.view.width - 20, host.view.height / 2 + 60);
             wait(50);
             settle();
+            compare(Cuts.cutByAFraction(host.view), [], "texts cut with room for them in " + name);
             const image = grabImage(host.view);
             image.save(testDrops.screenshotPath(name));
         }
@@ -217,6 +219,28 @@ Item {
             testModel.setBarJob("kept", 0, "");
             mouseClick(button("bar-ok"));
             tryVerify(() => AppModel.selected === undefined || AppModel.selected === null);
+        }
+
+        // A done title longer than the tool's name is shown whole while the row has room
+        // for it, in both languages.
+        function test_doneTitleHasRoom_data() {
+            return [{ tag: "en", french: false }, { tag: "fr", french: true }];
+        }
+        function test_doneTitleHasRoom(data) {
+            stagePhotos(2);
+            let bar = select("compress-image");
+            testModel.showJob("compress-image");
+            testModel.setBarJob("kept", 0, "");
+            tryVerify(() => bar.bar.state === RunBarModel.Done);
+            if (data.french) {
+                testModel.useFrench(true);
+                bar = reopen();
+            }
+            settle();
+            const title = find("barTitle");
+            compare(title.text, bar.bar.title);
+            verify(title.text.length > 0);
+            verify(!title.truncated, "\"" + title.text + "\" cut to " + title.width + " of " + title.implicitWidth);
         }
 
         // Continue puts the results on deck.

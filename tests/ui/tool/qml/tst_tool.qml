@@ -2,6 +2,7 @@ import QtQuick
 import QtTest
 import Lumaro.Window
 import Lumaro.Tool
+import "../../cuts.js" as Cuts
 
 // The tool page and the Recent page in the main window's content view, on the real
 // application model and runner: a local tool run to its summary, a failure and Try
@@ -703,6 +704,8 @@ Item {
             waitForRendering(recent);
             const card = findChild(recent, "recentRun-" + testModel.localSlug());
             verify(card !== null, "the run did not come back");
+            const title = findChild(card, "recentTitle");
+            verify(!title.truncated, "\"" + title.text + "\" cut to " + title.width + " of " + title.implicitWidth);
             verify(findChild(recent, "jobOutput") !== null, "the run's result is not listed");
             const clear = findChild(recent, "clearHistory");
             verify(clear.visible);
@@ -782,6 +785,7 @@ Item {
         function shoot(name) {
             settle();
             wait(300);
+            compare(Cuts.cutByAFraction(host.view), [], "texts cut with room for them in " + name);
             const image = grabImage(host.view);
             image.save(testDrops.screenshotPath(name + ".png"));
         }

@@ -2,6 +2,7 @@ import QtQuick
 import QtTest
 import Lumaro.App
 import Lumaro.Window
+import "../../cuts.js" as Cuts
 
 // Pictures of the main window for a person to look at, saved into the build folder.
 Item {
@@ -28,6 +29,7 @@ Item {
             // Thumbnails and page counts arrive from workers; give them a moment.
             wait(600);
             waitForRendering(view);
+            compare(Cuts.cutByAFraction(view), [], "texts cut with room for them in " + name);
             const image = grabImage(view);
             compare(image.width, view.width);
             image.save(testDrops.screenshotPath(name));
