@@ -4,6 +4,7 @@ import QtTest
 import Lumaro.App
 import Lumaro.Window
 import Lumaro.Account
+import "../../cuts.js" as Cuts
 
 // My Files, the account screen and the Settings window on the real model and the
 // stand-in service.
@@ -89,6 +90,7 @@ Item {
                 const shown = item();
                 wait(300);
                 waitForRendering(shown);
+                compare(Cuts.cutByAFraction(host), [], "texts cut with room for them in " + name + (french ? "-fr" : "-en"));
                 const image = grabImage(host);
                 image.save(testModel.screenshotPath(name + (french ? "-fr" : "-en")));
             }

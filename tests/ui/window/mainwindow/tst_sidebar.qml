@@ -2,6 +2,7 @@ import QtQuick
 import QtTest
 import Lumaro.App
 import Lumaro.Window
+import "../../cuts.js" as Cuts
 
 // The sidebar at the window's default size and at its smallest (the main window's
 // minimum, 1000 x 640) with twelve files of several kinds on deck: every card and
@@ -123,6 +124,7 @@ Item {
             // Thumbnails and page counts arrive from workers; give them a moment.
             wait(800);
             waitForRendering(view);
+            compare(Cuts.cutByAFraction(view), [], "texts cut with room for them in " + row.picture);
             const image = grabImage(view);
             compare(image.width, row.width);
             image.save(testDrops.screenshotPath(row.picture));
