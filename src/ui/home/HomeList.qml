@@ -18,12 +18,10 @@ ListView {
     // A change of blocks that animates can leave the page shorter than where the view
     // stood, which would move the view at once; the view follows over the change's
     // time instead, from where it stood, as the blocks do.
-    NumberAnimation {
+    EaseOut {
         id: followAnimation
         target: list
         property: "contentY"
-        easing.type: Easing.BezierSpline
-        easing.bezierCurve: Look.easeOut
     }
     function followChange(ms) {
         followAnimation.stop();

@@ -97,10 +97,8 @@ FocusScope {
         cacheBuffer: 0
         ScrollBar.vertical: ScrollBar {}
         Behavior on bottomMargin {
-            NumberAnimation {
+            EaseOut {
                 duration: HomeLook.select
-                easing.type: Easing.BezierSpline
-                easing.bezierCurve: Look.easeOut
             }
         }
 
@@ -109,40 +107,32 @@ FocusScope {
         // move to their new places. Any other change shows at once.
         add: Transition {
             enabled: home.animation > 0
-            NumberAnimation {
+            EaseOut {
                 property: "opacity"
                 from: 0
                 to: 1
                 duration: home.animation
-                easing.type: Easing.BezierSpline
-                easing.bezierCurve: Look.easeOut
             }
         }
         remove: Transition {
             enabled: home.animation > 0
-            NumberAnimation {
+            EaseOut {
                 property: "opacity"
                 to: 0
                 duration: home.animation
-                easing.type: Easing.BezierSpline
-                easing.bezierCurve: Look.easeOut
             }
         }
         displaced: Transition {
             enabled: home.animation > 0
-            NumberAnimation {
+            EaseOut {
                 property: "y"
                 duration: home.animation
-                easing.type: Easing.BezierSpline
-                easing.bezierCurve: Look.easeOut
             }
             // A block that was still fading in when it was moved ends whole.
-            NumberAnimation {
+            EaseOut {
                 property: "opacity"
                 to: 1
                 duration: home.animation
-                easing.type: Easing.BezierSpline
-                easing.bezierCurve: Look.easeOut
             }
         }
 
@@ -514,40 +504,32 @@ FocusScope {
                 }
                 ParallelAnimation {
                     id: appear
-                    NumberAnimation {
+                    EaseOut {
                         target: runBar
                         property: "opacity"
                         to: 1
                         duration: HomeLook.barAppear
-                        easing.type: Easing.BezierSpline
-                        easing.bezierCurve: Look.easeOut
                     }
-                    NumberAnimation {
+                    EaseOut {
                         target: slide
                         property: "y"
                         to: 0
                         duration: HomeLook.barAppear
-                        easing.type: Easing.BezierSpline
-                        easing.bezierCurve: Look.easeOut
                     }
                 }
                 ParallelAnimation {
                     id: leave
-                    NumberAnimation {
+                    EaseOut {
                         target: runBar
                         property: "opacity"
                         to: 0
                         duration: HomeLook.barAppear
-                        easing.type: Easing.BezierSpline
-                        easing.bezierCurve: Look.easeOut
                     }
-                    NumberAnimation {
+                    EaseOut {
                         target: slide
                         property: "y"
                         to: HomeLook.barSlide
                         duration: HomeLook.barAppear
-                        easing.type: Easing.BezierSpline
-                        easing.bezierCurve: Look.easeOut
                     }
                     onFinished: home.bars.left(runBar.barId)
                 }

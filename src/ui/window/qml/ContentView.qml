@@ -130,10 +130,8 @@ Item {
             visible: opacity > 0
             opacity: AppModel.profileOpen ? 1 : 0
             Behavior on opacity {
-                NumberAnimation {
+                EaseOut {
                     duration: Look.duration.profile
-                    easing.type: Easing.BezierSpline
-                    easing.bezierCurve: Look.easeOut
                 }
             }
 

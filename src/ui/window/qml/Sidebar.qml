@@ -456,7 +456,7 @@ Item {
         ToolTip.visible: hovered
         ToolTip.text: WindowRules.texts.dropHint.arg(Shortcuts.nativeText("openFiles"))
         Behavior on scale {
-            NumberAnimation { duration: Look.duration.drop; easing.type: Easing.BezierSpline; easing.bezierCurve: Look.easeOut }
+            EaseOut { duration: Look.duration.drop }
         }
 
         background: Item {
