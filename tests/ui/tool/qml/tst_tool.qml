@@ -641,6 +641,30 @@ Item {
             shoot("en-done-nothing");
         }
 
+        // A card scrolled up under the top bar is cut at the page's edge with everything
+        // it draws: its dashed outline neither shows over the top bar nor stays there.
+        function test_scrolledOutlineStaysInThePage() {
+            openLocal(["Report.pdf"]);
+            const scroller = find("toolScroller");
+            const zone = find("addFiles");
+            const top = scroller.mapToItem(host.view, 0, 0);
+            const above = grabImage(host.view);
+            // The drop zone half under the page's top edge, then past it.
+            for (const share of [0.5, 1.5]) {
+                scroller.contentY = zone.mapToItem(scroller.contentItem, 0, 0).y + zone.height * share;
+                settle();
+                const scrolled = grabImage(host.view);
+                let changed = 0;
+                for (let y = 0; y < top.y; ++y) {
+                    for (let x = top.x; x < top.x + scroller.width; ++x) {
+                        if (!Qt.colorEqual(scrolled.pixel(x, y), above.pixel(x, y)))
+                            ++changed;
+                    }
+                }
+                compare(changed, 0, "pixels over the page's top edge changed with the drop zone at " + share);
+            }
+        }
+
         // Once a file is done its bar shows the result's share of the original: 4,000
         // bytes made into 1,000 fill a quarter of it, in green.
         function test_fileBarShowsTheResultsShare() {
