@@ -178,5 +178,12 @@
             <numerusform>Search %Ln tools for these files</numerusform>
         </translation>
     </message>
+    <message numerus="yes">
+        <source>%n files didn&apos;t work</source>
+        <translation>
+            <numerusform>%n file didn&apos;t work</numerusform>
+            <numerusform>%n files didn&apos;t work</numerusform>
+        </translation>
+    </message>
 </context>
 </TS>

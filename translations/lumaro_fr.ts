@@ -1577,5 +1577,12 @@
             <numerusform>Chercher parmi %Ln outils adaptés</numerusform>
         </translation>
     </message>
+    <message numerus="yes">
+        <source>%n files didn&apos;t work</source>
+        <translation>
+            <numerusform>%n fichier n’a pas fonctionné</numerusform>
+            <numerusform>%n fichiers n’ont pas fonctionné</numerusform>
+        </translation>
+    </message>
 </context>
 </TS>

@@ -38,6 +38,25 @@ std::optional<QStringList> texts(const QJsonValue &value)
     return result;
 }
 
+// Saved by later versions only: a record without the key has no failed input.
+std::optional<QList<RecentRuns::Failure>> failures(const QJsonValue &value)
+{
+    if (value.isUndefined() || value.isNull())
+        return QList<RecentRuns::Failure>();
+    if (!value.isArray())
+        return std::nullopt;
+    QList<RecentRuns::Failure> result;
+    for (const QJsonValue &element : value.toArray()) {
+        const QJsonObject object = element.toObject();
+        const QJsonValue input = object.value(QStringLiteral("input"));
+        const QJsonValue message = object.value(QStringLiteral("message"));
+        if (!element.isObject() || !input.isString() || !message.isString())
+            return std::nullopt;
+        result.append({ input.toString(), message.toString() });
+    }
+    return result;
+}
+
 std::optional<RecentRuns::Record> recordOf(const QJsonValue &value)
 {
     if (!value.isObject())
@@ -50,8 +69,9 @@ std::optional<RecentRuns::Record> recordOf(const QJsonValue &value)
     const QJsonValue kept = object.value(QStringLiteral("kept"));
     const QJsonValue error = object.value(QStringLiteral("error"));
     const QJsonValue title = object.value(QStringLiteral("title"));
+    const auto failed = failures(object.value(QStringLiteral("failed")));
     if (!slug.isString() || !inputs || !outputs || !started.isDouble() || !kept.isDouble()
-        || kept.toDouble() != double(kept.toInteger()))
+        || kept.toDouble() != double(kept.toInteger()) || !failed)
         return std::nullopt;
     if (!(error.isUndefined() || error.isNull() || error.isString())
         || !(title.isUndefined() || title.isNull() || title.isString()))
@@ -66,6 +86,7 @@ std::optional<RecentRuns::Record> recordOf(const QJsonValue &value)
     record.kept = kept.toInteger();
     if (title.isString())
         record.title = title.toString();
+    record.failed = *failed;
     return record;
 }
 
@@ -107,6 +128,16 @@ QByteArray RecentRuns::encodeRecord(const Record &record)
     text += ",\"kept\":" + QByteArray::number(record.kept);
     if (record.title)
         text += ",\"title\":" + jsonText(*record.title);
+    if (!record.failed.isEmpty()) {
+        text += ",\"failed\":[";
+        for (qsizetype i = 0; i < record.failed.size(); ++i) {
+            if (i > 0)
+                text += ',';
+            text += "{\"input\":" + jsonText(record.failed.at(i).input)
+                + ",\"message\":" + jsonText(record.failed.at(i).message) + "}";
+        }
+        text += "]";
+    }
     return text + "}";
 }
 

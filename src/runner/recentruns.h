@@ -13,6 +13,13 @@
 // records, newest first.
 namespace RecentRuns {
 
+// An input that failed while the run went on with the others.
+struct Failure {
+    QString input; // home-relative path
+    QString message;
+    bool operator==(const Failure &) const = default;
+};
+
 struct Record {
     QString slug;
     QStringList inputs; // home-relative paths
@@ -21,6 +28,8 @@ struct Record {
     double started = 0; // seconds since 2001-01-01 00:00:00 UTC
     qint64 kept = 0;
     std::optional<QString> title;
+    // Left out when empty, so a run without such a failure is saved as before.
+    QList<Failure> failed;
 };
 
 // "~/" for paths under the home folder, else the absolute path.
@@ -31,7 +40,7 @@ double secondsSince2001(const QDateTime &date);
 QDateTime dateFromSeconds2001(double seconds);
 
 // One JSON object per record, keys in the order slug, inputs, outputs, error,
-// started, kept, title.
+// started, kept, title, failed ("failed": an array of {"input", "message"} objects).
 QByteArray encodeRecord(const Record &record);
 QByteArray encode(const QList<QByteArray> &encodedRecords);
 

@@ -17,6 +17,8 @@
 
 #include <QCoroTimer>
 
+#include <algorithm>
+
 Q_LOGGING_CATEGORY(lcRunner, "lumaro.runner", QtWarningMsg)
 
 namespace {
@@ -103,6 +105,8 @@ QVariant Runner::data(const QModelIndex &index, int role) const
         return job.started;
     case InputsRole:
         return urlList(job.inputs);
+    case FailedRole:
+        return int(job.failedInputs.size());
     default:
         return {};
     }
@@ -113,7 +117,19 @@ QHash<int, QByteArray> Runner::roleNames() const
     return { { IdRole, "jobId" },          { SlugRole, "slug" },         { TitleRole, "title" },
              { StateRole, "state" },       { ProgressRole, "progress" }, { OutputsRole, "outputs" },
              { MessageRole, "message" },   { OnServerRole, "onServer" }, { KeptRole, "kept" },
-             { EstimateRole, "estimate" }, { StartedRole, "started" },   { InputsRole, "inputs" } };
+             { EstimateRole, "estimate" }, { StartedRole, "started" },   { InputsRole, "inputs" },
+             { FailedRole, "failed" } };
+}
+
+QList<QUrl> Runner::Job::inputsThatWorked() const
+{
+    QList<QUrl> worked;
+    for (const QUrl &input : inputs) {
+        if (std::none_of(failedInputs.begin(), failedInputs.end(),
+                         [&input](const FileFailure &failure) { return failure.input == input; }))
+            worked.append(input);
+    }
+    return worked;
 }
 
 std::optional<Runner::Job> Runner::job(const QUuid &id) const
@@ -444,6 +460,8 @@ void Runner::persist()
         record.started = RecentRuns::secondsSince2001(job.started);
         record.kept = job.kept;
         record.title = job.title;
+        for (const FileFailure &failure : job.failedInputs)
+            record.failed.append({ RecentRuns::homeRelative(failure.input), failure.message });
         records.append(record);
     }
     m_recent.save(records);
@@ -467,6 +485,8 @@ void Runner::restore(const ToolLookup &toolWithSlug)
         job.started = RecentRuns::dateFromSeconds2001(record.started);
         job.kept = record.kept;
         job.title = record.title;
+        for (const RecentRuns::Failure &failure : record.failed)
+            job.failedInputs.append({ RecentRuns::fromHomeRelative(failure.input), failure.message });
         if (record.error) {
             job.state = State::failed(*record.error);
         } else {

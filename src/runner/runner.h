@@ -85,8 +85,12 @@ public:
         std::optional<qint64> estimate;
         std::optional<QString> title;
         // Inputs of a tool that does each file on its own that failed while the others
-        // went on, each with the sentence saying why; kept by this launch only.
+        // went on, each with the sentence saying why.
         QList<FileFailure> failedInputs;
+
+        // The inputs that made a result or were kept: every input but those that failed
+        // on their own. What the run achieved is measured on these alone.
+        QList<QUrl> inputsThatWorked() const;
     };
 
     enum Role {
@@ -102,6 +106,7 @@ public:
         EstimateRole,
         StartedRole,
         InputsRole,
+        FailedRole, // how many inputs failed while the others went on
     };
 
     using Sleeper = std::function<QCoro::Task<>(std::chrono::nanoseconds)>;

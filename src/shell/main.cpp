@@ -10,7 +10,6 @@
 #include "externalopener.h"
 #include "filedialog.h"
 #include "handoff.h"
-#include "linkprompts.h"
 #include "lumaroapp.h"
 #include "nativevideo.h"
 #include "nativevideotarget.h"
@@ -38,7 +37,6 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QMenu>
-#include <QMessageBox>
 #include <QNetworkAccessManager>
 #include <QPointer>
 #include <QQmlComponent>
@@ -274,10 +272,7 @@ int main(int argc, char *argv[])
     };
 
     model.activate = [&windows] {
-        if (QQuickWindow *main = windows.mainWindow()) {
-            main->raise();
-            main->requestActivate();
-        }
+        windows.raiseMain();
     };
     model.beep = [] {
         QApplication::beep();
@@ -287,24 +282,10 @@ int main(int argc, char *argv[])
     model.showWindow = [&windows] {
         windows.showMain();
     };
-    // A link that adds files asks first, one box at a time. The box starts on "Cancel":
-    // a web page may raise it while the user is typing, and Return must not agree.
-    LinkPrompts linkPrompts([&linkPrompts](const LinkPrompts::Prompt &prompt) {
-        auto *box = new QMessageBox(QMessageBox::Question, QStringLiteral("Lumaro"), prompt.text,
-                                    QMessageBox::Ok | QMessageBox::Cancel);
-        box->setInformativeText(prompt.details);
-        box->setDefaultButton(QMessageBox::Cancel);
-        box->setEscapeButton(QMessageBox::Cancel);
-        box->setAttribute(Qt::WA_DeleteOnClose);
-        QObject::connect(box, &QMessageBox::finished, box, [&linkPrompts, box] {
-            linkPrompts.answer(box->clickedButton() == box->button(QMessageBox::Ok));
-        });
-        box->open();
-    });
-    model.confirmLinkFiles
-        = [&linkPrompts](const QList<QUrl> &files, std::function<void(const QList<QUrl> &)> accepted) {
-              linkPrompts.ask(files, std::move(accepted));
-          };
+    // A link that adds files asks first, in a box of the main window.
+    model.confirmLinkFiles = [&windows](const QList<QUrl> &files, std::function<void(const QList<QUrl> &)> accepted) {
+        windows.confirmLinkFiles(files, std::move(accepted));
+    };
 
     // The main window's start-up: its opener, the engine.
     shell.beforeLoad = [&model, &windows, &web] {

@@ -199,6 +199,50 @@ private Q_SLOTS:
         QVERIFY(!runner->restored());
     }
 
+    // The files that failed while their run went on come back with the run; a record
+    // saved without them, as earlier versions save every run, is a run where every file
+    // worked.
+    void failedFilesComeBack()
+    {
+        // Files that can be read, so that the run is refused nothing before it is scripted.
+        QTemporaryDir files(QDir::home().filePath(QStringLiteral("failed-XXXXXX")));
+        const QString folder = QDir::home().relativeFilePath(files.path());
+        const QUrl good = QUrl::fromLocalFile(files.filePath(QStringLiteral("good.pdf")));
+        const QUrl damaged = QUrl::fromLocalFile(files.filePath(QStringLiteral("damaged \"1\".pdf")));
+        for (const QUrl &url : { good, damaged }) {
+            QFile file(url.toLocalFile());
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("%PDF-1.4\n");
+        }
+        const QString why = QStringLiteral("This file looks damaged and couldn't be read.");
+        {
+            auto earlier = newRunner();
+            earlier->start(makeTool(QStringLiteral("a")), { good, damaged }, {}, std::nullopt);
+            earlier->update(earlier->jobs().constFirst().id, [&](Runner::Job &job) {
+                job.failedInputs = { { damaged, why } };
+                job.state = Runner::State::done({});
+            });
+        }
+        const QByteArray stored = m_defaults->value(QStringLiteral("recentRuns")).toByteArray();
+        QVERIFY2(stored.endsWith(",\"kept\":0,\"failed\":[{\"input\":\"~/" + folder.toUtf8()
+                                 + "/damaged \\\"1\\\".pdf\",\"message\":\"" + why.toUtf8() + "\"}]}]"),
+                 stored.constData());
+        auto runner = newRunner();
+        runner->restore(knownTools({ QStringLiteral("a") }));
+        QCOMPARE(runner->jobs().size(), 1);
+        QCOMPARE(runner->jobs().constFirst().failedInputs, (QList<Runner::FileFailure> { { damaged, why } }));
+        QCOMPARE(runner->jobs().constFirst().inputsThatWorked(), QList<QUrl> { good });
+
+        m_defaults->setValue(QStringLiteral("recentRuns"),
+                             "[{\"slug\":\"a\",\"inputs\":[\"~/" + folder.toUtf8()
+                                 + "/good.pdf\"],\"outputs\":[],\"started\":1.5,\"kept\":0}]");
+        auto later = newRunner();
+        later->restore(knownTools({ QStringLiteral("a") }));
+        QCOMPARE(later->jobs().size(), 1);
+        QVERIFY(later->jobs().constFirst().failedInputs.isEmpty());
+        QCOMPARE(later->jobs().constFirst().inputsThatWorked(), QList<QUrl> { good });
+    }
+
     void homeRelativePaths_data()
     {
         QTest::addColumn<QString>("path");

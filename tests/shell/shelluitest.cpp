@@ -24,12 +24,15 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QGuiApplication>
+#include <QMessageBox>
 #include <QMimeData>
+#include <QPushButton>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQmlListReference>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QtQml/qqmlextensionplugin.h>
@@ -141,6 +144,14 @@ private slots:
         m_model->showWindow = [this] {
             m_windows->showMain();
         };
+        // As the application's start-up wires them.
+        m_model->activate = [this] {
+            m_windows->raiseMain();
+        };
+        m_model->confirmLinkFiles
+            = [this](const QList<QUrl> &files, std::function<void(const QList<QUrl> &)> accepted) {
+                  m_windows->confirmLinkFiles(files, std::move(accepted));
+              };
     }
 
     void cleanupTestCase()
@@ -458,6 +469,57 @@ private slots:
         m_model->setSearch(QString());
         m_model->setStaged({});
         m_toolStyle->setEngineTools({});
+    }
+
+    // Links that name files, as a later launch hands them over: each question comes up
+    // over the main window and is the active window once the window has been brought
+    // forward 0.3 s later; OK adds the file. The second link's question waits for the
+    // first answer and then comes up in front in the same way.
+    void linkPromptsAreInFrontOfTheMainWindow()
+    {
+        m_model->showMainWindow();
+        QTRY_VERIFY(!m_model->tools().isEmpty());
+        const std::optional<Tool> merge = m_model->tool(QStringLiteral("merge-pdf"));
+        QVERIFY(merge);
+        m_model->runner().setInputs(merge->slug, {});
+        QTemporaryDir folder;
+        QVERIFY(folder.isValid());
+        QStringList paths;
+        for (const char *name : { "first.pdf", "second.pdf" }) {
+            QFile pdf(folder.filePath(QString::fromLatin1(name)));
+            QVERIFY(pdf.open(QIODevice::WriteOnly));
+            pdf.write("%PDF-1.4\n%%EOF\n");
+            paths.append(pdf.fileName());
+        }
+        const auto link = [](const QString &path) {
+            QUrl url(QStringLiteral("lumaro://tool/merge-pdf"));
+            url.setQuery(QStringLiteral("path=") + QString::fromLatin1(QUrl::toPercentEncoding(path)));
+            return url.toString(QUrl::FullyEncoded);
+        };
+        // Whatever happens, no question is left for the next tests.
+        const auto tidy = qScopeGuard([this, merge] {
+            while (QWidget *box = QApplication::activeModalWidget())
+                delete box;
+            m_model->runner().setInputs(merge->slug, {});
+            m_model->setPath({});
+        });
+        m_shell->open({ QStringLiteral("--"), link(paths.at(0)) }, folder.path());
+        m_shell->open({ QStringLiteral("--"), link(paths.at(1)) }, folder.path());
+
+        for (const QString &path : std::as_const(paths)) {
+            QMessageBox *box = nullptr;
+            QTRY_VERIFY((box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())));
+            QVERIFY2(box->informativeText() == path, qPrintable(box->informativeText()));
+            QVERIFY(box->windowHandle());
+            // Past the window's own coming forward, the question is the one in front.
+            QTest::qWait(AppShell::showDelayMs + 200);
+            QVERIFY(box->isVisible());
+            QCOMPARE(QGuiApplication::focusWindow(), box->windowHandle());
+            QCOMPARE(box->windowHandle()->transientParent(), m_windows->mainWindow());
+            QTest::mouseClick(box->button(QMessageBox::Ok), Qt::LeftButton);
+            QTRY_VERIFY(m_model->runner().inputs().value(merge->slug).contains(QUrl::fromLocalFile(path)));
+        }
+        QTRY_VERIFY(!QApplication::activeModalWidget());
     }
 
     // In the main window, Tab reaches the tool grid from the search field, and the

@@ -5,6 +5,7 @@
 #include "updateprompt.h"
 
 #include <QGuiApplication>
+#include <QMessageBox>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickWindow>
@@ -40,11 +41,13 @@ ShellWindows::ShellWindows(QQmlEngine &engine, AppShell &shell, QObject *parent)
     : QObject(parent)
     , m_engine(engine)
     , m_shell(shell)
+    , m_linkPrompts([this](const LinkPrompts::Prompt &prompt) { showLinkPrompt(prompt); })
 {
 }
 
 ShellWindows::~ShellWindows()
 {
+    delete m_linkPrompt;
     for (QQuickWindow *window : { m_main.data(), m_settings.data(), m_about.data(), m_panel.data(), m_update.data() })
         delete window;
 }
@@ -73,6 +76,7 @@ void ShellWindows::showMain()
             m_main->show();
         m_main->raise();
         m_main->requestActivate();
+        bringPromptForward();
         return;
     }
     m_main = make(QStringLiteral("MainWindow"));
@@ -89,6 +93,60 @@ void ShellWindows::showMain()
     });
     emit mainWindowMade(window);
     Tasks::start(m_shell.startUp(), "start up the main window");
+    bringPromptForward();
+}
+
+void ShellWindows::raiseMain()
+{
+    if (!m_main)
+        return;
+    m_main->raise();
+    m_main->requestActivate();
+    bringPromptForward();
+}
+
+void ShellWindows::confirmLinkFiles(const QList<QUrl> &files, LinkPrompts::Accepted accepted)
+{
+    m_linkPrompts.ask(files, std::move(accepted));
+}
+
+void ShellWindows::showLinkPrompt(const LinkPrompts::Prompt &prompt)
+{
+    // The box starts on "Cancel": a web page may raise it while the user is typing, and
+    // Return must not agree.
+    auto *box = new QMessageBox(QMessageBox::Question, QStringLiteral("Lumaro"), prompt.text,
+                                QMessageBox::Ok | QMessageBox::Cancel);
+    box->setInformativeText(prompt.details);
+    box->setDefaultButton(QMessageBox::Cancel);
+    box->setEscapeButton(QMessageBox::Cancel);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    connect(box, &QMessageBox::finished, this, [this, box] {
+        if (m_linkPrompt == box)
+            m_linkPrompt = nullptr;
+        m_linkPrompts.answer(box->clickedButton() == box->button(QMessageBox::Ok));
+    });
+    m_linkPrompt = box;
+    // Its own native window, made now, so that the desktop learns whose it is before it
+    // is shown: a window shown later over it leaves it in front.
+    box->winId();
+    if (m_main)
+        box->windowHandle()->setTransientParent(m_main);
+    box->open();
+    bringPromptForward();
+}
+
+void ShellWindows::bringPromptForward()
+{
+    if (!m_linkPrompt)
+        return;
+    QWindow *handle = m_linkPrompt->windowHandle();
+    // A main window made anew after the box came up takes it over.
+    if (handle && m_main && handle->transientParent() != m_main)
+        handle->setTransientParent(m_main);
+    if (!m_linkPrompt->isVisible())
+        return;
+    m_linkPrompt->raise();
+    m_linkPrompt->activateWindow();
 }
 
 void ShellWindows::followUpdates(UpdatePrompt *prompt)

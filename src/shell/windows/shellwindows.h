@@ -1,5 +1,7 @@
 #pragma once
 
+#include "linkprompts.h"
+
 #include <QObject>
 #include <QPoint>
 #include <QPointer>
@@ -12,6 +14,7 @@
 #include <functional>
 
 class AppShell;
+class QMessageBox;
 class QQmlEngine;
 class UpdatePrompt;
 
@@ -22,7 +25,8 @@ void afterFirstFrame(QQuickWindow *window, std::function<void()> run);
 
 // The shell's windows, each made from its component in the Lumaro.Main module: the
 // main window (closing destroys it; asking for it again makes it anew and runs its
-// start-up task again), the Settings and About windows and the tray panel.
+// start-up task again), the Settings and About windows and the tray panel; and the
+// questions the main window asks before a link adds files.
 class ShellWindows : public QObject {
     Q_OBJECT
 
@@ -33,6 +37,14 @@ public:
     QQuickWindow *mainWindow() const { return m_main; }
     // Brings the main window forward, or makes it anew.
     void showMain();
+    // Brings the main window there is forward (and the question it asks above it).
+    void raiseMain();
+
+    // A link that adds files asks first, one box at a time in the order the links came.
+    // The box belongs to the main window: it stays above it and comes forward again
+    // whenever the window does, so that it is in front whatever the order of events.
+    // `accepted` runs with the files only when the user agrees.
+    void confirmLinkFiles(const QList<QUrl> &files, LinkPrompts::Accepted accepted);
     void showSettings();
     void showAbout();
 
@@ -59,8 +71,14 @@ private:
     QQuickWindow *make(const QString &name, const QString &module = QStringLiteral("Main"),
                        const QVariantMap &properties = {});
 
+    void showLinkPrompt(const LinkPrompts::Prompt &prompt);
+    // The question shown now, above the main window and active.
+    void bringPromptForward();
+
     QQmlEngine &m_engine;
     AppShell &m_shell;
+    LinkPrompts m_linkPrompts;
+    QPointer<QMessageBox> m_linkPrompt;
     QPointer<QQuickWindow> m_main;
     QPointer<QQuickWindow> m_settings;
     QPointer<QQuickWindow> m_about;

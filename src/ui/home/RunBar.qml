@@ -313,17 +313,44 @@ Column {
                         Layout.fillWidth: true
                     }
                 }
-                Text {
-                    objectName: "barSubtitle"
+                // A done run that went on without some files says first how many failed;
+                // the rest of the line gives way to it.
+                RowLayout {
                     Layout.fillWidth: true
-                    text: bar.subtitle
-                    textFormat: Text.PlainText
-                    wrapMode: Text.Wrap
-                    elide: Text.ElideRight
-                    maximumLineCount: bar.subtitleLines
-                    color: Qt.rgba(1, 1, 1, 0.62)
-                    font.family: Look.fontFamily
-                    font.pixelSize: RunBarLook.subtitle
+                    spacing: 5
+                    Symbol {
+                        Layout.alignment: Qt.AlignTop
+                        visible: bar.failures !== ""
+                        name: "exclamationmark.triangle.fill"
+                        size: RunBarLook.subtitle
+                        color: RunBarLook.failed
+                    }
+                    Text {
+                        objectName: "barFailures"
+                        Layout.alignment: Qt.AlignTop
+                        visible: text !== ""
+                        Layout.preferredWidth: Math.ceil(implicitWidth)
+                        Layout.maximumWidth: Math.ceil(implicitWidth)
+                        text: bar.failures
+                        textFormat: Text.PlainText
+                        maximumLineCount: 1
+                        color: RunBarLook.failed
+                        font.family: Look.fontFamily
+                        font.pixelSize: RunBarLook.subtitle
+                        font.weight: Font.DemiBold
+                    }
+                    Text {
+                        objectName: "barSubtitle"
+                        Layout.fillWidth: true
+                        text: bar.subtitle
+                        textFormat: Text.PlainText
+                        wrapMode: Text.Wrap
+                        elide: Text.ElideRight
+                        maximumLineCount: bar.subtitleLines
+                        color: Qt.rgba(1, 1, 1, 0.62)
+                        font.family: Look.fontFamily
+                        font.pixelSize: RunBarLook.subtitle
+                    }
                 }
             }
 

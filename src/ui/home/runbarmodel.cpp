@@ -313,7 +313,8 @@ QString RunBarModel::doneSubtitle(const Runner::Job &done) const
 {
     const QList<QUrl> &outputs = done.state.outputs;
     const qint64 count = outputs.size();
-    const qint64 before = totalSize(done.inputs);
+    // A file that failed made nothing: it is no part of what shrank.
+    const qint64 before = totalSize(done.inputsThatWorked());
     const qint64 after = totalSize(outputs);
     // Results that could not be written next to the first original went to Downloads.
     const bool inDownloads
@@ -492,6 +493,8 @@ void RunBarModel::refresh()
     if ((!shown || state == Running) && !files.isEmpty())
         view.countText = Texts::tr("· %n files", nullptr, int(files.size()));
     view.subtitle = subtitleFor(shown, state);
+    if (state == Done)
+        view.failures = failedFilesText(shown->failedInputs.size());
 
     if (state == Done) {
         view.tileColor = Palette::color(Palette::Role::success, false);

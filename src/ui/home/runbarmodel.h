@@ -68,6 +68,8 @@ class RunBarLook : public QObject {
     Q_PROPERTY(QColor saving MEMBER saving CONSTANT)
     Q_PROPERTY(QColor chipBorder MEMBER chipBorder CONSTANT)
     Q_PROPERTY(QColor light MEMBER light CONSTANT)
+    // The system's orange: what failed.
+    Q_PROPERTY(QColor failed MEMBER failed CONSTANT)
     Q_PROPERTY(qreal title MEMBER title CONSTANT)
     Q_PROPERTY(qreal subtitle MEMBER subtitle CONSTANT)
     Q_PROPERTY(qreal button MEMBER button CONSTANT)
@@ -86,6 +88,7 @@ public:
     QColor saving { 11, 122, 67 };
     QColor chipBorder { 213, 218, 227 };
     QColor light = QColor::fromRgbF(1, 1, 1, 0.12f);
+    QColor failed { 255, 149, 0 };
     qreal title = 14;
     qreal subtitle = 12;
     qreal button = 13.5;
@@ -120,6 +123,8 @@ class RunBarModel : public QObject {
     Q_PROPERTY(int state READ state NOTIFY viewChanged)
     Q_PROPERTY(QString title READ title NOTIFY viewChanged)
     Q_PROPERTY(QString countText READ countText NOTIFY viewChanged)
+    // Done: "1 file didn't work" before the subtitle; empty when every file worked.
+    Q_PROPERTY(QString failures READ failures NOTIFY viewChanged)
     Q_PROPERTY(QString subtitle READ subtitle NOTIFY viewChanged)
     Q_PROPERTY(int subtitleLines READ subtitleLines NOTIFY viewChanged)
     Q_PROPERTY(QColor tileColor READ tileColor NOTIFY viewChanged)
@@ -188,6 +193,7 @@ public:
     int state() const { return m_view.state; }
     QString title() const { return m_view.title; }
     QString countText() const { return m_view.countText; }
+    QString failures() const { return m_view.failures; }
     QString subtitle() const { return m_view.subtitle; }
     int subtitleLines() const { return m_view.state == Failed ? 2 : 1; }
     QColor tileColor() const { return m_view.tileColor; }
@@ -246,6 +252,7 @@ private:
         int state = Ready;
         QString title;
         QString countText;
+        QString failures;
         QString subtitle;
         QColor tileColor;
         QString tileSymbol;

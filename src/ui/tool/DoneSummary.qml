@@ -74,6 +74,28 @@ ColumnLayout {
                     font.pixelSize: 13
                     color: ToolLook.summaryText
                 }
+                // The files that failed while the others went on, marked as failures are.
+                RowLayout {
+                    Layout.fillWidth: true
+                    visible: done.page.doneFailures.length > 0
+                    spacing: 6
+                    Symbol {
+                        name: "exclamationmark.triangle.fill"
+                        size: 12
+                        color: ToolLook.orange
+                    }
+                    Text {
+                        objectName: "doneFailures"
+                        Layout.fillWidth: true
+                        text: done.page.doneFailures
+                        textFormat: Text.PlainText
+                        wrapMode: Text.Wrap
+                        font.family: Look.fontFamily
+                        font.pixelSize: 13
+                        font.weight: Font.DemiBold
+                        color: ToolLook.summaryText
+                    }
+                }
             }
         }
     }

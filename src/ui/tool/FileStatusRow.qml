@@ -149,11 +149,13 @@ Rectangle {
                 implicitHeight: 6
                 visible: row.status !== "ready"
                 Rectangle {
+                    objectName: "barTrack"
                     anchors.fill: parent
                     visible: !(row.status === "working" && row.progress < 0)
                     radius: 3
                     color: Color.fill
                     Rectangle {
+                        objectName: "barFill"
                         height: parent.height
                         radius: 3
                         width: parent.width * row.fraction

@@ -21,6 +21,9 @@ RowLayout {
     readonly property string jobState: job?.state ?? ""
     readonly property var outputs: job?.outputs ?? []
     readonly property bool underWay: jobState === "uploading" || jobState === "working"
+    // Done with every file: the green check; a file that failed on the way, or the run
+    // itself, the orange mark.
+    readonly property bool allWorked: jobState === "done" && (job?.failed ?? 0) === 0
 
     objectName: "jobRow"
     spacing: 10
@@ -38,11 +41,12 @@ RowLayout {
             padding: 0
         }
         Symbol {
+            objectName: "jobMark"
             anchors.centerIn: parent
             visible: !row.underWay
-            name: row.jobState === "done" ? "checkmark.circle.fill" : "exclamationmark.triangle.fill"
+            name: row.allWorked ? "checkmark.circle.fill" : "exclamationmark.triangle.fill"
             size: 14
-            color: row.jobState === "done" ? Color.success : ToolLook.orange
+            color: row.allWorked ? Color.success : ToolLook.orange
         }
     }
 
@@ -87,6 +91,17 @@ RowLayout {
             font.family: Look.fontFamily
             font.pixelSize: 13
             color: Color.inkTertiary
+        }
+        Text {
+            objectName: "jobFailures"
+            Layout.fillWidth: true
+            visible: row.jobState === "done" && text.length > 0
+            text: ToolTexts.jobFailures(row.job?.failed ?? 0)
+            textFormat: Text.PlainText
+            wrapMode: Text.Wrap
+            font.family: Look.fontFamily
+            font.pixelSize: 13
+            color: Color.ink
         }
         Repeater {
             model: row.jobState === "done" ? row.outputs : []

@@ -67,6 +67,8 @@ class ToolPageModel : public QObject {
     Q_PROPERTY(QString statusText READ statusText NOTIFY derivedChanged)
     Q_PROPERTY(QString doneTitle READ doneTitle NOTIFY derivedChanged)
     Q_PROPERTY(QString doneSubtitle READ doneSubtitle NOTIFY derivedChanged)
+    // "1 file didn't work" under the summary; empty when every file worked.
+    Q_PROPERTY(QString doneFailures READ doneFailures NOTIFY derivedChanged)
     Q_PROPERTY(QString failureMessage READ failureMessage NOTIFY derivedChanged)
     // The files the shown run made, once it is done.
     Q_PROPERTY(QList<QUrl> results READ shownOutputs NOTIFY derivedChanged)
@@ -169,6 +171,7 @@ public:
     QString statusText() const { return m_derived.statusText; }
     QString doneTitle() const { return m_derived.done.title; }
     QString doneSubtitle() const { return m_derived.done.subtitle; }
+    QString doneFailures() const { return m_derived.done.failures; }
     QString failureMessage() const { return m_derived.failureMessage; }
     int waitingCount() const { return m_derived.waiting; }
     bool runNextShown() const { return m_derived.runNextShown; }

@@ -306,6 +306,10 @@ double barFraction(const FileStatus &status)
     case FileStatus::Case::working:
         return std::max(status.progress, 0.02);
     case FileStatus::Case::done:
+        // Beside "1 MB → 250 KB" the bar is the result's share of the original.
+        if (status.before && status.after && *status.before >= 1)
+            return std::min(double(*status.after) / double(*status.before), 1.0);
+        break;
     case FileStatus::Case::failed:
         break;
     }
@@ -362,16 +366,12 @@ FileStatus fileStatus(const QUrl &url, const std::optional<Runner::Job> &job, bo
             return { FileStatus::Case::working, 0.5 + state.progress * 0.5, false, {}, {} };
         return { FileStatus::Case::working, state.progress < 0.01 ? -1.0 : state.progress, false, {}, {} };
     case Runner::State::Case::done: {
-        // The results are those of the files that worked, in their order.
-        QList<QUrl> worked;
-        for (const QUrl &input : job->inputs) {
-            const auto failed = std::find_if(job->failedInputs.begin(), job->failedInputs.end(),
-                                             [&](const Runner::FileFailure &f) { return f.input == input; });
-            if (failed == job->failedInputs.end())
-                worked.append(input);
-            else if (input == url)
-                return { FileStatus::Case::failed, 0, false, {}, {}, failed->message };
+        for (const Runner::FileFailure &failure : job->failedInputs) {
+            if (failure.input == url)
+                return { FileStatus::Case::failed, 0, false, {}, {}, failure.message };
         }
+        // The results are those of the files that worked, in their order.
+        const QList<QUrl> worked = job->inputsThatWorked();
         const qsizetype at = worked.indexOf(url);
         if (state.outputs.size() == worked.size() && at >= 0)
             return { FileStatus::Case::done, 0, false, fileSize(url), fileSize(state.outputs.at(at)) };
@@ -561,7 +561,8 @@ QList<QUrl> acceptedFiles(const Tool &tool, const QList<QUrl> &files)
 
 DoneTexts doneTexts(const Tool &tool, const Runner::Job &job, const QList<QUrl> &outputs)
 {
-    const qint64 before = totalSize(job.inputs);
+    // A file that failed made nothing and was not kept: it is no part of what shrank.
+    const qint64 before = totalSize(job.inputsThatWorked());
     // An original left as it was is part of what the user now has: counting it only
     // before would read as if the whole batch had shrunk.
     const qint64 after = totalSize(outputs) + totalSize(job.keptInputs);
@@ -606,6 +607,7 @@ DoneTexts doneTexts(const Tool &tool, const Runner::Job &job, const QList<QUrl> 
         texts.subtitle = inDownloads ? Texts::tr("%n files. Saved to Downloads.", nullptr, saved)
                                      : Texts::tr("%n files. Saved next to the originals.", nullptr, saved);
     }
+    texts.failures = failedFilesText(job.failedInputs.size());
     return texts;
 }
 

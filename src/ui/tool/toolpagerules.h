@@ -105,8 +105,10 @@ struct FileStatus {
     bool operator==(const FileStatus &) const = default;
 };
 QString fileStatusName(FileStatus::Case kind);
-// How far a row's bar is filled: the progress while working (never below 2%), full once
-// the run has ended for the file, whatever its result weighs, and empty while ready.
+// How far a row's bar is filled: the progress while working (never below 2%), the
+// result's share of the original's size once done (at most full; full when either size
+// is not known or the original weighed nothing), full when the file failed, and empty
+// while ready.
 double barFraction(const FileStatus &status);
 // The formatted sizes of a done row; empty when not known.
 QString sizeBeforeText(const FileStatus &status);
@@ -180,9 +182,11 @@ QList<QUrl> acceptedFiles(const Tool &tool, const QList<QUrl> &files);
 struct DoneTexts {
     QString title;
     QString subtitle;
+    QString failures; // how many files failed while the others went on; empty when none
     bool operator==(const DoneTexts &) const = default;
 };
-// Sizes are read from the files; the kept originals count on both sides.
+// Sizes are read from the files; the kept originals count on both sides, a file that
+// failed on neither.
 DoneTexts doneTexts(const Tool &tool, const Runner::Job &job, const QList<QUrl> &outputs);
 QString runAgainText(const Tool &tool);
 

@@ -3,6 +3,7 @@
 #include "files.h"
 #include "texts.h"
 #include "toolpagerules.h"
+#include "valuetexts.h"
 
 QString ToolTexts::cancel() const
 {
@@ -132,6 +133,11 @@ bool ToolTexts::jobIndeterminate(const QString &state, double progress) const
 QString ToolTexts::jobDoneNote(int outputs, int kept) const
 {
     return ToolPageRules::jobDoneNote(outputs, kept);
+}
+
+QString ToolTexts::jobFailures(int failed) const
+{
+    return failedFilesText(failed);
 }
 
 QString ToolTexts::sizeOf(const QUrl &file) const

@@ -60,10 +60,12 @@ public:
     Q_INVOKABLE QString seeAllInRecent(int count) const;
 
     // A run's row, from the runner's roles: its title, the label under its bar, whether
-    // the bar has no end yet, the note of a run that made no file, and a result's size.
+    // the bar has no end yet, the note of a run that made no file, how many of its files
+    // failed while the others went on, and a result's size.
     Q_INVOKABLE QString jobTitle(const QList<QUrl> &inputs) const;
     Q_INVOKABLE QString jobProgress(const QString &state, double progress, bool onServer) const;
     Q_INVOKABLE bool jobIndeterminate(const QString &state, double progress) const;
     Q_INVOKABLE QString jobDoneNote(int outputs, int kept) const;
+    Q_INVOKABLE QString jobFailures(int failed) const;
     Q_INVOKABLE QString sizeOf(const QUrl &file) const;
 };

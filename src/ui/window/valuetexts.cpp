@@ -60,3 +60,8 @@ QString keptSentence(int saved, int kept, bool inDownloads)
                         : Texts::tr("%n saved next to the originals.", nullptr, saved))
         + QLatin1Char(' ') + Texts::tr("%n already as small as it gets, left as is.", nullptr, kept);
 }
+
+QString failedFilesText(qsizetype failed)
+{
+    return failed > 0 ? Texts::tr("%n files didn't work", nullptr, int(failed)) : QString();
+}

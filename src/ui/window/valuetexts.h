@@ -18,3 +18,7 @@ QString percentText(double fraction);
 // compress run that left some originals as they were says, each count agreeing with
 // its own noun.
 QString keptSentence(int saved, int kept, bool inDownloads);
+
+// "1 file didn't work", "3 files didn't work": how many files of a run failed while the
+// others went on; empty when none did.
+QString failedFilesText(qsizetype failed);

@@ -15,6 +15,7 @@
 #include "servicefixture.h"
 #include "session.h"
 #include "sizeestimator.h"
+#include "tabletranslator.h"
 #include "testenv.h"
 #include "updater.h"
 #include "workspace.h"
@@ -159,6 +160,7 @@ struct JobSpec {
     bool downloads = false; // results placed in another folder than the originals
     QString message;
     std::optional<QString> title; // a quick conversion's recorded title
+    QList<int> failedInputs; // inputs that failed while the others went on
 };
 
 }
@@ -267,6 +269,8 @@ private:
             outputs.append(makeFile(QStringLiteral("out%1.jpg").arg(i + 1), spec.outputs.at(i),
                                     spec.downloads ? QStringLiteral("Downloads") : QString()));
         m_runner->update(id, [&spec, &outputs](Runner::Job &job) {
+            for (const int index : spec.failedInputs)
+                job.failedInputs.append({ job.inputs.at(index), QStringLiteral("This file looks damaged.") });
             job.onServer = spec.onServer;
             job.kept = spec.kept;
             job.estimate = spec.estimate;
@@ -474,6 +478,57 @@ private slots:
             QCOMPARE(bar->tileSymbol(), QStringLiteral("checkmark"));
         if (state == RunBarModel::Failed)
             QCOMPARE(bar->tileSymbol(), QStringLiteral("exclamationmark"));
+    }
+
+    // A run that went on without files that failed measures only the files that made a
+    // result or were kept, and says beside its title how many failed.
+    void doneWithFailedFiles_data()
+    {
+        QTest::addColumn<int>("files");
+        QTest::addColumn<JobSpec>("job");
+        QTest::addColumn<QString>("subtitle");
+        QTest::addColumn<QString>("failures");
+        const JobSpec done { .kind = JobSpec::done };
+        JobSpec oneOfTwo = done;
+        oneOfTwo.outputs = { 250 };
+        oneOfTwo.failedInputs = { 1 };
+        QTest::newRow("a good and a damaged one")
+            << 2 << oneOfTwo << "out1.jpg · 250 bytes. Saved next to the originals."
+            << "1 file didn't work";
+        JobSpec twoOfFour = done;
+        twoOfFour.outputs = { 250, 250 };
+        twoOfFour.failedInputs = { 0, 3 };
+        QTest::newRow("two of four damaged")
+            << 4 << twoOfFour << "2 files, 2 KB → 500 bytes. Saved next to the originals."
+            << "2 files didn't work";
+        JobSpec estimated = twoOfFour;
+        estimated.estimate = 400;
+        QTest::newRow("two of four damaged, estimated")
+            << 4 << estimated << "2 KB → 500 bytes (estimated ≈ 400 bytes). Saved next to the originals."
+            << "2 files didn't work";
+        JobSpec allWorked = done;
+        allWorked.outputs = { 250, 250 };
+        QTest::newRow("none failed") << 2 << allWorked << "2 files, 2 KB → 500 bytes. Saved next to the originals."
+                                     << "";
+    }
+
+    void doneWithFailedFiles()
+    {
+        QFETCH(int, files);
+        QFETCH(JobSpec, job);
+        QFETCH(QString, subtitle);
+        QFETCH(QString, failures);
+        // The English table holds the sentence's singular.
+        TableTranslator english;
+        QVERIFY(english.use(QStringLiteral("en")));
+        makeModel(Sign::in);
+        const QList<QUrl> staged = stage(QStringLiteral("pdf"), files);
+        auto bar = barFor(QStringLiteral("compress-pdf"));
+        showJob(QStringLiteral("compress-pdf"), staged, job);
+        QCOMPARE(bar->state(), int(RunBarModel::Done));
+        QCOMPARE(bar->title(), QStringLiteral("compress-pdf: done"));
+        QCOMPARE(bar->subtitle(), subtitle);
+        QCOMPARE(bar->failures(), failures);
     }
 
     // A sign-in turns the bar from "Sign in" into Run; waiting for the browser says so.

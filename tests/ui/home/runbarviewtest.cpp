@@ -38,6 +38,38 @@ namespace {
 
 const QString knownToken = QStringLiteral("runbar-view-token");
 
+// The local engine for the tools a test lists, as this machine runs them: a file whose
+// name is among `damaged` cannot be read and fails the run at once with its own
+// sentence; every other file comes out at a quarter of its size.
+class QuarterEngine final : public EngineTarget {
+public:
+    QSet<QString> listed;
+    QStringList damaged;
+
+    QCoro::Task<> waitReady() override { co_return; }
+    QSet<QString> tools() const override { return listed; }
+    QCoro::Task<QList<QUrl>> run(Tool, QList<QUrl> inputs, OptionValues, QString jobId, std::optional<QString>,
+                                 std::function<void(double)>) override
+    {
+        for (qsizetype i = 0; i < inputs.size(); ++i) {
+            if (damaged.contains(inputs.at(i).fileName()))
+                throw InputFailure(APIError::tool(QStringLiteral("damaged"), QStringLiteral("It broke.")), i,
+                                   QStringLiteral("This file looks damaged and couldn't be read."));
+        }
+        const QString folder = QDir::temp().filePath(QStringLiteral("lm-quarter-") + jobId);
+        QDir().mkpath(folder);
+        QList<QUrl> outputs;
+        for (const QUrl &input : inputs) {
+            QFile output(QDir(folder).filePath(input.fileName()));
+            if (output.open(QIODevice::WriteOnly))
+                output.resize(QFileInfo(input.toLocalFile()).size() / 4);
+            outputs.append(QUrl::fromLocalFile(output.fileName()));
+        }
+        co_return outputs;
+    }
+    void cancel(QString) override { }
+};
+
 }
 
 // What the run bar's view tests need besides QML: photos made at test time, the jobs
@@ -48,8 +80,10 @@ class RunBarHost : public QObject {
     Q_PROPERTY(int opened READ opened NOTIFY openedChanged)
 
 public:
-    RunBarHost(AppModel &model, ServiceFixture &fixture, BrowserWorkspace &browser, QString folder)
+    RunBarHost(AppModel &model, ServiceFixture &fixture, BrowserWorkspace &browser, QuarterEngine &engine,
+               QString folder)
         : m_model(model)
+        , m_engine(engine)
         , m_fixture(fixture)
         , m_browser(browser)
         , m_folder(std::move(folder))
@@ -71,6 +105,8 @@ public:
         m_model.setToolPrefs({});
         m_model.setGuideDone(true);
         m_opened = 0;
+        m_engine.listed.clear();
+        m_engine.damaged.clear();
         // A test that signed out leaves the next one signed in again.
         if (m_model.session().state() != Session::State::signedIn) {
             m_model.session().signIn();
@@ -174,11 +210,25 @@ public:
 
     Q_INVOKABLE void useFrench(bool french) { m_language.use(french); }
 
+    // A file of exactly `bytes` bytes among the photos' folder.
+    Q_INVOKABLE QUrl makeSizedFile(const QString &name, qint64 bytes)
+    {
+        QDir().mkpath(m_folder);
+        QFile file(QDir(m_folder).filePath(name));
+        if (!file.open(QIODevice::WriteOnly) || !file.resize(bytes))
+            qWarning("cannot write %s", qPrintable(file.fileName()));
+        return QUrl::fromLocalFile(file.fileName());
+    }
+    // A tool the local engine runs, and the files it cannot read.
+    Q_INVOKABLE void runHere(const QString &slug) { m_engine.listed.insert(slug); }
+    Q_INVOKABLE void setDamaged(const QStringList &names) { m_engine.damaged = names; }
+
 signals:
     void openedChanged();
 
 private:
     AppModel &m_model;
+    QuarterEngine &m_engine;
     ServiceFixture &m_fixture;
     BrowserWorkspace &m_browser;
     QString m_folder;
@@ -200,8 +250,9 @@ public:
                                                                                    fixture.service().baseUrl()));
                           Keychain::set(knownToken, QStringLiteral("token"));
                       },
+                  .configureRunner = [this](Runner &runner) { runner.setEngine(&m_engine); },
                   .signedIn = true })
-        , m_host(m_app.model(), m_app.fixture(), m_browser, m_files.filePath(QStringLiteral("photos")))
+        , m_host(m_app.model(), m_app.fixture(), m_browser, m_engine, m_files.filePath(QStringLiteral("photos")))
     {
         m_host.useFrench(false);
     }
@@ -216,6 +267,7 @@ public slots:
 private:
     QTemporaryDir m_files;
     BrowserWorkspace m_browser;
+    QuarterEngine m_engine;
     ViewTestApp m_app;
     RunBarHost m_host;
 };

@@ -22,12 +22,20 @@ public:
     bool fail = false;
     QList<QPair<QString, qint64>> outputs;
     QStringList cancelled;
+    // Inputs the page cannot read, by file name: a run with one fails on that file at
+    // once, as the engine's page does with a damaged file.
+    QStringList damaged;
 
     QCoro::Task<> waitReady() override { co_return; }
     QSet<QString> tools() const override { return listed; }
-    QCoro::Task<QList<QUrl>> run(Tool, QList<QUrl>, OptionValues, QString jobId, std::optional<QString>,
+    QCoro::Task<QList<QUrl>> run(Tool, QList<QUrl> inputs, OptionValues, QString jobId, std::optional<QString>,
                                  std::function<void(double)> report) override
     {
+        for (qsizetype i = 0; i < inputs.size(); ++i) {
+            if (damaged.contains(inputs.at(i).fileName()))
+                throw InputFailure(APIError::tool(QStringLiteral("damaged"), QStringLiteral("It broke.")), i,
+                                   QStringLiteral("This file looks damaged and couldn't be read."));
+        }
         progress = report;
         finish = fail = false;
         while (!finish && !fail && !cancelled.contains(jobId))

@@ -407,8 +407,9 @@ private Q_SLOTS:
         QCOMPARE(ToolPageRules::fileStatus(inputs.at(1), shown, false).kind, C::failed);
     }
 
-    // A row's bar fills with the run and stays full once the row says the file is done,
-    // whatever its result weighs; the sizes are the row's text.
+    // A row's bar fills with the run; once the file is done it shows the result's share
+    // of the original's size beside "1 KB → 250 bytes", full when that share is not
+    // known or the original weighed nothing.
     void doneBar_data()
     {
         QTest::addColumn<FileStatus>("status");
@@ -426,10 +427,12 @@ private Q_SLOTS:
                                    << "500 bytes";
         QTest::newRow("1000 and 2000") << FileStatus { C::done, 0, false, 1000, 2000 } << 1.0 << "1 KB"
                                        << "2 KB";
-        QTest::newRow("a quarter of the size") << FileStatus { C::done, 0, false, 1000, 250 } << 1.0 << "1 KB"
+        QTest::newRow("a quarter of the size") << FileStatus { C::done, 0, false, 1000, 250 } << 0.25 << "1 KB"
                                                << "250 bytes";
-        QTest::newRow("nothing left") << FileStatus { C::done, 0, false, 1000, 0 } << 1.0 << "1 KB"
+        QTest::newRow("nothing left") << FileStatus { C::done, 0, false, 1000, 0 } << 0.0 << "1 KB"
                                       << "Zero KB";
+        QTest::newRow("the same size") << FileStatus { C::done, 0, false, 1000, 1000 } << 1.0 << "1 KB"
+                                       << "1 KB";
         QTest::newRow("sizes unknown") << FileStatus { C::done, 0, false, std::nullopt, std::nullopt } << 1.0 << ""
                                        << "";
         QTest::newRow("failed") << FileStatus { C::failed } << 1.0 << ""
@@ -903,6 +906,69 @@ private Q_SLOTS:
         const DoneTexts texts = ToolPageRules::doneTexts(makeTool(slug), done, results);
         QCOMPARE(texts.title, title);
         QCOMPARE(texts.subtitle, subtitle);
+    }
+
+    // A run that went on without files that failed measures only the files that made a
+    // result or were kept, and says how many failed.
+    void doneTextsWithFailedFiles_data()
+    {
+        QTest::addColumn<QString>("slug");
+        QTest::addColumn<QList<qint64>>("inputs");
+        QTest::addColumn<QList<int>>("failed");
+        QTest::addColumn<QList<qint64>>("outputs");
+        QTest::addColumn<QList<int>>("keptInputs");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("subtitle");
+        QTest::addColumn<QString>("failures");
+        QTest::newRow("one of three damaged")
+            << "compress-pdf" << QList<qint64> { 393000, 393000, 393000 } << QList<int> { 1 }
+            << QList<qint64> { 79000, 79000 } << QList<int>() << "79% lighter"
+            << QString::fromUtf8("786 KB → 158 KB. Saved next to the originals.") << "1 file didn't work";
+        QTest::newRow("a good and a damaged one")
+            << "compress-pdf" << QList<qint64> { 4000, 3000 } << QList<int> { 1 } << QList<qint64> { 1000 }
+            << QList<int>() << "75% lighter" << QString::fromUtf8("4 KB → 1 KB. Saved next to the originals.")
+            << "1 file didn't work";
+        QTest::newRow("one kept, one failed, one smaller")
+            << "compress-pdf" << QList<qint64> { 1000000, 1000000, 5000000 } << QList<int> { 2 }
+            << QList<qint64> { 500000 } << QList<int> { 1 } << "25% lighter"
+            << "1 saved next to the originals. 1 already as small as it gets, left as is."
+            << "1 file didn't work";
+        QTest::newRow("two failed, one converted")
+            << "pdf-to-word" << QList<qint64> { 1000, 1000, 1000 } << QList<int> { 0, 2 } << QList<qint64> { 2500 }
+            << QList<int>() << "Done" << QString::fromUtf8("out0.docx · 3 KB. Saved next to the originals.")
+            << "2 files didn't work";
+        QTest::newRow("none failed") << "compress-pdf" << QList<qint64> { 4000, 4000 } << QList<int>()
+                                     << QList<qint64> { 1000, 1000 } << QList<int>() << "75% lighter"
+                                     << QString::fromUtf8("8 KB → 2 KB. Saved next to the originals.") << "";
+    }
+
+    void doneTextsWithFailedFiles()
+    {
+        QFETCH(QString, slug);
+        QFETCH(QList<qint64>, inputs);
+        QFETCH(QList<int>, failed);
+        QFETCH(QList<qint64>, outputs);
+        QFETCH(QList<int>, keptInputs);
+        QFETCH(QString, title);
+        QFETCH(QString, subtitle);
+        QFETCH(QString, failures);
+        const QString tag = QStringLiteral("failed-") + QString::fromLatin1(QTest::currentDataTag()).replace(' ', '_');
+        Runner::Job done = job({}, Runner::State::done({}));
+        for (int i = 0; i < inputs.size(); ++i)
+            done.inputs.append(file(QStringLiteral("in%1.pdf").arg(i), inputs.at(i), tag + "/originals"));
+        for (const int index : failed)
+            done.failedInputs.append({ done.inputs.at(index), QStringLiteral("This file looks damaged.") });
+        QList<QUrl> results;
+        for (int i = 0; i < outputs.size(); ++i)
+            results.append(file(QStringLiteral("out%1.docx").arg(i), outputs.at(i), tag + "/originals"));
+        for (const int index : keptInputs)
+            done.keptInputs.append(done.inputs.at(index));
+        done.kept = keptInputs.size();
+        done.state = Runner::State::done(results);
+        const DoneTexts texts = ToolPageRules::doneTexts(makeTool(slug), done, results);
+        QCOMPARE(texts.title, title);
+        QCOMPARE(texts.subtitle, subtitle);
+        QCOMPARE(texts.failures, failures);
     }
 
     // The options card's heading and body by kind of tool, and its footer by where the

@@ -14,9 +14,11 @@
 #include "viewtestapp.h"
 #include "workspace.h"
 
+#include <QFile>
 #include <QGuiApplication>
 #include <QQmlContext>
 #include <QQmlEngine>
+#include <QTemporaryDir>
 #include <QtQml/qqmlextensionplugin.h>
 #include <QtQuickTest>
 
@@ -215,6 +217,8 @@ public:
         m_model.runner().setWaiting(localTool().slug, {});
         m_model.setPrefs(localTool(), {});
         m_engine.cancelled.clear();
+        m_engine.damaged.clear();
+        m_engine.listed = { localTool().slug };
         setOutputNames({ QStringLiteral("report-small.pdf") });
         m_browser.opened.clear();
         m_chooser.forget();
@@ -267,6 +271,17 @@ public:
             m_engine.outputs.append({ name, 1000 });
     }
     Q_INVOKABLE void fail() { m_engine.fail = true; }
+    // A catalogue tool run by the test's engine, and the files that engine cannot read.
+    Q_INVOKABLE void runHere(const QString &slug) { m_engine.listed.insert(slug); }
+    Q_INVOKABLE void setDamaged(const QStringList &names) { m_engine.damaged = names; }
+    // A file of exactly `bytes` bytes, in a folder of its own.
+    Q_INVOKABLE QUrl makeSizedFile(const QString &name, qint64 bytes)
+    {
+        QFile file(m_files.filePath(name));
+        if (!file.open(QIODevice::WriteOnly) || !file.resize(bytes))
+            qWarning("cannot write %s", qPrintable(file.fileName()));
+        return QUrl::fromLocalFile(file.fileName());
+    }
 
     // The last tool of the path and what the runner holds for a tool.
     Q_INVOKABLE QString pathSlug() const
@@ -359,6 +374,7 @@ private:
     QStringList m_revealed;
     int m_selections = 0;
     QStringList m_editors;
+    QTemporaryDir m_files;
     std::unique_ptr<Runner> m_relaunchedRunner;
     std::unique_ptr<AppModel> m_relaunched;
 };

@@ -16,6 +16,11 @@ Shape {
     readonly property real bottomEdge: height - inset
 
     Accessible.ignored: true
+    // The software renderer paints a shape's path without the clip of the view it lies
+    // in: a card scrolled under the top bar would draw its dashes over the bar and the
+    // menus, and leave them there. Painted into a layer of its own, the outline is cut
+    // with its card and goes with it.
+    layer.enabled: GraphicsInfo.api === GraphicsInfo.Software
 
     ShapePath {
         strokeColor: outline.color

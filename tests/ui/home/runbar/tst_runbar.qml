@@ -243,6 +243,30 @@ Item {
             verify(!title.truncated, "\"" + title.text + "\" cut to " + title.width + " of " + title.implicitWidth);
         }
 
+        // compress-pdf on two good PDFs and a damaged one: the run goes on without the
+        // damaged file, the bar measures the good ones alone and says beside its title
+        // that one file didn't work, in both languages.
+        function test_doneWithADamagedFile() {
+            testModel.runHere("compress-pdf");
+            testModel.setDamaged(["Damaged.pdf"]);
+            AppModel.addFiles([testModel.makeSizedFile("Good.pdf", 4000), testModel.makeSizedFile("Damaged.pdf", 3000),
+                               testModel.makeSizedFile("Fine.pdf", 4000)]);
+            tryVerify(() => AppModel.staged.length === 3);
+            let bar = select("compress-pdf");
+            const run = button("bar-run");
+            // The bar in its place before the click.
+            settle();
+            mouseClick(run);
+            tryVerify(() => bar.bar.state === RunBarModel.Done, 20000, "the run did not end: " + bar.bar.subtitle);
+            compare(bar.bar.subtitle, "2 files, 8 KB → 2 KB. Saved next to the originals.");
+            compare(bar.bar.failures, "1 file didn't work");
+            const failures = findChild(bar, "barFailures");
+            compare(failures.text, "1 file didn't work");
+            verify(failures.visible);
+            bar = shootBoth("runbar-done-damaged");
+            compare(findChild(bar, "barFailures").text, "1 file didn't work");
+        }
+
         // Continue puts the results on deck.
         function test_continueReplacesTheDeck() {
             stagePhotos(1);

@@ -641,15 +641,86 @@ Item {
             shoot("en-done-nothing");
         }
 
-        // The per-file bar shows the run's end once the row says done.
-        function test_fileBarFullWhenDone() {
+        // A card scrolled up under the top bar is cut at the page's edge with everything
+        // it draws: its dashed outline neither shows over the top bar nor stays there.
+        function test_scrolledOutlineStaysInThePage() {
             openLocal(["Report.pdf"]);
+            const scroller = find("toolScroller");
+            const zone = find("addFiles");
+            const top = scroller.mapToItem(host.view, 0, 0);
+            const above = grabImage(host.view);
+            // The drop zone half under the page's top edge, then past it.
+            for (const share of [0.5, 1.5]) {
+                scroller.contentY = zone.mapToItem(scroller.contentItem, 0, 0).y + zone.height * share;
+                settle();
+                const scrolled = grabImage(host.view);
+                let changed = 0;
+                for (let y = 0; y < top.y; ++y) {
+                    for (let x = top.x; x < top.x + scroller.width; ++x) {
+                        if (!Qt.colorEqual(scrolled.pixel(x, y), above.pixel(x, y)))
+                            ++changed;
+                    }
+                }
+                compare(changed, 0, "pixels over the page's top edge changed with the drop zone at " + share);
+            }
+        }
+
+        // Once a file is done its bar shows the result's share of the original: 4,000
+        // bytes made into 1,000 fill a quarter of it, in green.
+        function test_fileBarShowsTheResultsShare() {
+            const report = testModel.makeSizedFile("Quarter.pdf", 4000);
+            openTool(testModel.localSlug(), [report]);
             startRun();
             testModel.report(0.2);
             testModel.finish();
             tryCompare(page(), "runArea", "done", 5000);
-            const rows = page().inputs;
-            compare(rows.data(rows.index(0, 0), Qt.UserRole + 10), 1);
+            const row = find("input-Quarter.pdf");
+            const track = findChild(row, "barTrack");
+            const fill = findChild(row, "barFill");
+            compare(findChild(row, "statusLine").text, "4 KB →");
+            tryVerify(() => Math.abs(fill.width - track.width / 4) < 0.5, 2000,
+                      "the bar is " + fill.width + " of " + track.width);
+            compare(fill.color, Color.success);
+        }
+
+        // compress-pdf on a good and a damaged PDF: the run goes on without the damaged
+        // one, the done card measures the good file alone and says one file didn't work,
+        // and the run, among the earlier runs once the page is ready again, carries the
+        // orange mark and says so too.
+        function test_doneWithADamagedFile_data() {
+            return [{ tag: "en", french: false, failures: "1 file didn't work", title: "75% lighter" },
+                    { tag: "fr", french: true, failures: "1 fichier n’a pas fonctionné", title: "75 % plus léger" }];
+        }
+
+        function test_doneWithADamagedFile(row) {
+            testModel.useFrench(row.french);
+            testModel.runHere("compress-pdf");
+            testModel.setDamaged(["Damaged.pdf"]);
+            const good = testModel.makeSizedFile("Good.pdf", 4000);
+            const damaged = testModel.makeSizedFile("Damaged.pdf", 3000);
+            openTool("compress-pdf", [good, damaged]);
+            startRun();
+            testModel.finish();
+            tryCompare(page(), "runArea", "done", 5000);
+            compare(find("doneTitle").text, row.title);
+            if (!row.french)
+                compare(find("doneSubtitle").text, "4 KB → 1 KB. Saved next to the originals.");
+            compare(find("doneFailures").text, row.failures);
+            verify(find("doneFailures").visible);
+            compare(find("input-Damaged.pdf").status, "failed");
+            compare(find("input-Good.pdf").status, "done");
+            shoot(row.tag + "-done-damaged");
+
+            click("runAgainButton");
+            tryCompare(page(), "runArea", "ready");
+            const earlier = find("earlierRuns").visible ? find("earlierRuns") : find("earlierRunsBelow");
+            let job = null;
+            tryVerify(() => (job = findChild(earlier, "jobRow")) !== null && job.visible);
+            compare(findChild(job, "jobFailures").text, row.failures);
+            verify(findChild(job, "jobFailures").visible);
+            compare(findChild(job, "jobMark").name, "exclamationmark.triangle.fill");
+            compare(findChild(job, "jobMark").color, ToolLook.orange);
+            shoot(row.tag + "-earlier-damaged");
         }
 
         // The cards at the largest and the smallest window, in both languages: nothing to
