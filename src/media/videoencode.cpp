@@ -877,8 +877,14 @@ bool copyToMp4(const QString &input, const QString &output, bool keepAudio, std:
     if (!mp4)
         return false;
 
-    // Which input stream goes to which output stream; -1 is left out.
+    // Which input stream goes to which output stream; -1 is left out. An MPEG program
+    // or transport stream adds streams as its packets come (a sound that begins half-way
+    // through): the output's streams are fixed once it has begun, so those are left out
+    // too.
     std::vector<int> mapping(in->nb_streams, -1);
+    const auto outputOf = [&mapping](int index) {
+        return index >= 0 && std::size_t(index) < mapping.size() ? mapping[index] : -1;
+    };
     int next = 0;
     for (unsigned i = 0; i < in->nb_streams; ++i) {
         const AVStream *stream = in->streams[i];
@@ -899,7 +905,7 @@ bool copyToMp4(const QString &input, const QString &output, bool keepAudio, std:
     // over, its time would open the MPEG-4 file with that long an empty stretch.
     double start = 0;
     bool known = false;
-    for (unsigned i = 0; i < in->nb_streams; ++i) {
+    for (std::size_t i = 0; i < mapping.size(); ++i) {
         const AVStream *stream = in->streams[i];
         if (mapping[i] < 0 || stream->start_time == AV_NOPTS_VALUE)
             continue;
@@ -936,7 +942,7 @@ bool copyToMp4(const QString &input, const QString &output, bool keepAudio, std:
 
     try {
         FormatOutput out(output, "mp4");
-        for (unsigned i = 0; i < in->nb_streams; ++i) {
+        for (std::size_t i = 0; i < mapping.size(); ++i) {
             if (mapping[i] < 0)
                 continue;
             const AVStream *from = in->streams[i];
@@ -964,9 +970,9 @@ bool copyToMp4(const QString &input, const QString &output, bool keepAudio, std:
         Av::lib().av_dict_free(&options);
         check(began, "begin output");
 
-        std::vector<bool> done(in->nb_streams, false);
-        std::vector<std::unique_ptr<CopyCheck>> checks(in->nb_streams);
-        for (unsigned i = 0; i < in->nb_streams; ++i) {
+        std::vector<bool> done(mapping.size(), false);
+        std::vector<std::unique_ptr<CopyCheck>> checks(mapping.size());
+        for (std::size_t i = 0; i < mapping.size(); ++i) {
             if (mapping[i] >= 0)
                 checks[i] = std::make_unique<CopyCheck>(in->streams[i]);
         }
@@ -989,7 +995,7 @@ bool copyToMp4(const QString &input, const QString &output, bool keepAudio, std:
             checkRead(read);
             const int index = packet->stream_index;
             length.read(packet.get(), in->streams[index]);
-            if (mapping[index] < 0 || done[index]) {
+            if (outputOf(index) < 0 || done[index]) {
                 Av::lib().av_packet_unref(packet.get());
                 continue;
             }

@@ -462,6 +462,50 @@ private Q_SLOTS:
         QDir(QFileInfo(outputs.first().toLocalFile()).absolutePath()).removeRecursively();
     }
 
+    // An MPEG program stream names its streams only as their packets come: a sound
+    // that begins part-way through is not among those the file showed when it was
+    // opened. Each tool makes its result of the picture all the same.
+    void soundThatBeginsLate_data()
+    {
+        QTest::addColumn<QString>("slug");
+        QTest::addColumn<Options>("values");
+        QTest::addColumn<double>("duration");
+        QTest::newRow("compress") << "compress-video" << Options() << 15.0;
+        QTest::newRow("convert") << "mov-to-mp4" << Options() << 15.0;
+        QTest::newRow("mute") << "mute-video" << Options() << 15.0;
+        QTest::newRow("trim from the start")
+            << "trim-video" << Options { { "startSec", "0" }, { "endSec", "12" } } << 12.0;
+        // A cut that begins while the sound plays.
+        QTest::newRow("trim within the sound")
+            << "trim-video" << Options { { "startSec", "8" }, { "endSec", "10" } } << 2.0;
+    }
+    void soundThatBeginsLate()
+    {
+        QFETCH(QString, slug);
+        QFETCH(Options, values);
+        QFETCH(double, duration);
+        ClipSpec spec;
+        // Large enough per second that what the opening reads of the file's start and
+        // end leaves the sound out.
+        spec.seconds = 15;
+        spec.videoBitRate = 1000000;
+        spec.videoEncoder = "mpeg2video";
+        spec.audioParts = { { "mp2", 48000, 2, 2 } };
+        spec.soundStartSeconds = 7;
+        const QString input = clipOnce(QStringLiteral("late sound.vob"), spec);
+        QList<QUrl> outputs;
+        try {
+            outputs = runTool(slug, { input }, values);
+        } catch (const APIError &error) {
+            QFAIL(qPrintable(QStringLiteral("failed with %1").arg(error.code())));
+        }
+        const Fixtures::Probe probe = Fixtures::probe(outputs.value(0).toLocalFile());
+        QCOMPARE(probe.videoStreams, 1);
+        QVERIFY2(std::abs(probe.videoDuration - duration) <= 1.0 / 30 + 1e-6,
+                 qPrintable(QString::number(probe.videoDuration)));
+        QDir(QFileInfo(outputs.first().toLocalFile()).absolutePath()).removeRecursively();
+    }
+
     // Time stamps far from zero, or streams that begin far apart (a camera's clock, a
     // crafted file): each tool makes its result from what lies in the picture's time,
     // and no count of samples or frames computed from them wraps.
