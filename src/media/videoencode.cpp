@@ -524,9 +524,8 @@ private:
             const double frameSeconds = video->avg_frame_rate.num > 0 && video->avg_frame_rate.den > 0
                 ? 1 / av_q2d(video->avg_frame_rate)
                 : 1.0 / 30;
-            ts = m_lastSourceTs + std::max<int64_t>(1, ticks(frameSeconds / av_q2d(video->time_base)));
-            if (ts > kFarTicks)
-                throw corrupt();
+            ts = followingFrameTime(m_lastSourceTs,
+                                    std::max<int64_t>(1, ticks(frameSeconds / av_q2d(video->time_base))));
         }
         m_lastSourceTs = ts;
         const double at = seconds(ts, video->time_base);
@@ -853,6 +852,14 @@ std::optional<FirstPacket> firstPacketFrom(AVFormatContext *input, int stream, d
     return std::nullopt;
 }
 
+}
+
+int64_t followingFrameTime(int64_t last, int64_t step)
+{
+    int64_t ts = 0;
+    if (__builtin_add_overflow(last, step, &ts) || ts > kFarTicks)
+        throw corrupt();
+    return ts;
 }
 
 void transcode(const QString &input, const QString &output, const QString &quality, int maxHeight, bool keepAudio,
