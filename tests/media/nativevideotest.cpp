@@ -342,6 +342,8 @@ private Q_SLOTS:
             << Options { { "startSec", "0.5" }, { "endSec", "1.7" } } << 1.2 << false << false;
         QTest::newRow("negative start counts as 0")
             << Options { { "startSec", "-1" }, { "endSec", "1" } } << 1.0 << false << true;
+        QTest::newRow("a start with a group separator counts as 0")
+            << Options { { "startSec", "1,000" }, { "endSec", "1" } } << 1.0 << false << true;
         QTest::newRow("end beyond the file")
             << Options { { "startSec", "2" }, { "endSec", "99" } } << 1.0 << false << true;
         QTest::newRow("no values keep the first 10 s") << Options() << 3.0 << false << true;

@@ -291,6 +291,9 @@ private Q_SLOTS:
             << Options { { "mode", "exact" }, { "width", "10" } } << 40.0 << 30.0 << "40 × 30";
         QTest::newRow("longest side") << Options { { "maxSide", "1000" } } << 4000.0 << 3000.0 << "1000 × 750";
         QTest::newRow("longest side beyond") << Options { { "maxSide", "9000" } } << 4000.0 << 3000.0 << "4000 × 3000";
+        // A group separator makes no number here, as the run's own option check reads it.
+        QTest::newRow("width with a group separator is no width")
+            << Options { { "mode", "width" }, { "width", "1,000" } } << 3000.0 << 2000.0 << "3000 × 2000";
         QTest::newRow("unknown mode falls to sizes")
             << Options { { "mode", "fit" }, { "width", "10" }, { "height", "20" } } << 40.0 << 30.0 << "10 × 20";
     }
