@@ -336,11 +336,11 @@ std::optional<qint64> outputBytes(const QString &kind, const QUrl &url, const Op
                                 whole(values, "maxHeight").value_or(720));
     } else if (kind == QLatin1String("audio")) {
         const std::optional<Media> media = probe(url, cache);
-        if (media && media->duration > 0) {
-            if (const std::optional<double> kbps
-                = values.contains(QStringLiteral("bitrate")) ? amount(values, "bitrate") : std::optional<double>(96))
-                answer = byteCount(media->duration * *kbps * 1000 * 0.125 + 1000);
-        }
+        // A bit rate that is no number counts as none, as the tool then takes its own;
+        // a negative one is no rate the tool would take.
+        const double kbps = number(values, "bitrate").value_or(96);
+        if (media && media->duration > 0 && kbps >= 0)
+            answer = byteCount(media->duration * kbps * 1000 * 0.125 + 1000);
     } else if (kind == QLatin1String("pages")) {
         answer = pagesBytes(url, values);
     }

@@ -17,6 +17,7 @@
 #include <cstring>
 
 using Options = QMap<QString, QString>;
+Q_DECLARE_METATYPE(std::optional<Options>)
 
 namespace {
 
@@ -496,27 +497,39 @@ private Q_SLOTS:
     }
 
     // Values typed by hand may be anything: a size that no file could have, or one
-    // from a negative setting, is no estimate at all, never a wrapped number.
+    // from a negative setting, is no estimate at all, never a wrapped number. A value
+    // that is no number at all counts as absent.
     void customValuesBeyondReason_data()
     {
         QTest::addColumn<QString>("kind");
         QTest::addColumn<Options>("values");
         QTest::addColumn<bool>("answered");
-        QTest::newRow("pages, huge size per page") << "pages" << Options { { "kbPerPage", "1e300" } } << false;
-        QTest::newRow("pages, negative size per page") << "pages" << Options { { "kbPerPage", "-50" } } << false;
-        QTest::newRow("pages, plain size per page") << "pages" << Options { { "kbPerPage", "50" } } << true;
-        QTest::newRow("audio, huge bit rate") << "audio" << Options { { "bitrate", "1e300" } } << false;
-        QTest::newRow("audio, bit rate past a pebibyte") << "audio" << Options { { "bitrate", "4e15" } } << false;
-        QTest::newRow("audio, negative bit rate") << "audio" << Options { { "bitrate", "-64" } } << false;
-        QTest::newRow("audio, plain bit rate") << "audio" << Options { { "bitrate", "64" } } << true;
+        // When set, the answer is the one for these values.
+        QTest::addColumn<std::optional<Options>>("sameAs");
+        const std::optional<Options> none;
+        QTest::newRow("pages, huge size per page") << "pages" << Options { { "kbPerPage", "1e300" } } << false << none;
+        QTest::newRow("pages, negative size per page")
+            << "pages" << Options { { "kbPerPage", "-50" } } << false << none;
+        QTest::newRow("pages, plain size per page") << "pages" << Options { { "kbPerPage", "50" } } << true << none;
+        QTest::newRow("audio, huge bit rate") << "audio" << Options { { "bitrate", "1e300" } } << false << none;
+        QTest::newRow("audio, bit rate past a pebibyte")
+            << "audio" << Options { { "bitrate", "4e15" } } << false << none;
+        QTest::newRow("audio, negative bit rate") << "audio" << Options { { "bitrate", "-64" } } << false << none;
+        QTest::newRow("audio, plain bit rate") << "audio" << Options { { "bitrate", "64" } } << true << none;
+        QTest::newRow("audio, bit rate of letters counts as absent")
+            << "audio" << Options { { "bitrate", "abc" } } << true << std::optional<Options>(Options());
+        QTest::newRow("audio, empty bit rate counts as absent")
+            << "audio" << Options { { "bitrate", "" } } << true << std::optional<Options>(Options());
         QTest::newRow("image, quality beyond 100 counts as 100")
-            << "image" << Options { { "quality", "1e300" } } << true;
+            << "image" << Options { { "quality", "1e300" } } << true
+            << std::optional<Options>(Options { { "quality", "100" } });
     }
     void customValuesBeyondReason()
     {
         QFETCH(QString, kind);
         QFETCH(Options, values);
         QFETCH(bool, answered);
+        QFETCH(std::optional<Options>, sameAs);
         QString file;
         if (kind == QLatin1String("pages")) {
             file = makePdf(QStringLiteral("custom.pdf"), 2);
@@ -533,9 +546,9 @@ private Q_SLOTS:
         QCOMPARE(bytes.has_value(), answered);
         if (bytes)
             QVERIFY(*bytes > 0 && *bytes <= Estimate::kMaxBytes);
-        if (kind == QLatin1String("image")) {
+        if (sameAs) {
             EstimateCache fresh;
-            QCOMPARE(bytes, Estimate::outputBytes(kind, QUrl::fromLocalFile(file), { { "quality", "100" } }, fresh));
+            QCOMPARE(bytes, Estimate::outputBytes(kind, QUrl::fromLocalFile(file), *sameAs, fresh));
         }
     }
 
