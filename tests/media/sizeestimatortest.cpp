@@ -721,6 +721,38 @@ private Q_SLOTS:
         QCOMPARE(media->fps, float(stated.fps));
     }
 
+    // A file may hold any stretch of bytes that no packet comes of (a recording with a
+    // hole of zeros), which the libraries read through looking for the next packet:
+    // the probe reads a bounded part of a file whatever its packets hold, and one that
+    // stops early gives no facts rather than guesses from part of the file.
+    void holeOfZerosIsNotReadThrough()
+    {
+        Fixtures::ClipSpec spec;
+        spec.seconds = 2;
+        spec.videoEncoder = "mpeg2video";
+        spec.audio = false;
+        const QString part = path(QStringLiteral("hole part.vob"));
+        Fixtures::makeClip(part, spec);
+        QFile partFile(part);
+        QVERIFY(partFile.open(QIODevice::ReadOnly));
+        const QByteArray clip = partFile.readAll();
+        const QString file = path(QStringLiteral("hole.vob"));
+        QFile hole(file);
+        QVERIFY(hole.open(QIODevice::WriteOnly));
+        QCOMPARE(hole.write(clip), clip.size());
+        // Left as a hole of the file system: no disk is written for the zeros.
+        QVERIFY(hole.resize(clip.size() + (48 << 20)));
+        QVERIFY(hole.seek(hole.size()));
+        QCOMPARE(hole.write(clip), clip.size());
+        hole.close();
+
+        EstimateCache cache;
+        const std::optional<Estimate::Media> media = Estimate::probe(urls({ file }).first(), cache);
+        QVERIFY(!media);
+        const OptionValues values { { QStringLiteral("vquality"), QStringLiteral("medium") } };
+        QCOMPARE(Estimate::outputBytes(QStringLiteral("video"), urls({ file }).first(), values, cache), std::nullopt);
+    }
+
     void endlessVideoHasNoEstimate()
     {
         Estimate::Media media;
