@@ -26,6 +26,17 @@ QList<QUrl> runTool(const QString &slug, const QStringList &paths, const Options
     return TestCoro::await(NativeVideo::run(slug, inputs, values, std::move(progress), runId), 120000);
 }
 
+// The path of the run's one output; empty once the run has failed and the test with it.
+QString outputOrFail(const QString &slug, const QString &input, const Options &values)
+{
+    try {
+        return runTool(slug, { input }, values).value(0).toLocalFile();
+    } catch (const APIError &error) {
+        QTest::qFail(qPrintable(QStringLiteral("failed with %1").arg(error.code())), __FILE__, __LINE__);
+        return QString();
+    }
+}
+
 QStringList nativeFolders()
 {
     return QDir(QDir::tempPath()).entryList({ QStringLiteral("lm-native-*") }, QDir::Dirs);
@@ -494,18 +505,14 @@ private Q_SLOTS:
         spec.videoEncoder = "mpeg2video";
         spec.audioParts = { { "mp2", 48000, 2, 2 } };
         spec.soundStartSeconds = 7;
-        const QString input = clipOnce(QStringLiteral("late sound.vob"), spec);
-        QList<QUrl> outputs;
-        try {
-            outputs = runTool(slug, { input }, values);
-        } catch (const APIError &error) {
-            QFAIL(qPrintable(QStringLiteral("failed with %1").arg(error.code())));
-        }
-        const Fixtures::Probe probe = Fixtures::probe(outputs.value(0).toLocalFile());
+        const QString out = outputOrFail(slug, clipOnce(QStringLiteral("late sound.vob"), spec), values);
+        if (out.isEmpty())
+            return;
+        const Fixtures::Probe probe = Fixtures::probe(out);
         QCOMPARE(probe.videoStreams, 1);
         QVERIFY2(std::abs(probe.videoDuration - duration) <= 1.0 / 30 + 1e-6,
                  qPrintable(QString::number(probe.videoDuration)));
-        QDir(QFileInfo(outputs.first().toLocalFile()).absolutePath()).removeRecursively();
+        QDir(QFileInfo(out).absolutePath()).removeRecursively();
     }
 
     // Time stamps far from zero, or streams that begin far apart (a camera's clock, a
@@ -561,19 +568,15 @@ private Q_SLOTS:
         } else {
             spec.startSeconds = 1000;
         }
-        const QString input = clipOnce(clip, spec);
-        QList<QUrl> outputs;
-        try {
-            outputs = runTool(slug, { input }, values);
-        } catch (const APIError &error) {
-            QFAIL(qPrintable(QStringLiteral("failed with %1").arg(error.code())));
-        }
-        const Fixtures::Probe probe = Fixtures::probe(outputs.value(0).toLocalFile());
+        const QString out = outputOrFail(slug, clipOnce(clip, spec), values);
+        if (out.isEmpty())
+            return;
+        const Fixtures::Probe probe = Fixtures::probe(out);
         QCOMPARE(probe.videoCodec, QStringLiteral("h264"));
         QVERIFY2(std::abs(probe.videoDuration - duration) <= 1.0 / 30 + 1e-6,
                  qPrintable(QString::number(probe.videoDuration)));
         QVERIFY2(std::abs(probe.duration - length) < 0.5, qPrintable(QString::number(probe.duration, 'f', 2)));
-        QDir(QFileInfo(outputs.first().toLocalFile()).absolutePath()).removeRecursively();
+        QDir(QFileInfo(out).absolutePath()).removeRecursively();
     }
 
     void failures_data()
