@@ -98,7 +98,11 @@ bool ReadWatch::damaged() const
     return t_damaged;
 }
 
-FormatInputPtr openInput(const QString &path, AVIOInterruptCB interrupt)
+namespace {
+
+// `watched`, when given, learns the context as soon as it exists, before anything of
+// the file is read.
+FormatInputPtr openWith(const QString &path, AVIOInterruptCB interrupt, const AVFormatContext **watched)
 {
     // Every piece of video work begins here: without the libraries it ends here too.
     if (!Av::available())
@@ -108,6 +112,8 @@ FormatInputPtr openInput(const QString &path, AVIOInterruptCB interrupt)
     if (!context)
         throw AvError("open", AVERROR(ENOMEM));
     context->interrupt_callback = interrupt;
+    if (watched)
+        *watched = context;
     const QByteArray name = QFile::encodeName(path);
     // A file is read as itself only: playlists and concat lists, which would make the
     // libraries open other files or network addresses named inside a user's file, are
@@ -125,6 +131,33 @@ FormatInputPtr openInput(const QString &path, AVIOInterruptCB interrupt)
     FormatInputPtr owned(context);
     check(Av::lib().avformat_find_stream_info(context, nullptr), "stream info");
     return owned;
+}
+
+}
+
+FormatInputPtr openInput(const QString &path, AVIOInterruptCB interrupt)
+{
+    return openWith(path, interrupt, nullptr);
+}
+
+ReadBudget::ReadBudget(qint64 bytes, std::chrono::milliseconds time)
+    : m_bytes(bytes)
+    , m_deadline(time)
+{
+}
+
+int ReadBudget::interrupt(void *opaque)
+{
+    auto *budget = static_cast<ReadBudget *>(opaque);
+    const AVIOContext *io = budget->m_input ? budget->m_input->pb : nullptr;
+    if ((io && io->bytes_read > budget->m_bytes) || budget->m_deadline.hasExpired())
+        budget->m_spent = true;
+    return budget->m_spent ? 1 : 0;
+}
+
+FormatInputPtr openInput(const QString &path, ReadBudget &budget)
+{
+    return openWith(path, AVIOInterruptCB { &ReadBudget::interrupt, &budget }, &budget.m_input);
 }
 
 FormatOutput::FormatOutput(const QString &path, const char *format)

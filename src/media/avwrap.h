@@ -7,8 +7,10 @@
 
 #include "videoencode.h"
 
+#include <QDeadlineTimer>
 #include <QString>
 
+#include <chrono>
 #include <memory>
 #include <stdexcept>
 
@@ -87,6 +89,33 @@ public:
 // a callback, is polled through every blocking read, so a caller can give up on a file
 // that is slow or never ends (the libraries then fail with AVERROR_EXIT).
 FormatInputPtr openInput(const QString &path, AVIOInterruptCB interrupt = {});
+
+// What reading one file may cost: bytes read from it, and time. Some containers are
+// read by looking for the next packet, through any stretch of bytes that holds none
+// (a hole of zeros in a recording): a bound on packets says nothing of those.
+class ReadBudget {
+public:
+    ReadBudget(qint64 bytes, std::chrono::milliseconds time);
+    ReadBudget(const ReadBudget &) = delete;
+    ReadBudget &operator=(const ReadBudget &) = delete;
+
+    // Whether a read of the file was stopped because the budget was spent; what the
+    // libraries made of the file then comes of a part of what they meant to read.
+    bool spent() const { return m_spent; }
+
+private:
+    friend FormatInputPtr openInput(const QString &path, ReadBudget &budget);
+    static int interrupt(void *opaque);
+
+    qint64 m_bytes;
+    QDeadlineTimer m_deadline;
+    const AVFormatContext *m_input = nullptr;
+    bool m_spent = false;
+};
+
+// An input opened as above, every read of it held to the budget, which must outlive
+// it. A spent budget ends the reads of the open, or any later one, early (see spent()).
+FormatInputPtr openInput(const QString &path, ReadBudget &budget);
 
 // An output file being written: the muxer context and its file. The destructor closes
 // the file and frees the context whether or not the trailer was written.

@@ -15,6 +15,7 @@
 #include <QPdfDocument>
 #include <QRectF>
 
+#include <chrono>
 #include <cmath>
 #include <limits>
 
@@ -101,6 +102,12 @@ QString textOr(const OptionValues &values, const char *key, const QString &fallb
 constexpr qint64 kContentBytes = 8 << 20;
 constexpr qint64 kContentPackets = 100000;
 
+// What a probe may read of a file in all, whatever its packets hold: the opening's
+// look at its start and end, the packets above and what a container wraps them in,
+// several times over; and the time it may take, for a file on a slow disk.
+constexpr qint64 kProbeBytes = 32 << 20;
+constexpr std::chrono::seconds kProbeTime { 5 };
+
 // What the first packets of a file show, whatever its header states.
 struct Content {
     // The seconds their time stamps cover, of all streams together.
@@ -112,7 +119,7 @@ struct Content {
     bool whole = false;
 };
 
-Content readContent(AVFormatContext *input, int video)
+Content readContent(AVFormatContext *input, int video, const ::Media::ReadBudget &budget)
 {
     Content content;
     double first = std::numeric_limits<double>::infinity();
@@ -121,7 +128,8 @@ Content readContent(AVFormatContext *input, int video)
     for (qint64 count = 0; count < kContentPackets && content.bytes < kContentBytes; ++count) {
         const int read = Av::lib().av_read_frame(input, packet.get());
         if (read < 0) {
-            content.whole = read == AVERROR_EOF;
+            // A read stopped by the budget may look like the end of the file.
+            content.whole = read == AVERROR_EOF && !budget.spent();
             break;
         }
         const AVStream *stream = input->streams[packet->stream_index];
@@ -147,7 +155,12 @@ Content readContent(AVFormatContext *input, int video)
 std::optional<Media> readMedia(const QUrl &url, bool checkContent)
 {
     try {
-        ::Media::FormatInputPtr in = ::Media::openInput(url.toLocalFile());
+        ::Media::ReadBudget budget(kProbeBytes, kProbeTime);
+        ::Media::FormatInputPtr in = ::Media::openInput(url.toLocalFile(), budget);
+        // Streams and a length made of a part of what the opening meant to read are
+        // guesses, not the file's facts.
+        if (budget.spent())
+            return std::nullopt;
         if (in->duration == AV_NOPTS_VALUE || in->duration < 0)
             return std::nullopt;
         Media media;
@@ -167,7 +180,7 @@ std::optional<Media> readMedia(const QUrl &url, bool checkContent)
         const double fileBytes = in->pb ? double(Av::lib().avio_size(in->pb)) : 0;
         Content content;
         if (checkContent)
-            content = readContent(in.get(), video);
+            content = readContent(in.get(), video, budget);
         if (content.seconds > 0 && content.bytes > 0 && fileBytes > 0) {
             // The packets read stand for the rest of the file at their rate; a file read
             // to its end tells its length exactly. A header within reach of that is kept,
@@ -336,11 +349,11 @@ std::optional<qint64> outputBytes(const QString &kind, const QUrl &url, const Op
                                 whole(values, "maxHeight").value_or(720));
     } else if (kind == QLatin1String("audio")) {
         const std::optional<Media> media = probe(url, cache);
-        if (media && media->duration > 0) {
-            if (const std::optional<double> kbps
-                = values.contains(QStringLiteral("bitrate")) ? amount(values, "bitrate") : std::optional<double>(96))
-                answer = byteCount(media->duration * *kbps * 1000 * 0.125 + 1000);
-        }
+        // A bit rate that is no number counts as none, as the tool then takes its own;
+        // a negative one is no rate the tool would take.
+        const double kbps = number(values, "bitrate").value_or(96);
+        if (media && media->duration > 0 && kbps >= 0)
+            answer = byteCount(media->duration * kbps * 1000 * 0.125 + 1000);
     } else if (kind == QLatin1String("pages")) {
         answer = pagesBytes(url, values);
     }

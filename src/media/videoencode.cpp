@@ -524,9 +524,8 @@ private:
             const double frameSeconds = video->avg_frame_rate.num > 0 && video->avg_frame_rate.den > 0
                 ? 1 / av_q2d(video->avg_frame_rate)
                 : 1.0 / 30;
-            ts = m_lastSourceTs + std::max<int64_t>(1, ticks(frameSeconds / av_q2d(video->time_base)));
-            if (ts > kFarTicks)
-                throw corrupt();
+            ts = followingFrameTime(m_lastSourceTs,
+                                    std::max<int64_t>(1, ticks(frameSeconds / av_q2d(video->time_base))));
         }
         m_lastSourceTs = ts;
         const double at = seconds(ts, video->time_base);
@@ -855,6 +854,14 @@ std::optional<FirstPacket> firstPacketFrom(AVFormatContext *input, int stream, d
 
 }
 
+int64_t followingFrameTime(int64_t last, int64_t step)
+{
+    int64_t ts = 0;
+    if (__builtin_add_overflow(last, step, &ts) || ts > kFarTicks)
+        throw corrupt();
+    return ts;
+}
+
 void transcode(const QString &input, const QString &output, const QString &quality, int maxHeight, bool keepAudio,
                std::optional<TimeRange> range, const Control &control)
 {
@@ -877,8 +884,14 @@ bool copyToMp4(const QString &input, const QString &output, bool keepAudio, std:
     if (!mp4)
         return false;
 
-    // Which input stream goes to which output stream; -1 is left out.
+    // Which input stream goes to which output stream; -1 is left out. An MPEG program
+    // or transport stream adds streams as its packets come (a sound that begins half-way
+    // through): the output's streams are fixed once it has begun, so those are left out
+    // too.
     std::vector<int> mapping(in->nb_streams, -1);
+    const auto outputOf = [&mapping](int index) {
+        return index >= 0 && std::size_t(index) < mapping.size() ? mapping[index] : -1;
+    };
     int next = 0;
     for (unsigned i = 0; i < in->nb_streams; ++i) {
         const AVStream *stream = in->streams[i];
@@ -899,7 +912,7 @@ bool copyToMp4(const QString &input, const QString &output, bool keepAudio, std:
     // over, its time would open the MPEG-4 file with that long an empty stretch.
     double start = 0;
     bool known = false;
-    for (unsigned i = 0; i < in->nb_streams; ++i) {
+    for (std::size_t i = 0; i < mapping.size(); ++i) {
         const AVStream *stream = in->streams[i];
         if (mapping[i] < 0 || stream->start_time == AV_NOPTS_VALUE)
             continue;
@@ -936,7 +949,7 @@ bool copyToMp4(const QString &input, const QString &output, bool keepAudio, std:
 
     try {
         FormatOutput out(output, "mp4");
-        for (unsigned i = 0; i < in->nb_streams; ++i) {
+        for (std::size_t i = 0; i < mapping.size(); ++i) {
             if (mapping[i] < 0)
                 continue;
             const AVStream *from = in->streams[i];
@@ -964,9 +977,9 @@ bool copyToMp4(const QString &input, const QString &output, bool keepAudio, std:
         Av::lib().av_dict_free(&options);
         check(began, "begin output");
 
-        std::vector<bool> done(in->nb_streams, false);
-        std::vector<std::unique_ptr<CopyCheck>> checks(in->nb_streams);
-        for (unsigned i = 0; i < in->nb_streams; ++i) {
+        std::vector<bool> done(mapping.size(), false);
+        std::vector<std::unique_ptr<CopyCheck>> checks(mapping.size());
+        for (std::size_t i = 0; i < mapping.size(); ++i) {
             if (mapping[i] >= 0)
                 checks[i] = std::make_unique<CopyCheck>(in->streams[i]);
         }
@@ -989,7 +1002,7 @@ bool copyToMp4(const QString &input, const QString &output, bool keepAudio, std:
             checkRead(read);
             const int index = packet->stream_index;
             length.read(packet.get(), in->streams[index]);
-            if (mapping[index] < 0 || done[index]) {
+            if (outputOf(index) < 0 || done[index]) {
                 Av::lib().av_packet_unref(packet.get());
                 continue;
             }

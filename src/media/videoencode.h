@@ -4,6 +4,7 @@
 #include <QString>
 #include <QTransform>
 
+#include <cstdint>
 #include <exception>
 #include <functional>
 #include <optional>
@@ -68,6 +69,11 @@ QSize outputSize(QSizeF natural, const QTransform &transform, int maxHeight);
 // Bits per second asked of the encoder: frame rate (30 when unknown) × pixels × bits
 // per pixel, capped at 80 % of the source's rate except for "high" without a limit.
 qint64 videoBitRate(const VideoFacts &facts, QSize size, const QString &quality, int maxHeight);
+
+// The source time of a picture that carries none: `step` ticks after the one before it,
+// `last`. Throws Failure("corrupt") when that lies beyond the time stamps a file may
+// carry (a picture before it stood near the end of what 64 bits count).
+int64_t followingFrameTime(int64_t last, int64_t step);
 
 // Re-encodes the first video stream (H.264) and, when keepAudio is set, the first audio
 // stream (AAC, 2 channels, 48 kHz, 128 kbit/s) into an MPEG-4 file at `output`.

@@ -116,8 +116,12 @@ std::optional<double> decimalNumber(const QString &text)
 {
     if (text.isEmpty() || text.front().isSpace() || text.back().isSpace())
         return std::nullopt;
+    // "1,000" is no number to the run's own option check either: what the estimate
+    // reads must be what the run would take.
+    QLocale c = QLocale::c();
+    c.setNumberOptions(QLocale::RejectGroupSeparator);
     bool ok = false;
-    const double number = QLocale::c().toDouble(text, &ok);
+    const double number = c.toDouble(text, &ok);
     if (!ok)
         return std::nullopt;
     return number;

@@ -285,7 +285,7 @@ void makeClip(const QString &path, const ClipSpec &spec)
         drain(aenc, nullptr, out, audio);
         avcodec_free_context(&aenc);
     }
-    double from = 0;
+    double from = spec.soundStartSeconds;
     for (const AudioPart &part : spec.audioParts) {
         AVCodecContext *partEncoder
             = audioEncoder(out, avcodec_find_encoder_by_name(part.encoder), part.rate, part.channels);

@@ -28,7 +28,7 @@ struct ClipSpec {
     bool pcmAudio = false;
     // Key frame every this many frames.
     int gop = 30;
-    // "libx264" or "mpeg4".
+    // "libx264", "mpeg4" or "mpeg2video".
     const char *videoEncoder = "libx264";
     // Lets the H.264 encoder reorder frames (B-frames), as most cameras' files do.
     bool bframes = false;
@@ -51,9 +51,12 @@ struct ClipSpec {
     // The sound as these parts one after the other in one stream, as a broadcast
     // recording changes its sound mid-way; replaces the 44.1 kHz stereo tone.
     std::vector<AudioPart> audioParts;
+    // Seconds of picture before those parts begin.
+    double soundStartSeconds = 0;
 };
 
-// Writes the clip in the container that the path's extension names (.mp4, .mov, .mkv, .avi).
+// Writes the clip in the container that the path's extension names (.mp4, .mov, .mkv,
+// .avi, .ts, .vob).
 void makeClip(const QString &path, const ClipSpec &spec = ClipSpec());
 
 // A tone of `seconds` at 44.1 kHz stereo, in the container of the extension (.wav as

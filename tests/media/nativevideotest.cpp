@@ -26,6 +26,17 @@ QList<QUrl> runTool(const QString &slug, const QStringList &paths, const Options
     return TestCoro::await(NativeVideo::run(slug, inputs, values, std::move(progress), runId), 120000);
 }
 
+// The path of the run's one output; empty once the run has failed and the test with it.
+QString outputOrFail(const QString &slug, const QString &input, const Options &values)
+{
+    try {
+        return runTool(slug, { input }, values).value(0).toLocalFile();
+    } catch (const APIError &error) {
+        QTest::qFail(qPrintable(QStringLiteral("failed with %1").arg(error.code())), __FILE__, __LINE__);
+        return QString();
+    }
+}
+
 QStringList nativeFolders()
 {
     return QDir(QDir::tempPath()).entryList({ QStringLiteral("lm-native-*") }, QDir::Dirs);
@@ -342,6 +353,8 @@ private Q_SLOTS:
             << Options { { "startSec", "0.5" }, { "endSec", "1.7" } } << 1.2 << false << false;
         QTest::newRow("negative start counts as 0")
             << Options { { "startSec", "-1" }, { "endSec", "1" } } << 1.0 << false << true;
+        QTest::newRow("a start with a group separator counts as 0")
+            << Options { { "startSec", "1,000" }, { "endSec", "1" } } << 1.0 << false << true;
         QTest::newRow("end beyond the file")
             << Options { { "startSec", "2" }, { "endSec", "99" } } << 1.0 << false << true;
         QTest::newRow("no values keep the first 10 s") << Options() << 3.0 << false << true;
@@ -462,6 +475,46 @@ private Q_SLOTS:
         QDir(QFileInfo(outputs.first().toLocalFile()).absolutePath()).removeRecursively();
     }
 
+    // An MPEG program stream names its streams only as their packets come: a sound
+    // that begins part-way through is not among those the file showed when it was
+    // opened. Each tool makes its result of the picture all the same.
+    void soundThatBeginsLate_data()
+    {
+        QTest::addColumn<QString>("slug");
+        QTest::addColumn<Options>("values");
+        QTest::addColumn<double>("duration");
+        QTest::newRow("compress") << "compress-video" << Options() << 15.0;
+        QTest::newRow("convert") << "mov-to-mp4" << Options() << 15.0;
+        QTest::newRow("mute") << "mute-video" << Options() << 15.0;
+        QTest::newRow("trim from the start")
+            << "trim-video" << Options { { "startSec", "0" }, { "endSec", "12" } } << 12.0;
+        // A cut that begins while the sound plays.
+        QTest::newRow("trim within the sound")
+            << "trim-video" << Options { { "startSec", "8" }, { "endSec", "10" } } << 2.0;
+    }
+    void soundThatBeginsLate()
+    {
+        QFETCH(QString, slug);
+        QFETCH(Options, values);
+        QFETCH(double, duration);
+        ClipSpec spec;
+        // Large enough per second that what the opening reads of the file's start and
+        // end leaves the sound out.
+        spec.seconds = 15;
+        spec.videoBitRate = 1000000;
+        spec.videoEncoder = "mpeg2video";
+        spec.audioParts = { { "mp2", 48000, 2, 2 } };
+        spec.soundStartSeconds = 7;
+        const QString out = outputOrFail(slug, clipOnce(QStringLiteral("late sound.vob"), spec), values);
+        if (out.isEmpty())
+            return;
+        const Fixtures::Probe probe = Fixtures::probe(out);
+        QCOMPARE(probe.videoStreams, 1);
+        QVERIFY2(std::abs(probe.videoDuration - duration) <= 1.0 / 30 + 1e-6,
+                 qPrintable(QString::number(probe.videoDuration)));
+        QDir(QFileInfo(out).absolutePath()).removeRecursively();
+    }
+
     // Time stamps far from zero, or streams that begin far apart (a camera's clock, a
     // crafted file): each tool makes its result from what lies in the picture's time,
     // and no count of samples or frames computed from them wraps.
@@ -515,19 +568,15 @@ private Q_SLOTS:
         } else {
             spec.startSeconds = 1000;
         }
-        const QString input = clipOnce(clip, spec);
-        QList<QUrl> outputs;
-        try {
-            outputs = runTool(slug, { input }, values);
-        } catch (const APIError &error) {
-            QFAIL(qPrintable(QStringLiteral("failed with %1").arg(error.code())));
-        }
-        const Fixtures::Probe probe = Fixtures::probe(outputs.value(0).toLocalFile());
+        const QString out = outputOrFail(slug, clipOnce(clip, spec), values);
+        if (out.isEmpty())
+            return;
+        const Fixtures::Probe probe = Fixtures::probe(out);
         QCOMPARE(probe.videoCodec, QStringLiteral("h264"));
         QVERIFY2(std::abs(probe.videoDuration - duration) <= 1.0 / 30 + 1e-6,
                  qPrintable(QString::number(probe.videoDuration)));
         QVERIFY2(std::abs(probe.duration - length) < 0.5, qPrintable(QString::number(probe.duration, 'f', 2)));
-        QDir(QFileInfo(outputs.first().toLocalFile()).absolutePath()).removeRecursively();
+        QDir(QFileInfo(out).absolutePath()).removeRecursively();
     }
 
     void failures_data()

@@ -17,6 +17,7 @@
 #include <cstring>
 
 using Options = QMap<QString, QString>;
+Q_DECLARE_METATYPE(std::optional<Options>)
 
 namespace {
 
@@ -291,6 +292,9 @@ private Q_SLOTS:
             << Options { { "mode", "exact" }, { "width", "10" } } << 40.0 << 30.0 << "40 × 30";
         QTest::newRow("longest side") << Options { { "maxSide", "1000" } } << 4000.0 << 3000.0 << "1000 × 750";
         QTest::newRow("longest side beyond") << Options { { "maxSide", "9000" } } << 4000.0 << 3000.0 << "4000 × 3000";
+        // A group separator makes no number here, as the run's own option check reads it.
+        QTest::newRow("width with a group separator is no width")
+            << Options { { "mode", "width" }, { "width", "1,000" } } << 3000.0 << 2000.0 << "3000 × 2000";
         QTest::newRow("unknown mode falls to sizes")
             << Options { { "mode", "fit" }, { "width", "10" }, { "height", "20" } } << 40.0 << 30.0 << "10 × 20";
     }
@@ -493,27 +497,39 @@ private Q_SLOTS:
     }
 
     // Values typed by hand may be anything: a size that no file could have, or one
-    // from a negative setting, is no estimate at all, never a wrapped number.
+    // from a negative setting, is no estimate at all, never a wrapped number. A value
+    // that is no number at all counts as absent.
     void customValuesBeyondReason_data()
     {
         QTest::addColumn<QString>("kind");
         QTest::addColumn<Options>("values");
         QTest::addColumn<bool>("answered");
-        QTest::newRow("pages, huge size per page") << "pages" << Options { { "kbPerPage", "1e300" } } << false;
-        QTest::newRow("pages, negative size per page") << "pages" << Options { { "kbPerPage", "-50" } } << false;
-        QTest::newRow("pages, plain size per page") << "pages" << Options { { "kbPerPage", "50" } } << true;
-        QTest::newRow("audio, huge bit rate") << "audio" << Options { { "bitrate", "1e300" } } << false;
-        QTest::newRow("audio, bit rate past a pebibyte") << "audio" << Options { { "bitrate", "4e15" } } << false;
-        QTest::newRow("audio, negative bit rate") << "audio" << Options { { "bitrate", "-64" } } << false;
-        QTest::newRow("audio, plain bit rate") << "audio" << Options { { "bitrate", "64" } } << true;
+        // When set, the answer is the one for these values.
+        QTest::addColumn<std::optional<Options>>("sameAs");
+        const std::optional<Options> none;
+        QTest::newRow("pages, huge size per page") << "pages" << Options { { "kbPerPage", "1e300" } } << false << none;
+        QTest::newRow("pages, negative size per page")
+            << "pages" << Options { { "kbPerPage", "-50" } } << false << none;
+        QTest::newRow("pages, plain size per page") << "pages" << Options { { "kbPerPage", "50" } } << true << none;
+        QTest::newRow("audio, huge bit rate") << "audio" << Options { { "bitrate", "1e300" } } << false << none;
+        QTest::newRow("audio, bit rate past a pebibyte")
+            << "audio" << Options { { "bitrate", "4e15" } } << false << none;
+        QTest::newRow("audio, negative bit rate") << "audio" << Options { { "bitrate", "-64" } } << false << none;
+        QTest::newRow("audio, plain bit rate") << "audio" << Options { { "bitrate", "64" } } << true << none;
+        QTest::newRow("audio, bit rate of letters counts as absent")
+            << "audio" << Options { { "bitrate", "abc" } } << true << std::optional<Options>(Options());
+        QTest::newRow("audio, empty bit rate counts as absent")
+            << "audio" << Options { { "bitrate", "" } } << true << std::optional<Options>(Options());
         QTest::newRow("image, quality beyond 100 counts as 100")
-            << "image" << Options { { "quality", "1e300" } } << true;
+            << "image" << Options { { "quality", "1e300" } } << true
+            << std::optional<Options>(Options { { "quality", "100" } });
     }
     void customValuesBeyondReason()
     {
         QFETCH(QString, kind);
         QFETCH(Options, values);
         QFETCH(bool, answered);
+        QFETCH(std::optional<Options>, sameAs);
         QString file;
         if (kind == QLatin1String("pages")) {
             file = makePdf(QStringLiteral("custom.pdf"), 2);
@@ -530,9 +546,9 @@ private Q_SLOTS:
         QCOMPARE(bytes.has_value(), answered);
         if (bytes)
             QVERIFY(*bytes > 0 && *bytes <= Estimate::kMaxBytes);
-        if (kind == QLatin1String("image")) {
+        if (sameAs) {
             EstimateCache fresh;
-            QCOMPARE(bytes, Estimate::outputBytes(kind, QUrl::fromLocalFile(file), { { "quality", "100" } }, fresh));
+            QCOMPARE(bytes, Estimate::outputBytes(kind, QUrl::fromLocalFile(file), *sameAs, fresh));
         }
     }
 
@@ -703,6 +719,38 @@ private Q_SLOTS:
         QVERIFY2(std::abs(media->duration - stated.duration) < 0.05,
                  qPrintable(QStringLiteral("%1 against %2").arg(media->duration).arg(stated.duration)));
         QCOMPARE(media->fps, float(stated.fps));
+    }
+
+    // A file may hold any stretch of bytes that no packet comes of (a recording with a
+    // hole of zeros), which the libraries read through looking for the next packet:
+    // the probe reads a bounded part of a file whatever its packets hold, and one that
+    // stops early gives no facts rather than guesses from part of the file.
+    void holeOfZerosIsNotReadThrough()
+    {
+        Fixtures::ClipSpec spec;
+        spec.seconds = 2;
+        spec.videoEncoder = "mpeg2video";
+        spec.audio = false;
+        const QString part = path(QStringLiteral("hole part.vob"));
+        Fixtures::makeClip(part, spec);
+        QFile partFile(part);
+        QVERIFY(partFile.open(QIODevice::ReadOnly));
+        const QByteArray clip = partFile.readAll();
+        const QString file = path(QStringLiteral("hole.vob"));
+        QFile hole(file);
+        QVERIFY(hole.open(QIODevice::WriteOnly));
+        QCOMPARE(hole.write(clip), clip.size());
+        // Left as a hole of the file system: no disk is written for the zeros.
+        QVERIFY(hole.resize(clip.size() + (48 << 20)));
+        QVERIFY(hole.seek(hole.size()));
+        QCOMPARE(hole.write(clip), clip.size());
+        hole.close();
+
+        EstimateCache cache;
+        const std::optional<Estimate::Media> media = Estimate::probe(urls({ file }).first(), cache);
+        QVERIFY(!media);
+        const OptionValues values { { QStringLiteral("vquality"), QStringLiteral("medium") } };
+        QCOMPARE(Estimate::outputBytes(QStringLiteral("video"), urls({ file }).first(), values, cache), std::nullopt);
     }
 
     void endlessVideoHasNoEstimate()

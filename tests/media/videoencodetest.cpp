@@ -4,11 +4,13 @@
 
 #include <QTemporaryDir>
 
+#include <limits>
 #include <optional>
 #include <vector>
 
 Q_DECLARE_METATYPE(std::vector<Fixtures::AudioPart>)
 Q_DECLARE_METATYPE(std::optional<Media::TimeRange>)
+Q_DECLARE_METATYPE(std::optional<qint64>)
 
 // The encoder's picture size and bit rate rules, shared by the transcoder and the size
 // estimate.
@@ -72,6 +74,37 @@ private Q_SLOTS:
         facts.fps = fps;
         facts.dataRate = dataRate;
         QCOMPARE(Media::videoBitRate(facts, QSize(1280, 720), quality, maxHeight), rate);
+    }
+
+    // A picture without a time stamp follows the one before it; a file whose pictures
+    // stand near the end of what 64 bits count is damaged, not a reason to wrap.
+    void followingFrameTime_data()
+    {
+        constexpr qint64 most = std::numeric_limits<qint64>::max();
+        constexpr qint64 farthest = most / 4;
+        QTest::addColumn<qint64>("last");
+        QTest::addColumn<qint64>("step");
+        // None: the file is damaged.
+        QTest::addColumn<std::optional<qint64>>("expected");
+        QTest::newRow("one frame on") << qint64(3000) << qint64(1001) << std::optional<qint64>(4001);
+        QTest::newRow("from far before the start") << -farthest << qint64(1) << std::optional<qint64>(-farthest + 1);
+        QTest::newRow("up to the farthest time") << farthest - 1 << qint64(1) << std::optional<qint64>(farthest);
+        QTest::newRow("past the farthest time") << farthest << qint64(1) << std::optional<qint64>();
+        QTest::newRow("past what 64 bits count") << most - 10 << farthest << std::optional<qint64>();
+        QTest::newRow("at the end of 64 bits") << most << qint64(1) << std::optional<qint64>();
+    }
+    void followingFrameTime()
+    {
+        QFETCH(qint64, last);
+        QFETCH(qint64, step);
+        QFETCH(std::optional<qint64>, expected);
+        std::optional<qint64> time;
+        try {
+            time = Media::followingFrameTime(last, step);
+        } catch (const Media::Failure &failure) {
+            QCOMPARE(failure.code(), QStringLiteral("corrupt"));
+        }
+        QCOMPARE(time, expected);
     }
 
     // A broadcast recording changes its sound mid-way; the encode follows each part
