@@ -70,6 +70,21 @@ private Q_SLOTS:
             << QString::fromUtf16(u"invoice\u202Efdp.sh") << QStringList() << "invoicefdp.sh";
         QTest::newRow("zero-width and byte-order marks")
             << QString::fromUtf16(u"\uFEFFre\u200Bport.pdf") << QStringList() << "report.pdf";
+        QTest::newRow("direction marks, embeddings and isolates")
+            << QString::fromUtf16(u"\u200Ein\u202Av\u2066o\u2067i\u2068c\u2069e\u061C\u200F.pdf") << QStringList()
+            << "invoice.pdf";
+        // A paragraph or line separator shows the name on two lines, the first one
+        // ending as if it were the whole name.
+        QTest::newRow("paragraph separator")
+            << QString::fromUtf16(u"photo.jpg\u2029.sh") << QStringList() << "photo.jpg.sh";
+        QTest::newRow("line separator") << QString::fromUtf16(u"a\u2028b.txt") << QStringList() << "ab.txt";
+        // Joiners are spelling: a Persian word keeps its non-joiner, an emoji its joins.
+        QTest::newRow("Persian with a zero-width non-joiner")
+            << QString::fromUtf16(u"\u0646\u0627\u0645\u0647\u200C\u0647\u0627.pdf") << QStringList()
+            << QString::fromUtf16(u"\u0646\u0627\u0645\u0647\u200C\u0647\u0627.pdf");
+        QTest::newRow("emoji joined by zero-width joiners")
+            << QString::fromUtf16(u"\U0001F469\u200D\U0001F4BB team.png") << QStringList()
+            << QString::fromUtf16(u"\U0001F469\u200D\U0001F4BB team.png");
         QTest::newRow("double extension") << "archive.tar.gz" << QStringList { "archive.tar.gz" } << "archive.tar 2.gz";
         QTest::newRow("no extension") << "README" << QStringList { "README" } << "README 2";
         QTest::newRow("folder of that name") << "out" << QStringList { "out/" } << "out 2";
