@@ -39,11 +39,22 @@ QString fittingStart(const QString &text, qint64 maxBytes)
 }
 
 // Characters that change how a name reads without being seen (the controls that turn
-// text right to left, joiners) or that cut it short where the system reads it (NUL).
+// text right to left, zero-width spaces), that cut it short where the system reads it
+// (NUL) or that break it over lines, hiding its real ending. The zero-width joiner and
+// non-joiner stay: they are part of how some scripts spell words and of joined emoji.
 bool isHidden(char32_t codePoint)
 {
-    const QChar::Category category = QChar::category(codePoint);
-    return category == QChar::Other_Control || category == QChar::Other_Format;
+    if (codePoint == 0x200C || codePoint == 0x200D)
+        return false;
+    switch (QChar::category(codePoint)) {
+    case QChar::Other_Control:
+    case QChar::Other_Format:
+    case QChar::Separator_Line:
+    case QChar::Separator_Paragraph:
+        return true;
+    default:
+        return false;
+    }
 }
 }
 

@@ -10,7 +10,8 @@
 namespace FileNames {
 
 // `name` as it may stand as one file name: "/" and ":" become "-", control and format
-// characters (NUL, the controls that turn text right to left) go; a name left empty,
+// characters (NUL, the controls that turn text right to left) and line and paragraph
+// separators go, but for the zero-width joiner and non-joiner; a name left empty,
 // "." or ".." becomes `fallback`, and one that starts with a dot gets "_" before it.
 QString clean(const QString &name, const QString &fallback);
 

@@ -34,17 +34,25 @@ void removeOutputFolder(const QList<QUrl> &rawOutputs)
 
 // Exceptions do not cross QtConcurrent unless they are QExceptions.
 struct PlaceOutcome {
-    QUrl url;
+    Placement::Placed placed;
     std::optional<FileError> error;
 };
 
 PlaceOutcome placeCaught(QUrl file, QString name, std::optional<QUrl> near)
 {
     try {
-        return { Placement::place(file, name, near), std::nullopt };
+        return { Placement::placeFile(file, name, near), std::nullopt };
     } catch (const FileError &error) {
         return { {}, error };
     }
+}
+
+QCoro::Task<Placement::Placed> placeInBackground(QUrl file, QString name, std::optional<QUrl> near)
+{
+    const PlaceOutcome outcome = co_await QtConcurrent::run(placeCaught, file, name, near);
+    if (outcome.error)
+        throw *outcome.error;
+    co_return outcome.placed;
 }
 
 }
@@ -218,10 +226,11 @@ QCoro::Task<> Runner::runOnEngine(QUuid id, Tool tool, QList<QUrl> inputs, Optio
     QList<QUrl> outputs;
     QList<FileFailure> failedInputs;
     std::optional<APIError> fallback;
-    const QString jobId = uuidText(id);
     const std::function<void(double)> progress = workingProgress(id);
     for (;;) {
         std::optional<InputFailure> aboutOne;
+        const Run *run = m_runs.value(id);
+        const QString jobId = run ? run->attempt() : uuidText(id);
         try {
             outputs = co_await m_engine->run(tool, inputs, values, jobId, token, progress);
         } catch (const InputFailure &failure) {
@@ -257,6 +266,8 @@ QCoro::Task<> Runner::runOnEngine(QUuid id, Tool tool, QList<QUrl> inputs, Optio
         update(id, [&failedInputs](Job &job) { job.failedInputs = failedInputs; });
         if (isCancelled(id))
             co_return;
+        if (Run *again = m_runs.value(id))
+            again->newAttempt();
         markWorking(id);
     }
     if (!fallback) {
@@ -275,10 +286,8 @@ QCoro::Task<> Runner::runOnEngine(QUuid id, Tool tool, QList<QUrl> inputs, Optio
 
 QCoro::Task<QUrl> Runner::placeOffThread(QUrl file, QString name, std::optional<QUrl> near)
 {
-    const PlaceOutcome outcome = co_await QtConcurrent::run(placeCaught, file, name, near);
-    if (outcome.error)
-        throw *outcome.error;
-    co_return outcome.url;
+    const Placement::Placed placed = co_await placeInBackground(file, name, near);
+    co_return placed.url;
 }
 
 QCoro::Task<std::optional<QList<QUrl>>> Runner::placeAll(QPointer<Run> run, QList<std::pair<QUrl, QString>> outputs,
@@ -290,9 +299,9 @@ QCoro::Task<std::optional<QList<QUrl>>> Runner::placeAll(QPointer<Run> run, QLis
     for (const auto &[file, name] : outputs) {
         if (!run || run->isCancelled())
             break;
-        QUrl url;
+        Placement::Placed placed;
         try {
-            url = co_await placeOffThread(file, name, near);
+            placed = co_await placeInBackground(file, name, near);
         } catch (...) {
             // A failed job lists no results: those it had placed are taken back rather
             // than left among the user's files where nothing shows them.
@@ -304,7 +313,7 @@ QCoro::Task<std::optional<QList<QUrl>>> Runner::placeAll(QPointer<Run> run, QLis
             // The runner went away meanwhile; what it placed stays where the user can see it.
             co_return std::nullopt;
         }
-        run->addPlaced(url);
+        run->addPlaced(placed);
     }
     if (run->isCancelled()) {
         // A cancelled run leaves no result behind, also one it had already placed.

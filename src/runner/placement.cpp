@@ -3,6 +3,7 @@
 #include "fileerror.h"
 #include "filenames.h"
 #include "files.h"
+#include "temporaryfiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -10,9 +11,11 @@
 #include <QRandomGenerator>
 #include <QStandardPaths>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
+#include <memory>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -20,8 +23,12 @@ namespace {
 
 enum class Move { done, taken, failed };
 
+std::atomic<bool> unnamedCopies { true };
+
 // The permissions of a file the user makes. Results are owner-only while they wait in
-// the shared temporary folder; once saved among the user's files they get these.
+// the shared temporary folder; once saved among the user's files they get these, set on
+// the placed file alone: a copy onto another file system takes a while, and the file it
+// is read from stays in the shared folder meanwhile.
 mode_t usualFileMode()
 {
     static const mode_t mode = [] {
@@ -68,6 +75,15 @@ struct Descriptor {
     }
 };
 
+void identify(int fd, Placement::Placed *placed)
+{
+    struct stat info { };
+    if (::fstat(fd, &info) == 0) {
+        placed->device = quint64(info.st_dev);
+        placed->inode = quint64(info.st_ino);
+    }
+}
+
 // Gives the file at `from` the name `to` unless something has that name. A hard link
 // fails when the name is taken, for file systems without the no-replace rename.
 Move renameNoReplace(const QByteArray &from, const QByteArray &to, int *error)
@@ -113,16 +129,21 @@ int writeAll(int in, int out)
 // Copies the open file `in` to `to` on another file system. The copy is made under no
 // name, or a hidden temporary one beside `to`, and takes its name only once whole
 // and with its mode set: a copy cut short (a kill, a full disk) never lies under the
-// result's name looking finished, and an existing file is never replaced.
-Move copyNoReplace(int in, const QByteArray &from, const QByteArray &to, mode_t mode)
+// result's name looking finished, and an existing file is never replaced. A hidden one
+// is recorded while it exists, so that the next start removes what a kill left.
+Move copyNoReplace(int in, const QByteArray &from, const QByteArray &to, mode_t mode, Placement::Placed *placed)
 {
     const QByteArray folder = QFile::encodeName(QFileInfo(QFile::decodeName(to)).absolutePath());
     Descriptor out;
     QByteArray staged;
-    out.fd = ::open(folder.constData(), O_WRONLY | O_TMPFILE | O_CLOEXEC, 0600);
+    std::unique_ptr<PartRecord> record;
+    if (unnamedCopies)
+        out.fd = ::open(folder.constData(), O_WRONLY | O_TMPFILE | O_CLOEXEC, 0600);
     if (out.fd < 0) {
         for (int attempt = 0; out.fd < 0 && attempt < 100; ++attempt) {
-            staged = folder + "/.lm-part-" + QByteArray::number(QRandomGenerator::global()->generate64(), 36);
+            staged = folder + '/' + PartRecord::prefix()
+                + QByteArray::number(QRandomGenerator::global()->generate64(), 36);
+            record = std::make_unique<PartRecord>(staged);
             out.fd = ::open(staged.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
             if (out.fd < 0 && errno != EEXIST)
                 throw FileError::cannotWrite(QFile::decodeName(to), errno);
@@ -160,20 +181,29 @@ Move copyNoReplace(int in, const QByteArray &from, const QByteArray &to, mode_t 
     }
     if (moved == Move::failed)
         throw FileError::cannotWrite(QFile::decodeName(to), error);
-    if (moved == Move::done)
+    if (moved == Move::done) {
+        identify(out.fd, placed);
         ::unlink(from.constData());
+    }
     return moved;
 }
 
-// `in` is `from`, open, its mode already set.
-Move moveNoReplace(int in, const QByteArray &from, const QByteArray &to, mode_t mode)
+// `in` is `from`, open.
+Move moveNoReplace(int in, const QByteArray &from, const QByteArray &to, mode_t mode, Placement::Placed *placed)
 {
     int error = 0;
     const Move moved = renameNoReplace(from, to, &error);
+    if (moved == Move::done) {
+        // Set on the open file, which is the placed one now: a mode set by name would
+        // follow a link that someone put there meanwhile. A mode that cannot be set
+        // leaves the result owner-only, still in place and the user's.
+        ::fchmod(in, mode);
+        identify(in, placed);
+    }
     if (moved != Move::failed)
         return moved;
     if (error == EXDEV || error == EPERM || error == ENOTSUP)
-        return copyNoReplace(in, from, to, mode);
+        return copyNoReplace(in, from, to, mode, placed);
     throw FileError::cannotWrite(QFile::decodeName(to), error);
 }
 
@@ -188,7 +218,7 @@ QString Placement::downloadsFolder()
     return folder;
 }
 
-QUrl Placement::place(const QUrl &file, const QString &name, const std::optional<QUrl> &near)
+Placement::Placed Placement::placeFile(const QUrl &file, const QString &name, const std::optional<QUrl> &near)
 {
     QString folder = near ? QFileInfo(near->toLocalFile()).absolutePath() : downloadsFolder();
     if (!isWritableFolder(folder))
@@ -201,18 +231,37 @@ QUrl Placement::place(const QUrl &file, const QString &name, const std::optional
     in.fd = ::open(from.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
     if (in.fd < 0)
         throw FileError::cannotRead(file.toLocalFile(), errno);
-    // Set on the open file, which keeps it once moved: a mode set by name after the move
-    // would follow a link that someone put there meanwhile.
-    if (::fchmod(in.fd, usualFileMode()) != 0)
-        throw FileError::cannotWrite(file.toLocalFile(), errno);
     for (int n = 1;; ++n) {
         const QString candidate = QDir(folder).filePath(FileNames::numbered(cleaned, n, maxBytes));
         const QByteArray to = QFile::encodeName(candidate);
-        if (!exists(to) && moveNoReplace(in.fd, from, to, usualFileMode()) == Move::done)
-            return QUrl::fromLocalFile(candidate);
+        Placed placed;
+        if (!exists(to) && moveNoReplace(in.fd, from, to, usualFileMode(), &placed) == Move::done) {
+            placed.url = QUrl::fromLocalFile(candidate);
+            return placed;
+        }
         if (n > 100000)
             throw FileError::cannotWrite(candidate, EEXIST);
     }
+}
+
+QUrl Placement::place(const QUrl &file, const QString &name, const std::optional<QUrl> &near)
+{
+    return placeFile(file, name, near).url;
+}
+
+bool Placement::takeBack(const Placed &placed)
+{
+    const QByteArray path = QFile::encodeName(placed.url.toLocalFile());
+    struct stat info { };
+    if (::lstat(path.constData(), &info) != 0 || quint64(info.st_dev) != placed.device
+        || quint64(info.st_ino) != placed.inode)
+        return false;
+    return ::unlink(path.constData()) == 0;
+}
+
+void Placement::setUnnamedCopies(bool allowed)
+{
+    unnamedCopies = allowed;
 }
 
 Placement::Kept Placement::keepSmaller(const Tool &tool, const QList<QUrl> &inputs, const QList<QUrl> &outputs)

@@ -14,14 +14,32 @@ namespace Placement {
 // The user's download folder, created when missing.
 QString downloadsFolder();
 
+// A placed result and which file it is: its name may later stand for another file (one
+// an editor saved over it).
+struct Placed {
+    QUrl url;
+    quint64 device = 0;
+    quint64 inode = 0;
+};
+
 // Moves `file` into the folder of `near` (Downloads without one, or when that folder
 // cannot be written) under `name` made a file name ("/" and ":" become "-", an empty
 // name "Result") and cut to the folder's limit, or "name 2", "name 3" ... when taken; an existing
 // item is never replaced, also when one appears meanwhile. Moves across file systems
-// by copying, the copy taking its name only once whole; the result gets the usual
-// mode of the user's files. Throws `FileError`; the temporary file then stays where it was.
+// by copying, the copy taking its name only once whole; the placed result gets the
+// usual mode of the user's files, and `file` keeps its own until it is gone. Throws
+// `FileError`; the temporary file then stays where it was.
 // Blocking: the runner calls it off the interface thread.
+Placed placeFile(const QUrl &file, const QString &name, const std::optional<QUrl> &near);
 QUrl place(const QUrl &file, const QString &name, const std::optional<QUrl> &near);
+
+// Removes a placed result while its name still stands for the file that was placed; a
+// file saved under that name meanwhile stays. Whether it removed the result.
+bool takeBack(const Placed &placed);
+
+// For tests: copies across file systems are staged under a hidden name, as on a file
+// system that makes no unnamed files (FAT, exFAT, NFS), unless unnamed ones are allowed.
+void setUnnamedCopies(bool allowed);
 
 struct Kept {
     QList<QUrl> outputs;

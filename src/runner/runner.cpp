@@ -289,10 +289,11 @@ void Runner::cancel(const QUuid &id)
         return;
     // The id goes into the set first, so that the run's own changes stop here.
     m_cancelled.insert(id);
-    if (Run *run = m_runs.value(id))
+    Run *run = m_runs.value(id);
+    if (run)
         run->cancel();
     if (m_engine)
-        m_engine->cancel(uuidText(id));
+        m_engine->cancel(run ? run->attempt() : uuidText(id));
     if (m_native)
         m_native->cancel(uuidText(id));
     change(
@@ -379,7 +380,7 @@ void Runner::quit(std::chrono::milliseconds limit)
         m_cancelled.insert(it.key());
         it.value()->cancel();
         if (m_engine)
-            m_engine->cancel(uuidText(it.key()));
+            m_engine->cancel(it.value()->attempt());
         if (m_native)
             m_native->cancel(uuidText(it.key()));
     }

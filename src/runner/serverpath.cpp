@@ -5,11 +5,13 @@
 #include "run.h"
 
 #include "api.h"
+#include "fileerror.h"
 #include "files.h"
 #include "jobs.h"
 #include "jsonread.h"
 #include "texts.h"
 
+#include <QDir>
 #include <QFile>
 
 namespace {
@@ -89,8 +91,13 @@ QCoro::Task<> Runner::runOnServer(QUuid id, Tool tool, QList<QUrl> inputs, Optio
     markProgressDone(id);
     run->setPhase(Run::Phase::downloading);
     DownloadedFiles downloaded;
+    // Results wait in a folder of the run's own, never in the shared temporary folder
+    // itself, where someone else could open one while it is copied into place.
+    const QString folder = run->resultFolder();
+    if (folder.isEmpty())
+        throw FileError::cannotWrite(QDir::temp().filePath(QStringLiteral("lm-result-")));
     for (const JobFile &file : view.files) {
-        const QUrl temporary = co_await API::downloadResult(file, token, transfers);
+        const QUrl temporary = co_await API::downloadResult(file, token, transfers, folder);
         downloaded.files.append({ temporary, file.name });
         if (!self || !run || run->isCancelled())
             co_return;

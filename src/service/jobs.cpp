@@ -248,7 +248,8 @@ std::optional<QUrl> API::resultURL(const QString &path)
     return std::nullopt;
 }
 
-QCoro::Task<QUrl> API::downloadResult(JobFile file, std::optional<QString> token, QPointer<TransferAbort> abort)
+QCoro::Task<QUrl> API::downloadResult(JobFile file, std::optional<QString> token, QPointer<TransferAbort> abort,
+                                      QString folder)
 {
     const std::optional<QUrl> url = resultURL(file.path);
     if (!url)
@@ -260,7 +261,8 @@ QCoro::Task<QUrl> API::downloadResult(JobFile file, std::optional<QString> token
     req.setTimeout(downloadTimeout);
     req.request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::SameOriginRedirectPolicy);
 
-    TemporaryPath partial(QDir::temp().filePath(QStringLiteral("lm-result-") + newUuidText()));
+    TemporaryPath partial(folder.isEmpty() ? QDir::temp().filePath(QStringLiteral("lm-result-") + newUuidText())
+                                           : QDir(folder).filePath(newUuidText()));
     auto sink = std::make_unique<QFile>(partial.path());
     if (!sink->open(QIODevice::WriteOnly | QIODevice::NewOnly, QFileDevice::ReadOwner | QFileDevice::WriteOwner))
         throw FileError::cannotWrite(partial.path());

@@ -59,9 +59,11 @@ QCoro::Task<JobView> submitJob(QString slug, QList<QUrl> files, OptionValues val
 // host). Nothing for anything else.
 std::optional<QUrl> resultURL(const QString &path);
 
-// Downloads one result file into a new owner-only temporary file and returns it; the
-// caller moves or removes it. The bearer goes only to the base URL's origin. A result
-// whose size is not the job's `size` (or the answer's Content-Length) is `offline`.
-QCoro::Task<QUrl> downloadResult(JobFile file, std::optional<QString> token, QPointer<TransferAbort> abort = {});
+// Downloads one result file into a new owner-only temporary file in `folder` (the
+// temporary folder when empty) and returns it; the caller moves or removes it. The
+// bearer goes only to the base URL's origin. A result whose size is not the job's
+// `size` (or the answer's Content-Length) is `offline`.
+QCoro::Task<QUrl> downloadResult(JobFile file, std::optional<QString> token, QPointer<TransferAbort> abort = {},
+                                 QString folder = QString());
 
 }

@@ -32,7 +32,7 @@ public:
 // What a fake run does: write these outputs into a folder of its own, or throw.
 struct FakeOutcome {
     QList<QPair<QString, QByteArray>> outputs;
-    std::variant<std::monostate, APIError, NativeFailure, RunCancelled> failure;
+    std::variant<std::monostate, APIError, NativeFailure, RunCancelled, InputFailure> failure;
 };
 
 inline QList<QUrl> writeOutputs(const FakeOutcome &outcome, QStringList *folders)
@@ -55,6 +55,8 @@ inline void throwFailure(const FakeOutcome &outcome)
 {
     if (const auto *error = std::get_if<APIError>(&outcome.failure))
         throw *error;
+    if (const auto *failure = std::get_if<InputFailure>(&outcome.failure))
+        throw *failure;
     if (const auto *failure = std::get_if<NativeFailure>(&outcome.failure))
         throw *failure;
     if (std::holds_alternative<RunCancelled>(outcome.failure))
@@ -70,6 +72,10 @@ public:
     bool gaveUp = false;
     int waiting = 0; // callers suspended in waitReady right now
     FakeOutcome outcome;
+    // What the first runs do, one each, before the others do `outcome`.
+    QList<FakeOutcome> firstOutcomes;
+    // Called as each run starts, with its job id.
+    std::function<void(const QString &)> onRun;
     QList<double> progressToReport;
     QStringList runIds;
     QList<std::optional<QString>> tokens;
@@ -91,11 +97,14 @@ public:
     {
         runIds.append(jobId);
         tokens.append(token);
+        const FakeOutcome now = firstOutcomes.isEmpty() ? outcome : firstOutcomes.takeFirst();
+        if (onRun)
+            onRun(jobId);
         co_await QCoro::sleepFor(std::chrono::milliseconds(5));
         for (const double p : progressToReport)
             progress(p);
-        throwFailure(outcome);
-        co_return writeOutputs(outcome, &folders);
+        throwFailure(now);
+        co_return writeOutputs(now, &folders);
     }
     void cancel(QString jobId) override { cancelledIds.append(jobId); }
 };

@@ -6,12 +6,14 @@
 #include "systemlocale.h"
 #include "testenv.h"
 #include "texts.h"
+#include "uuidtext.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileSystemWatcher>
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
@@ -19,6 +21,8 @@
 #include <cstring>
 #include <memory>
 #include <vector>
+
+#include <sys/stat.h>
 
 using Answer = DevService::Answer;
 using namespace std::chrono_literals;
@@ -555,6 +559,98 @@ private Q_SLOTS:
                  QStringList { QStringLiteral("in.txt") });
         for (const QString &folder : std::as_const(m_engine.folders))
             QVERIFY2(!QFileInfo::exists(folder), qPrintable(folder));
+    }
+
+    // A run that goes again without the file that failed is a new attempt with an id of
+    // its own, so nothing the page still does for the failed attempt reaches it, and a
+    // cancel reaches the attempt under way.
+    void retryIsANewAttempt_data()
+    {
+        QTest::addColumn<bool>("cancelled");
+        QTest::newRow("runs to its end") << false;
+        QTest::newRow("cancelled while it runs again") << true;
+    }
+
+    void retryIsANewAttempt()
+    {
+        QFETCH(bool, cancelled);
+        const QString slug = QStringLiteral("rotate-pdf");
+        m_engine.listed = { slug };
+        m_runner->joinsFiles = [](const Tool &) {
+            return false;
+        };
+        m_engine.firstOutcomes = { FakeOutcome {
+            {},
+            InputFailure(APIError::tool(QStringLiteral("corrupt"), QStringLiteral("bad.pdf: damaged")), 0,
+                         QStringLiteral("damaged")) } };
+        m_engine.outcome.outputs = { { QStringLiteral("good-rotated.pdf"), "rotated" } };
+        QUuid id;
+        if (cancelled) {
+            m_engine.onRun = [this, &id](const QString &) {
+                if (m_engine.runIds.size() == 2)
+                    m_runner->cancel(id);
+            };
+        }
+        id = start(makeTool(slug, QStringLiteral("local")),
+                   { input(QStringLiteral("bad.pdf")), input(QStringLiteral("good.pdf")) }, token);
+        QVERIFY(waitFinished(id));
+        QCOMPARE(m_engine.runIds.size(), 2);
+        QCOMPARE(m_engine.runIds.at(0), uuidText(id));
+        QVERIFY(m_engine.runIds.at(1) != m_engine.runIds.at(0));
+        QVERIFY(!QUuid::fromString(m_engine.runIds.at(1)).isNull());
+        if (cancelled) {
+            QCOMPARE(m_engine.cancelledIds, QStringList { m_engine.runIds.at(1) });
+            QCOMPARE(stateOf(id), Runner::State::failed(Texts::tr("Cancelled.")));
+        } else {
+            QCOMPARE(describe(stateOf(id)), QStringLiteral("done 1"));
+            QVERIFY(m_engine.cancelledIds.isEmpty());
+        }
+    }
+
+    // The server's results wait in a folder of the run's own that only the user can
+    // open, never in the shared temporary folder itself.
+    void serverResultsWaitInTheRunsOwnFolder()
+    {
+        m_service->scriptAnswer(QStringLiteral("/api/app/jobs"),
+                                Answer::json(200,
+                                             view(QStringLiteral("done"), 100,
+                                                  { resultFile(QStringLiteral("one.txt"), QStringLiteral("/r/1")),
+                                                    resultFile(QStringLiteral("two.txt"), QStringLiteral("/r/2")) })));
+        m_service->scriptAnswer(QStringLiteral("/r/1"), Answer { 200, {}, "one", {}, {} });
+        std::function<void(Answer)> send;
+        Answer held;
+        held.later = [&send](std::function<void(Answer)> answer) {
+            send = std::move(answer);
+        };
+        m_service->scriptAnswer(QStringLiteral("/r/2"), held);
+        const QUuid id = start(makeTool(QStringLiteral("txt-thing"), QStringLiteral("server")),
+                               { input(QStringLiteral("in.txt")) }, token);
+        const auto release = qScopeGuard([&send] {
+            if (send)
+                send(Answer { 200, {}, "two", {}, {} });
+        });
+        // The first result has arrived while the second is held back.
+        QVERIFY(QTest::qWaitFor([&send] { return bool(send); }, 15000));
+        const QFileInfoList waiting = QDir::temp().entryInfoList({ QStringLiteral("lm-result-*") },
+                                                                 QDir::AllEntries | QDir::Hidden | QDir::System);
+        QCOMPARE(waiting.size(), 1);
+        QVERIFY2(waiting.constFirst().isDir() && !waiting.constFirst().isSymLink(),
+                 qPrintable(waiting.constFirst().fileName()));
+        struct stat info { };
+        QCOMPARE(::stat(QFile::encodeName(waiting.constFirst().absoluteFilePath()).constData(), &info), 0);
+        QCOMPARE(info.st_mode & 07777, mode_t(0700));
+        const QFileInfoList results = QDir(waiting.constFirst().absoluteFilePath())
+                                          .entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+        // The first result, and the file the second one is written into.
+        QCOMPARE(results.size(), 2);
+        for (const QFileInfo &result : results) {
+            QCOMPARE(::stat(QFile::encodeName(result.absoluteFilePath()).constData(), &info), 0);
+            QCOMPARE(info.st_mode & 077, mode_t(0));
+        }
+        send(Answer { 200, {}, "two", {}, {} });
+        send = nullptr;
+        QVERIFY(waitFinished(id));
+        QCOMPARE(describe(stateOf(id)), QStringLiteral("done 2"));
     }
 
     void fallbacks_data()

@@ -1,14 +1,19 @@
 #include "placement.h"
 #include "fileerror.h"
+#include "run.h"
+#include "temporaryfiles.h"
 #include "testenv.h"
 
 #include <QDir>
 #include <QFile>
+#include <QScopeGuard>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QtConcurrent>
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -23,6 +28,63 @@ QByteArray read(const QString &path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(missing)");
+}
+
+// The records of part files that name `path`.
+QStringList recordsNaming(const QString &path)
+{
+    QStringList found;
+    const QDir folder(TemporaryFiles::partRecordsFolder());
+    for (const QString &name : folder.entryList(QDir::Files | QDir::Hidden)) {
+        if (read(folder.filePath(name)).contains(QFile::encodeName(path)))
+            found.append(folder.filePath(name));
+    }
+    return found;
+}
+
+// A placement into `folder` whose temporary file is a pipe: the copy reads what the
+// test writes, when it writes it.
+class PipedPlacement {
+public:
+    explicit PipedPlacement(const QString &folder)
+        : m_pipe(QDir::temp().filePath(QStringLiteral("lm-result-pipe")))
+    {
+        if (::mkfifo(QFile::encodeName(m_pipe).constData(), 0600) != 0)
+            return;
+        m_placing = QtConcurrent::run([pipe = m_pipe, folder] {
+            return Placement::place(QUrl::fromLocalFile(pipe), QStringLiteral("r.txt"),
+                                    QUrl::fromLocalFile(folder + QStringLiteral("/in.txt")));
+        });
+        m_writer.setFileName(m_pipe);
+        m_writer.open(QIODevice::WriteOnly | QIODevice::Unbuffered);
+    }
+    ~PipedPlacement()
+    {
+        m_writer.close();
+        m_placing.waitForFinished();
+        QFile::remove(m_pipe);
+    }
+
+    const QString &pipe() const { return m_pipe; }
+    bool isOpen() const { return m_writer.isOpen(); }
+    bool write(const QByteArray &bytes) { return m_writer.write(bytes) == bytes.size(); }
+    // Ends the temporary file and waits for the placement.
+    QUrl finish()
+    {
+        m_writer.close();
+        return m_placing.result();
+    }
+
+private:
+    QString m_pipe;
+    QFuture<QUrl> m_placing;
+    QFile m_writer;
+};
+
+mode_t modeOf(const QString &path)
+{
+    struct stat info { };
+    return ::lstat(QFile::encodeName(path).constData(), &info) == 0 ? info.st_mode : mode_t(07777);
 }
 
 Tool tool(const QString &slug)
@@ -70,6 +132,21 @@ private Q_SLOTS:
             << QString::fromUtf16(u"invoice\u202Efdp.sh") << QStringList() << "invoicefdp.sh";
         QTest::newRow("zero-width and byte-order marks")
             << QString::fromUtf16(u"\uFEFFre\u200Bport.pdf") << QStringList() << "report.pdf";
+        QTest::newRow("direction marks, embeddings and isolates")
+            << QString::fromUtf16(u"\u200Ein\u202Av\u2066o\u2067i\u2068c\u2069e\u061C\u200F.pdf") << QStringList()
+            << "invoice.pdf";
+        // A paragraph or line separator shows the name on two lines, the first one
+        // ending as if it were the whole name.
+        QTest::newRow("paragraph separator")
+            << QString::fromUtf16(u"photo.jpg\u2029.sh") << QStringList() << "photo.jpg.sh";
+        QTest::newRow("line separator") << QString::fromUtf16(u"a\u2028b.txt") << QStringList() << "ab.txt";
+        // Joiners are spelling: a Persian word keeps its non-joiner, an emoji its joins.
+        QTest::newRow("Persian with a zero-width non-joiner")
+            << QString::fromUtf16(u"\u0646\u0627\u0645\u0647\u200C\u0647\u0627.pdf") << QStringList()
+            << QString::fromUtf16(u"\u0646\u0627\u0645\u0647\u200C\u0647\u0627.pdf");
+        QTest::newRow("emoji joined by zero-width joiners")
+            << QString::fromUtf16(u"\U0001F469\u200D\U0001F4BB team.png") << QStringList()
+            << QString::fromUtf16(u"\U0001F469\u200D\U0001F4BB team.png");
         QTest::newRow("double extension") << "archive.tar.gz" << QStringList { "archive.tar.gz" } << "archive.tar 2.gz";
         QTest::newRow("no extension") << "README" << QStringList { "README" } << "README 2";
         QTest::newRow("folder of that name") << "out" << QStringList { "out/" } << "out 2";
@@ -166,34 +243,175 @@ private Q_SLOTS:
     }
 
     // A copy across file systems takes the result's name only once it is whole: a run
-    // killed half-way leaves nothing that looks like a finished result.
+    // killed half-way leaves nothing that looks like a finished result. While it is
+    // copied, neither the temporary file nor the copy can be read by anyone else; a copy
+    // staged under a hidden name (where no unnamed file can be made) is recorded outside
+    // the user's folder until it has its name.
+    void copyTakesItsNameWhenWhole_data()
+    {
+        QTest::addColumn<bool>("unnamed");
+        QTest::newRow("unnamed copy") << true;
+        QTest::newRow("hidden part file") << false;
+    }
+
     void copyTakesItsNameWhenWhole()
     {
+        QFETCH(bool, unnamed);
         QTemporaryDir elsewhere(QStringLiteral("/dev/shm/lumaro-placement-XXXXXX"));
         if (!elsewhere.isValid())
             QSKIP("no second file system to move across");
-        // A pipe as the temporary file: the copy reads what the test writes, when it writes it.
-        const QString pipe = QDir::temp().filePath(QStringLiteral("lm-result-pipe"));
-        QCOMPARE(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
-        QFuture<QUrl> placing = QtConcurrent::run([&] {
-            return Placement::place(QUrl::fromLocalFile(pipe), QStringLiteral("r.txt"),
-                                    QUrl::fromLocalFile(elsewhere.filePath(QStringLiteral("in.txt"))));
-        });
-        QFile writer(pipe);
-        QVERIFY(writer.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
+        Placement::setUnnamedCopies(unnamed);
+        const auto restore = qScopeGuard([] { Placement::setUnnamedCopies(true); });
+        PipedPlacement copy(elsewhere.path());
+        QVERIFY(copy.isOpen());
         const QByteArray half(256 * 1024, 'h');
-        QCOMPARE(writer.write(half), half.size());
+        QVERIFY(copy.write(half));
         // The first half has been read (the pipe holds far less); give the copy time to write it.
         QTest::qWait(200);
-        QCOMPARE(QDir(elsewhere.path()).entryList(QDir::Files | QDir::Hidden), QStringList());
-        QCOMPARE(writer.write(half), half.size());
-        writer.close();
-        placing.waitForFinished();
-        const QUrl placed = placing.result();
+        QCOMPARE(modeOf(copy.pipe()) & 077, mode_t(0));
+        const QStringList midway = QDir(elsewhere.path()).entryList(QDir::Files | QDir::Hidden);
+        if (unnamed) {
+            QCOMPARE(midway, QStringList());
+        } else {
+            QCOMPARE(midway.size(), 1);
+            QVERIFY2(midway.constFirst().startsWith(QLatin1String(".lm-part-")), qPrintable(midway.constFirst()));
+            const QString part = elsewhere.filePath(midway.constFirst());
+            QCOMPARE(modeOf(part) & 077, mode_t(0));
+            // Recorded outside the user's folder.
+            const QStringList records = recordsNaming(part);
+            QCOMPARE(records.size(), 1);
+            QVERIFY(!records.constFirst().startsWith(elsewhere.path()));
+        }
+        QVERIFY(copy.write(half));
+        const QUrl placed = copy.finish();
         QCOMPARE(placed.toLocalFile(), elsewhere.filePath(QStringLiteral("r.txt")));
         QCOMPARE(read(placed.toLocalFile()), half + half);
         QCOMPARE(QDir(elsewhere.path()).entryList(QDir::Files | QDir::Hidden), QStringList { QStringLiteral("r.txt") });
-        QVERIFY(!QFile::exists(pipe));
+        QVERIFY(!QFile::exists(copy.pipe()));
+        // Nothing is recorded once the copy has its name.
+        QCOMPARE(recordsNaming(elsewhere.path()), QStringList());
+    }
+
+    // A copy killed while staged under a hidden name leaves its part and its record; the
+    // next start removes that part, and nothing that is not a recorded part, and only
+    // when no other instance runs (whose copy it could be).
+    void leftoverPartsGoAtTheNextStart_data()
+    {
+        QTest::addColumn<bool>("otherInstance");
+        QTest::newRow("alone") << false;
+        QTest::newRow("another instance runs") << true;
+    }
+
+    void leftoverPartsGoAtTheNextStart()
+    {
+        QFETCH(bool, otherInstance);
+        QTemporaryDir elsewhere(QStringLiteral("/dev/shm/lumaro-placement-XXXXXX"));
+        if (!elsewhere.isValid())
+            QSKIP("no second file system to move across");
+        Placement::setUnnamedCopies(false);
+        const auto restore = qScopeGuard([] { Placement::setUnnamedCopies(true); });
+        const QDir folder(elsewhere.path());
+        QHash<QString, QByteArray> killed;
+        const auto keep = [&killed](const QString &path) {
+            QFile file(path);
+            if (file.open(QIODevice::ReadOnly))
+                killed.insert(path, file.readAll());
+        };
+
+        // A copy caught half-way, as a kill would leave it: its part and its record.
+        PipedPlacement copy(folder.path());
+        QVERIFY(copy.isOpen());
+        QVERIFY(copy.write(QByteArray(256 * 1024, 'h')));
+        QTest::qWait(200);
+        const QStringList parts = folder.entryList({ QStringLiteral(".lm-part-*") }, QDir::Files | QDir::Hidden);
+        QCOMPARE(parts.size(), 1);
+        const QString part = folder.filePath(parts.constFirst());
+        keep(part);
+        const QStringList records = recordsNaming(part);
+        QCOMPARE(records.size(), 1);
+        keep(records.constFirst());
+        QCOMPARE(copy.finish().toLocalFile(), folder.filePath(QStringLiteral("r.txt")));
+
+        // Records of things that are no part file of ours: the placed result, a link
+        // named as a part, and a part's name that was never made.
+        QVERIFY(
+            QFile::link(folder.filePath(QStringLiteral("r.txt")), folder.filePath(QStringLiteral(".lm-part-link"))));
+        for (const QString &name :
+             { QStringLiteral("r.txt"), QStringLiteral(".lm-part-link"), QStringLiteral(".lm-part-gone") }) {
+            const PartRecord record(QFile::encodeName(folder.filePath(name)));
+            for (const QString &file : recordsNaming(folder.filePath(name)))
+                keep(file);
+        }
+        // A part no record names.
+        QVERIFY(write(folder.filePath(QStringLiteral(".lm-part-unrecorded")), "someone's"));
+        for (auto it = killed.cbegin(); it != killed.cend(); ++it)
+            QVERIFY(write(it.key(), it.value()));
+
+        std::optional<int> held;
+        if (otherInstance) {
+            held = ::open(QFile::encodeName(m_dir->filePath(QStringLiteral("lumaro-instances.lock"))).constData(),
+                          O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+            QVERIFY(*held >= 0 && ::flock(*held, LOCK_SH) == 0);
+        }
+        const TemporaryFiles start(QDateTime::currentDateTime().addSecs(1), m_dir->path());
+        if (held)
+            ::close(*held);
+
+        QStringList remaining { QStringLiteral(".lm-part-link"), QStringLiteral(".lm-part-unrecorded"),
+                                QStringLiteral("r.txt") };
+        if (otherInstance)
+            remaining.append(parts.constFirst());
+        remaining.sort();
+        QStringList found = folder.entryList(QDir::Files | QDir::Hidden | QDir::System);
+        found.sort();
+        QCOMPARE(found, remaining);
+        QCOMPARE(read(folder.filePath(QStringLiteral("r.txt"))), QByteArray(256 * 1024, 'h'));
+        QCOMPARE(start.removedParts(), otherInstance ? QStringList() : QStringList { part });
+        // The records are gone with the parts, and kept while another instance runs.
+        QCOMPARE(recordsNaming(folder.path()).isEmpty(), !otherInstance);
+    }
+
+    // Taking back a placed result removes the file that was placed, never a file saved
+    // under its name meanwhile (an editor's save: a new file renamed over it).
+    void takeBackOnlyWhatWasPlaced_data()
+    {
+        QTest::addColumn<bool>("acrossFileSystems");
+        QTest::addColumn<bool>("savedOver");
+        QTest::newRow("unchanged") << false << false;
+        QTest::newRow("saved over") << false << true;
+        QTest::newRow("copied, unchanged") << true << false;
+        QTest::newRow("copied, saved over") << true << true;
+    }
+
+    void takeBackOnlyWhatWasPlaced()
+    {
+        QFETCH(bool, acrossFileSystems);
+        QFETCH(bool, savedOver);
+        std::unique_ptr<QTemporaryDir> elsewhere;
+        QString target = m_dir->path();
+        if (acrossFileSystems) {
+            elsewhere = std::make_unique<QTemporaryDir>(QStringLiteral("/dev/shm/lumaro-placement-XXXXXX"));
+            if (!elsewhere->isValid())
+                QSKIP("no second file system to move across");
+            target = elsewhere->path();
+        }
+        const Placement::Placed placed = Placement::placeFile(temporary("result"), QStringLiteral("r.txt"),
+                                                              QUrl::fromLocalFile(target + QStringLiteral("/in.txt")));
+        QCOMPARE(placed.url.toLocalFile(), target + QStringLiteral("/r.txt"));
+        if (savedOver) {
+            QVERIFY(write(target + QStringLiteral("/r.txt.saving"), "the user's"));
+            QCOMPARE(::rename(QFile::encodeName(target + QStringLiteral("/r.txt.saving")).constData(),
+                              QFile::encodeName(placed.url.toLocalFile()).constData()),
+                     0);
+        }
+        Run run(QUuid::createUuid());
+        run.addPlaced(placed);
+        run.removePlaced();
+        if (savedOver)
+            QCOMPARE(read(placed.url.toLocalFile()), QByteArray("the user's"));
+        else
+            QVERIFY(!QFileInfo::exists(placed.url.toLocalFile()));
+        QVERIFY(run.placed().isEmpty());
     }
 
     // A result waits owner-only in the temporary folder; once saved it is readable as
