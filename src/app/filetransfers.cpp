@@ -123,7 +123,7 @@ void FileTransfers::accountChanged()
     }
     // The notice of an earlier change goes with this one.
     m_stopped = !stopping.isEmpty();
-    // Aborting resumes the batches, which end and let themselves go.
+    // Each stopped batch ends at its next step and lets itself go.
     for (const QPointer<TransferAbort> &stop : std::as_const(stopping)) {
         if (stop)
             stop->abort();

@@ -171,6 +171,30 @@ private:
 
     QString downloads() const { return QStandardPaths::writableLocation(QStandardPaths::DownloadLocation); }
 
+    // "Download and Open" of two stored files, `prefix`1.txt and `prefix`2.txt, from a
+    // fresh page; the first one's answer waits in `held`. What the service received
+    // before is forgotten.
+    void downloadTwoHoldingTheFirst(const QString &prefix, const std::shared_ptr<Held> &held)
+    {
+        uploadDirect(prefix + QStringLiteral("1.txt"));
+        uploadDirect(prefix + QStringLiteral("2.txt"));
+        openPage();
+        QStringList ids;
+        QString firstId;
+        for (const FilesView::Row &row : m_model->rows()->items()) {
+            if (row.name().startsWith(prefix))
+                ids.append(row.id());
+            if (row.name() == prefix + QStringLiteral("1.txt"))
+                firstId = row.file.id;
+        }
+        QCOMPARE(ids.size(), 2);
+        service().scriptAnswer(QStringLiteral("/api/files/") + firstId, holdBack(held, Answer { 200, {}, "1", {}, {} }),
+                               "GET");
+        service().clearRequests();
+        m_model->download(ids, true);
+        QTRY_VERIFY(held->send);
+    }
+
 private slots:
     void initTestCase()
     {
@@ -416,23 +440,10 @@ private slots:
     // saved and opened.
     void aDownloadGoesOnWhenThePageGoes()
     {
-        uploadDirect(QStringLiteral("away-1.txt"));
-        uploadDirect(QStringLiteral("away-2.txt"));
-        openPage();
-        QStringList ids;
-        QString firstId;
-        for (const FilesView::Row &row : m_model->rows()->items()) {
-            if (row.name().startsWith(QLatin1String("away-")))
-                ids.append(row.id());
-            if (row.name() == QLatin1String("away-1.txt"))
-                firstId = row.file.id;
-        }
-        QCOMPARE(ids.size(), 2);
         auto held = std::make_shared<Held>();
-        service().scriptAnswer(QStringLiteral("/api/files/") + firstId, holdBack(held, Answer { 200, {}, "1", {}, {} }),
-                               "GET");
-        m_model->download(ids, true);
-        QTRY_VERIFY(held->send);
+        downloadTwoHoldingTheFirst(QStringLiteral("away-"), held);
+        if (QTest::currentTestFailed())
+            return;
         m_tester.reset();
         m_model.reset();
         held->release();
@@ -577,24 +588,10 @@ private slots:
     void aDownloadBatchStopsAtSignOut()
     {
         const auto restore = qScopeGuard([this] { signIn(); });
-        uploadDirect(QStringLiteral("stop-1.txt"));
-        uploadDirect(QStringLiteral("stop-2.txt"));
-        openPage();
-        QStringList ids;
-        QString firstId;
-        for (const FilesView::Row &row : m_model->rows()->items()) {
-            if (row.name().startsWith(QLatin1String("stop-")))
-                ids.append(row.id());
-            if (row.name() == QLatin1String("stop-1.txt"))
-                firstId = row.file.id;
-        }
-        QCOMPARE(ids.size(), 2);
         auto held = std::make_shared<Held>();
-        service().scriptAnswer(QStringLiteral("/api/files/") + firstId, holdBack(held, Answer { 200, {}, "1", {}, {} }),
-                               "GET");
-        service().clearRequests();
-        m_model->download(ids, true);
-        QTRY_VERIFY(held->send);
+        downloadTwoHoldingTheFirst(QStringLiteral("stop-"), held);
+        if (QTest::currentTestFailed())
+            return;
         m_session->forget();
         held->release();
         QTRY_VERIFY(!m_model->busy());
