@@ -22,6 +22,8 @@
 #include <QTcpSocket>
 #include <QTemporaryDir>
 
+#include <limits>
+
 Q_LOGGING_CATEGORY(lcDevService, "lumaro.devservice", QtWarningMsg)
 
 namespace {
@@ -438,7 +440,12 @@ DevService::BodyPlan DevService::planBody(const Request &head, qint64 contentLen
         // An unknown bearer gets the default cap; its answer is 401 once the body is in.
         const Account *account = authorised(head);
         const qint64 maxMb = account ? maxMbOf(account->me) : defaultMaxMb;
-        plan.cap = maxMb * mebibyte + (head.path == jobsPath ? multipartAllowance : 0);
+        // The account's size is per file: a job may carry as many such files as a tool
+        // takes (each one is held to the size as it is read).
+        const qint64 files = head.path == jobsPath ? m_jobs->mostFiles() : 1;
+        plan.cap = maxMb > (std::numeric_limits<qint64>::max() - multipartAllowance) / mebibyte / files
+            ? std::numeric_limits<qint64>::max()
+            : maxMb * mebibyte * files + (head.path == jobsPath ? multipartAllowance : 0);
         plan.file = QDir(m_incoming->path()).filePath(CloudStore::newId());
         tooBig = Answer::error(413, QStringLiteral("tooBig"), {}, maxMb);
     } else {

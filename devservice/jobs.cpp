@@ -16,6 +16,7 @@
 #include <QTimer>
 #include <QUuid>
 
+#include <algorithm>
 #include <atomic>
 #include <memory>
 
@@ -296,6 +297,14 @@ QJsonObject JobStore::tool(const QString &slug) const
             return object;
     }
     return {};
+}
+
+qint64 JobStore::mostFiles() const
+{
+    qint64 most = 1;
+    for (const QJsonValue &value : m_tools)
+        most = std::max(most, value.toObject().value(QStringLiteral("maxFiles")).toInteger());
+    return most;
 }
 
 Answer JobStore::handle(const DevService::Request &request, const QStringList &segments, const QString &owner,

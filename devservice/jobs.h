@@ -35,6 +35,10 @@ public:
     DevService::Answer handle(const DevService::Request &request, const QStringList &segments, const QString &owner,
                               qint64 maxMb);
 
+    // The most files any tool of the catalogue takes in one job (at least 1): with the
+    // account's size per file, what bounds a job's whole body.
+    qint64 mostFiles() const;
+
     // Waits until every worker has finished (tests and shutdown).
     void waitForWorkers();
 

@@ -116,6 +116,10 @@
         <translation>Le service a envoyé une adresse de résultat que Lumaro ne peut pas utiliser.</translation>
     </message>
     <message>
+        <source>The transfer stopped because you signed out of its account.</source>
+        <translation>Le transfert s’est arrêté, car vous vous êtes déconnecté de son compte.</translation>
+    </message>
+    <message>
         <source>The result couldn't be downloaded (%1).</source>
         <translation>Le résultat n’a pas pu être téléchargé (%1).</translation>
     </message>

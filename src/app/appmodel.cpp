@@ -115,11 +115,6 @@ AppModel::AppModel(Session &session, Runner &runner, Updater &updater, UserDefau
         self->addRecent(tool);
         self->setGuideDone(true);
     };
-    // The tool page tells the user that a tool whose order does not matter does each
-    // file on its own; its runs go on past a file that fails.
-    runner.joinsFiles = [](const Tool &tool) {
-        return Suggestions::orderMatters(tool);
-    };
     runner.me = [self]() -> std::optional<Me> {
         if (!self)
             return std::nullopt;

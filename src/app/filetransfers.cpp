@@ -11,6 +11,7 @@
 #include "texts.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QPointer>
 
@@ -42,6 +43,7 @@ FileTransfers::FileTransfers(Session &session, QObject *parent)
 {
     // Another account, or none: the last one's failures are not this one's.
     connect(&m_session, &Session::stateChanged, this, [this] { setError(QString()); });
+    connect(&m_session, &Session::bearerChanged, this, &FileTransfers::accountChanged);
 }
 
 QString FileTransfers::messageOf(std::exception_ptr failure)
@@ -61,17 +63,72 @@ QString FileTransfers::messageOf(std::exception_ptr failure)
     }
 }
 
+QString FileTransfers::error() const
+{
+    if (!m_error.isEmpty() || !m_stopped)
+        return m_error;
+    return Texts::tr("The transfer stopped because you signed out of its account.");
+}
+
 void FileTransfers::dismissError()
 {
+    m_stopped = false;
     setError(QString());
 }
 
 void FileTransfers::setError(const QString &error)
 {
-    if (m_error == error)
-        return;
     m_error = error;
+    notifyError();
+}
+
+void FileTransfers::notifyError()
+{
+    const QString shown = error();
+    if (shown == m_shownError)
+        return;
+    m_shownError = shown;
     emit errorChanged();
+}
+
+QCoro::Task<std::optional<FileTransfers::Batch>> FileTransfers::beginBatch()
+{
+    QPointer<FileTransfers> self(this);
+    const std::optional<QString> account = co_await m_session.validToken();
+    if (!self || !account)
+        co_return std::nullopt;
+    // Held here rather than by the batch: a batch may end while its stop is still
+    // telling the transfers.
+    const Batch batch { *account, new TransferAbort(this) };
+    m_batches.append(batch);
+    co_return batch;
+}
+
+bool FileTransfers::endBatch(const QPointer<TransferAbort> &stop)
+{
+    m_batches.removeIf([&stop](const Batch &batch) { return !batch.stop || batch.stop == stop; });
+    if (!stop)
+        return true;
+    stop->deleteLater();
+    return stop->isAborted();
+}
+
+void FileTransfers::accountChanged()
+{
+    const std::optional<QString> now = m_session.bearer();
+    QList<QPointer<TransferAbort>> stopping;
+    for (const Batch &batch : std::as_const(m_batches)) {
+        if (batch.stop && !batch.stop->isAborted() && now != batch.account)
+            stopping.append(batch.stop);
+    }
+    // The notice of an earlier change goes with this one.
+    m_stopped = !stopping.isEmpty();
+    // Each stopped batch ends at its next step and lets itself go.
+    for (const QPointer<TransferAbort> &stop : std::as_const(stopping)) {
+        if (stop)
+            stop->abort();
+    }
+    notifyError();
 }
 
 void FileTransfers::addUploading(int files)
@@ -87,23 +144,32 @@ QCoro::Task<> FileTransfers::download(QList<CloudFile> files, bool open)
     QPointer<FileTransfers> self(this);
     if (++m_downloads == 1)
         emit downloadingChanged();
+    const std::optional<Batch> batch = co_await beginBatch();
+    if (!self)
+        co_return;
+    const QPointer<TransferAbort> stop = batch ? batch->stop : nullptr;
     QList<QUrl> saved;
-    for (const CloudFile &file : files) {
-        const std::optional<QString> token = co_await m_session.validToken();
+    for (const CloudFile &file : batch ? files : QList<CloudFile>()) {
+        QUrl temporary;
+        QString failure;
+        try {
+            temporary = co_await API::download(file, batch->account, stop);
+        } catch (...) {
+            failure = messageOf(std::current_exception());
+        }
         if (!self)
             co_return;
-        QUrl temporary;
-        try {
-            temporary = co_await API::download(file, token);
-        } catch (...) {
-            const QString failure = messageOf(std::current_exception());
-            if (!self)
-                co_return;
-            self->setError(failure);
+        // A cut download leaves nothing; one that had just arrived goes here.
+        if (!stop || stop->isAborted()) {
+            if (!temporary.isEmpty())
+                removeTemporaryFolder(temporary);
+            break;
+        }
+        if (temporary.isEmpty()) {
+            setError(failure);
             continue;
         }
         QUrl placed;
-        QString failure;
         try {
             // Into Downloads under a free name: " 2", " 3" before the extension when taken.
             placed = co_await Runner::placeOffThread(temporary, QFileInfo(temporary.toLocalFile()).fileName(),
@@ -114,16 +180,24 @@ QCoro::Task<> FileTransfers::download(QList<CloudFile> files, bool open)
         removeTemporaryFolder(temporary);
         if (!self)
             co_return;
+        // Saved just as its account went: not left in Downloads for whoever comes next.
+        if (!stop || stop->isAborted()) {
+            if (!placed.isEmpty())
+                QFile::remove(placed.toLocalFile());
+            break;
+        }
         if (placed.isEmpty())
-            self->setError(failure);
+            setError(failure);
         else
             saved.append(placed);
     }
-    if (open) {
-        for (const QUrl &file : saved)
-            openFile(file);
-    } else if (!saved.isEmpty()) {
-        revealFiles(saved);
+    if (!endBatch(stop)) {
+        if (open) {
+            for (const QUrl &file : saved)
+                openFile(file);
+        } else if (!saved.isEmpty()) {
+            revealFiles(saved);
+        }
     }
     if (--m_downloads == 0)
         emit downloadingChanged();
@@ -141,38 +215,52 @@ QCoro::Task<> FileTransfers::upload(QList<QUrl> files, std::optional<QString> fo
         co_return;
     QPointer<FileTransfers> self(this);
     addUploading(int(kept.size()));
-    for (const QUrl &file : kept) {
-        const std::optional<QString> token = co_await m_session.validToken();
-        if (!self)
-            co_return;
+    const std::optional<Batch> batch = co_await beginBatch();
+    if (!self)
+        co_return;
+    const QPointer<TransferAbort> stop = batch ? batch->stop : nullptr;
+    int left = int(kept.size());
+    for (const QUrl &file : batch ? kept : QList<QUrl>()) {
+        QString failure;
         try {
-            co_await API::upload(file, folder, std::nullopt, token);
+            co_await API::upload(file, folder, std::nullopt, batch->account, stop);
         } catch (...) {
-            const QString failure = messageOf(std::current_exception());
-            if (self)
-                self->setError(failure);
+            failure = messageOf(std::current_exception());
         }
         if (!self)
             co_return;
-        self->addUploading(-1);
+        if (!stop || stop->isAborted())
+            break;
+        if (!failure.isEmpty())
+            setError(failure);
+        --left;
+        addUploading(-1);
     }
-    emit uploaded();
+    const bool stopped = endBatch(stop);
+    // The files a stopped batch did not send are no longer on their way.
+    addUploading(-left);
+    if (!stopped)
+        emit uploaded();
 }
 
 QCoro::Task<> FileTransfers::trash(QList<CloudFile> files)
 {
     QPointer<FileTransfers> self(this);
-    for (const CloudFile &file : files) {
-        const std::optional<QString> token = co_await m_session.validToken();
-        if (!self)
-            co_return;
+    const std::optional<Batch> batch = co_await beginBatch();
+    if (!self)
+        co_return;
+    const QPointer<TransferAbort> stop = batch ? batch->stop : nullptr;
+    for (const CloudFile &file : batch ? files : QList<CloudFile>()) {
         try {
-            co_await API::trash(file.id, token);
+            co_await API::trash(file.id, batch->account, stop);
         } catch (...) {
             // Not reported: the reload shows which files remain.
         }
         if (!self)
             co_return;
+        if (!stop || stop->isAborted())
+            break;
     }
-    emit trashed();
+    if (!endBatch(stop))
+        emit trashed();
 }

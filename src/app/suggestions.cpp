@@ -1,6 +1,7 @@
 #include "suggestions.h"
 
 #include "filekinds.h"
+#include "runner.h"
 
 #include <QSet>
 
@@ -105,16 +106,6 @@ const QStringList &Suggestions::featuredSlugs()
         QStringLiteral("summarize-pdf"),      QStringLiteral("ask-many-files"),  QStringLiteral("translate-document"),
     };
     return slugs;
-}
-
-const QStringList &Suggestions::orderWords()
-{
-    static const QStringList words {
-        QStringLiteral("merge"),      QStringLiteral("interleave"), QStringLiteral("combine"),
-        QStringLiteral("images-to"),  QStringLiteral("to-gif"),     QStringLiteral("slideshow"),
-        QStringLiteral("jpg-to-pdf"), QStringLiteral("png-to-pdf"), QStringLiteral("alternate"),
-    };
-    return words;
 }
 
 bool Suggestions::takes(const Tool &tool, const QUrl &file)
@@ -369,8 +360,5 @@ QList<Suggestions::DeckGroup> Suggestions::Query::makeDeckGroups() const
 
 bool Suggestions::orderMatters(const std::optional<Tool> &tool)
 {
-    if (!tool || tool->maxFiles < 2)
-        return false;
-    return std::any_of(orderWords().begin(), orderWords().end(),
-                       [&](const QString &word) { return tool->slug.contains(word); });
+    return tool && Runner::joinsFiles(*tool);
 }

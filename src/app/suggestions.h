@@ -18,8 +18,6 @@ namespace Suggestions {
 const QStringList &popularSlugs();
 // Tools worth showing first when they take the files.
 const QStringList &featuredSlugs();
-// Slug parts of tools whose result depends on the order of their inputs.
-const QStringList &orderWords();
 
 // Whether the tool takes the file: "*" in `accept`, or the lower-cased last path
 // component ends with one of the entries as stored.
@@ -78,7 +76,8 @@ private:
     mutable std::optional<QList<DeckGroup>> m_deckGroups;
 };
 
-// Whether the order of the tool's inputs matters (the sidebar shows order badges).
+// Whether the order of the tool's inputs matters (the sidebar shows order badges): the
+// tool joins its files, as its runs do.
 bool orderMatters(const std::optional<Tool> &tool);
 
 }

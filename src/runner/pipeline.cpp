@@ -222,7 +222,7 @@ QCoro::Task<> Runner::runOnEngine(QUuid id, Tool tool, QList<QUrl> inputs, Optio
     if (Run *run = m_runs.value(id))
         run->setPhase(Run::Phase::local);
     markWorking(id);
-    const bool eachOnItsOwn = joinsFiles && !joinsFiles(tool);
+    const bool eachOnItsOwn = !joinsFiles(tool);
     QList<QUrl> outputs;
     QList<FileFailure> failedInputs;
     std::optional<APIError> fallback;

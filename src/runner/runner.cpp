@@ -415,6 +415,19 @@ const QSet<QString> &Runner::serverFallbackCodes()
     return codes;
 }
 
+bool Runner::joinsFiles(const Tool &tool)
+{
+    if (tool.maxFiles < 2)
+        return false;
+    // Slug parts of the tools whose result is their inputs put together in order.
+    static const QStringList words {
+        QStringLiteral("merge"),      QStringLiteral("interleave"), QStringLiteral("combine"),
+        QStringLiteral("images-to"),  QStringLiteral("to-gif"),     QStringLiteral("slideshow"),
+        QStringLiteral("jpg-to-pdf"), QStringLiteral("png-to-pdf"), QStringLiteral("alternate"),
+    };
+    return std::any_of(words.begin(), words.end(), [&](const QString &word) { return tool.slug.contains(word); });
+}
+
 QString Runner::message(const std::optional<QString> &code) const
 {
     return FailureMessages::message(code, m_serverMessages);

@@ -128,10 +128,6 @@ public:
     std::function<void()> onSignedOut;
     std::function<void(const Tool &)> onStart;
     std::function<std::optional<Me>()> me;
-    // Whether a tool joins its files into one result, where a file that fails fails the
-    // run; any other tool's run goes on without a file that failed on its own. Until
-    // installed, every tool counts as joining.
-    std::function<bool(const Tool &)> joinsFiles;
 
     // The list model.
     int rowCount(const QModelIndex &parent = QModelIndex()) const override;
@@ -212,6 +208,11 @@ public:
 
     // Failure codes of the local engine that send a run on to the server.
     static const QSet<QString> &serverFallbackCodes();
+    // Whether a tool joins its files into one result, in their order (a merge, a
+    // slideshow), where a file that fails fails the run; any other tool does each file
+    // on its own, and its run goes on without a file that failed. Every runner and view
+    // asks this one rule.
+    static bool joinsFiles(const Tool &tool);
 
 Q_SIGNALS:
     void inputsChanged();

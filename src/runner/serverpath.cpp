@@ -14,6 +14,8 @@
 #include <QDir>
 #include <QFile>
 
+#include <limits>
+
 namespace {
 
 // Temporary result files of a server run that were not moved into place; whatever is
@@ -35,12 +37,15 @@ void Runner::checkPlanLimit(const QList<QUrl> &inputs) const
     const std::optional<Me> account = me ? me() : std::nullopt;
     if (!account || account->limits.maxMb <= 0)
         return;
-    qint64 total = 0;
-    for (const QUrl &input : inputs)
-        total += fileSize(input);
-    // The service measures its limit in mebibytes, for the whole upload.
-    if (total > account->limits.maxMb * 1024 * 1024)
-        throw APIError::tooBig(account->limits.maxMb);
+    // The plan says how large each file may be, in mebibytes; a batch may weigh more.
+    constexpr qint64 mebibyte = 1024 * 1024;
+    if (account->limits.maxMb > std::numeric_limits<qint64>::max() / mebibyte)
+        return;
+    const qint64 limit = account->limits.maxMb * mebibyte;
+    for (const QUrl &input : inputs) {
+        if (fileSize(input) > limit)
+            throw APIError::tooBig(account->limits.maxMb);
+    }
 }
 
 QCoro::Task<> Runner::runOnServer(QUuid id, Tool tool, QList<QUrl> inputs, OptionValues values,

@@ -357,7 +357,7 @@ QCoro::Task<CloudPage> API::files(std::optional<QString> folder, std::optional<Q
 }
 
 QCoro::Task<> API::upload(QUrl file, std::optional<QString> folder, std::optional<QString> space,
-                          std::optional<QString> token)
+                          std::optional<QString> token, QPointer<TransferAbort> abort)
 {
     const QString fileName = QFileInfo(file.toLocalFile()).fileName();
     QList<std::pair<QString, QString>> items { { QStringLiteral("name"), fileName } };
@@ -372,12 +372,13 @@ QCoro::Task<> API::upload(QUrl file, std::optional<QString> folder, std::optiona
     if (!source->open(QIODevice::ReadOnly))
         throw readFailed(fileName);
     ReplyOwner reply(startReply(req, std::move(source)));
+    TransferAbort::tie(reply.get(), abort);
     co_await qCoro(reply.get()).waitForFinished();
     const int status = finishedStatus(*reply);
     check(reply->readAll(), status);
 }
 
-QCoro::Task<QUrl> API::download(CloudFile file, std::optional<QString> token)
+QCoro::Task<QUrl> API::download(CloudFile file, std::optional<QString> token, QPointer<TransferAbort> abort)
 {
     const ServiceRequest req = request(QStringLiteral("/api/files/") + segmentOrThrow(file.id), "GET", token);
 
@@ -398,6 +399,7 @@ QCoro::Task<QUrl> API::download(CloudFile file, std::optional<QString> token)
         throw saveFailed(file.name);
 
     ReplyOwner reply(startReply(req));
+    TransferAbort::tie(reply.get(), abort);
     bool writeFailed = false;
     QObject::connect(reply.get(), &QNetworkReply::readyRead, reply.get(),
                      [&writeFailed, sink = sink.get(), r = reply.get()] {
@@ -433,10 +435,10 @@ QCoro::Task<QUrl> API::download(CloudFile file, std::optional<QString> token)
     co_return QUrl::fromLocalFile(target);
 }
 
-QCoro::Task<> API::trash(QString id, std::optional<QString> token)
+QCoro::Task<> API::trash(QString id, std::optional<QString> token, QPointer<TransferAbort> abort)
 {
     ServiceRequest req = request(QStringLiteral("/api/files/") + segmentOrThrow(id), "PATCH", token);
     req.setHeader("Content-Type", "application/json");
     req.body = QJsonDocument(QJsonObject { { QStringLiteral("trash"), true } }).toJson(QJsonDocument::Compact);
-    co_await send(req);
+    co_await send(req, abort);
 }

@@ -87,10 +87,12 @@ QCoro::Task<QList<OtherMac>> devices(std::optional<QString> token);
 QCoro::Task<> removeDevice(QString id, std::optional<QString> token);
 QCoro::Task<CloudPage> files(std::optional<QString> folder, std::optional<QString> space, std::optional<QString> query,
                              std::optional<QString> token);
+// `abort`, when given, cuts the transfer at once (`offline`); a download cut short
+// leaves nothing behind.
 QCoro::Task<> upload(QUrl file, std::optional<QString> folder, std::optional<QString> space,
-                     std::optional<QString> token);
-QCoro::Task<QUrl> download(CloudFile file, std::optional<QString> token);
-QCoro::Task<> trash(QString id, std::optional<QString> token);
+                     std::optional<QString> token, QPointer<TransferAbort> abort = {});
+QCoro::Task<QUrl> download(CloudFile file, std::optional<QString> token, QPointer<TransferAbort> abort = {});
+QCoro::Task<> trash(QString id, std::optional<QString> token, QPointer<TransferAbort> abort = {});
 
 // The body of the token exchange, as sent.
 QByteArray exchangeBody(const QString &code, const QString &verifier);

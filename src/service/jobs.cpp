@@ -272,16 +272,25 @@ QCoro::Task<QUrl> API::downloadResult(JobFile file, std::optional<QString> token
     TransferAbort::tie(reply.get(), abort);
     bool writeFailed = false;
     bool overlong = false;
+    std::optional<int> refused;
     qint64 received = 0;
     QFile *target = sink.get();
     QNetworkReply *source = reply.get();
     // One buffer for the whole transfer: no allocation per chunk.
     QByteArray buffer(drainChunk, Qt::Uninitialized);
     const qint64 reported = file.size;
-    const auto drain = [&writeFailed, &overlong, &received, &buffer, target, source, reported] {
+    const auto drain = [&writeFailed, &overlong, &refused, &received, &buffer, target, source, reported] {
         // An aborted reply is closed: there is nothing more to read.
         if (!source->isOpen())
             return;
+        // An error status is the answer whatever its page holds, and however long that
+        // page is: it is not read, and never counted against the result's size.
+        const QVariant status = source->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+        if (status.isValid() && status.toInt() >= 400) {
+            refused = status.toInt();
+            source->abort();
+            return;
+        }
         for (;;) {
             const qint64 n = source->read(buffer.data(), buffer.size());
             if (n <= 0)
@@ -306,7 +315,8 @@ QCoro::Task<QUrl> API::downloadResult(JobFile file, std::optional<QString> token
         throw APIError::offline();
     }
 
-    const int status = finishedStatus(*reply);
+    // A refused answer was stopped once its status was known.
+    const int status = refused ? *refused : finishedStatus(*reply);
     if (status < 200 || status > 299)
         throw APIError::server(Texts::tr("The result couldn't be downloaded (%1).").arg(status));
     if (writeFailed || !sink->flush())

@@ -329,12 +329,19 @@ std::optional<QUrl> Session::callbackURL(const QString &text)
     const QString origin = originText(baseURL());
     if (!text.startsWith(origin))
         return std::nullopt;
+    // The origin must end where the path begins: "…:80" is no prefix of "…:8080".
     const QString rest = text.mid(origin.size());
-    for (const QString &page : { QStringLiteral("/app/authorized"), QStringLiteral("/fr/app/authorized") }) {
-        if (rest.startsWith(page) && endsComponent(rest, page.size(), QStringLiteral("?#")))
-            return authURL(parsed.query(QUrl::FullyEncoded));
-    }
-    return std::nullopt;
+    if (!rest.startsWith(QLatin1Char('/')))
+        return std::nullopt;
+    // The site keeps the page under a prefix per language ("/fr", "/de", …), so only
+    // the path's end names it; a query or fragment that mentions it does not.
+    qsizetype end = 0;
+    while (end < rest.size() && rest.at(end) != QLatin1Char('?') && rest.at(end) != QLatin1Char('#'))
+        ++end;
+    const QStringView path = QStringView(rest).left(end);
+    if (!path.endsWith(QLatin1String("/app/authorized")))
+        return std::nullopt;
+    return authURL(parsed.query(QUrl::FullyEncoded));
 }
 
 QStringList Session::callbacksIn(const QStringList &arguments)

@@ -71,7 +71,7 @@ public:
     void forget();
 
     // The "auth" URL that a text stands for: this edition's own "auth" URL, or a link
-    // to the service site's "authorized" page (English or French) on the base URL's
+    // to the service site's "authorized" page (in any of its languages) on the base URL's
     // origin, taken as the "auth" URL with the same query. Compared on the text as
     // given, since parsing would lower-case the scheme and host.
     static std::optional<QUrl> callbackURL(const QString &text);

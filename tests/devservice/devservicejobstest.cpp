@@ -253,6 +253,21 @@ private Q_SLOTS:
         QCOMPARE(reply.json().value(QStringLiteral("status")).toString(), QStringLiteral("done"));
     }
 
+    // The account's size is per file: files that are each within it are taken however
+    // much they weigh together (here past the size and the upload's allowance).
+    void filesTogetherOverTheAccountsSizeAreTaken()
+    {
+        // A picture followed by padding that its reader stops before.
+        const QByteArray padded = png(QSize(40, 20)) + QByteArray(800 * 1024, '\0');
+        QList<QByteArray> files;
+        for (const QByteArray &name : { "a.png", "b.png", "c.png" })
+            files.append(filePart(name, padded));
+        const Reply reply = post(jobBody("resize-image", files, "{\"mode\":\"percent\",\"percent\":\"50\"}"));
+        QCOMPARE(reply.status, 200);
+        QCOMPARE(reply.json().value(QStringLiteral("status")).toString(), QStringLiteral("done"));
+        QCOMPARE(reply.json().value(QStringLiteral("files")).toArray().size(), 3);
+    }
+
     void unknownBearerIsSignedOut()
     {
         QCOMPARE(

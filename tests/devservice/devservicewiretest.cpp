@@ -344,6 +344,8 @@ void DevServiceWireTest::uploadOverCapIsRefusedUnread_data()
 
     const QByteArray bearer = "Bearer " + tokenA.toUtf8();
     // The fixture's account may upload 1 MB; without a known account the cap is 100 MB.
+    // A job's body may hold as many files of that size as the catalogue's largest batch
+    // (30 in the placeholder catalogue), and an allowance for the parts' heads.
     QTest::newRow("cloud upload over the account's cap")
         << QByteArray("/api/files?name=big.bin") << bearer << mebibyte + 1 << false << qint64(1);
     QTest::newRow("cloud upload of 400 MB")
@@ -351,11 +353,11 @@ void DevServiceWireTest::uploadOverCapIsRefusedUnread_data()
     QTest::newRow("cloud upload waiting to continue")
         << QByteArray("/api/files?name=big.bin") << bearer << 400 * mebibyte << true << qint64(1);
     QTest::newRow("job over the account's cap and allowance")
-        << QByteArray("/api/app/jobs?wait=25") << bearer << 3 * mebibyte << false << qint64(1);
+        << QByteArray("/api/app/jobs?wait=25") << bearer << 32 * mebibyte << false << qint64(1);
     QTest::newRow("job without an account")
-        << QByteArray("/api/app/jobs?wait=25") << QByteArray() << 400 * mebibyte << false << qint64(100);
-    QTest::newRow("job of an unknown account")
-        << QByteArray("/api/app/jobs?wait=25") << QByteArray("Bearer nobody") << 102 * mebibyte << false << qint64(100);
+        << QByteArray("/api/app/jobs?wait=25") << QByteArray() << 4000 * mebibyte << false << qint64(100);
+    QTest::newRow("job of an unknown account") << QByteArray("/api/app/jobs?wait=25") << QByteArray("Bearer nobody")
+                                               << 3002 * mebibyte << false << qint64(100);
 }
 
 void DevServiceWireTest::uploadOverCapIsRefusedUnread()

@@ -24,11 +24,11 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-Tool rotateTool()
+Tool pdfTool(const QString &slug)
 {
     Tool tool;
-    tool.slug = u"rotate-pdf"_s;
-    tool.name = u"Rotate PDF"_s;
+    tool.slug = slug;
+    tool.name = slug;
     tool.mode = u"local"_s;
     tool.family = u"pdf"_s;
     tool.accept = { u"pdf"_s };
@@ -97,23 +97,24 @@ private Q_SLOTS:
     void damagedFileFailsAlone_data()
     {
         QTest::addColumn<QStringList>("files");
-        QTest::addColumn<bool>("joins");
+        QTest::addColumn<QString>("slug");
         // Each name: "good" or "damaged" (a good file cut in half), then its own name.
-        QTest::newRow("damaged first") << QStringList { u"damaged:damaged"_s, u"good:invoice"_s } << false;
-        QTest::newRow("damaged last") << QStringList { u"good:invoice"_s, u"damaged:damaged"_s } << false;
+        QTest::newRow("damaged first") << QStringList { u"damaged:damaged"_s, u"good:invoice"_s } << u"rotate-pdf"_s;
+        QTest::newRow("damaged last") << QStringList { u"good:invoice"_s, u"damaged:damaged"_s } << u"rotate-pdf"_s;
         QTest::newRow("good between damaged")
-            << QStringList { u"damaged:first"_s, u"good:invoice"_s, u"damaged:last"_s, u"good:receipt"_s } << false;
-        QTest::newRow("every file damaged") << QStringList { u"damaged:first"_s, u"damaged:second"_s } << false;
-        QTest::newRow("tool that joins fails whole") << QStringList { u"damaged:damaged"_s, u"good:invoice"_s } << true;
+            << QStringList { u"damaged:first"_s, u"good:invoice"_s, u"damaged:last"_s, u"good:receipt"_s }
+            << u"rotate-pdf"_s;
+        QTest::newRow("every file damaged")
+            << QStringList { u"damaged:first"_s, u"damaged:second"_s } << u"rotate-pdf"_s;
+        QTest::newRow("tool that joins fails whole")
+            << QStringList { u"damaged:damaged"_s, u"good:invoice"_s } << u"merge-pdf"_s;
     }
 
     void damagedFileFailsAlone()
     {
         QFETCH(QStringList, files);
-        QFETCH(bool, joins);
-        m_runner->joinsFiles = [joins](const Tool &) {
-            return joins;
-        };
+        QFETCH(QString, slug);
+        const bool joins = Runner::joinsFiles(pdfTool(slug));
         const QString folder = m_dir.filePath(QString::fromLatin1(QTest::currentDataTag()));
         QVERIFY(QDir().mkpath(folder));
         QList<QUrl> inputs;
@@ -130,7 +131,7 @@ private Q_SLOTS:
             (kind == u"good"_s ? good : damaged).append(name);
         }
 
-        m_runner->start(rotateTool(), inputs, { { u"angle"_s, u"90"_s } }, std::nullopt);
+        m_runner->start(pdfTool(slug), inputs, { { u"angle"_s, u"90"_s } }, std::nullopt);
         const QUuid id = m_runner->jobs().constFirst().id;
         QTRY_VERIFY_WITH_TIMEOUT(m_runner->job(id)->state.isFinished(), 60000);
         const Runner::Job job = *m_runner->job(id);
@@ -139,6 +140,7 @@ private Q_SLOTS:
         if (joins || good.isEmpty()) {
             QCOMPARE(job.state.kind, Runner::State::Case::failed);
             QVERIFY(made.isEmpty());
+            QCOMPARE(QDir(folder).entryList(QDir::Files).size(), inputs.size());
             // The message names every file that failed.
             for (const QString &name : std::as_const(damaged)) {
                 if (!joins)

@@ -10,9 +10,12 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QFileSystemWatcher>
+#include <QImage>
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QRandomGenerator>
 #include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -448,23 +451,71 @@ private Q_SLOTS:
         QVERIFY2(uploadShown != m_states.end(), qPrintable(m_states.join(QLatin1String(", "))));
     }
 
-    // Where the account's limit is known, a run it cannot take is refused before
-    // anything is sent.
-    void refusedBeforeSending()
+    // The plan's size is per file: a run whose files are each within it reaches the
+    // service and ends done however much they weigh together, and a run with one file
+    // over it is refused before anything is sent.
+    void planLimitIsPerFile_data()
     {
-        Me account;
-        account.limits.maxMb = 1;
-        m_runner->me = [account] {
-            return std::optional<Me>(account);
+        QTest::addColumn<QList<qint64>>("sizes");
+        QTest::addColumn<bool>("refused");
+        // Three files of about 0.75 MB: more than the plan and its upload's allowance
+        // together, each within the plan.
+        QTest::newRow("each under, together over") << QList<qint64> { 0, 0, 0 } << false;
+        QTest::newRow("the last one over") << QList<qint64> { 0, 1024 * 1024 + 1 } << true;
+    }
+
+    void planLimitIsPerFile()
+    {
+        QFETCH(QList<qint64>, sizes);
+        QFETCH(bool, refused);
+        const QString small = QStringLiteral("tok-small-plan");
+        DevService::Account account
+            = DevService::Account::sample(small, QStringLiteral("u-small"), m_service->baseUrl());
+        QJsonObject limits = account.me.value(QStringLiteral("limits")).toObject();
+        limits.insert(QStringLiteral("maxMb"), 1);
+        account.me.insert(QStringLiteral("limits"), limits);
+        QVERIFY(m_service->addAccount(account));
+        Me me;
+        me.limits.maxMb = 1;
+        m_runner->me = [me] {
+            return std::optional<Me>(me);
         };
-        QFile in(m_folder->filePath(QStringLiteral("large.pdf")));
-        QVERIFY(in.open(QIODevice::WriteOnly) && in.resize(1024 * 1024 + 1));
-        in.close();
-        const QUuid id = start(makeTool(QStringLiteral("x"), QStringLiteral("server")),
-                               { QUrl::fromLocalFile(in.fileName()) }, token);
-        QVERIFY(waitFinished(id));
-        QCOMPARE(stateOf(id), Runner::State::failed(APIError::tooBig(1).errorDescription()));
-        QVERIFY(requestsTo(QStringLiteral("/api/app/jobs"), "POST").isEmpty());
+
+        QList<QUrl> inputs;
+        qint64 total = 0;
+        for (qsizetype i = 0; i < sizes.size(); ++i) {
+            const QString path = m_folder->filePath(QStringLiteral("photo-%1.png").arg(i));
+            if (sizes.at(i) == 0) {
+                // Noise does not compress: the picture weighs what its pixels do.
+                QImage image(500, 500, QImage::Format_RGB32);
+                QRandomGenerator noise(quint32(i + 1));
+                for (int y = 0; y < image.height(); ++y) {
+                    auto *line = reinterpret_cast<quint32 *>(image.scanLine(y));
+                    for (int x = 0; x < image.width(); ++x)
+                        line[x] = 0xff000000u | (noise.generate() & 0xffffffu);
+                }
+                QVERIFY(image.save(path, "PNG"));
+            } else {
+                QFile file(path);
+                QVERIFY(file.open(QIODevice::WriteOnly) && file.resize(sizes.at(i)));
+            }
+            total += QFileInfo(path).size();
+            if (!refused)
+                QVERIFY(QFileInfo(path).size() <= 1024 * 1024);
+            inputs.append(QUrl::fromLocalFile(path));
+        }
+        if (!refused)
+            QVERIFY2(total > 2 * 1024 * 1024, qPrintable(QString::number(total)));
+
+        const QUuid id = start(makeTool(QStringLiteral("compress-image"), QStringLiteral("server")), inputs, small);
+        QVERIFY(QTest::qWaitFor([&] { return stateOf(id).isFinished(); }, 60000));
+        if (refused) {
+            QCOMPARE(stateOf(id), Runner::State::failed(APIError::tooBig(1).errorDescription()));
+            QVERIFY(requestsTo(QStringLiteral("/api/app/jobs"), "POST").isEmpty());
+            return;
+        }
+        QVERIFY2(stateOf(id).kind == Runner::State::Case::done, qPrintable(describe(stateOf(id))));
+        QCOMPARE(requestsTo(QStringLiteral("/api/app/jobs"), "POST").size(), 1);
     }
 
     // An engine that never comes up holds a run only until it gives up; then the run
@@ -576,9 +627,6 @@ private Q_SLOTS:
         QFETCH(bool, cancelled);
         const QString slug = QStringLiteral("rotate-pdf");
         m_engine.listed = { slug };
-        m_runner->joinsFiles = [](const Tool &) {
-            return false;
-        };
         m_engine.firstOutcomes = { FakeOutcome {
             {},
             InputFailure(APIError::tool(QStringLiteral("corrupt"), QStringLiteral("bad.pdf: damaged")), 0,

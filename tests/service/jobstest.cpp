@@ -275,17 +275,30 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("path");
         QTest::addColumn<int>("kind");
-        QTest::newRow("file scheme") << QStringLiteral("file:///etc/passwd") << int(APIError::Kind::server);
-        QTest::newRow("no slash") << QStringLiteral("api/x") << int(APIError::Kind::server);
-        QTest::newRow("404") << QStringLiteral("/api/app/jobs/none/files/0") << int(APIError::Kind::server);
+        // A piece of the message, when it must say something in particular.
+        QTest::addColumn<QString>("names");
+        QTest::newRow("file scheme") << QStringLiteral("file:///etc/passwd") << int(APIError::Kind::server)
+                                     << QString();
+        QTest::newRow("no slash") << QStringLiteral("api/x") << int(APIError::Kind::server) << QString();
+        QTest::newRow("404") << QStringLiteral("/api/app/jobs/none/files/0") << int(APIError::Kind::server)
+                             << QStringLiteral("404");
         // Plain http reaches anyone on the way: only a loopback host may be fetched that way.
-        QTest::newRow("http elsewhere") << QStringLiteral("http://example.com/r.pdf") << int(APIError::Kind::server);
-        QTest::newRow("http by name") << QStringLiteral("http://results.example/r.pdf") << int(APIError::Kind::server);
-        QTest::newRow("cut off") << QStringLiteral("CUT") << int(APIError::Kind::offline);
+        QTest::newRow("http elsewhere") << QStringLiteral("http://example.com/r.pdf") << int(APIError::Kind::server)
+                                        << QString();
+        QTest::newRow("http by name") << QStringLiteral("http://results.example/r.pdf") << int(APIError::Kind::server)
+                                      << QString();
+        QTest::newRow("cut off") << QStringLiteral("CUT") << int(APIError::Kind::offline) << QString();
         // No length announced: only the size the job reported tells a cut from the end.
-        QTest::newRow("cut off without a length") << QStringLiteral("CUT-NO-LENGTH") << int(APIError::Kind::offline);
+        QTest::newRow("cut off without a length")
+            << QStringLiteral("CUT-NO-LENGTH") << int(APIError::Kind::offline) << QString();
         // The whole answer arrived, but it is not the file the job reported.
-        QTest::newRow("shorter than reported") << QStringLiteral("SHORT") << int(APIError::Kind::offline);
+        QTest::newRow("shorter than reported") << QStringLiteral("SHORT") << int(APIError::Kind::offline) << QString();
+        // The status comes first: an error page longer than the result is still the
+        // service saying no, not a result that overran.
+        QTest::newRow("404 with a long page")
+            << QStringLiteral("LONG-404") << int(APIError::Kind::server) << QStringLiteral("404");
+        QTest::newRow("500 with a long page, no length")
+            << QStringLiteral("LONG-500") << int(APIError::Kind::server) << QStringLiteral("500");
     }
 
     // A service that sends more than the job reported is stopped as soon as it does,
@@ -337,6 +350,7 @@ private Q_SLOTS:
     {
         QFETCH(QString, path);
         QFETCH(int, kind);
+        QFETCH(QString, names);
         QTcpServer cutter;
         QByteArray answer;
         if (path == QLatin1String("CUT"))
@@ -345,6 +359,11 @@ private Q_SLOTS:
             answer = "HTTP/1.1 200 OK\r\nConnection: close\r\n\r\nabc";
         else if (path == QLatin1String("SHORT"))
             answer = "HTTP/1.1 200 OK\r\nContent-Length: 3\r\nConnection: close\r\n\r\nabc";
+        else if (path == QLatin1String("LONG-404"))
+            answer
+                = "HTTP/1.1 404 Not Found\r\nContent-Length: 227\r\nConnection: close\r\n\r\n" + QByteArray(227, 'p');
+        else if (path == QLatin1String("LONG-500"))
+            answer = "HTTP/1.1 500 Internal Server Error\r\nConnection: close\r\n\r\n" + QByteArray(227, 'p');
         if (!answer.isEmpty()) {
             // Sends 3 of the 100 bytes the job reported, then closes.
             QVERIFY(cutter.listen(QHostAddress::LocalHost));
@@ -366,6 +385,7 @@ private Q_SLOTS:
             QFAIL("no error");
         } catch (const APIError &error) {
             QCOMPARE(int(error.kind()), kind);
+            QVERIFY2(error.errorDescription().contains(names), qPrintable(error.errorDescription()));
         }
         QCOMPARE(QDir::temp().entryList({ QStringLiteral("lm-result-*") }).size(), before);
     }

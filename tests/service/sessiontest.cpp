@@ -349,6 +349,7 @@ private Q_SLOTS:
         QTest::newRow("app address") << "app";
         QTest::newRow("site link") << "/app/authorized";
         QTest::newRow("French site link") << "/fr/app/authorized";
+        QTest::newRow("German site link") << "/de/app/authorized";
     }
 
     void signInCompletes()
@@ -931,7 +932,22 @@ private Q_SLOTS:
                                      << "";
         QTest::newRow("other page") << "lumaro" << origin + "/app/authorize?code=c&state=s"
                                     << "";
+        // The site's pages in other languages sit under their own prefix.
+        QTest::newRow("English site link") << "lumaro" << origin + "/en/app/authorized?code=c&state=s"
+                                           << "lumaro://auth?code=c&state=s";
+        QTest::newRow("German site link") << "lumaro" << origin + "/de/app/authorized?code=c&state=s"
+                                          << "lumaro://auth?code=c&state=s";
         QTest::newRow("nested path") << "lumaro" << origin + "/x/app/authorized?code=c&state=s"
+                                     << "lumaro://auth?code=c&state=s";
+        QTest::newRow("page below it") << "lumaro" << origin + "/app/authorized/x?code=c&state=s"
+                                       << "";
+        QTest::newRow("longer last folder") << "lumaro" << origin + "/myapp/authorized?code=c&state=s"
+                                            << "";
+        QTest::newRow("page named in the query") << "lumaro" << origin + "/other?next=/app/authorized"
+                                                 << "";
+        QTest::newRow("page named in the fragment") << "lumaro" << origin + "/other#/app/authorized"
+                                                    << "";
+        QTest::newRow("longer port") << "lumaro" << origin + "0/de/app/authorized?code=c&state=s"
                                      << "";
         QTest::newRow("not a URL") << "lumaro"
                                    << "/home/me/file.pdf"

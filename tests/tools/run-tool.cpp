@@ -5,8 +5,9 @@
 // "-Key value" pairs are the app's own argument domain (-LMBaseURL, -LMSendErrors ...).
 // --quit-at quits the app, as its Quit command does, once it prints a line that
 // begins with LINE (and is not the job's first "uploading 0.00").
-// Prints each state change and each result path on its own line; exits 0 when the
-// job is done, 1 when it failed or was cancelled, 2 on a usage error.
+// Prints each state change and each result path on its own line, then each input that
+// failed on its own while the others went on ("failed file: PATH: MESSAGE"); exits 0
+// when the job is done, 1 when it failed or was cancelled, 2 on a usage error.
 
 #include "api.h"
 #include "appconfig.h"
@@ -195,6 +196,8 @@ int main(int argc, char *argv[])
             return;
         for (const QUrl &output : state.outputs)
             printLine(output.toLocalFile());
+        for (const Runner::FileFailure &failure : runner.jobs().constFirst().failedInputs)
+            printLine(QStringLiteral("failed file: %1: %2").arg(failure.input.toLocalFile(), failure.message));
         exitCode = state.kind == Runner::State::Case::done ? 0 : 1;
         defaults.sync();
         QCoreApplication::exit(exitCode);

@@ -204,6 +204,62 @@ private Q_SLOTS:
             QVERIFY(!request.path.startsWith(QLatin1String("/api/app/jobs")));
     }
 
+    // A damaged file among good ones: a tool that does each file on its own places the
+    // good file's result and names the one that failed, as the app does; a tool that
+    // joins its files fails whole.
+    void damagedFileInABatch_data()
+    {
+        QTest::addColumn<QString>("slug");
+        QTest::addColumn<QString>("options");
+        QTest::addColumn<QString>("placed");
+        QTest::newRow("each file on its own") << "rotate-pdf"
+                                              << "{\"angle\":\"90\"}"
+                                              << "good-rotated.pdf";
+        QTest::newRow("files joined") << "merge-pdf"
+                                      << "{}"
+                                      << "";
+    }
+
+    void damagedFileInABatch()
+    {
+        QFETCH(QString, slug);
+        QFETCH(QString, options);
+        QFETCH(QString, placed);
+        const QDir folder(m_dir.filePath(slug));
+        QVERIFY(folder.mkpath(QStringLiteral(".")));
+        {
+            QPdfWriter writer(folder.filePath(QStringLiteral("good.pdf")));
+            QPainter painter(&writer);
+            painter.drawText(QPointF(100, 200), QStringLiteral("good"));
+        }
+        QFile good(folder.filePath(QStringLiteral("good.pdf")));
+        QVERIFY(good.open(QIODevice::ReadOnly));
+        const QByteArray bytes = good.readAll();
+        QFile damaged(folder.filePath(QStringLiteral("damaged.pdf")));
+        QVERIFY(damaged.open(QIODevice::WriteOnly));
+        damaged.write(bytes.left(bytes.size() / 2));
+        damaged.close();
+
+        const auto [code, lines] = runTool({ slug, options, folder.filePath(QStringLiteral("damaged.pdf")),
+                                             folder.filePath(QStringLiteral("good.pdf")) });
+        const QString said = lines.join(QLatin1Char('|'));
+        if (placed.isEmpty()) {
+            QCOMPARE(code, 1);
+            QVERIFY2(lines.constLast().startsWith(QLatin1String("failed: ")), qPrintable(said));
+            QCOMPARE(folder.entryList(QDir::Files, QDir::Name),
+                     (QStringList { QStringLiteral("damaged.pdf"), QStringLiteral("good.pdf") }));
+            return;
+        }
+        QVERIFY2(code == 0, qPrintable(said));
+        QVERIFY2(lines.contains(QStringLiteral("done")), qPrintable(said));
+        QVERIFY2(lines.contains(folder.filePath(placed)), qPrintable(said));
+        QPdfDocument document;
+        QCOMPARE(document.load(folder.filePath(placed)), QPdfDocument::Error::None);
+        QVERIFY2(lines.contains(QStringLiteral("failed file: ") + folder.filePath(QStringLiteral("damaged.pdf"))
+                                + QStringLiteral(": This file looks damaged and couldn't be read.")),
+                 qPrintable(said));
+    }
+
     // Quitting while a result is uploaded or downloaded: the runs end before the
     // process does, and none of their temporary files stays.
     void quitMidTransfer_data()

@@ -15,6 +15,7 @@
 #include <QAbstractItemModelTester>
 #include <QDir>
 #include <QJsonArray>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QtTest>
@@ -127,7 +128,8 @@ private:
         m_session.reset();
         m_secrets.write(QStringLiteral("com.lumaro.mac"), QStringLiteral("token"), token.toUtf8());
         m_session = std::make_unique<Session>(new IdleAlarm);
-        QTRY_COMPARE(m_session->state(), Session::State::signedIn);
+        // Waits also after a failure, when it puts things back for the next test.
+        QVERIFY(QTest::qWaitFor([this] { return m_session->state() == Session::State::signedIn; }));
         m_view = std::make_unique<SessionView>(*m_session);
         m_transfers = std::make_unique<FileTransfers>(*m_session);
     }
@@ -168,6 +170,30 @@ private:
     }
 
     QString downloads() const { return QStandardPaths::writableLocation(QStandardPaths::DownloadLocation); }
+
+    // "Download and Open" of two stored files, `prefix`1.txt and `prefix`2.txt, from a
+    // fresh page; the first one's answer waits in `held`. What the service received
+    // before is forgotten.
+    void downloadTwoHoldingTheFirst(const QString &prefix, const std::shared_ptr<Held> &held)
+    {
+        uploadDirect(prefix + QStringLiteral("1.txt"));
+        uploadDirect(prefix + QStringLiteral("2.txt"));
+        openPage();
+        QStringList ids;
+        QString firstId;
+        for (const FilesView::Row &row : m_model->rows()->items()) {
+            if (row.name().startsWith(prefix))
+                ids.append(row.id());
+            if (row.name() == prefix + QStringLiteral("1.txt"))
+                firstId = row.file.id;
+        }
+        QCOMPARE(ids.size(), 2);
+        service().scriptAnswer(QStringLiteral("/api/files/") + firstId, holdBack(held, Answer { 200, {}, "1", {}, {} }),
+                               "GET");
+        service().clearRequests();
+        m_model->download(ids, true);
+        QTRY_VERIFY(held->send);
+    }
 
 private slots:
     void initTestCase()
@@ -414,23 +440,10 @@ private slots:
     // saved and opened.
     void aDownloadGoesOnWhenThePageGoes()
     {
-        uploadDirect(QStringLiteral("away-1.txt"));
-        uploadDirect(QStringLiteral("away-2.txt"));
-        openPage();
-        QStringList ids;
-        QString firstId;
-        for (const FilesView::Row &row : m_model->rows()->items()) {
-            if (row.name().startsWith(QLatin1String("away-")))
-                ids.append(row.id());
-            if (row.name() == QLatin1String("away-1.txt"))
-                firstId = row.file.id;
-        }
-        QCOMPARE(ids.size(), 2);
         auto held = std::make_shared<Held>();
-        service().scriptAnswer(QStringLiteral("/api/files/") + firstId, holdBack(held, Answer { 200, {}, "1", {}, {} }),
-                               "GET");
-        m_model->download(ids, true);
-        QTRY_VERIFY(held->send);
+        downloadTwoHoldingTheFirst(QStringLiteral("away-"), held);
+        if (QTest::currentTestFailed())
+            return;
         m_tester.reset();
         m_model.reset();
         held->release();
@@ -494,6 +507,100 @@ private slots:
         QCOMPARE(m_model->uploading(), 3);
         held->release();
         QTRY_COMPARE(m_model->uploading(), 0);
+    }
+
+    // An upload batch belongs to the account that started it: once the session is
+    // another account's, the file in flight is abandoned, the rest are not sent, and
+    // the page says the batch stopped.
+    void anUploadBatchStopsWithItsAccount_data()
+    {
+        QTest::addColumn<bool>("signOutFirst");
+        QTest::newRow("signed out, then another account") << true;
+        QTest::newRow("another account signs in over it") << false;
+    }
+
+    void anUploadBatchStopsWithItsAccount()
+    {
+        QFETCH(bool, signOutFirst);
+        BrowserPages browser;
+        Workspace::setShared(&browser);
+        const auto restore = qScopeGuard([this] {
+            Workspace::setShared(nullptr);
+            signIn();
+        });
+        openPage();
+        auto held = std::make_shared<Held>();
+        service().scriptAnswer(QStringLiteral("/api/files"), holdBack(held, Answer::json(200, QJsonObject())), "POST");
+        service().clearRequests();
+        m_model->upload({ makeFile(QStringLiteral("mine-1.txt")), makeFile(QStringLiteral("mine-2.txt")),
+                          makeFile(QStringLiteral("mine-3.txt")) });
+        QTRY_VERIFY(held->send);
+
+        const QString stopped = Texts::tr("The transfer stopped because you signed out of its account.");
+        // What the signed-out page shows, checked once the batch has had every chance to go on.
+        int uploadingWhenSignedOut = 0;
+        QString signedOutNotice;
+        if (signOutFirst) {
+            m_session->forget();
+            QCOMPARE(m_model->content(), FilesPageModel::Content::SignedOut);
+            QTest::qWaitFor([this] { return m_model->uploading() == 0; }, 2000);
+            uploadingWhenSignedOut = m_model->uploading();
+            signedOutNotice = m_model->error();
+        }
+        m_session->signIn();
+        const std::optional<QString> callback = m_fixture.allowSignIn(browser.last);
+        QVERIFY(callback);
+        TestCoro::await(m_session->handleCallback(*callback));
+        QTRY_COMPARE(m_session->state(), Session::State::signedIn);
+        const std::optional<QString> other = m_session->bearer();
+        QVERIFY(other && *other != token);
+        // The first file's answer comes too late for a batch that stopped.
+        held->release();
+        QTRY_COMPARE(m_model->uploading(), 0);
+        QTRY_VERIFY(!m_model->busy());
+
+        for (const DevService::Request &request : service().requests()) {
+            if (request.method == "POST" && request.path == QLatin1String("/api/files"))
+                QCOMPARE(request.header("Authorization"), "Bearer " + token.toUtf8());
+        }
+        const CloudPage theirs = TestCoro::await(API::files(std::nullopt, std::nullopt, std::nullopt, other));
+        for (const CloudFile &file : theirs.files)
+            QVERIFY2(!file.name.startsWith(QLatin1String("mine-")), qPrintable(file.name));
+        const CloudPage mine = TestCoro::await(API::files(std::nullopt, std::nullopt, std::nullopt, token));
+        for (const CloudFile &file : mine.files)
+            QVERIFY2(!file.name.startsWith(QLatin1String("mine-")), qPrintable(file.name));
+
+        // Told where the user was when it stopped: the signed-out page (a new sign-in
+        // starts clean), or the other account's page.
+        if (signOutFirst) {
+            QCOMPARE(uploadingWhenSignedOut, 0);
+            QCOMPARE(signedOutNotice, stopped);
+        }
+        QCOMPARE(m_model->error(), signOutFirst ? QString() : stopped);
+        // The user acts again: the notice goes.
+        m_model->goUp();
+        QVERIFY(m_model->error().isEmpty());
+    }
+
+    // A download batch stops at a sign-out: the file in flight is not saved or opened,
+    // nothing of it stays, and the next file is not tried (which would fail for want
+    // of a sign-in).
+    void aDownloadBatchStopsAtSignOut()
+    {
+        const auto restore = qScopeGuard([this] { signIn(); });
+        auto held = std::make_shared<Held>();
+        downloadTwoHoldingTheFirst(QStringLiteral("stop-"), held);
+        if (QTest::currentTestFailed())
+            return;
+        m_session->forget();
+        held->release();
+        QTRY_VERIFY(!m_model->busy());
+        QTest::qWait(100);
+        QCOMPARE(m_opened, QList<QUrl>());
+        QCOMPARE(QDir(downloads()).entryList(QDir::Files), QStringList());
+        QCOMPARE(lmCloudFolders(), QStringList());
+        QCOMPARE(service().requests().size(), 1);
+        QCOMPARE(m_model->error(), Texts::tr("The transfer stopped because you signed out of its account."));
     }
 
     void uploadSkipsFoldersAndNeedsASignIn()

@@ -155,6 +155,20 @@ Item {
                 font.family: Look.fontFamily
                 font.pixelSize: Look.size.bodySmall
             }
+            // A transfer that the sign-out stopped.
+            Text {
+                objectName: "signedOutNotice"
+                Layout.alignment: Qt.AlignHCenter
+                Layout.maximumWidth: Look.size.blurbWidth
+                visible: text !== ""
+                text: files.error
+                textFormat: Text.PlainText
+                color: AccountCards.look.warning
+                font.family: Look.fontFamily
+                font.pixelSize: Look.size.bodySmall
+                horizontalAlignment: Text.AlignHCenter
+                wrapMode: Text.Wrap
+            }
             Item { Layout.fillHeight: true }
         }
 
