@@ -35,6 +35,8 @@ public:
     void showMain();
     void showSettings();
     void showAbout();
+    QQuickWindow *settingsWindow() const { return m_settings; }
+    QQuickWindow *aboutWindow() const { return m_about; }
 
     QQuickWindow *panel() const { return m_panel; }
     // The panel under a tray icon's rectangle, or near `pointer` when the host gives
