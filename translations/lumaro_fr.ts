@@ -1324,7 +1324,7 @@
     </message>
     <message>
         <source>Show in Folder</source>
-        <translation>Afficher dans le dossier</translation>
+        <translation>Voir le dossier</translation>
     </message>
     <message>
         <source>Computer</source>
