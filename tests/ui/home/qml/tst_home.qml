@@ -100,6 +100,7 @@ Item {
             tryVerify(() => home().home.blocks.rowOf("group-images") >= 0);
             list.positionViewAtIndex(home().home.blocks.rowOf("group-images"), ListView.Beginning);
             tryVerify(() => findChild(host.view, "moreTile") !== null);
+            shoot("en-more-tile");
             mouseClick(findChild(host.view, "moreTile"));
             compare(AppModel.group, "images");
             tryVerify(() => findChild(host.view, "moreTile") === null);

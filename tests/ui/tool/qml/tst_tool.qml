@@ -344,6 +344,7 @@ Item {
             verify(symbol !== null && symbol.visible, "the button shows no symbol");
             compare(symbol.name, "macwindow");
             compare(page().editorButtonText, "Open the AI Window");
+            shoot("en-editor-card");
             click("editorCardButton");
             compare(testModel.editors, ["write-letter:0"]);
         }
