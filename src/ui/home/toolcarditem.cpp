@@ -67,7 +67,8 @@ public:
     {
         QAccessible::State state;
         state.invisible = !card()->isVisible();
-        state.focusable = true;
+        // The grid, not the card, takes the keys.
+        state.focusable = card()->activeFocusOnTab();
         state.focused = card()->hasActiveFocus();
         state.selectable = true;
         state.selected = card()->selected();
