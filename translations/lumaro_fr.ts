@@ -1328,7 +1328,7 @@
     </message>
     <message>
         <source>Show in Folder</source>
-        <translation>Afficher dans le dossier</translation>
+        <translation>Voir le dossier</translation>
     </message>
     <message>
         <source>Computer</source>
@@ -1457,23 +1457,23 @@
     </message>
     <message>
         <source>Opens a window with the files on the left. Your files stay on this computer: only their text goes to the AI, and nothing is kept. What you save goes to Downloads.</source>
-        <translation>Ouvre une fenêtre avec les fichiers à gauche. Vos fichiers restent sur cet ordinateur : seul leur texte va à l&apos;IA, et rien n&apos;est gardé. Ce que vous enregistrez va dans Téléchargements.</translation>
+        <translation>Ouvre une fenêtre avec les fichiers à gauche. Vos fichiers restent sur cet ordinateur : seul leur texte va à l’IA, et rien n’est gardé. Ce que vous enregistrez va dans Téléchargements.</translation>
     </message>
     <message>
         <source>Place, draw and pick pages with the mouse, as on %1. It opens with the files on the left. Saved files go to Downloads.</source>
-        <translation>Placez, dessinez et choisissez des pages à la souris, comme sur %1. Il s&apos;ouvre avec les fichiers à gauche. Les fichiers enregistrés vont dans Téléchargements.</translation>
+        <translation>Placez, dessinez et choisissez des pages à la souris, comme sur %1. Il s’ouvre avec les fichiers à gauche. Les fichiers enregistrés vont dans Téléchargements.</translation>
     </message>
     <message>
         <source>Nothing to set. Pages are joined in the order on the left.</source>
-        <translation>Rien à régler. Les pages sont assemblées dans l&apos;ordre de la liste à gauche.</translation>
+        <translation>Rien à régler. Les pages sont assemblées dans l’ordre de la liste à gauche.</translation>
     </message>
     <message>
         <source>Nothing to set for %1. It uses the best settings for these files.</source>
-        <translation>Rien à régler pour %1. L&apos;outil prend les meilleurs réglages pour ces fichiers.</translation>
+        <translation>Rien à régler pour %1. L’outil prend les meilleurs réglages pour ces fichiers.</translation>
     </message>
     <message>
         <source>Runs on this computer: your files don&apos;t leave it. Results are saved next to them.</source>
-        <translation>S&apos;exécute sur cet ordinateur : vos fichiers ne le quittent pas. Les résultats sont enregistrés à côté d&apos;eux.</translation>
+        <translation>S’exécute sur cet ordinateur : vos fichiers ne le quittent pas. Les résultats sont enregistrés à côté d’eux.</translation>
     </message>
     <message>
         <source>Results are saved next to your files.</source>

@@ -30,6 +30,9 @@ const QList<KeyTable::Entry> &KeyTable::entries()
         { "pick3", nullptr, QKeySequence(Qt::CTRL | Qt::Key_3) },
         { "run", nullptr, QKeySequence(Qt::CTRL | Qt::Key_Return) },
         { "cancelRun", nullptr, QKeySequence(Qt::CTRL | Qt::Key_Period) },
+        // The Settings and About windows close as this desktop's secondary windows do.
+        { "closeWindow", nullptr, QKeySequence(Qt::CTRL | Qt::Key_W) },
+        { "dismissWindow", nullptr, QKeySequence(Qt::Key_Escape) },
     };
     return table;
 }

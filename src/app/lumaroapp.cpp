@@ -188,6 +188,7 @@ QVariantList LumaroApp::menus() const
         items.append(QVariantMap { { QStringLiteral("name"), name },
                                    { QStringLiteral("title"), KeyTable::title(name) },
                                    { QStringLiteral("shortcut"), KeyTable::sequence(name) },
+                                   { QStringLiteral("keyText"), KeyTable::nativeText(name) },
                                    { QStringLiteral("divider"), command.dividerBefore } });
     }
     close();

@@ -43,7 +43,8 @@ class LumaroApp : public QObject {
     QML_ELEMENT
     QML_SINGLETON
     Q_PROPERTY(bool menuBarIcon READ menuBarIcon WRITE setMenuBarIcon NOTIFY menuBarIconChanged)
-    // [{title, commands: [{name, title, shortcut, divider}]}], menus in order.
+    // [{title, commands: [{name, title, shortcut, keyText, divider}]}], menus in order;
+    // `keyText` is the shortcut as this desktop writes it, in the interface's language.
     Q_PROPERTY(QVariantList menus READ menus CONSTANT)
     // The names of the commands that can be chosen now.
     Q_PROPERTY(QStringList enabledCommands READ enabledCommands NOTIFY enabledCommandsChanged)

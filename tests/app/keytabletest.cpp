@@ -40,6 +40,10 @@ private Q_SLOTS:
                              << "Ctrl+Return";
         QTest::newRow("Cancel") << "cancelRun"
                                 << "Ctrl+.";
+        QTest::newRow("close a window") << "closeWindow"
+                                        << "Ctrl+W";
+        QTest::newRow("close a window with Escape") << "dismissWindow"
+                                                    << "Esc";
         QTest::newRow("About Lumaro") << "about"
                                       << "";
         QTest::newRow("Check for Updates…") << "checkForUpdates"
@@ -74,7 +78,7 @@ private Q_SLOTS:
             QVERIFY2(!seen.contains(text), qPrintable(text));
             seen.insert(text);
         }
-        QCOMPARE(names.size(), 20);
+        QCOMPARE(names.size(), 22);
     }
 
     void menuTitles_data()

@@ -4,6 +4,7 @@
 #include "deckmodel.h"
 #include "desktopappearance.h"
 #include "idlealarm.h"
+#include "keytable.h"
 #include "lumaroapp.h"
 #include "pagecounts.h"
 #include "palette.h"
@@ -224,7 +225,8 @@ private slots:
     }
 
     // The first frame shows the menus' titles; their items, with the shortcuts, come
-    // once it is drawn: one per command of the table, a separator before each divider.
+    // once it is drawn: one per command of the table, a separator before each divider,
+    // each showing its key as the desktop writes it.
     void mainWindowMenusFollowTheTable()
     {
         m_model->showMainWindow();
@@ -242,22 +244,94 @@ private slots:
             QVERIFY(menu);
             QCOMPARE(menu->property("title").toString(), entry.value("title").toString());
             QStringList expected;
+            QStringList expectedKeys;
             for (const QVariant &command : entry.value("commands").toList()) {
                 const QVariantMap map = command.toMap();
                 if (map.value("divider").toBool())
                     expected.append(QStringLiteral("---"));
                 expected.append(map.value("title").toString());
+                expectedKeys.append(KeyTable::nativeText(map.value("name").toString()));
             }
             QStringList items;
+            QStringList keys;
+            // Open, so that what shows can be told from what is hidden.
+            QVERIFY(QMetaObject::invokeMethod(menu, "open"));
+            QTRY_VERIFY(menu->property("opened").toBool());
             const int count = menu->property("count").toInt();
             for (int k = 0; k < count; ++k) {
                 QQuickItem *item = nullptr;
                 QVERIFY(QMetaObject::invokeMethod(menu, "itemAt", Q_RETURN_ARG(QQuickItem *, item), Q_ARG(int, k)));
-                items.append(item->inherits("QQuickMenuSeparator") ? QStringLiteral("---")
-                                                                   : item->property("text").toString());
+                if (item->inherits("QQuickMenuSeparator")) {
+                    items.append(QStringLiteral("---"));
+                    continue;
+                }
+                items.append(item->property("text").toString());
+                const QQuickItem *key = findItem(item, QStringLiteral("menuKey"));
+                QVERIFY(key);
+                keys.append(key->isVisible() ? key->property("text").toString() : QString());
             }
+            QVERIFY(QMetaObject::invokeMethod(menu, "close"));
+            QTRY_VERIFY(!menu->property("visible").toBool());
             QCOMPARE(items, expected);
+            QCOMPARE(keys, expectedKeys);
         }
+    }
+
+    // Escape closes a menu opened under the pointer, and its title is then drawn as the
+    // others are. The bar is out of its menu mode: moving to the next title opens
+    // nothing, and one click opens the menu again.
+    void escapeLeavesTheMenuBar()
+    {
+        m_model->showMainWindow();
+        QQuickWindow *window = m_windows->mainWindow();
+        QVERIFY(window);
+        QTRY_VERIFY(window->property("menusFilled").toBool());
+        QVERIFY(QTest::qWaitForWindowActive(window));
+        auto *bar = window->property("menuBar").value<QQuickItem *>();
+        QVERIFY(bar);
+        const auto title = [bar](int index) {
+            QQuickItem *item = nullptr;
+            QMetaObject::invokeMethod(bar, "itemAt", Q_RETURN_ARG(QQuickItem *, item), Q_ARG(int, index));
+            return item;
+        };
+        const auto centre = [](QQuickItem *item) {
+            return item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint();
+        };
+        const auto drawnHighlighted = [](QQuickItem *item) {
+            const auto *background = item->property("background").value<QQuickItem *>();
+            return background && background->isVisible() && background->property("color").value<QColor>().alpha() > 0;
+        };
+        QQuickItem *file = title(1);
+        QQuickItem *go = title(2);
+        QVERIFY(file && go);
+        auto *fileMenu = file->property("menu").value<QObject *>();
+        auto *goMenu = go->property("menu").value<QObject *>();
+        QVERIFY(fileMenu && goMenu);
+        // As on a desktop with a pointer; the offscreen platform asks for no hover.
+        for (QQuickItem *item : { file, go })
+            item->setProperty("hoverEnabled", true);
+
+        QTest::mouseMove(window, centre(file));
+        QTRY_VERIFY(file->property("hovered").toBool());
+        QTest::mouseClick(window, Qt::LeftButton, {}, centre(file));
+        QTRY_VERIFY(fileMenu->property("opened").toBool());
+        QVERIFY(drawnHighlighted(file));
+        save(*window, QStringLiteral("menu-file.png"));
+
+        QTest::keyClick(window, Qt::Key_Escape);
+        QTRY_VERIFY(!fileMenu->property("visible").toBool());
+        QVERIFY2(!drawnHighlighted(file), "the title of the closed menu is still highlighted");
+
+        QTest::mouseMove(window, centre(go));
+        QTest::qWait(100);
+        QVERIFY2(!goMenu->property("visible").toBool(), "passing over the bar opened a menu");
+        QTest::mouseMove(window, centre(file));
+        QTest::mouseClick(window, Qt::LeftButton, {}, centre(file));
+        QTRY_VERIFY(fileMenu->property("opened").toBool());
+        QVERIFY(drawnHighlighted(file));
+        QTest::keyClick(window, Qt::Key_Escape);
+        QTRY_VERIFY(!fileMenu->property("visible").toBool());
+        QTest::mouseMove(window, QPoint(window->width() / 2, window->height() / 2));
     }
 
     // The update dialog comes the first time the prompt has something to show, also for
@@ -553,6 +627,46 @@ private slots:
         m_model->setSelected(std::nullopt);
         m_model->setSearch(QString());
         m_updater->setAvailable(QString());
+    }
+
+    // Escape and Ctrl+W close the Settings and About windows, as this desktop's
+    // secondary windows close; a dialog open over Settings takes Escape for itself.
+    void auxiliaryWindowsCloseFromTheKeyboard_data()
+    {
+        QTest::addColumn<bool>("settings");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("modifiers");
+
+        QTest::newRow("Settings, Escape") << true << int(Qt::Key_Escape) << int(Qt::NoModifier);
+        QTest::newRow("Settings, Ctrl+W") << true << int(Qt::Key_W) << int(Qt::ControlModifier);
+        QTest::newRow("About, Escape") << false << int(Qt::Key_Escape) << int(Qt::NoModifier);
+        QTest::newRow("About, Ctrl+W") << false << int(Qt::Key_W) << int(Qt::ControlModifier);
+    }
+
+    void auxiliaryWindowsCloseFromTheKeyboard()
+    {
+        QFETCH(bool, settings);
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
+
+        if (settings)
+            m_windows->showSettings();
+        else
+            m_windows->showAbout();
+        QQuickWindow *window = settings ? m_windows->settingsWindow() : m_windows->aboutWindow();
+        QVERIFY(window);
+        QVERIFY(QTest::qWaitForWindowActive(window));
+        if (settings && key == Qt::Key_Escape) {
+            auto *help = window->findChild<QObject *>(QStringLiteral("servicesHelp"));
+            QVERIFY(help);
+            QVERIFY(QMetaObject::invokeMethod(help, "open"));
+            QTRY_VERIFY(help->property("opened").toBool());
+            QTest::keyClick(window, Qt::Key_Escape);
+            QTRY_VERIFY(!help->property("visible").toBool());
+            QVERIFY2(window->isVisible(), "Escape closed the window under its dialog");
+        }
+        QTest::keyClick(window, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+        QTRY_VERIFY(!window->isVisible());
     }
 
     void trayFollowsTheSetting()

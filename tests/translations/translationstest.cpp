@@ -97,6 +97,18 @@ private Q_SLOTS:
         QVERIFY2(missing.isEmpty(), qPrintable(QStringLiteral("untranslated: ") + missing.join(QStringLiteral(" | "))));
     }
 
+    // French writes its apostrophe as the typographic one everywhere, so that no
+    // sentence of a card shows a straight one beside its neighbours' curly ones.
+    void frenchApostrophesAreTypographic()
+    {
+        QStringList straight;
+        for (const Entry &entry : readTs(QStringLiteral(LUMARO_FRENCH_TABLE))) {
+            if (entry.translation.contains(QLatin1Char('\'')))
+                straight.append(entry.translation);
+        }
+        QVERIFY2(straight.isEmpty(), qPrintable(straight.join(QStringLiteral(" | "))));
+    }
+
     void placeholdersAgree()
     {
         static const QRegularExpression placeholder(QStringLiteral("%(\\d|n)"));

@@ -47,6 +47,8 @@ public:
     void confirmLinkFiles(const QList<QUrl> &files, LinkPrompts::Accepted accepted);
     void showSettings();
     void showAbout();
+    QQuickWindow *settingsWindow() const { return m_settings; }
+    QQuickWindow *aboutWindow() const { return m_about; }
 
     QQuickWindow *panel() const { return m_panel; }
     // The panel under a tray icon's rectangle, or near `pointer` when the host gives

@@ -86,6 +86,9 @@ Column {
                     anchors.fill: parent
                     radius: HomeLook.cellRadius
                     color: Color.dark ? HomeLook.moreBorderDark : HomeLook.moreBorder
+                    lineWidth: Look.size.hairline
+                    dashOn: Look.size.shortDashOn
+                    dashOff: Look.size.shortDashOff
                 }
                 Column {
                     anchors.centerIn: parent

@@ -5,19 +5,16 @@ import Lumaro.Window
 import Lumaro.Home
 
 // A large card of one of the picked tools, with the key that selects it.
-Item {
+ToolCardItem {
     id: card
     property HomeModel page
     property var tool
     property string slug: ""
-    property string title: ""
-    property string about: ""
     property int key: 1
     property int index: 0
     property bool compact: false
     property bool shown: false
     readonly property bool hover: mouse.containsMouse
-    readonly property bool selected: AppModel.selected ? AppModel.selected.slug === slug : false
     readonly property int mode: ToolStyle.engineTools.length >= 0 ? ToolStyle.modeForTool(tool) : ToolStyle.Server
 
     objectName: "pickCard-" + slug
@@ -41,10 +38,16 @@ Item {
         }
     }
 
+    selected: AppModel.selected ? AppModel.selected.slug === slug : false
+
+    // The card itself answers assistive technology (with the action "Open"); these
+    // make it part of the window's tree and announce its changes.
     Accessible.role: Accessible.Button
     Accessible.name: title
     Accessible.description: about
     Accessible.selected: selected
+    onAccessiblePress: card.page.selectTool(card.tool)
+    onAccessibleOpen: card.page.openToolPage(card.tool)
 
     Timer {
         interval: HomeRules.appearDelay(card.index, false)

@@ -200,6 +200,9 @@ Column {
                         visible: !bar.customSelected
                         radius: 10
                         color: Qt.rgba(Color.brand.r, Color.brand.g, Color.brand.b, 0.35)
+                        lineWidth: Look.size.hairline
+                        dashOn: Look.size.shortDashOn
+                        dashOff: Look.size.shortDashOff
                     }
                 }
                 contentItem: Text {

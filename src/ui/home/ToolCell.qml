@@ -6,17 +6,14 @@ import Lumaro.Home
 
 // One cell of a tool grid: click selects, double click opens the page, the context
 // menu opens it or its editor.
-Item {
+ToolCardItem {
     id: cell
     property HomeModel page
     property var tool
     property string slug: ""
-    property string title: ""
-    property string about: ""
     property int index: 0
     property bool shown: false
     readonly property bool hover: mouse.containsMouse
-    readonly property bool selected: AppModel.selected ? AppModel.selected.slug === slug : false
     // Reading the engine's list makes the badge follow it.
     readonly property int mode: ToolStyle.engineTools.length >= 0 ? ToolStyle.modeForTool(tool) : ToolStyle.Server
 
@@ -41,10 +38,16 @@ Item {
         }
     }
 
+    selected: AppModel.selected ? AppModel.selected.slug === slug : false
+
+    // The card itself answers assistive technology (with the action "Open"); these
+    // make it part of the window's tree and announce its changes.
     Accessible.role: Accessible.Button
     Accessible.name: title
     Accessible.description: about
     Accessible.selected: selected
+    onAccessiblePress: cell.page.selectTool(cell.tool)
+    onAccessibleOpen: cell.page.openToolPage(cell.tool)
 
     Timer {
         interval: HomeRules.appearDelay(cell.index, true)

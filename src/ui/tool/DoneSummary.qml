@@ -12,7 +12,7 @@ ColumnLayout {
 
     required property ToolPageModel page
 
-    spacing: 8
+    spacing: Look.space.l
 
     Rectangle {
         id: doneCard

@@ -135,6 +135,7 @@ ToolCard {
                     anchors.fill: parent
                     radius: 12
                     color: card.page.dropping ? Color.brand : ToolLook.dropBorder
+                    lineWidth: Look.size.hairline
                 }
             }
         }

@@ -44,7 +44,9 @@ ToolCard {
             Layout.preferredHeight: 44
             radius: 13
             visible: card.editor
-            text: card.page.editorButtonText
+            // Its own label, also for an AI tool: the run area's names the AI window.
+            text: ToolTexts.openEditor
+            symbol: "macwindow"
             onClicked: card.page.openEditor()
         }
     }

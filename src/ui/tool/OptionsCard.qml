@@ -67,7 +67,7 @@ ToolCard {
             textFormat: Text.PlainText
             wrapMode: Text.Wrap
             font.family: Look.fontFamily
-            font.pixelSize: Look.size.caption
+            font.pixelSize: Look.size.note
             color: Color.inkSecondary
         }
     }

@@ -65,7 +65,7 @@ ColumnLayout {
             textFormat: Text.PlainText
             wrapMode: Text.Wrap
             font.family: Look.fontFamily
-            font.pixelSize: Look.size.caption
+            font.pixelSize: Look.size.note
             color: runArea.page.readyWarns ? ToolLook.orange : Color.inkTertiary
         }
     }

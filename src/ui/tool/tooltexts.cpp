@@ -95,6 +95,11 @@ QString ToolTexts::visualEditorBody() const
     return Texts::tr("Fill it in and preview it as you go. Saved files go to Downloads.");
 }
 
+QString ToolTexts::openEditor() const
+{
+    return Texts::tr("Open Editor…");
+}
+
 QString ToolTexts::seeAllInRecent(int count) const
 {
     return Texts::tr("See all %1 in Recent").arg(count);

@@ -33,6 +33,7 @@ class ToolTexts : public QObject {
     Q_PROPERTY(QString nothingToAddBody READ nothingToAddBody CONSTANT)
     Q_PROPERTY(QString visualEditor READ visualEditor CONSTANT)
     Q_PROPERTY(QString visualEditorBody READ visualEditorBody CONSTANT)
+    Q_PROPERTY(QString openEditor READ openEditor CONSTANT)
 
 public:
     using QObject::QObject;
@@ -56,6 +57,7 @@ public:
     QString nothingToAddBody() const;
     QString visualEditor() const;
     QString visualEditorBody() const;
+    QString openEditor() const;
     // "See all 7 in Recent".
     Q_INVOKABLE QString seeAllInRecent(int count) const;
 

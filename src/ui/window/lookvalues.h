@@ -30,6 +30,8 @@ class LookSize : public QObject {
     Q_PROPERTY(qreal badgeSmall MEMBER badgeSmall CONSTANT)
     Q_PROPERTY(qreal badgeLarge MEMBER badgeLarge CONSTANT)
     Q_PROPERTY(qreal topBar MEMBER topBar CONSTANT)
+    // The main window's menu bar: each title's least width and the bar's height.
+    Q_PROPERTY(qreal menuBar MEMBER menuBar CONSTANT)
     Q_PROPERTY(qreal sidebar MEMBER sidebar CONSTANT)
     Q_PROPERTY(qreal avatar MEMBER avatar CONSTANT)
     Q_PROPERTY(qreal menuWidth MEMBER menuWidth CONSTANT)
@@ -57,6 +59,18 @@ class LookSize : public QObject {
     Q_PROPERTY(qreal dashLine MEMBER dashLine CONSTANT)
     Q_PROPERTY(qreal dashOn MEMBER dashOn CONSTANT)
     Q_PROPERTY(qreal dashOff MEMBER dashOff CONSTANT)
+    // The finer outline of a more tile, a preset chip and the tool page's drop zone:
+    // a one-point line, and the shorter dashes and gaps of the tile and the chip.
+    Q_PROPERTY(qreal hairline MEMBER hairline CONSTANT)
+    Q_PROPERTY(qreal shortDashOn MEMBER shortDashOn CONSTANT)
+    Q_PROPERTY(qreal shortDashOff MEMBER shortDashOff CONSTANT)
+    // The small sentences under a tool's options: where its runs go and the run area's
+    // notices.
+    Q_PROPERTY(qreal note MEMBER note CONSTANT)
+    // The small switch of an option that is on or off: its track and its knob.
+    Q_PROPERTY(qreal switchWidth MEMBER switchWidth CONSTANT)
+    Q_PROPERTY(qreal switchHeight MEMBER switchHeight CONSTANT)
+    Q_PROPERTY(qreal switchKnob MEMBER switchKnob CONSTANT)
     // The account screens: page titles and their tracking, the panels' titles and
     // symbols, the large avatar and its ring, the file table and the Macs list.
     Q_PROPERTY(qreal pageTitle MEMBER pageTitle CONSTANT)
@@ -105,6 +119,7 @@ public:
     qreal badgeSmall = 7;
     qreal badgeLarge = 8;
     qreal topBar = 52;
+    qreal menuBar = 40;
     qreal sidebar = 272;
     qreal avatar = 30;
     qreal menuWidth = 304;
@@ -129,6 +144,13 @@ public:
     qreal dashLine = 1.5;
     qreal dashOn = 5;
     qreal dashOff = 4;
+    qreal hairline = 1;
+    qreal shortDashOn = 4;
+    qreal shortDashOff = 3;
+    qreal note = 12.5;
+    qreal switchWidth = 32;
+    qreal switchHeight = 18;
+    qreal switchKnob = 14;
     qreal pageTitle = 30;
     qreal pageTitleTracking = -0.6;
     qreal panelTitle = 22;

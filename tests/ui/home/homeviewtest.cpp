@@ -7,9 +7,11 @@
 #include "testenv.h"
 #include "viewtestapp.h"
 
+#include <QAccessible>
 #include <QGuiApplication>
 #include <QQmlContext>
 #include <QQmlEngine>
+#include <QQuickItem>
 #include <QtQml/qqmlextensionplugin.h>
 #include <QtQuickTest>
 
@@ -136,6 +138,30 @@ public:
     }
 
     Q_INVOKABLE void useFrench(bool french) { m_language.use(french); }
+
+    // What assistive technology reads of an item: its role, name, selected state and
+    // action names, and whether its parent in the tree lists it.
+    Q_INVOKABLE QVariantMap accessible(QQuickItem *item) const
+    {
+        QAccessibleInterface *face = item ? QAccessible::queryAccessibleInterface(item) : nullptr;
+        if (!face)
+            return {};
+        const QAccessibleActionInterface *actions = face->actionInterface();
+        const QAccessibleInterface *parent = face->parent();
+        return { { QStringLiteral("role"), int(face->role()) },
+                 { QStringLiteral("name"), face->text(QAccessible::Name) },
+                 { QStringLiteral("selected"), bool(face->state().selected) },
+                 { QStringLiteral("actions"), actions ? actions->actionNames() : QStringList() },
+                 { QStringLiteral("inTree"), parent && parent->indexOfChild(face) >= 0 } };
+    }
+
+    // Runs an action as assistive technology would.
+    Q_INVOKABLE void accessibleAction(QQuickItem *item, const QString &name) const
+    {
+        QAccessibleInterface *face = item ? QAccessible::queryAccessibleInterface(item) : nullptr;
+        if (face && face->actionInterface())
+            face->actionInterface()->doAction(name);
+    }
 
 signals:
     void editorOpened();

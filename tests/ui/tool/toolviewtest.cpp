@@ -114,6 +114,19 @@ Tool blankTool()
     return tool;
 }
 
+// An AI tool that takes no files: its page opens with the editor card.
+Tool writerTool()
+{
+    Tool tool;
+    tool.slug = QStringLiteral("write-letter");
+    tool.name = tool.nameFr = QStringLiteral("Write a Letter");
+    tool.family = QStringLiteral("pdf");
+    tool.mode = QStringLiteral("ai");
+    tool.minFiles = 0;
+    tool.maxFiles = 1;
+    return tool;
+}
+
 }
 
 // The add button's file dialog, answered in the user's place: what it was asked for,
@@ -169,7 +182,7 @@ public:
         , m_engine(engine)
         , m_browser(browser)
         , m_chooser(chooser)
-        , m_catalogue(model.tools() + QList<Tool> { localTool(), blankTool() })
+        , m_catalogue(model.tools() + QList<Tool> { localTool(), blankTool(), writerTool() })
         , m_opener([this](const QUrl &file) { record(m_opened, file); },
                    [this](const QUrl &file) {
                        ++m_selections;

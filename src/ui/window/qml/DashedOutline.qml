@@ -2,15 +2,20 @@ import QtQuick
 import QtQuick.Shapes
 import Lumaro.Window
 
-// A dashed rounded-rectangle border drawn inside this item's edge.
+// A dashed rounded-rectangle border drawn inside this item's edge: by default the
+// drop zones' 1.5-point line, 5 on and 4 off; each user sets its own where it differs.
 Shape {
     id: outline
     property real radius: 0
     property color color: "transparent"
+    property real lineWidth: Look.size.dashLine
+    // Each dash and gap in points.
+    property real dashOn: Look.size.dashOn
+    property real dashOff: Look.size.dashOff
 
     // The stroke's middle runs half a line inside the edge, on a correspondingly
     // smaller corner.
-    readonly property real inset: Look.size.dashLine / 2
+    readonly property real inset: outline.lineWidth / 2
     readonly property real corner: Math.max(0, radius - inset)
     readonly property real rightEdge: width - inset
     readonly property real bottomEdge: height - inset
@@ -24,11 +29,11 @@ Shape {
 
     ShapePath {
         strokeColor: outline.color
-        strokeWidth: Look.size.dashLine
+        strokeWidth: outline.lineWidth
         fillColor: "transparent"
         strokeStyle: ShapePath.DashLine
         // The pattern counts in line widths.
-        dashPattern: [Look.size.dashOn / Look.size.dashLine, Look.size.dashOff / Look.size.dashLine]
+        dashPattern: [outline.dashOn / outline.lineWidth, outline.dashOff / outline.lineWidth]
         startX: outline.inset + outline.corner
         startY: outline.inset
         PathLine { x: outline.rightEdge - outline.corner; y: outline.inset }

@@ -31,6 +31,7 @@ Button {
                 color: button.fg
             }
             Text {
+                objectName: "softButtonLabel"
                 anchors.verticalCenter: parent.verticalCenter
                 text: button.text
                 textFormat: Text.PlainText

@@ -100,6 +100,7 @@ Item {
             tryVerify(() => home().home.blocks.rowOf("group-images") >= 0);
             list.positionViewAtIndex(home().home.blocks.rowOf("group-images"), ListView.Beginning);
             tryVerify(() => findChild(host.view, "moreTile") !== null);
+            shoot("en-more-tile");
             mouseClick(findChild(host.view, "moreTile"));
             compare(AppModel.group, "images");
             tryVerify(() => findChild(host.view, "moreTile") === null);
@@ -369,6 +370,35 @@ Item {
             verify(list.activeFocus, "the bar took the keys");
             keyClick(Qt.Key_Escape);
             compare(selectedSlug(), "");
+        }
+
+        // Assistive technology sees a tool card as one button named after its tool, in the
+        // window's tree, selected with the tool; its press selects the tool and its named
+        // action "Open" opens the tool's page with the staged files.
+        function test_cardsOfferOpen_data() {
+            return [{ tag: "pick card", file: "photo.webp", card: "pickCard-convert-image", slug: "convert-image" },
+                    { tag: "grid cell", file: "a1.pdf", card: "toolCell-pdf-to-jpg", slug: "pdf-to-jpg" }];
+        }
+
+        function test_cardsOfferOpen(row) {
+            stage([row.file]);
+            let card = null;
+            tryVerify(() => (card = findChild(host.view, row.card)) !== null);
+            settle();
+            const seen = testModel.accessible(card);
+            compare(seen.role, Accessible.Button);
+            compare(seen.name, card.title);
+            verify(seen.inTree, "the card is missing from its parent's children");
+            compare(seen.selected, card.selected);
+            compare(seen.actions, ["Press", "Open"]);
+            testModel.accessibleAction(card, "Press");
+            compare(selectedSlug(), row.slug);
+            compare(AppModel.path.length, 0, "pressing only selects");
+            verify(testModel.accessible(card).selected, "the selected card is not announced as selected");
+            testModel.accessibleAction(card, "Open");
+            tryCompare(AppModel.path, "length", 1);
+            compare(AppModel.path[0].slug, row.slug);
+            compare(names(testModel.inputs(row.slug)), row.file);
         }
 
         // Tab reaches the grid, whose arrows then move the selection.

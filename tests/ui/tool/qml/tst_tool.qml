@@ -333,6 +333,22 @@ Item {
             verify(!find("editorCardButton").visible);
         }
 
+        // The editor card has its own button with the window symbol, also for an AI tool,
+        // whose run area names the AI window instead.
+        function test_editorCardButton() {
+            openTool("write-letter", []);
+            verify(find("nothingToAdd").visible);
+            const button = find("editorCardButton");
+            compare(button.text, "Open Editor…");
+            const symbol = findChild(button, "brandButtonSymbol");
+            verify(symbol !== null && symbol.visible, "the button shows no symbol");
+            compare(symbol.name, "macwindow");
+            compare(page().editorButtonText, "Open the AI Window");
+            shoot("en-editor-card");
+            click("editorCardButton");
+            compare(testModel.editors, ["write-letter:0"]);
+        }
+
         function test_localRunToDoneSummary() {
             openLocal(["Report.pdf"]);
             compare(find("toolTitle").text, "Squeeze PDF");
@@ -885,6 +901,16 @@ Item {
             testModel.finish();
             tryCompare(page(), "runArea", "done", 5000);
             shoot(row.tag + "-done");
+            // The result buttons share their row in equal halves, each label inside its
+            // button, at the narrower right column too.
+            const open = find("openResult");
+            const reveal = find("revealResult");
+            verify(Math.abs(open.width - reveal.width) < 1, open.width + " beside " + reveal.width);
+            for (const button of [open, reveal]) {
+                const label = findChild(button, "softButtonLabel");
+                verify(label.contentWidth <= button.availableWidth + 0.5 && !label.truncated,
+                       "\"" + label.text + "\" needs " + label.contentWidth + " in " + button.availableWidth);
+            }
             // The end of the page: the result buttons and the next steps.
             const scroller = find("toolScroller");
             scroller.contentY = Math.max(0, scroller.contentHeight - scroller.height);
