@@ -1445,6 +1445,49 @@ private Q_SLOTS:
         QCOMPARE(names(unzipped.outputs), (QStringList { u"a.txt"_s, u"a 2.txt"_s, u"a 2 2.txt"_s }));
     }
 
+    // Names in other letters than English ones come back whole from the archive, by
+    // unzip-files and by this desktop's unzip (which reads an entry's name by the
+    // system it says it was made on), and unzip makes files everyone may read.
+    void zipNamesInAnyScript()
+    {
+        const QStringList named { u"Tasses colorées été.jpg"_s, u"Καλημέρα κόσμε.txt"_s, u"日本語のファイル.txt"_s };
+        QList<QUrl> inputs;
+        for (const QString &name : named)
+            inputs.append(file(name, name.toUtf8()));
+        const Outcome zipped = run(u"zip-files"_s, inputs, { { u"level"_s, u"normal"_s } });
+        EXPECT_RESULTS(zipped, 1);
+        const QUrl archive = file(u"names.zip"_s, readAll(zipped.outputs[0]));
+        const Outcome unzipped = run(u"unzip-files"_s, { archive });
+        EXPECT_RESULTS(unzipped, 3);
+        QCOMPARE(names(unzipped.outputs), named);
+
+        const QString unzip = QStandardPaths::findExecutable(u"unzip"_s);
+        if (unzip.isEmpty())
+            QSKIP("unzip is not installed: the archive was not read back by it");
+        QTemporaryDir into;
+        QProcess process;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(u"LC_ALL"_s, u"C.UTF-8"_s);
+        process.setProcessEnvironment(environment);
+        process.setWorkingDirectory(into.path());
+        process.start(unzip, { u"-q"_s, archive.toLocalFile() });
+        QVERIFY(process.waitForFinished(30000));
+        QCOMPARE(process.exitCode(), 0);
+        QDir folder(into.path());
+        QStringList found = folder.entryList(QDir::Files);
+        QStringList expected = named;
+        found.sort();
+        expected.sort();
+        QCOMPARE(found, expected);
+        for (const QString &name : named) {
+            QFile unpacked(folder.filePath(name));
+            QCOMPARE(unpacked.permissions() & ~(QFile::ReadUser | QFile::WriteUser | QFile::ExeUser),
+                     QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
+            QVERIFY(unpacked.open(QIODevice::ReadOnly));
+            QCOMPARE(QString::fromUtf8(unpacked.readAll()), name);
+        }
+    }
+
     // Archives that must not unpack, each beside a sound one: the run fails with a code
     // that says why and names the archive, and leaves no file behind, not even the
     // sound archive's entries.
