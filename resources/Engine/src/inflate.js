@@ -1,5 +1,6 @@
-// Expanding one deflated zip entry with the browser's own inflater, on the page or in
-// a worker.
+// Inflating: one deflated zip entry with the browser's own inflater, on the page or in
+// a worker, and a PNG's zlib stream as its reader needs it, whole at once.
+import { inflateSync } from "fflate";
 import { Cancelled, Failure } from "./io.js";
 
 // Compressed data goes to the inflater in parts this small: one part cannot expand to
@@ -38,6 +39,38 @@ export function crc32(crc, bytes) {
     for (; i < bytes.length; ++i)
         c = t[(c ^ bytes[i]) & 0xff] ^ (c >>> 8);
     return ~c >>> 0;
+}
+
+// The Adler-32 of `bytes`, as a zlib stream ends with it.
+export function adler32(bytes) {
+    let a = 1;
+    let b = 0;
+    for (let i = 0; i < bytes.length;) {
+        // Reduced at least every 5552 bytes, as zlib does: the sums stay below 2^32.
+        const end = Math.min(i + 5552, bytes.length);
+        for (; i < end; ++i) {
+            a += bytes[i];
+            b += a;
+        }
+        a %= 65521;
+        b %= 65521;
+    }
+    return ((b << 16) | a) >>> 0;
+}
+
+// What the zlib stream `data` holds, inflated into `into` where it fits. Throws unless
+// the stream is whole: a zlib header without a preset dictionary, deflated data not
+// cut short, and as the last four bytes the Adler-32 of what it holds (so bytes after
+// the stream's end fail too).
+export function inflateZlib(data, into) {
+    if (data.length < 6 || (data[0] & 0x0f) !== 8 || data[0] >> 4 > 7 || data[1] & 0x20
+        || ((data[0] << 8) | data[1]) % 31 !== 0)
+        throw new Error("not a zlib stream");
+    const content = inflateSync(data.subarray(2, -4), { out: into });
+    const view = new DataView(data.buffer, data.byteOffset + data.length - 4, 4);
+    if (adler32(content) !== view.getUint32(0))
+        throw new Error("the zlib stream's checksum differs");
+    return content;
 }
 
 function littleEndian32(value) {
