@@ -2,7 +2,7 @@
 import UPNG from "@pdf-lib/upng";
 import UTIF from "utif";
 import { needsColourConversion } from "./colours.js";
-import { crc32, inflateZlib } from "./inflate.js";
+import { crc32, zlibHolds } from "./inflate.js";
 import { Failure, fail, readEngineFile } from "./io.js";
 import { isExif, jpegFrame, jpegIsWhole, jpegOrientation, jpegSegments } from "./jpeg.js";
 import { inWorker } from "./workers.js";
@@ -115,17 +115,22 @@ function pngPictureLength(bytes, file) {
     throw fail("corrupt", file);
 }
 
-// The PDF writer's PNG reader inflates the picture data with an inflater of its own,
-// which reads damaged data as some picture all the same and never ends on data cut
-// short. For a PNG placed with embedPng, it inflates with one that fails on both
-// instead (which makes the PNG fail as damaged). The reader hands over all its IDAT
+// The PDF writer's PNG reader inflates the picture data without looking at its zlib
+// stream's header or checksum (and fails on data cut short only as the build makes it).
+// For a PNG placed with embedPng, it checks both. The reader hands over all its IDAT
 // data, followed by zeros.
 let pictureLength = null;
 const readerInflate = UPNG.decode._inflate;
 UPNG.decode._inflate = (data, buffer) => {
     const length = pictureLength;
     pictureLength = null;
-    return length === null ? readerInflate(data, buffer) : inflateZlib(data.subarray(0, length), buffer);
+    if (length === null)
+        return readerInflate(data, buffer);
+    const stream = data.subarray(0, length);
+    const content = readerInflate(stream, buffer);
+    if (!zlibHolds(stream, content))
+        throw new Error("damaged picture data");
+    return content;
 };
 
 // Places a picture { png } of pdfPictures in the PDF writer's `doc`, as its embedPng,

@@ -1,6 +1,5 @@
-// Inflating: one deflated zip entry with the browser's own inflater, on the page or in
-// a worker, and a PNG's zlib stream as its reader needs it, whole at once.
-import { inflateSync } from "fflate";
+// Inflating one deflated zip entry with the browser's own inflater, on the page or in
+// a worker; and the checksums of zip entries and zlib streams.
 import { Cancelled, Failure } from "./io.js";
 
 // Compressed data goes to the inflater in parts this small: one part cannot expand to
@@ -58,19 +57,14 @@ export function adler32(bytes) {
     return ((b << 16) | a) >>> 0;
 }
 
-// What the zlib stream `data` holds, inflated into `into` where it fits. Throws unless
-// the stream is whole: a zlib header without a preset dictionary, deflated data not
-// cut short, and as the last four bytes the Adler-32 of what it holds (so bytes after
-// the stream's end fail too).
-export function inflateZlib(data, into) {
+// Whether `content` is what the zlib stream `data` says it holds: its header is zlib's,
+// without a preset dictionary, and its last four bytes are the Adler-32 of `content`
+// (so bytes after the stream's end fail).
+export function zlibHolds(data, content) {
     if (data.length < 6 || (data[0] & 0x0f) !== 8 || data[0] >> 4 > 7 || data[1] & 0x20
         || ((data[0] << 8) | data[1]) % 31 !== 0)
-        throw new Error("not a zlib stream");
-    const content = inflateSync(data.subarray(2, -4), { out: into });
-    const view = new DataView(data.buffer, data.byteOffset + data.length - 4, 4);
-    if (adler32(content) !== view.getUint32(0))
-        throw new Error("the zlib stream's checksum differs");
-    return content;
+        return false;
+    return adler32(content) === new DataView(data.buffer, data.byteOffset + data.length - 4, 4).getUint32(0);
 }
 
 function littleEndian32(value) {
