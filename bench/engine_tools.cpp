@@ -538,6 +538,21 @@ int main(int argc, char *argv[])
               return runPeer(magick, { in(u"picture.png"_s), u"-quality"_s, u"85"_s, u"out.jpg"_s }, peerDir);
           },
           1.5 },
+        // Debian's ImageMagick may not write PDF: the peer places the same picture,
+        // read from a TIFF, deflated as the tool's page holds it.
+        { u"png-to-pdf, the same PNG on a page of its size"_s,
+          u"png-to-pdf"_s,
+          { url(u"picture.png"_s) },
+          { { u"pageSize"_s, u"fit"_s } },
+          u"tiff2pdf -z, from a TIFF"_s,
+          [&] {
+              return runPeer(u"tiff2pdf"_s, { u"-z"_s, u"-o"_s, u"out.pdf"_s, in(u"picture.tif"_s) }, peerDir);
+          },
+          0,
+          false,
+          false,
+          {},
+          { url(u"picture.tif"_s) } },
         { u"unzip-files, a 200 MB archive"_s,
           u"unzip-files"_s,
           { url(u"archive.zip"_s) },
@@ -610,6 +625,10 @@ int main(int argc, char *argv[])
         { u"picture.png"_s,
           [](const QString &path) {
               writePng(path);
+          } },
+        { u"picture.tif"_s,
+          [&](const QString &path) {
+              QProcess::execute(magick, { in(u"picture.png"_s), u"-compress"_s, u"none"_s, path });
           } },
         { u"archive.zip"_s,
           [](const QString &path) {

@@ -37,10 +37,12 @@
 #include <QUuid>
 #include <QWebEngineDownloadRequest>
 #include <QWebEngineProfile>
+#include <QtEndian>
 
 #include <arpa/inet.h>
 #include <csignal>
 #include <ctime>
+#include <functional>
 #include <memory>
 #include <netinet/in.h>
 #include <sys/resource.h>
@@ -60,6 +62,12 @@ struct Outcome {
     bool cancelled = false;
     std::optional<QString> fileError;
     bool timedOut = false; // the run had not ended when the test stopped waiting
+};
+
+// A chunk of a PNG: its type and its data.
+struct PngPart {
+    QByteArray type;
+    QByteArray data;
 };
 
 // Descriptors this process holds.
@@ -1445,6 +1453,49 @@ private Q_SLOTS:
         QCOMPARE(names(unzipped.outputs), (QStringList { u"a.txt"_s, u"a 2.txt"_s, u"a 2 2.txt"_s }));
     }
 
+    // Names in other letters than English ones come back whole from the archive, by
+    // unzip-files and by this desktop's unzip (which reads an entry's name by the
+    // system it says it was made on), and unzip makes files everyone may read.
+    void zipNamesInAnyScript()
+    {
+        const QStringList named { u"Tasses colorées été.jpg"_s, u"Καλημέρα κόσμε.txt"_s, u"日本語のファイル.txt"_s };
+        QList<QUrl> inputs;
+        for (const QString &name : named)
+            inputs.append(file(name, name.toUtf8()));
+        const Outcome zipped = run(u"zip-files"_s, inputs, { { u"level"_s, u"normal"_s } });
+        EXPECT_RESULTS(zipped, 1);
+        const QUrl archive = file(u"names.zip"_s, readAll(zipped.outputs[0]));
+        const Outcome unzipped = run(u"unzip-files"_s, { archive });
+        EXPECT_RESULTS(unzipped, 3);
+        QCOMPARE(names(unzipped.outputs), named);
+
+        const QString unzip = QStandardPaths::findExecutable(u"unzip"_s);
+        if (unzip.isEmpty())
+            QSKIP("unzip is not installed: the archive was not read back by it");
+        QTemporaryDir into;
+        QProcess process;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(u"LC_ALL"_s, u"C.UTF-8"_s);
+        process.setProcessEnvironment(environment);
+        process.setWorkingDirectory(into.path());
+        process.start(unzip, { u"-q"_s, archive.toLocalFile() });
+        QVERIFY(process.waitForFinished(30000));
+        QCOMPARE(process.exitCode(), 0);
+        QDir folder(into.path());
+        QStringList found = folder.entryList(QDir::Files);
+        QStringList expected = named;
+        found.sort();
+        expected.sort();
+        QCOMPARE(found, expected);
+        for (const QString &name : named) {
+            QFile unpacked(folder.filePath(name));
+            QCOMPARE(unpacked.permissions() & ~(QFile::ReadUser | QFile::WriteUser | QFile::ExeUser),
+                     QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
+            QVERIFY(unpacked.open(QIODevice::ReadOnly));
+            QCOMPARE(QString::fromUtf8(unpacked.readAll()), name);
+        }
+    }
+
     // Archives that must not unpack, each beside a sound one: the run fails with a code
     // that says why and names the archive, and leaves no file behind, not even the
     // sound archive's entries.
@@ -2038,6 +2089,171 @@ private Q_SLOTS:
         QVERIFY(outcome.apiError);
         QCOMPARE(outcome.apiError->code(), u"corrupt"_s);
         QCOMPARE(outcome.apiError->message(), name + u": message for corrupt"_s);
+    }
+
+    // The chunks of a sound PNG, in order.
+    static QList<PngPart> pngParts(const QByteArray &png)
+    {
+        QList<PngPart> parts;
+        for (qsizetype at = 8; at + 12 <= png.size();) {
+            const qsizetype length = qFromBigEndian<quint32>(png.constData() + at);
+            parts.append({ png.mid(at + 4, 4), png.mid(at + 8, length) });
+            at += 12 + length;
+        }
+        return parts;
+    }
+
+    // A PNG of `parts`, each chunk with its right checksum.
+    static QByteArray pngOf(const QList<PngPart> &parts)
+    {
+        QByteArray png("\x89PNG\r\n\x1a\n", 8);
+        for (const PngPart &part : parts)
+            png += EngineFixtures::pngChunk(part.type, part.data);
+        return png;
+    }
+
+    // Where in `png` the checksum of its first chunk of `type` lies, or its data's
+    // middle byte.
+    static qsizetype pngChunkAt(const QByteArray &png, const QByteArray &type, bool checksum)
+    {
+        qsizetype at = 8;
+        for (const PngPart &part : pngParts(png)) {
+            if (part.type == type)
+                return at + 8 + (checksum ? part.data.size() : part.data.size() / 2);
+            at += 12 + part.data.size();
+        }
+        qFatal("a test PNG lacks a chunk");
+    }
+
+    // `png` with its picture data (the zlib stream its IDAT chunks hold) changed by
+    // `change` and held in one IDAT chunk whose checksum is right.
+    static QByteArray withPictureData(const QByteArray &png, const std::function<void(QByteArray &)> &change)
+    {
+        QList<PngPart> parts;
+        QByteArray data;
+        for (const PngPart &part : pngParts(png)) {
+            if (part.type != "IDAT")
+                parts.append(part);
+            else if (data.isEmpty())
+                parts.append(PngPart { "IDAT", {} });
+            data += part.type == "IDAT" ? part.data : QByteArray();
+        }
+        change(data);
+        for (PngPart &part : parts)
+            if (part.type == "IDAT")
+                part.data = data;
+        return pngOf(parts);
+    }
+
+    // `image` as an interlaced PNG of 8-bit RGB: its seven passes, each row led by
+    // filter 0. Qt's writer never interlaces.
+    static QByteArray interlacedPng(const QImage &image)
+    {
+        static constexpr int passes[7][4] = { { 0, 0, 8, 8 }, { 4, 0, 8, 8 }, { 0, 4, 4, 8 }, { 2, 0, 4, 4 },
+                                              { 0, 2, 2, 4 }, { 1, 0, 2, 2 }, { 0, 1, 1, 2 } };
+        QByteArray samples;
+        for (const auto &[x0, y0, dx, dy] : passes) {
+            for (int y = y0; y < image.height() && x0 < image.width(); y += dy) {
+                samples += '\0';
+                for (int x = x0; x < image.width(); x += dx) {
+                    const QRgb pixel = image.pixel(x, y);
+                    samples += char(qRed(pixel));
+                    samples += char(qGreen(pixel));
+                    samples += char(qBlue(pixel));
+                }
+            }
+        }
+        const QByteArray header = EngineFixtures::bigEndian32(image.width())
+            + EngineFixtures::bigEndian32(image.height()) + QByteArray::fromHex("0802000001");
+        return pngOf({ { "IHDR", header }, { "IDAT", EngineFixtures::flate(samples) }, { "IEND", {} } });
+    }
+
+    static QByteArray pngBytes(const QImage &image)
+    {
+        QByteArray png;
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        if (!image.save(&buffer, "PNG"))
+            qFatal("cannot write a test image");
+        return png;
+    }
+
+    // A PNG whose chunks fail their checksums, or whose picture data is not one whole
+    // zlib stream, is refused as damaged by both tools that place PNGs as they are,
+    // beside a sound picture: it became a garbled page, and picture data cut short
+    // kept the page busy for ever. Sound PNGs of every shape those tools meet are
+    // placed pixel for pixel.
+    void pngsAreReadWhole_data()
+    {
+        QTest::addColumn<QString>("slug");
+        QTest::addColumn<QByteArray>("png");
+        QTest::addColumn<QImage>("shown"); // a null image for a PNG to refuse
+        const QImage picture = photo(QSize(300, 200));
+        const QByteArray sound = pngBytes(picture);
+        QImage indexed(120, 80, QImage::Format_Indexed8);
+        indexed.setColorTable({ qRgb(200, 30, 30), qRgb(30, 160, 60), qRgb(40, 60, 210), qRgb(240, 220, 40) });
+        for (int y = 0; y < indexed.height(); ++y)
+            for (int x = 0; x < indexed.width(); ++x)
+                indexed.setPixel(x, y, uint((x / 10 + y / 10) % 4));
+        const QByteArray palette = pngBytes(indexed);
+        const QImage small = photo(QSize(37, 23));
+
+        const auto flipped = [](QByteArray bytes, qsizetype at) {
+            bytes[at] = char(bytes[at] ^ 0x11);
+            return bytes;
+        };
+        const QList<std::pair<const char *, QByteArray>> damaged {
+            { "a flipped picture byte", flipped(sound, pngChunkAt(sound, "IDAT", false)) },
+            { "a bad IHDR checksum", flipped(sound, pngChunkAt(sound, "IHDR", true)) },
+            { "a bad PLTE checksum", flipped(palette, pngChunkAt(palette, "PLTE", true)) },
+            { "a flipped picture byte under a right checksum",
+              withPictureData(sound,
+                              [](QByteArray &data) { data[data.size() / 2] = char(data[data.size() / 2] ^ 0x11); }) },
+            { "a zlib stream cut short", withPictureData(sound, [](QByteArray &data) { data.chop(data.size() / 3); }) },
+            { "bytes after the zlib stream's end",
+              withPictureData(sound, [](QByteArray &data) { data += QByteArray(4, '\0'); }) },
+            { "a bad Adler-32",
+              withPictureData(sound, [](QByteArray &data) { data[data.size() - 1] = char(data.back() ^ 1); }) },
+        };
+        const QByteArray described = EngineFixtures::pngChunk("tEXt", QByteArray("Comment\0made here", 17))
+            + EngineFixtures::pngChunk("pHYs", QByteArray::fromHex("00000b1300000b1301"))
+            + EngineFixtures::pngChunk("tIME", QByteArray::fromHex("07e80c110c0000"));
+        const QList<std::tuple<const char *, QByteArray, QImage>> whole {
+            { "many IDAT chunks", sound, picture },
+            { "ancillary chunks", EngineFixtures::pngWith(picture, described), picture },
+            { "interlaced", interlacedPng(small), small },
+            { "a palette", palette, indexed },
+        };
+        for (const char *slug : { "jpg-to-pdf", "png-to-pdf" }) {
+            for (const auto &[damage, bytes] : damaged)
+                QTest::addRow("%s, %s", slug, damage) << QString::fromLatin1(slug) << bytes << QImage();
+            for (const auto &[shape, bytes, shown] : whole)
+                QTest::addRow("%s, sound, %s", slug, shape) << QString::fromLatin1(slug) << bytes << shown;
+        }
+    }
+    void pngsAreReadWhole()
+    {
+        QFETCH(QString, slug);
+        QFETCH(QByteArray, png);
+        QFETCH(QImage, shown);
+        const QString name = u"picture.png"_s;
+        const Outcome outcome = run(slug, { image(u"fine.png"_s, "PNG"), file(name, png) },
+                                    { { u"pageSize"_s, u"fit"_s }, { u"margin"_s, u"none"_s } });
+        if (shown.isNull()) {
+            QVERIFY2(!outcome.timedOut, "the run did not end in time");
+            QVERIFY2(outcome.apiError, "a damaged PNG was placed");
+            QCOMPARE(outcome.apiError->code(), u"corrupt"_s);
+            QCOMPARE(outcome.apiError->message(), name + u": message for corrupt"_s);
+            return;
+        }
+        EXPECT_RESULTS(outcome, 1);
+        // The picture the PDF holds for the second page.
+        const QTemporaryDir pictures;
+        const QString prefix = pictures.filePath(u"held"_s);
+        QVERIFY(runs(u"pdfimages"_s, { u"-f"_s, u"2"_s, u"-png"_s, outcome.outputs[0].toLocalFile(), prefix }));
+        QImage held;
+        QVERIFY(held.load(prefix + u"-000.png"_s));
+        QCOMPARE(held.convertToFormat(QImage::Format_RGB32), shown.convertToFormat(QImage::Format_RGB32));
     }
 
     // A size the chosen format cannot hold is refused; one it holds comes out whole.

@@ -107,6 +107,11 @@ export const fileTools = {
             ctx.check();
             const size = await inputSize(job, i);
             const entry = level === 0 ? new ZipPassThrough(names[i]) : new ZipDeflate(names[i], { level });
+            // Made on Unix, as a file readable by all: unzip turns the name of an entry
+            // made on MS-DOS from a DOS code page, UTF-8 flag or not, and gives an
+            // entry from Unix the permissions it carries.
+            entry.os = 3;
+            entry.attrs = 0o100644 << 16;
             zip.add(entry);
             let done = 0;
             if (size === 0)

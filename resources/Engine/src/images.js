@@ -1,6 +1,8 @@
 // Reading images: what the browser reads itself, and HEIF and TIFF, which it does not.
+import UPNG from "@pdf-lib/upng";
 import UTIF from "utif";
 import { needsColourConversion } from "./colours.js";
+import { crc32, zlibHolds } from "./inflate.js";
 import { Failure, fail, readEngineFile } from "./io.js";
 import { isExif, jpegFrame, jpegIsWhole, jpegOrientation, jpegSegments } from "./jpeg.js";
 import { inWorker } from "./workers.js";
@@ -90,20 +92,56 @@ function isJpeg(bytes) {
     return bytes[0] === 0xff && bytes[1] === 0xd8;
 }
 
-// Whether every chunk of a PNG lies within the file, up to its end chunk. A PNG cut
-// short still has its header, and the PDF writer's reader never stops looking for
-// the end of one.
-function pngIsWhole(bytes) {
+// The length of a PNG's picture data (its IDAT chunks' data, one zlib stream), or null
+// where an animation's frames come first. Every chunk must lie within the file, up to
+// its end chunk, and match its checksum; otherwise the PNG fails as damaged. The PDF
+// writer's reader looks at no checksum.
+function pngPictureLength(bytes, file) {
     const view = new DataView(bytes.buffer, bytes.byteOffset, bytes.byteLength);
+    let length = 0;
+    let frames = false;
     for (let at = 8; at + 12 <= bytes.length;) {
-        const length = view.getUint32(at);
-        if (at + 12 + length > bytes.length)
-            return false;
-        if (ascii(bytes, at + 4, 4) === "IEND")
-            return true;
-        at += 12 + length;
+        const end = at + 8 + view.getUint32(at);
+        if (end + 4 > bytes.length || crc32(0, bytes.subarray(at + 4, end)) !== view.getUint32(end))
+            break;
+        const type = ascii(bytes, at + 4, 4);
+        if (type === "IEND")
+            return frames ? null : length;
+        if (type === "IDAT")
+            length += end - at - 8;
+        frames ||= type === "fdAT";
+        at = end + 4;
     }
-    return false;
+    throw fail("corrupt", file);
+}
+
+// The PDF writer's PNG reader inflates the picture data without looking at its zlib
+// stream's header or checksum (and fails on data cut short only as the build makes it).
+// For a PNG placed with embedPng, it checks both. The reader hands over all its IDAT
+// data, followed by zeros.
+let pictureLength = null;
+const readerInflate = UPNG.decode._inflate;
+UPNG.decode._inflate = (data, buffer) => {
+    const length = pictureLength;
+    pictureLength = null;
+    if (length === null)
+        return readerInflate(data, buffer);
+    const stream = data.subarray(0, length);
+    const content = readerInflate(stream, buffer);
+    if (!zlibHolds(stream, content))
+        throw new Error("damaged picture data");
+    return content;
+};
+
+// Places a picture { png } of pdfPictures in the PDF writer's `doc`, as its embedPng,
+// whose reader runs before its first wait.
+export function embedPng(doc, picture) {
+    pictureLength = picture.pictureLength ?? null;
+    try {
+        return doc.embedPng(picture.png);
+    } finally {
+        pictureLength = null;
+    }
 }
 
 // The brands of an ISO media file's "ftyp" box: the major one first.
@@ -396,10 +434,10 @@ async function jpegDecodes(bytes, frame) {
 }
 
 // Each picture of an image as a PDF holds it, in order: { jpeg } with JPEG data, or
-// { png }. A JPEG goes in as it is when a reader would show it as any image viewer
-// does; one marked to be turned, or in CMYK (which PDF readers turn into screen
-// colours otherwise than viewers do), is written again by the browser, as is any
-// other kind but PNG. `bytes` may be handed over to a worker.
+// { png }, placed with embedPng. A JPEG goes in as it is when a reader would show it
+// as any image viewer does; one marked to be turned, or in CMYK (which PDF readers turn
+// into screen colours otherwise than viewers do), is written again by the browser, as
+// is any other kind but PNG. `bytes` may be handed over to a worker.
 export async function* pdfPictures(bytes, file) {
     if (isAnimated(bytes))
         throw fail("animated", file);
@@ -413,9 +451,7 @@ export async function* pdfPictures(bytes, file) {
             return;
         }
     } else if (isPng(bytes)) {
-        if (!pngIsWhole(bytes))
-            throw fail("corrupt", file);
-        yield { png: bytes };
+        yield { png: bytes, pictureLength: pngPictureLength(bytes, file) };
         return;
     }
     // A picture stored without loss (a TIFF, a GIF) stays so, and so does a CMYK one,

@@ -1,5 +1,5 @@
-// Expanding one deflated zip entry with the browser's own inflater, on the page or in
-// a worker.
+// Inflating one deflated zip entry with the browser's own inflater, on the page or in
+// a worker; and the checksums of zip entries and zlib streams.
 import { Cancelled, Failure } from "./io.js";
 
 // Compressed data goes to the inflater in parts this small: one part cannot expand to
@@ -38,6 +38,33 @@ export function crc32(crc, bytes) {
     for (; i < bytes.length; ++i)
         c = t[(c ^ bytes[i]) & 0xff] ^ (c >>> 8);
     return ~c >>> 0;
+}
+
+// The Adler-32 of `bytes`, as a zlib stream ends with it.
+export function adler32(bytes) {
+    let a = 1;
+    let b = 0;
+    for (let i = 0; i < bytes.length;) {
+        // Reduced at least every 5552 bytes, as zlib does: the sums stay below 2^32.
+        const end = Math.min(i + 5552, bytes.length);
+        for (; i < end; ++i) {
+            a += bytes[i];
+            b += a;
+        }
+        a %= 65521;
+        b %= 65521;
+    }
+    return ((b << 16) | a) >>> 0;
+}
+
+// Whether `content` is what the zlib stream `data` says it holds: its header is zlib's,
+// without a preset dictionary, and its last four bytes are the Adler-32 of `content`
+// (so bytes after the stream's end fail).
+export function zlibHolds(data, content) {
+    if (data.length < 6 || (data[0] & 0x0f) !== 8 || data[0] >> 4 > 7 || data[1] & 0x20
+        || ((data[0] << 8) | data[1]) % 31 !== 0)
+        return false;
+    return adler32(content) === new DataView(data.buffer, data.byteOffset + data.length - 4, 4).getUint32(0);
 }
 
 function littleEndian32(value) {

@@ -1,7 +1,7 @@
 // The PDF tools, on pdf-lib.
 import { PDFArray, PDFDict, PDFDocument, PDFName, StandardFonts, degrees, rgb, EncryptedPDFError } from "pdf-lib";
 import { compressImages } from "./compress.js";
-import { pdfPictures } from "./images.js";
+import { embedPng, pdfPictures } from "./images.js";
 import { baseName, fail, progress, readInput, writeOutput } from "./io.js";
 import { drawRuns, runsWidth, shownPage, textRuns } from "./place.js";
 
@@ -244,7 +244,7 @@ async function imagesToPdf(job, ctx, pageSize, margin) {
         for await (const picture of pdfPictures(await readInput(job, i), i)) {
             let image;
             try {
-                image = picture.jpeg ? await doc.embedJpg(picture.jpeg) : await doc.embedPng(picture.png);
+                image = picture.jpeg ? await doc.embedJpg(picture.jpeg) : await embedPng(doc, picture);
             } catch (error) {
                 throw fail("corrupt", i);
             }
