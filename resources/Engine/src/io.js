@@ -273,6 +273,17 @@ async function saveBundle(job, first, items, isCancelled) {
     await saveAs(`${job.id}.${first}+${items.length}`, blob);
 }
 
+// A bundle goes over the job's socket where it has one, in one message: each message
+// costs the browser about as much as a small output's bytes. Blobs are never sent
+// (see sendOutput).
+async function sendBundle(job, first, items, isCancelled) {
+    if (isCancelled())
+        throw new Cancelled();
+    if (!items.some((item) => item instanceof Blob) && (await sendOutputs(job, first, items)))
+        return;
+    await saveBundle(job, first, items, isCancelled);
+}
+
 // Outputs on their way to the app while the page makes the next: saving one takes the
 // app a while whatever its size, and the page need not wait for it. At most `count`
 // saves holding `bytes` in all are under way; `add` waits for the oldest until there is
@@ -296,10 +307,8 @@ export class Saves {
         const bundle = this.bundle;
         if (bundle && (bundle.job !== job || bundle.first + bundle.items.length !== index))
             await this.flush();
-        // A web engine that takes a POST, or a socket for bytes, has no round trip to
-        // spare.
-        const direct = window.lm.bodyWrites || size >= bundleLimits.bytes
-            || (!(bytes instanceof Blob) && (await hasSink(job)));
+        // A web engine that takes a POST has no round trip to spare.
+        const direct = window.lm.bodyWrites || size >= bundleLimits.bytes;
         if (direct) {
             await this.add(size, writeOutput(job, index, bytes, isCancelled));
             return;
@@ -318,7 +327,7 @@ export class Saves {
         this.bundle = null;
         const { job, first, items, size, isCancelled } = bundle;
         await this.add(size, items.length === 1 ? writeOutput(job, first, items[0], isCancelled)
-            : saveBundle(job, first, items, isCancelled));
+            : sendBundle(job, first, items, isCancelled));
     }
 
     // `saving`: the promise of a save of `size` bytes.
@@ -423,6 +432,27 @@ class Sink {
         return true;
     }
 
+    // Sends outputs `first` onwards, `items` (bytes), as one message: the size of each in
+    // 8 bytes, least significant first, then each in turn. As put.
+    async putMany(first, items) {
+        if (!(await this.opened) || !this.socket || this.waiting.has(first))
+            return false;
+        const size = items.reduce((sum, item) => sum + item.length, 8 * items.length);
+        const message = new Uint8Array(size);
+        const header = new DataView(message.buffer);
+        let at = 8 * items.length;
+        items.forEach((item, k) => {
+            header.setUint32(8 * k, item.length, true);
+            message.set(item, at);
+            at += item.length;
+        });
+        const answered = new Promise((resolve, reject) => this.waiting.set(first, { resolve, reject }));
+        this.socket.send(`puts ${first} ${items.length} ${size}`);
+        this.socket.send(message);
+        await answered;
+        return true;
+    }
+
     close() {
         this.socket?.close();
     }
@@ -446,6 +476,13 @@ function sinkOf(job) {
         sinks.set(job.sink, sink);
     }
     return sink;
+}
+
+// Sends outputs `first` onwards of `job`, `items` (bytes), to the app over the job's
+// socket in one message; false as for sendOutput.
+export async function sendOutputs(job, first, items) {
+    const sink = sinkOf(job);
+    return sink !== null && sink.putMany(first, items);
 }
 
 // Whether the job's outputs can go over its socket.
