@@ -13,7 +13,16 @@ function unfollowed() {
     return new Unfollowed("not a file this reader follows");
 }
 
-const latin1 = new TextDecoder("latin1");
+// Bytes as text, a character for each byte of the same code, and back: the browser's
+// "latin1" decoder is Windows-1252, which moves bytes 0x80 to 0x9f elsewhere.
+const latin1 = {
+    decode(bytes) {
+        let text = "";
+        for (let at = 0; at < bytes.length; at += 8192)
+            text += String.fromCharCode.apply(null, bytes.subarray(at, at + 8192));
+        return text;
+    },
+};
 
 function isSpace(code) {
     return code === 0x20 || code === 0x0a || code === 0x0d || code === 0x09 || code === 0x0c || code === 0x00;
