@@ -273,17 +273,6 @@ async function saveBundle(job, first, items, isCancelled) {
     await saveAs(`${job.id}.${first}+${items.length}`, blob);
 }
 
-// A bundle goes over the job's socket where it has one, in one message: each message
-// costs the browser about as much as a small output's bytes. Blobs are never sent
-// (see sendOutput).
-async function sendBundle(job, first, items, isCancelled) {
-    if (isCancelled())
-        throw new Cancelled();
-    if (!items.some((item) => item instanceof Blob) && (await sendOutputs(job, first, items)))
-        return;
-    await saveBundle(job, first, items, isCancelled);
-}
-
 // Outputs on their way to the app while the page makes the next: saving one takes the
 // app a while whatever its size, and the page need not wait for it. At most `count`
 // saves holding `bytes` in all are under way; `add` waits for the oldest until there is
@@ -307,8 +296,10 @@ export class Saves {
         const bundle = this.bundle;
         if (bundle && (bundle.job !== job || bundle.first + bundle.items.length !== index))
             await this.flush();
-        // A web engine that takes a POST has no round trip to spare.
-        const direct = window.lm.bodyWrites || size >= bundleLimits.bytes;
+        // A web engine that takes a POST, or a socket for bytes, has no round trip to
+        // spare.
+        const direct = window.lm.bodyWrites || size >= bundleLimits.bytes
+            || (!(bytes instanceof Blob) && (await hasSink(job)));
         if (direct) {
             await this.add(size, writeOutput(job, index, bytes, isCancelled));
             return;
@@ -327,7 +318,7 @@ export class Saves {
         this.bundle = null;
         const { job, first, items, size, isCancelled } = bundle;
         await this.add(size, items.length === 1 ? writeOutput(job, first, items[0], isCancelled)
-            : sendBundle(job, first, items, isCancelled));
+            : saveBundle(job, first, items, isCancelled));
     }
 
     // `saving`: the promise of a save of `size` bytes.

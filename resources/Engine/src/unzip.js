@@ -234,9 +234,6 @@ const smallBytes = 64 << 10;
 // What is read at once for small entries that lie together: small enough that the
 // spans of an archive keep every worker busy to the end.
 const smallSpan = 1 << 20;
-// Jobs given to the workers ahead of the one the page waits for: one job each would
-// leave a worker idle behind a long one.
-const aheadPerWorker = 2;
 
 function isSmall(entry) {
     return entry.size <= smallBytes && entry.packed <= smallBytes;
@@ -431,7 +428,7 @@ async function unzipFiles(job, ctx) {
                 // The whole span goes to a worker with its first entry.
                 if (!span.sent) {
                     span.sent = true;
-                    while (expanding.length >= aheadPerWorker * workerCount)
+                    while (expanding.length >= workerCount)
                         await saveOldest();
                     const entries = spanEntries.get(span);
                     const blob = expandSpanInWorker(job, i, span, entries);
@@ -442,7 +439,7 @@ async function unzipFiles(job, ctx) {
                 continue;
             }
             if (expandsInWorker(entry)) {
-                while (expanding.length >= aheadPerWorker * workerCount)
+                while (expanding.length >= workerCount)
                     await saveOldest();
                 const blob = expandInWorker(job, i, entry, index);
                 // Heard when its turn comes, or not at all once the run failed.
