@@ -6,6 +6,10 @@
 // optionally with parts of tools' names or of rows' titles to run only the matching
 // rows (and make only their files):
 //   QT_QPA_PLATFORM=offscreen QTWEBENGINE_DISABLE_SANDBOX=1 build/bench/bench_engine_tools [merge split ...]
+// Rows on real files (large manuals, a jar, a wheel) take them from Debian's packages:
+// fetched with `apt-get download` into a cache folder of the benchmark's own the first
+// time, and skipped with a message when a package cannot be had. Those rows run the
+// tool and its peer three times each and print the medians.
 #include "apierror.h"
 #include "appconfig.h"
 #include "engine.h"
@@ -226,6 +230,68 @@ void writeZip(const QString &path, int entries, int entrySize, const std::functi
                + littleEndian(0, 2));
 }
 
+// ---- Real files, from Debian's packages ----
+
+// A file of a Debian package: the package, and the file's folder in it and a pattern
+// of its name (versions change with the package).
+struct PackagedFile {
+    QString package;
+    QString folder;
+    QString pattern;
+};
+
+// The benchmark's own cache of real files, kept between runs.
+QString realFilesFolder()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation) + u"/lumaro-bench-files"_s;
+}
+
+bool runQuietly(const QString &program, const QStringList &arguments, const QString &folder)
+{
+    QProcess process;
+    process.setWorkingDirectory(folder);
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    process.start(program, arguments);
+    if (!process.waitForFinished(600000) || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) {
+        std::printf("  %s %s: %s\n", qPrintable(program), qPrintable(arguments.join(u' ')),
+                    qPrintable(QString::fromLocal8Bit(process.readAll()).trimmed().section(u'\n', -1)));
+        return false;
+    }
+    return true;
+}
+
+// The file from the cache, fetched into it first when it is not there; empty when the
+// package could not be fetched or does not hold such a file.
+QString packagedFile(const PackagedFile &wanted)
+{
+    const QDir cache(realFilesFolder());
+    const auto cached = [&] {
+        const QStringList found = cache.entryList({ wanted.pattern }, QDir::Files, QDir::Name);
+        return found.isEmpty() ? QString() : cache.filePath(found.last());
+    };
+    if (const QString path = cached(); !path.isEmpty())
+        return path;
+    std::printf("fetching %s with apt-get download into %s...\n", qPrintable(wanted.package), qPrintable(cache.path()));
+    std::fflush(stdout);
+    QDir().mkpath(cache.path());
+    const QString work = cache.filePath(u"fetching-"_s + wanted.package);
+    QDir(work).removeRecursively();
+    QDir().mkpath(work);
+    QString path;
+    if (runQuietly(u"apt-get"_s, { u"download"_s, wanted.package }, work)) {
+        const QStringList debs = QDir(work).entryList({ wanted.package + u"_*.deb"_s }, QDir::Files);
+        if (!debs.isEmpty()
+            && runQuietly(u"dpkg-deb"_s, { u"-x"_s, QDir(work).filePath(debs.first()), u"tree"_s }, work)) {
+            const QDir folder(QDir(work).filePath(u"tree/"_s + wanted.folder));
+            const QStringList found = folder.entryList({ wanted.pattern }, QDir::Files, QDir::Name);
+            if (!found.isEmpty() && QFile::copy(folder.filePath(found.last()), cache.filePath(found.last())))
+                path = cache.filePath(found.last());
+        }
+    }
+    QDir(work).removeRecursively();
+    return path;
+}
+
 // ---- The renderer's memory ----
 
 QByteArray readProc(qint64 pid, const char *name)
@@ -393,6 +459,7 @@ struct Row {
     bool memoryGoal = false; // the renderer's rise should stay within 4 × the output
     QString refusal; // the failure code the tool is to end with, when it is to refuse the file
     QList<QUrl> peerInputs; // files the peer reads that the tool does not
+    int runs = 1; // runs of the tool on a fresh page, and of the peer, whose medians are printed
 };
 
 void print(const Row &row, const Run &fresh, const Run &aged, const Peer &peer)
@@ -414,13 +481,14 @@ void print(const Row &row, const Run &fresh, const Run &aged, const Peer &peer)
             std::printf("; goal: at most %.0f MB", 4 * run.outputBytes / 1048576.0);
         std::printf(")\n");
     };
-    line("fresh page:", fresh);
+    line(row.runs > 1 ? "fresh page (median):" : "fresh page:", fresh);
     line(qPrintable(u"page idle for %1 s:"_s.arg(idleSeconds)), aged);
     if (peer.seconds < 0) {
         std::printf("  %s: not installed or failed\n", qPrintable(row.peerName));
         return;
     }
-    std::printf("  %-22s %7.2f s  output %7.2f MB\n", qPrintable(row.peerName + u':'), peer.seconds,
+    std::printf("  %-22s %7.2f s  output %7.2f MB\n",
+                qPrintable(row.peerName + (row.runs > 1 ? u" (median):"_s : u":"_s)), peer.seconds,
                 peer.outputBytes / 1e6);
     if (row.goal > 0)
         std::printf("  goal: within %.1fx of %s%s\n", row.goal, qPrintable(row.peerName),
@@ -589,6 +657,52 @@ int main(int argc, char *argv[])
           {},
           { url(u"distinct.zip"_s) } },
     };
+    // Rows on real files: each row's inputs, in order, with the peer's command for them.
+    struct RealRow {
+        Row row;
+        QList<PackagedFile> files;
+        std::function<Peer(const QStringList &)> peer;
+    };
+    const PackagedFile refman { u"r-doc-pdf"_s, u"usr/share/R/doc/manual"_s, u"fullrefman.pdf"_s };
+    const PackagedFile pgfmanual { u"texlive-pictures-doc"_s, u"usr/share/doc/texlive-doc/generic/pgf"_s,
+                                   u"pgfmanual.pdf"_s };
+    const PackagedFile octave { u"octave-doc"_s, u"usr/share/doc/octave"_s, u"octave.pdf"_s };
+    const QList<RealRow> realRows {
+        { { u"merge-pdf, three real manuals (R's reference, PGF's, Octave's: 4,894 pages, 3,125 bookmarks)"_s,
+            u"merge-pdf"_s,
+            {},
+            {},
+            u"qpdf --empty --pages"_s,
+            {},
+            1.5 },
+          { refman, pgfmanual, octave },
+          [&](const QStringList &paths) {
+              return runPeer(u"qpdf"_s,
+                             QStringList { u"--empty"_s, u"--pages"_s } + paths + QStringList { u"--"_s, u"out.pdf"_s },
+                             peerDir);
+          } },
+        { { u"split-pdf, a real manual (R's reference, 2,415 pages) every 500 pages"_s,
+            u"split-pdf"_s,
+            {},
+            { { u"splitMode"_s, u"every"_s }, { u"every"_s, u"500"_s } },
+            u"qpdf --split-pages=500"_s,
+            {},
+            1.5 },
+          { refman },
+          [&](const QStringList &paths) {
+              return runPeer(u"qpdf"_s, { u"--split-pages=500"_s, paths.first(), u"out.pdf"_s }, peerDir);
+          } },
+        { { u"unzip-files, a real jar (ICU4J, 5,458 entries)"_s, u"unzip-files"_s, {}, {}, u"unzip"_s, {}, 2.5 },
+          { { u"libicu4j-java"_s, u"usr/share/java"_s, u"icu4j-[0-9]*.jar"_s } },
+          [&](const QStringList &paths) {
+              return runPeer(u"unzip"_s, { u"-q"_s, u"-o"_s, paths.first() }, peerDir);
+          } },
+        { { u"unzip-files, a real wheel (pip, 500 entries)"_s, u"unzip-files"_s, {}, {}, u"unzip"_s, {}, 2.5 },
+          { { u"python3-pip-whl"_s, u"usr/share/python-wheels"_s, u"pip-*.whl"_s } },
+          [&](const QStringList &paths) {
+              return runPeer(u"unzip"_s, { u"-q"_s, u"-o"_s, paths.first() }, peerDir);
+          } },
+    };
     const auto wanted = [argc, argv](const Row &row) {
         for (int i = 1; i < argc; ++i) {
             if (row.slug.contains(QString::fromLocal8Bit(argv[i]))
@@ -659,29 +773,69 @@ int main(int argc, char *argv[])
         }
     }
 
+    QList<Row> allRows = rows;
+    for (const RealRow &real : realRows) {
+        if (!wanted(real.row))
+            continue;
+        Row row = real.row;
+        QStringList paths;
+        for (const PackagedFile &file : real.files) {
+            const QString path = packagedFile(file);
+            if (path.isEmpty()) {
+                std::printf("%s\n  skipped: the package %s could not be fetched\n", qPrintable(row.title),
+                            qPrintable(file.package));
+                paths.clear();
+                break;
+            }
+            paths.append(path);
+            row.inputs.append(QUrl::fromLocalFile(path));
+        }
+        if (paths.isEmpty())
+            continue;
+        row.peer = [peer = real.peer, paths] {
+            return peer(paths);
+        };
+        row.runs = 3;
+        allRows.append(row);
+    }
+    std::fflush(stdout);
+
     bool allRan = true;
-    for (const Row &row : rows) {
+    for (const Row &row : std::as_const(allRows)) {
         if (!wanted(row))
             continue;
         // The idle page's wait overlaps the fresh page's run.
         auto idle = startEngine();
         QElapsedTimer idleFor;
         idleFor.start();
-        Run fresh;
-        {
+        QList<Run> freshRuns;
+        for (int i = 0; i < row.runs; ++i) {
             auto engine = startEngine();
-            fresh = runTool(*engine, row.slug, row.inputs, row.values);
+            freshRuns.append(runTool(*engine, row.slug, row.inputs, row.values));
         }
         wait(int(std::max<qint64>(0, idleSeconds * 1000 - idleFor.elapsed())));
         const Run aged = runTool(*idle, row.slug, row.inputs, row.values);
         idle.reset();
-        const Peer peer = row.peer();
+        QList<Peer> peers;
+        for (int i = 0; i < row.runs; ++i)
+            peers.append(row.peer());
+        // The middle run by time; a failed run counts as the slowest, so that one
+        // failure among three still shows a median.
+        const auto slower = [](double a, double b) {
+            return (a < 0 ? 1e300 : a) < (b < 0 ? 1e300 : b);
+        };
+        std::sort(freshRuns.begin(), freshRuns.end(),
+                  [&](const Run &a, const Run &b) { return slower(a.seconds, b.seconds); });
+        std::sort(peers.begin(), peers.end(),
+                  [&](const Peer &a, const Peer &b) { return slower(a.seconds, b.seconds); });
+        const Run fresh = freshRuns[freshRuns.size() / 2];
+        const Peer peer = peers[peers.size() / 2];
         print(row, fresh, aged, peer);
         std::fflush(stdout);
         const auto ranAsMeant = [&row](const Run &run) {
             return row.refusal.isEmpty() ? run.seconds > 0 : run.failure.startsWith(row.refusal + u':');
         };
-        allRan = allRan && ranAsMeant(fresh) && ranAsMeant(aged);
+        allRan = allRan && std::all_of(freshRuns.begin(), freshRuns.end(), ranAsMeant) && ranAsMeant(aged);
     }
     return allRan ? 0 : 1;
 }

@@ -18,6 +18,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <unistd.h>
+#include <utility>
 
 Q_LOGGING_CATEGORY(lcEngineSink, "lumaro.engine.sink", QtWarningMsg)
 
@@ -34,8 +35,12 @@ namespace {
 constexpr qsizetype kMaxHead = 16 * 1024;
 // Bytes taken from the socket at a time.
 constexpr qint64 kChunk = 1 << 20;
-// The longest text message: "put " and an index.
+// The longest text message: "put " or "puts " and its numbers.
 constexpr qint64 kMaxText = 64;
+// A bundle of small outputs is held whole until it has come: no more than this, of
+// no more outputs than this.
+constexpr quint64 kMaxBundle = 32 << 20;
+constexpr qint64 kMaxBundled = 4096;
 
 enum Opcode : quint8 { continuation = 0, text = 1, binary = 2, close = 8, ping = 9, pong = 10 };
 
@@ -278,20 +283,29 @@ private:
         return true;
     }
 
+    // Opens a new file in the staging folder for an output's bytes, as m_fd and m_file.
+    bool stageFile()
+    {
+        const QString path = m_staging + QStringLiteral("/sink-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
+        // A name of its own, made here; never a file that was there.
+        m_fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        m_file = path;
+        if (m_fd < 0) {
+            qCWarning(lcEngineSink) << "cannot stage an output:" << std::strerror(errno);
+            return false;
+        }
+        return true;
+    }
+
     bool startMessage(Opcode opcode)
     {
         if (opcode == binary) {
             if (!m_announced)
                 return false;
-            const QString path
-                = m_staging + QStringLiteral("/sink-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
-            // A name of its own, made here; never a file that was there.
-            m_fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-            if (m_fd < 0) {
-                qCWarning(lcEngineSink) << "cannot stage an output:" << std::strerror(errno);
+            if (m_announced->count > 0)
+                m_bundle.reserve(qsizetype(m_announced->size));
+            else if (!stageFile())
                 m_writeFailed = true;
-            }
-            m_file = path;
         }
         m_message = opcode;
         m_text.clear();
@@ -320,6 +334,9 @@ private:
                 return false;
             }
             m_text.append(m_buffer.constData(), got);
+        } else if (m_announced->count > 0) {
+            m_received += quint64(got);
+            m_bundle.append(m_buffer.constData(), got);
         } else {
             m_received += quint64(got);
             if (!m_writeFailed && !writeAll(m_buffer.constData(), got)) {
@@ -377,12 +394,25 @@ private:
     bool announced()
     {
         static const QRegularExpression put(QStringLiteral("^put ([0-9]{1,15}) ([0-9]{1,15})$"));
-        const auto match = put.match(QString::fromLatin1(m_text));
-        if (!match.hasMatch() || m_announced) {
+        static const QRegularExpression puts(QStringLiteral("^puts ([0-9]{1,15}) ([0-9]{1,4}) ([0-9]{1,15})$"));
+        if (m_announced) {
             fault();
             return false;
         }
-        m_announced = Announced { match.captured(1).toLongLong(), match.captured(2).toULongLong() };
+        const QString text = QString::fromLatin1(m_text);
+        if (const auto match = put.match(text); match.hasMatch()) {
+            m_announced = Announced { match.captured(1).toLongLong(), match.captured(2).toULongLong(), 0 };
+            return true;
+        }
+        // Several small outputs in one message: their sizes, then their bytes.
+        const auto match = puts.match(text);
+        const qint64 count = match.captured(2).toLongLong();
+        const quint64 size = match.captured(3).toULongLong();
+        if (!match.hasMatch() || count < 1 || count > kMaxBundled || size > kMaxBundle || size < quint64(8 * count)) {
+            fault();
+            return false;
+        }
+        m_announced = Announced { match.captured(1).toLongLong(), size, count };
         return true;
     }
 
@@ -392,6 +422,8 @@ private:
             fault();
             return false;
         }
+        if (m_announced->count > 0)
+            return bundleEnded();
         const qint64 index = m_announced->index;
         m_announced.reset();
         bool ok = !m_writeFailed && m_fd >= 0;
@@ -404,6 +436,48 @@ private:
             QFile::remove(m_file);
         m_file.clear();
         return reply(serverFrame(text, (ok ? "ok " : "no ") + QByteArray::number(index)));
+    }
+
+    // Writes each output of the bundle that has come to a file of its own and makes it
+    // its output; answered as one, "ok" when every one was taken.
+    bool bundleEnded()
+    {
+        const qint64 first = m_announced->index;
+        const qint64 count = m_announced->count;
+        m_announced.reset();
+        const QByteArray bundle = std::exchange(m_bundle, {});
+        // The sizes, least significant byte first, must account for the bytes exactly.
+        QList<quint64> sizes;
+        quint64 total = 8 * quint64(count);
+        for (qint64 k = 0; k < count; ++k) {
+            quint64 size = 0;
+            for (int b = 7; b >= 0; --b)
+                size = (size << 8) | quint8(bundle[8 * k + b]);
+            if (size > quint64(bundle.size())) {
+                fault();
+                return false;
+            }
+            total += size;
+            sizes.append(size);
+        }
+        if (total != quint64(bundle.size())) {
+            fault();
+            return false;
+        }
+        bool ok = true;
+        qsizetype at = 8 * count;
+        for (qint64 k = 0; k < count && ok; ++k) {
+            ok = stageFile() && writeAll(bundle.constData() + at, qint64(sizes[k]));
+            at += qsizetype(sizes[k]);
+            if (m_fd >= 0 && ::close(m_fd) != 0)
+                ok = false;
+            m_fd = -1;
+            ok = ok && m_gate.owner.place(m_id, m_token, first + k, m_file);
+            if (!ok)
+                QFile::remove(m_file);
+            m_file.clear();
+        }
+        return reply(serverFrame(text, (ok ? "ok " : "no ") + QByteArray::number(first)));
     }
 
     // Answers are small, but a peer that never reads them would have them pile up.
@@ -500,14 +574,16 @@ private:
     Opcode m_message = continuation;
     QByteArray m_text;
     struct Announced {
-        qint64 index;
+        qint64 index; // of the output, or of a bundle's first
         quint64 size;
+        qint64 count; // outputs in a bundle; 0 for a single output
     };
     std::optional<Announced> m_announced;
     quint64 m_received = 0;
     int m_fd = -1;
     QString m_file;
     bool m_writeFailed = false;
+    QByteArray m_bundle;
 };
 
 } // namespace

@@ -22,8 +22,12 @@
 // followed by one binary message of exactly that many bytes. Those bytes go to a file
 // of their own in the job's staging folder as they come and, once whole, become the
 // output through `place`; the socket then answers with the text message
-// "ok <index>", or "no <index>" when the output was not taken. Anything else closes
-// the socket and leaves nothing behind.
+// "ok <index>", or "no <index>" when the output was not taken. Small outputs may go
+// several at once: "puts <first> <count> <size>", then one binary message of that
+// many bytes, the size of each output in 8 bytes (least significant first) followed
+// by the outputs in turn, which become outputs <first> onwards; the answer is
+// "ok <first>" once all are in place, or "no <first>". Anything else closes the
+// socket and leaves nothing behind.
 //
 // Any program on this machine can connect, so what a connection may hold is bounded:
 // connections still in their handshake, connections of one job, time to finish the

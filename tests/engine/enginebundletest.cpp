@@ -711,36 +711,52 @@ private Q_SLOTS:
     // leading to its own page of the result; a bookmark whose page is gone goes, and
     // what it held moves up) and the page labels; qpdf finds nothing wrong with the
     // result. `outlines` holds each result's bookmarks, in order, joined by ", ".
+    // `packed`: the inputs keep their objects in object streams, so that qpdf's
+    // results list theirs in a cross-reference stream rather than a table.
     void pageToolsKeepFormsBookmarksAndLabels_data()
     {
+        QTest::addColumn<bool>("packed");
         QTest::addColumn<QString>("slug");
         QTest::addColumn<int>("files");
         QTest::addColumn<Values>("values");
         QTest::addColumn<int>("pages");
         QTest::addColumn<QStringList>("fields");
         QTest::addColumn<QStringList>("outlines");
-        QTest::newRow("merge") << u"merge-pdf"_s << 2 << Values {} << 5 << QStringList { u"Afield"_s, u"Bfield"_s }
+        QTest::newRow("merge") << false << u"merge-pdf"_s << 2 << Values {} << 5
+                               << QStringList { u"Afield"_s, u"Bfield"_s }
                                << QStringList { u"A first@1, A child@3, A last@3, B first@4, B child@5, B last@5"_s };
-        QTest::newRow("split") << u"split-pdf"_s << 1
+        QTest::newRow("split") << false << u"split-pdf"_s << 1
                                << Values { { u"splitMode"_s, u"ranges"_s }, { u"ranges"_s, u"1-2"_s } } << 2
                                << QStringList { u"Afield"_s } << QStringList { u"A first@1"_s };
         QTest::newRow("split into single pages")
-            << u"split-pdf"_s << 1 << Values { { u"splitMode"_s, u"each"_s } } << 1 << QStringList { u"Afield"_s }
-            << QStringList { u"A first@1"_s, QString(), u"A child@1, A last@1"_s };
+            << false << u"split-pdf"_s << 1 << Values { { u"splitMode"_s, u"each"_s } } << 1
+            << QStringList { u"Afield"_s } << QStringList { u"A first@1"_s, QString(), u"A child@1, A last@1"_s };
         QTest::newRow("split every two pages")
-            << u"split-pdf"_s << 1 << Values { { u"splitMode"_s, u"every"_s }, { u"every"_s, u"2"_s } } << 2
+            << false << u"split-pdf"_s << 1 << Values { { u"splitMode"_s, u"every"_s }, { u"every"_s, u"2"_s } } << 2
             << QStringList { u"Afield"_s } << QStringList { u"A first@1"_s, u"A child@1, A last@1"_s };
-        QTest::newRow("organize") << u"organize-pdf"_s << 1 << Values { { u"order"_s, u"3, 1-2"_s } } << 3
+        QTest::newRow("organize") << false << u"organize-pdf"_s << 1 << Values { { u"order"_s, u"3, 1-2"_s } } << 3
                                   << QStringList { u"Afield"_s } << QStringList { u"A first@2, A child@1, A last@1"_s };
         QTest::newRow("organize without the first page")
-            << u"organize-pdf"_s << 1 << Values { { u"order"_s, u"3, 2"_s } } << 2 << QStringList()
+            << false << u"organize-pdf"_s << 1 << Values { { u"order"_s, u"3, 2"_s } } << 2 << QStringList()
             << QStringList { u"A child@1, A last@1"_s };
-        QTest::newRow("rotate") << u"rotate-pdf"_s << 1 << Values { { u"angle"_s, u"90"_s } } << 3
+        QTest::newRow("rotate") << false << u"rotate-pdf"_s << 1 << Values { { u"angle"_s, u"90"_s } } << 3
                                 << QStringList { u"Afield"_s } << QStringList { u"A first@1, A child@3, A last@3"_s };
+        QTest::newRow("merge, packed") << true << u"merge-pdf"_s << 2 << Values {} << 5
+                                       << QStringList { u"Afield"_s, u"Bfield"_s }
+                                       << QStringList {
+                                              u"A first@1, A child@3, A last@3, B first@4, B child@5, B last@5"_s
+                                          };
+        QTest::newRow("split every two pages, packed")
+            << true << u"split-pdf"_s << 1 << Values { { u"splitMode"_s, u"every"_s }, { u"every"_s, u"2"_s } } << 2
+            << QStringList { u"Afield"_s } << QStringList { u"A first@1"_s, u"A child@1, A last@1"_s };
+        QTest::newRow("organize without the first page, packed")
+            << true << u"organize-pdf"_s << 1 << Values { { u"order"_s, u"3, 2"_s } } << 2 << QStringList()
+            << QStringList { u"A child@1, A last@1"_s };
     }
 
     void pageToolsKeepFormsBookmarksAndLabels()
     {
+        QFETCH(bool, packed);
         QFETCH(QString, slug);
         QFETCH(int, files);
         QFETCH(Values, values);
@@ -751,6 +767,15 @@ private Q_SLOTS:
         QList<QUrl> inputs { formPdf(u"form-a.pdf"_s, "A", 3) };
         if (files > 1)
             inputs.append(formPdf(u"form-b.pdf"_s, "B", 2));
+        if (packed) {
+            for (QUrl &input : inputs) {
+                const QString path = input.toLocalFile() + u".packed.pdf"_s;
+                int code = -1;
+                EngineFixtures::qpdfOutput({ u"--object-streams=generate"_s, input.toLocalFile(), path }, &code);
+                QCOMPARE(code, 0);
+                input = QUrl::fromLocalFile(path);
+            }
+        }
         QVERIFY(readStructure(inputs[0].toLocalFile()).checks);
 
         const Outcome outcome = run(slug, inputs, values);

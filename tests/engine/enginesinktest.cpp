@@ -282,6 +282,30 @@ private Q_SLOTS:
         QVERIFY(client.closedBySink());
     }
 
+    // Small outputs sent together arrive each in its own file, answered once for all.
+    void bundledOutputs()
+    {
+        Client client;
+        QVERIFY(open(client));
+        const QList<QByteArray> outputs { "hello", QByteArray(), QByteArray(70000, 'x') };
+        QByteArray bundle;
+        for (const QByteArray &output : outputs)
+            for (int b = 0; b < 8; ++b)
+                bundle.append(char((quint64(output.size()) >> (8 * b)) & 0xff));
+        for (const QByteArray &output : outputs)
+            bundle += output;
+        client.frame(1, "puts 4 3 " + QByteArray::number(bundle.size()));
+        client.frame(2, bundle.left(100), false);
+        client.frame(0, bundle.mid(100), true);
+        QCOMPARE(client.next(), QByteArray("1:ok 4"));
+        for (int k = 0; k < outputs.size(); ++k) {
+            QFile file(m_out + u"/%1"_s.arg(4 + k));
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            QCOMPARE(file.readAll(), outputs[k]);
+        }
+        QVERIFY(staged().isEmpty());
+    }
+
     // An output of a job that ended while it came is not taken, and nothing of it stays.
     void outputOfAJobThatEnded()
     {
@@ -326,6 +350,13 @@ private Q_SLOTS:
             << QList<QByteArray> { QByteArray("\x81put 1 4"), QByteArray("\x02") + "da", QByteArray("\x82") + "ta" }
             << true;
         QTest::newRow("a ping in pieces") << QList<QByteArray> { QByteArray("\x09") + "ping" } << true;
+        // Two outputs of 5 bytes said to take 20 bytes with their sizes, which take 16.
+        QTest::newRow("a bundle whose sizes do not add up") << QList<QByteArray> {
+            QByteArray("\x81puts 1 2 20"),
+            QByteArray("\x82") + QByteArray("\x05\0\0\0\0\0\0\0\x05\0\0\0\0\0\0\0", 16) + "data"
+        } << true;
+        QTest::newRow("a bundle of nothing") << QList<QByteArray> { QByteArray("\x81puts 1 0 0") } << true;
+        QTest::newRow("a bundle larger than any") << QList<QByteArray> { QByteArray("\x81puts 1 2 999999999") } << true;
     }
     void faults()
     {

@@ -1,5 +1,6 @@
-// Inflating one deflated zip entry with the browser's own inflater, on the page or in
+// Expanding one deflated zip entry with the browser's own inflater, on the page or in
 // a worker; and the checksums of zip entries and zlib streams.
+import { inflateSync } from "fflate";
 import { Cancelled, Failure } from "./io.js";
 
 // Compressed data goes to the inflater in parts this small: one part cannot expand to
@@ -121,4 +122,26 @@ export async function inflateInto(pieces, entry, write, corrupt) {
     }
     if (written !== entry.size)
         throw corrupt();
+}
+
+// A small entry's bytes from its compressed `packed` (all of them, in memory),
+// checked against the directory's size and CRC-32; `corrupt` makes the failure of a
+// damaged entry. `entry.method`: 8 deflated, 0 stored.
+export function expandSmall(packed, entry, corrupt) {
+    let bytes;
+    if (entry.method === 8 && entry.packed > 0) {
+        try {
+            // A byte of room more than the entry's size shows one that expands past it.
+            bytes = inflateSync(packed, { out: new Uint8Array(entry.size + 1) });
+        } catch {
+            throw corrupt();
+        }
+    } else if (entry.method === 8 ? entry.size === 0 : entry.packed === entry.size) {
+        bytes = packed.slice();
+    } else {
+        throw corrupt();
+    }
+    if (bytes.length !== entry.size || crc32(0, bytes) !== entry.crc)
+        throw corrupt();
+    return bytes;
 }

@@ -423,6 +423,27 @@ class Sink {
         return true;
     }
 
+    // Sends outputs `first` onwards, `items` (bytes), as one message: the size of each in
+    // 8 bytes, least significant first, then each in turn. As put.
+    async putMany(first, items) {
+        if (!(await this.opened) || !this.socket || this.waiting.has(first))
+            return false;
+        const size = items.reduce((sum, item) => sum + item.length, 8 * items.length);
+        const message = new Uint8Array(size);
+        const header = new DataView(message.buffer);
+        let at = 8 * items.length;
+        items.forEach((item, k) => {
+            header.setUint32(8 * k, item.length, true);
+            message.set(item, at);
+            at += item.length;
+        });
+        const answered = new Promise((resolve, reject) => this.waiting.set(first, { resolve, reject }));
+        this.socket.send(`puts ${first} ${items.length} ${size}`);
+        this.socket.send(message);
+        await answered;
+        return true;
+    }
+
     close() {
         this.socket?.close();
     }
@@ -446,6 +467,13 @@ function sinkOf(job) {
         sinks.set(job.sink, sink);
     }
     return sink;
+}
+
+// Sends outputs `first` onwards of `job`, `items` (bytes), to the app over the job's
+// socket in one message; false as for sendOutput.
+export async function sendOutputs(job, first, items) {
+    const sink = sinkOf(job);
+    return sink !== null && sink.putMany(first, items);
 }
 
 // Whether the job's outputs can go over its socket.

@@ -5,7 +5,8 @@
 // with qpdf's JSON and written into the result again, each bookmark leading to where
 // its page went.
 import { fail } from "./io.js";
-import { mentions, runQpdf } from "./qpdf.js";
+import { Unfollowed, WrittenPdf, textString } from "./pdfupdate.js";
+import { mentions, runQpdf } from "./qpdfrun.js";
 
 // False when the file surely has no outline: it never names one, and keeps no objects
 // packed in compressed streams where the name could hide.
@@ -37,11 +38,20 @@ function outlineItem(item) {
     };
 }
 
-// The number of pages of `bytes` and its outline.
+// The outline of `bytes`. The JSON of the pages would cost as much again: a caller that
+// needs their number asks for it alone (pageCountOf).
 export async function readOutlines(bytes, file) {
-    const run = await runQpdf(["--json=2", "--json-key=outlines", "--json-key=pages", "/in.pdf"], { "in.pdf": bytes });
-    const json = parseJson(run, file);
-    return { pages: (json.pages ?? []).length, outlines: (json.outlines ?? []).map(outlineItem) };
+    const run = await runQpdf(["--json=2", "--json-key=outlines", "/in.pdf"], { "in.pdf": bytes });
+    return (parseJson(run, file).outlines ?? []).map(outlineItem);
+}
+
+// The number of pages of `bytes`.
+export async function pageCountOf(bytes, file) {
+    const run = await runQpdf(["--show-npages", "/in.pdf"], { "in.pdf": bytes });
+    const count = Number.parseInt(run.out.trim(), 10);
+    if ((run.status !== 0 && run.status !== 3) || !(count >= 0))
+        throw fail("corrupt", file);
+    return count;
 }
 
 // The outline with each page moved where `where` (page from 0 → page from 0, or -1
@@ -124,4 +134,72 @@ export async function writeOutlines(bytes, items, file) {
     if (run.status !== 0 && run.status !== 3)
         throw fail("corrupt", file);
     return run.module;
+}
+
+// A value that follows the page in a destination (how the page is shown), from qpdf's
+// JSON to PDF's syntax; undefined for one not written this way.
+function destinationValue(value) {
+    if (value === null)
+        return "null";
+    if (typeof value === "boolean")
+        return String(value);
+    if (typeof value === "number" && Number.isFinite(value) && Math.abs(value) < 1e15) {
+        const text = Number.isInteger(value) ? String(value) : value.toFixed(6).replace(/\.?0+$/, "");
+        return text === "-0" ? "0" : text;
+    }
+    if (typeof value === "string" && /^\/[A-Za-z]+$/.test(value))
+        return value;
+    return undefined;
+}
+
+// Adds the bookmarks as objects (number → text) under `parent` (a number), numbered
+// from `next()`, each leading to its page among `pageRefs`.
+function addObjects(items, parent, pageRefs, objects, next) {
+    const numbers = items.map(() => next());
+    items.forEach((item, i) => {
+        const dest = item.dest.map(destinationValue);
+        if (dest.includes(undefined))
+            throw new Unfollowed("a destination this writer does not write");
+        let text = `<< /Title ${textString(item.title)} /Parent ${parent} 0 R /Dest [ ${pageRefs[item.page]} ${dest.join(" ")} ]`;
+        if (i > 0)
+            text += ` /Prev ${numbers[i - 1]} 0 R`;
+        if (i + 1 < numbers.length)
+            text += ` /Next ${numbers[i + 1]} 0 R`;
+        if (item.kids.length > 0) {
+            const kids = addObjects(item.kids, numbers[i], pageRefs, objects, next);
+            text += ` /First ${kids.first} 0 R /Last ${kids.last} 0 R /Count ${item.open ? shown(item.kids) : -shown(item.kids)}`;
+        }
+        objects.set(numbers[i], `${text} >>`);
+    });
+    return { first: numbers[0], last: numbers[numbers.length - 1] };
+}
+
+// `source` (bytes or a blob of a file qpdf just wrote) with the outline `items`
+// (pages from 0 of this file) in place of its own, written as an update at its end:
+// qpdf would read the whole file and write it again. Bytes or a blob as `source`
+// was; null where the file is not one this can read (see pdfupdate.js), and
+// writeOutlines then does it.
+export async function appendOutlines(source, items) {
+    try {
+        const pdf = await WrittenPdf.open(source);
+        const { catalog, kids } = await pdf.pageRefs();
+        const placed = mapOutlines(items, (page) => (page < kids.length ? page : -1));
+        let last = pdf.objectCount - 1;
+        const next = () => ++last;
+        const objects = new Map();
+        const update = new Map(catalog);
+        if (placed.length > 0) {
+            const outlines = next();
+            const top = addObjects(placed, outlines, kids, objects, next);
+            objects.set(outlines, `<< /Type /Outlines /First ${top.first} 0 R /Last ${top.last} 0 R /Count ${shown(placed)} >>`);
+            update.set("/Outlines", `${outlines} 0 R`);
+        } else {
+            update.delete("/Outlines");
+        }
+        return pdf.update(objects, update);
+    } catch (error) {
+        if (error instanceof Unfollowed)
+            return null;
+        throw error;
+    }
 }

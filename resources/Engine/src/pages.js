@@ -2,10 +2,11 @@
 // keeps what the pages take with them (form fields, page labels, the first file's
 // bookmarks, which outlines.js mends where they are not what the result should hold),
 // and it copies pages without reading their contents.
-import { Saves, fail, progress, readInput } from "./io.js";
-import { losesOutlines, mapOutlines, mayHaveOutlines, readOutlines, writeOutlines } from "./outlines.js";
+import { Failure, Saves, fail, progress, readInput, writeOutput } from "./io.js";
+import { appendOutlines, losesOutlines, mapOutlines, mayHaveOutlines, readOutlines, writeOutlines } from "./outlines.js";
 import { loadPdf, outputName, parseRanges } from "./pdf.js";
 import { mended, qpdfOutput, refuseLocked, runQpdf, saveQpdfOutput, saveQpdfSink, succeeded } from "./qpdf.js";
+import { inWorker } from "./workers.js";
 
 // qpdf says what went wrong but not with which file, and it mends some damage with
 // no more than a warning. A run that did not go cleanly has each of the job's inputs
@@ -40,21 +41,39 @@ function mostOrderedPages(count) {
     return Math.max(2 * count, 100);
 }
 
-// Saves the file `name` that qpdf wrote in `run` as the job's output `index`, with
-// the outline `outline` (pages from 0 of that file) written into it first unless it
-// is null; false when qpdf wrote no such file. A run that wrote its result to a sink
-// (see runQpdf) has no outline to add. `saves`: as for saveQpdfOutput.
+// Saves the file `name` that qpdf wrote in `run` (or what it wrote to the run's sink,
+// see runQpdf) as the job's output `index`, with the outline `outline` (pages from 0
+// of that file) written into it first unless it is null; false when qpdf wrote no
+// such file. `saves`: as for saveQpdfOutput.
 async function saveWithOutlines(run, name, outline, job, index, isCancelled, file, saves = null) {
-    if (run.sink)
-        return saveQpdfSink(run, job, index, isCancelled, saves);
-    const module = run.module;
-    if (!outline)
-        return saveQpdfOutput(module, name, job, index, isCancelled, saves);
-    const bytes = qpdfOutput(module, name);
-    if (!bytes)
-        return false;
-    module.FS.unlink(`/${name}`);
-    return saveQpdfOutput(await writeOutlines(bytes, outline, file), "out.pdf", job, index, isCancelled, saves);
+    if (!outline) {
+        return run.sink ? saveQpdfSink(run, job, index, isCancelled, saves)
+            : saveQpdfOutput(run.module, name, job, index, isCancelled, saves);
+    }
+    let written;
+    if (run.sink) {
+        written = run.sink.take();
+        if (!written)
+            throw new Error("qpdf wrote its result out of order");
+        if (written.size === 0)
+            return false;
+    } else {
+        written = qpdfOutput(run.module, name);
+        if (!written)
+            return false;
+        run.module.FS.unlink(`/${name}`);
+    }
+    const result = await appendOutlines(written, outline);
+    if (!result) {
+        const bytes = written instanceof Blob ? new Uint8Array(await written.arrayBuffer()) : written;
+        written = null;
+        return saveQpdfOutput(await writeOutlines(bytes, outline, file), "out.pdf", job, index, isCancelled, saves);
+    }
+    if (saves)
+        await saves.output(job, index, result, isCancelled);
+    else
+        await writeOutput(job, index, result, isCancelled);
+    return true;
 }
 
 // Saves the pages of `input` in the order `ranges` ([from, to] from 1) gives, as the
@@ -64,7 +83,7 @@ async function savePages(input, file, ranges, job, index, isCancelled, saves = n
     // which then lead nowhere: the outline is written again when there are such.
     let outline = null;
     if (mayHaveOutlines(input)) {
-        const { outlines } = await readOutlines(input, file);
+        const outlines = await readOutlines(input, file);
         // Where each page of the input goes (the first place, for one taken twice).
         const placeOf = new Map();
         let next = 0;
@@ -79,23 +98,35 @@ async function savePages(input, file, ranges, job, index, isCancelled, saves = n
             outline = mapOutlines(outlines, where);
     }
     const selection = ranges.map(([from, to]) => (from === to ? `${from}` : `${from}-${to}`)).join(",");
-    // A result that keeps qpdf's outline goes to the app as qpdf writes it.
-    const run = await runQpdf(["/in.pdf", "--pages", ".", selection, "--", "/out.pdf"], { "in.pdf": input },
-        input.length, outline ? null : "out.pdf");
+    const run = await runQpdf(["/in.pdf", "--pages", ".", selection, "--", "/out.pdf"], { "in.pdf": input }, 0,
+        "out.pdf");
     await check(run, job, [file]);
     if (!(await saveWithOutlines(run, "out.pdf", outline, job, index, isCancelled, file, saves)))
         throw fail("corrupt", file);
 }
 
+// The outline of input `file`, `bytes`, and with `count` its number of pages, read in
+// one of the page's workers: a large manual's bookmarks take qpdf seconds to read, and
+// the page's own qpdf does the tool's work meanwhile. A copy of the bytes goes.
+async function outlinesInWorker(bytes, file, count) {
+    try {
+        return await inWorker("pdfOutlines", { bytes, count });
+    } catch (error) {
+        if (error instanceof Failure && error.code === "corrupt")
+            throw fail("corrupt", file);
+        throw error;
+    }
+}
+
 // The outline of the files joined in this order, each file's bookmarks leading to its
 // pages in the result; null when the first file's own, which qpdf keeps, is all.
-async function joinedOutlines(inputs) {
+async function joinedOutlines(given) {
+    // The caller lets go of its list once it has started this.
+    const inputs = [...given];
     const later = await Promise.all(inputs.slice(1));
     if (!later.some(mayHaveOutlines))
         return null;
-    const read = [];
-    for (let i = 0; i < inputs.length; ++i)
-        read.push(await readOutlines(await inputs[i], i));
+    const read = await Promise.all(inputs.map(async (bytes, i) => outlinesInWorker(await bytes, i, true)));
     if (!read.slice(1).some((file) => file.outlines.length > 0))
         return null;
     const joined = [];
@@ -136,14 +167,12 @@ async function merge(job, ctx, repaired) {
     for (let i = 0; i < inputs.length; ++i)
         await refuseLocked(await inputs[i], i);
     ctx.check();
-    const outline = await joinedOutlines(inputs);
-    ctx.check();
+    // Read while qpdf joins the files.
+    const outline = joinedOutlines(inputs);
+    outline.catch(() => {});
     const files = {};
     const args = [];
-    // The result is about as large as the files it joins.
-    let reserve = 0;
     for (let i = 0; i < inputs.length; ++i) {
-        reserve += (await inputs[i]).length;
         // Held by `files` alone, which qpdf's run empties.
         files[`${i}.pdf`] = inputs[i];
         // The first file is the one the others join, so its document keeps its
@@ -152,10 +181,10 @@ async function merge(job, ctx, repaired) {
         args.push(...(i === 0 ? [`/${i}.pdf`, "--pages", ".", "1-z"] : [`/${i}.pdf`, "1-z"]));
     }
     inputs.length = 0;
-    const run = await runQpdf([...args, "--", "/out.pdf"], files, reserve, outline ? null : "out.pdf");
+    const run = await runQpdf([...args, "--", "/out.pdf"], files, 0, "out.pdf");
     ctx.check();
     await check(run, job, job.files.map((_, i) => i));
-    if (!(await saveWithOutlines(run, "out.pdf", outline, job, 0, ctx.isCancelled)))
+    if (!(await saveWithOutlines(run, "out.pdf", await outline, job, 0, ctx.isCancelled)))
         throw fail("corrupt");
     return [{ name: outputName(job.files[0].name, "-merged.pdf") }];
 }
@@ -167,10 +196,13 @@ async function split(job, ctx, i, repaired, mode, every, saves, results) {
     await refuseLocked(input, i);
     const name = (from, to) => outputName(job.files[i].name, `-${from === to ? from : `${from}-${to}`}.pdf`);
     if (mode === "each" || mode === "every") {
-        // qpdf writes the parts without bookmarks: each gets those of its pages.
-        const outlines = mayHaveOutlines(input) ? (await readOutlines(input, i)).outlines : [];
+        // qpdf writes the parts without bookmarks: each gets those of its pages, read
+        // while qpdf splits the file.
+        const read = mayHaveOutlines(input) ? outlinesInWorker(input, i, false) : Promise.resolve({ outlines: [] });
+        read.catch(() => {});
         // One pass over the file for all its parts.
         const { run, parts } = await splitEvery(input, every, job, i);
+        const { outlines } = await read;
         if (parts.length === 0)
             throw fail("noPages", i);
         for (const part of parts) {

@@ -1,9 +1,8 @@
 // Unpacking zip archives entry by entry, from the archive's central directory, so
 // that neither the archive nor a large entry is ever held whole, and nothing damaged
 // or oversized passes for a result.
-import { inflateSync } from "fflate";
 import { uniqueNames } from "./files.js";
-import { crc32, inflateInto } from "./inflate.js";
+import { crc32, expandSmall, inflateInto } from "./inflate.js";
 import { Failure, Output, Saves, fail, inputSize, progress, readRange } from "./io.js";
 import { inEveryWorker, inWorker, workerCount } from "./workers.js";
 
@@ -136,7 +135,7 @@ function readEntries(directory, count, index) {
 
 // Local headers that lie this close together are read in one go: each read is a round
 // trip through the app, which an archive of many small entries would make thousands of.
-const headerSpan = 1 << 20;
+const headerSpan = 8 << 20;
 
 // Where each entry's data starts, from its local header, and that no two entries
 // share bytes: an archive whose entries overlap expands the same bytes again and
@@ -229,11 +228,12 @@ async function unpackEntry(job, index, entry, out, ctx, onBytes) {
         await copyEntry(job, index, entry, out, ctx, onBytes);
 }
 
-// Entries this small are read many at a time and expanded on the page: sending each to
-// a worker and reading it there costs far more than expanding it.
+// Entries this small are read many at a time and expanded together in a worker:
+// sending each to a worker on its own costs far more than expanding it.
 const smallBytes = 64 << 10;
-// What is read at once for small entries that lie together.
-const smallSpan = 4 << 20;
+// What is read at once for small entries that lie together: small enough that the
+// spans of an archive keep every worker busy to the end.
+const smallSpan = 1 << 20;
 
 function isSmall(entry) {
     return entry.size <= smallBytes && entry.packed <= smallBytes;
@@ -262,29 +262,32 @@ function smallSpans(files) {
 
 // A small entry's bytes, expanded from its span and checked against the directory.
 async function smallEntry(job, index, entry, span) {
-    const corrupt = () => fail("corrupt", index);
     span.bytes ??= readRange(job, index, span.from, span.to);
     const all = await span.bytes;
     span.left -= 1;
     if (span.left === 0)
         span.bytes = null;
     const packed = all.subarray(entry.start - span.from, entry.start - span.from + entry.packed);
-    let bytes;
-    if (entry.method === methods.deflated && entry.packed > 0) {
-        try {
-            // A byte of room more than the entry's size shows one that expands past it.
-            bytes = inflateSync(packed, { out: new Uint8Array(entry.size + 1) });
-        } catch {
-            throw corrupt();
-        }
-    } else if (entry.method === methods.deflated ? entry.size === 0 : entry.packed === entry.size) {
-        bytes = packed.slice();
-    } else {
-        throw corrupt();
-    }
-    if (bytes.length !== entry.size || crc32(0, bytes) !== entry.crc)
-        throw corrupt();
-    return bytes;
+    return expandSmall(packed, entry, () => fail("corrupt", index));
+}
+
+// The small entries of `span`, `entries` (each with its output), expanded in a worker
+// and sent from there to the app several at a time: "sent", or "nosink" when the job
+// has no socket and the page saves them itself. Expanding thousands of small entries
+// takes the page's thread seconds; in the workers, several spans expand at once.
+function expandSpanInWorker(job, index, span, entries) {
+    const { id, sink, sinkToken } = job;
+    const args = {
+        job: { id, sink, sinkToken },
+        index,
+        from: span.from,
+        to: span.to,
+        entries: entries.map(({ entry, output }) => {
+            const { start, packed, size, crc, method } = entry;
+            return { start, packed, size, crc, method, output };
+        }),
+    };
+    return inWorker("unpackSmall", args).catch(archiveFailure(index));
 }
 
 // Entries up to this size are expanded whole in the page's workers, several at once,
@@ -304,13 +307,16 @@ function expandInWorker(job, index, entry, output) {
     const { start, packed, size, crc } = entry;
     const { id, sink, sinkToken } = job;
     const args = { job: { id, sink, sinkToken }, index, entry: { start, packed, size, crc }, output };
-    return inWorker("unpackEntry", args).catch(
-        (error) => {
-            // The worker's failures are about this archive.
-            if (error instanceof Failure && (error.code === "corrupt" || error.code === "unreadable"))
-                throw fail(error.code, index);
-            throw error;
-        });
+    return inWorker("unpackEntry", args).catch(archiveFailure(index));
+}
+
+// The worker's failures are about archive `index`.
+function archiveFailure(index) {
+    return (error) => {
+        if (error instanceof Failure && (error.code === "corrupt" || error.code === "unreadable"))
+            throw fail(error.code, index);
+        throw error;
+    };
 }
 
 const reportEveryMs = 50;
@@ -385,16 +391,31 @@ async function unzipFiles(job, ctx) {
         // Many small outputs may be on their way at once: each waits for the app's answer.
         const saves = new Saves(savesUnderWay);
         const spans = smallSpans(files);
+        // Each span's entries with their outputs, for the worker that expands them.
+        const first = results.length;
+        const spanEntries = new Map();
+        files.forEach((entry, n) => {
+            const span = spans.get(entry);
+            if (!span)
+                return;
+            if (!spanEntries.has(span))
+                spanEntries.set(span, []);
+            spanEntries.get(span).push({ entry, output: first + n });
+        });
         // Entries being expanded in the workers, oldest first, each saved in turn
         // once it is whole.
         const expanding = [];
         const saveOldest = async () => {
-            const { index, size, blob } = expanding.shift();
+            const { index, size, blob, span } = expanding.shift();
             const bytes = await blob;
             ctx.check();
-            // Small entries in a row leave together, as other tools' small outputs do.
-            if (bytes !== "sent")
+            if (span && bytes === "nosink") {
+                for (const { entry, output } of spanEntries.get(span))
+                    await saves.output(job, output, await smallEntry(job, i, entry, span), ctx.isCancelled);
+            } else if (bytes !== "sent") {
+                // Small entries in a row leave together, as other tools' small outputs do.
                 await saves.output(job, index, bytes, ctx.isCancelled);
+            }
             advance(size);
         };
         for (let n = 0; n < files.length; ++n) {
@@ -404,8 +425,17 @@ async function unzipFiles(job, ctx) {
             results.push({ name: names[n] });
             const span = spans.get(entry);
             if (span) {
-                await saves.output(job, index, await smallEntry(job, i, entry, span), ctx.isCancelled);
-                advance(entry.size);
+                // The whole span goes to a worker with its first entry.
+                if (!span.sent) {
+                    span.sent = true;
+                    while (expanding.length >= workerCount)
+                        await saveOldest();
+                    const entries = spanEntries.get(span);
+                    const blob = expandSpanInWorker(job, i, span, entries);
+                    blob.catch(() => {});
+                    const size = entries.reduce((sum, { entry: { size } }) => sum + size, 0);
+                    expanding.push({ size, blob, span });
+                }
                 continue;
             }
             if (expandsInWorker(entry)) {

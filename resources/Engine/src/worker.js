@@ -4,9 +4,10 @@
 // entries are expanded here too, several at once, while the page only saves them.
 import { Unzlib, inflateSync } from "fflate";
 import { largestPixels } from "./budget.js";
-import { closeSink, fail, readRange, sendOutput } from "./io.js";
-import { crc32, inflateInto } from "./inflate.js";
+import { bundleLimits, closeSink, fail, hasSink, readRange, sendOutput, sendOutputs } from "./io.js";
+import { crc32, expandSmall, inflateInto } from "./inflate.js";
 import { jpegFrame } from "./jpeg.js";
+import { pageCountOf, readOutlines } from "./outlines.js";
 
 async function toBlob(canvas, type, quality) {
     const blob = await canvas.convertToBlob({ type, quality });
@@ -321,13 +322,53 @@ async function expandInto(packed, entry, into, corrupt) {
     return into.subarray(0, entry.size);
 }
 
+// Small entries of an archive that lie together in `from`..`to` (see unzip.js): read
+// at once, each expanded and checked, and sent to the app as outputs several at a
+// time ("sent"); "nosink" when the job has no socket, and the page saves them.
+async function unpackSmall({ job, index, from, to, entries }) {
+    if (!(await hasSink(job)))
+        return "nosink";
+    const corrupt = () => fail("corrupt");
+    const all = await readRange(job, index, from, to);
+    let first = 0;
+    let items = [];
+    let size = 0;
+    const send = async () => {
+        if (items.length > 0 && !(await sendOutputs(job, first, items)))
+            throw fail("writeFailed");
+        items = [];
+        size = 0;
+    };
+    for (const entry of entries) {
+        const bytes = expandSmall(all.subarray(entry.start - from, entry.start - from + entry.packed), entry, corrupt);
+        // A bundle holds outputs that follow one another.
+        if (items.length > 0 && first + items.length !== entry.output)
+            await send();
+        if (items.length === 0)
+            first = entry.output;
+        items.push(bytes);
+        size += bytes.length;
+        if (items.length >= bundleLimits.count || size >= bundleLimits.bytes)
+            await send();
+    }
+    await send();
+    return "sent";
+}
+
 function releaseSpare({ job } = {}) {
     closeSink(job);
     spare = new Uint8Array(0);
     archives += 1;
 }
 
-const operations = { encode, recompress, unpackEntry, releaseSpare };
+// The bookmarks of a PDF (see readOutlines) and, with `count`, its number of pages:
+// read here while the page's own qpdf does the tool's work.
+async function pdfOutlines({ bytes, count }) {
+    const outlines = await readOutlines(bytes);
+    return { outlines, pages: count ? await pageCountOf(bytes) : undefined };
+}
+
+const operations = { encode, recompress, unpackEntry, unpackSmall, releaseSpare, pdfOutlines };
 
 self.onmessage = async (event) => {
     const { id, op, args } = event.data;
