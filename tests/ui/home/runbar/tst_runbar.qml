@@ -82,9 +82,14 @@ Item {
             return files;
         }
 
+        // A control of the selected tool's bar: the bar of a tool selected before may
+        // still be sliding away with controls of the same names, which take no clicks.
         function button(name) {
             let found = null;
-            tryVerify(() => (found = findChild(host.view, name)) !== null && found.visible, 5000, "no button " + name);
+            tryVerify(() => {
+                const bar = findChild(host.view, "runBar");
+                return bar !== null && (found = findChild(bar, name)) !== null && found.visible;
+            }, 5000, "no button " + name);
             return found;
         }
 
