@@ -226,6 +226,9 @@ QCoro::Task<> Runner::runOnEngine(QUuid id, Tool tool, QList<QUrl> inputs, Optio
     QList<QUrl> outputs;
     QList<FileFailure> failedInputs;
     std::optional<APIError> fallback;
+    // The engine says a lone file is as small as it gets; a batch keeps such a file
+    // instead. A batch that went on without its failed files may be down to one.
+    bool keptTheRest = false;
     const std::function<void(double)> progress = workingProgress(id);
     for (;;) {
         std::optional<InputFailure> aboutOne;
@@ -236,9 +239,13 @@ QCoro::Task<> Runner::runOnEngine(QUuid id, Tool tool, QList<QUrl> inputs, Optio
         } catch (const InputFailure &failure) {
             aboutOne = failure;
         } catch (const APIError &error) {
-            if (error.kind() != APIError::Kind::tool || !serverFallbackCodes().contains(error.code()))
+            if (error.kind() == APIError::Kind::tool && error.code() == QLatin1String("alreadySmall")
+                && !failedInputs.isEmpty() && inputs.size() == 1)
+                keptTheRest = true;
+            else if (error.kind() != APIError::Kind::tool || !serverFallbackCodes().contains(error.code()))
                 throw;
-            fallback = error;
+            else
+                fallback = error;
         }
         if (!self)
             co_return;
@@ -269,6 +276,11 @@ QCoro::Task<> Runner::runOnEngine(QUuid id, Tool tool, QList<QUrl> inputs, Optio
         if (Run *again = m_runs.value(id))
             again->newAttempt();
         markWorking(id);
+    }
+    if (keptTheRest) {
+        if (!isCancelled(id))
+            finishDone(id, {}, Placement::Kept { {}, 1, inputs });
+        co_return;
     }
     if (!fallback) {
         co_await complete(id, tool, inputs, outputs);

@@ -655,6 +655,32 @@ private Q_SLOTS:
         }
     }
 
+    // A compress run of a damaged and a good file goes again with the good one alone,
+    // which the engine then finds as small as it gets: the run is done with that file
+    // left as it is and the damaged one failed, not failed for the one it kept.
+    void fileKeptAfterAFailedOneIsDone()
+    {
+        const QString slug = QStringLiteral("compress-pdf");
+        m_engine.listed = { slug };
+        m_engine.firstOutcomes = { FakeOutcome {
+            {},
+            InputFailure(APIError::tool(QStringLiteral("corrupt"), QStringLiteral("bad.pdf: damaged")), 0,
+                         QStringLiteral("damaged")) } };
+        m_engine.outcome.failure = APIError::tool(QStringLiteral("alreadySmall"),
+                                                  QStringLiteral("This file is already as small as it gets."));
+        const QUrl good = input(QStringLiteral("good.pdf"));
+        const QUuid id
+            = start(makeTool(slug, QStringLiteral("local")), { input(QStringLiteral("bad.pdf")), good }, token);
+        QVERIFY(waitFinished(id));
+        QCOMPARE(describe(stateOf(id)), QStringLiteral("done 0"));
+        const Runner::Job job = *m_runner->job(id);
+        QCOMPARE(job.kept, 1);
+        QCOMPARE(job.keptInputs, QList<QUrl> { good });
+        QCOMPARE(job.failedInputs.size(), 1);
+        QCOMPARE(job.failedInputs.constFirst().message, QStringLiteral("damaged"));
+        QVERIFY(QFile::exists(good.toLocalFile()));
+    }
+
     // The server's results wait in a folder of the run's own that only the user can
     // open, never in the shared temporary folder itself.
     void serverResultsWaitInTheRunsOwnFolder()
