@@ -1585,6 +1585,30 @@ private Q_SLOTS:
                     { QByteArray::number(i) + ".bin", {}, 8, 0x800, crc, quint64(zeros.size()), std::nullopt, 0 });
             QTest::newRow("entries sharing their bytes") << ZipFixture::archive(entries) << u"corrupt"_s;
         }
+        {
+            // Small entries, read with their local headers and expanded together.
+            QList<Entry> entries { { "0.txt", text, 8 } };
+            for (int i = 1; i <= 300; ++i)
+                entries.append({ QByteArray::number(i) + ".txt",
+                                 {},
+                                 8,
+                                 0x800,
+                                 ZipFixture::crc32(text),
+                                 quint64(text.size()),
+                                 std::nullopt,
+                                 0 });
+            QTest::newRow("small entries sharing their bytes") << ZipFixture::archive(entries) << u"corrupt"_s;
+            QByteArray damaged = ZipFixture::archive({ { "a.txt", text, 8 }, { "b.txt", text, 8 }, { "c/", {} } });
+            const qsizetype second = 30 + 5 + ZipFixture::deflated(text).size();
+            QCOMPARE(damaged.mid(second, 4), QByteArray("PK\x03\x04"));
+            damaged[second + 2] = 'x';
+            QTest::newRow("a small entry's local header damaged") << damaged << u"corrupt"_s;
+            QByteArray folder = ZipFixture::archive({ { "a.txt", text, 8 }, { "c/", {} } });
+            const qsizetype third = 30 + 5 + ZipFixture::deflated(text).size();
+            QCOMPARE(folder.mid(third, 4), QByteArray("PK\x03\x04"));
+            folder[third + 2] = 'x';
+            QTest::newRow("a folder's local header damaged") << folder << u"corrupt"_s;
+        }
         QTest::newRow("more than a disk should take")
             << ZipFixture::archive({ { "huge.bin", "x", 0, 0x800, std::nullopt, 17ull << 30, QByteArray("x") } }, true)
             << u"unpackTooBig"_s;

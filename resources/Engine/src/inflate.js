@@ -145,3 +145,20 @@ export function expandSmall(packed, entry, corrupt) {
         throw corrupt();
     return bytes;
 }
+
+// Where the data of the zip entry whose local header starts at `entry.header` begins,
+// read from `bytes`, the archive's bytes from `from` on. The entry's data must end by
+// `entry.limit`, where the next entry's header or the directory starts: an archive
+// whose entries share bytes expands the same bytes again and again, which only a bomb
+// does. `corrupt` makes the failure of a damaged archive.
+export function localData(bytes, from, entry, corrupt) {
+    if (!(entry.header + 30 <= entry.limit) || entry.header < from || entry.header + 30 - from > bytes.length)
+        throw corrupt();
+    const view = new DataView(bytes.buffer, bytes.byteOffset + entry.header - from, 30);
+    if (view.getUint32(0, true) !== 0x04034b50)
+        throw corrupt();
+    const start = entry.header + 30 + view.getUint16(26, true) + view.getUint16(28, true);
+    if (!(start + entry.packed <= entry.limit))
+        throw corrupt();
+    return start;
+}

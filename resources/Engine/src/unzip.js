@@ -2,7 +2,7 @@
 // that neither the archive nor a large entry is ever held whole, and nothing damaged
 // or oversized passes for a result.
 import { uniqueNames } from "./files.js";
-import { crc32, expandSmall, inflateInto } from "./inflate.js";
+import { crc32, expandSmall, inflateInto, localData } from "./inflate.js";
 import { Failure, Output, Saves, fail, inputSize, progress, readRange } from "./io.js";
 import { inEveryWorker, inWorker, workerCount } from "./workers.js";
 
@@ -137,35 +137,35 @@ function readEntries(directory, count, index) {
 // trip through the app, which an archive of many small entries would make thousands of.
 const headerSpan = 8 << 20;
 
-// Where each entry's data starts, from its local header, and that no two entries
-// share bytes: an archive whose entries overlap expands the same bytes again and
-// again, which only a bomb does.
-async function placeData(job, index, entries, directoryStart) {
-    const corrupt = () => fail("corrupt", index);
+// Where each entry's local header may run to and its data must end: the next header in
+// the archive, or the directory. Two entries that share bytes fail when their data is
+// placed (see localData).
+function setLimits(index, entries, directoryStart) {
     const byPlace = [...entries].sort((a, b) => a.header - b.header);
-    let free = 0;
+    byPlace.forEach((entry, n) => {
+        if (!(entry.header >= 0 && entry.header + 30 <= directoryStart))
+            throw fail("corrupt", index);
+        entry.limit = n + 1 < byPlace.length ? byPlace[n + 1].header : directoryStart;
+    });
+    return byPlace;
+}
+
+// Where the data of each of `entries` (in the archive's order) starts, from its local
+// header.
+async function placeData(job, index, entries) {
+    const corrupt = () => fail("corrupt", index);
     // The headers read last: their bytes and where they start in the archive.
     let read = { from: 0, bytes: new Uint8Array(0) };
-    for (let n = 0; n < byPlace.length; ++n) {
-        const entry = byPlace[n];
-        if (!(entry.header >= free) || entry.header + 30 > directoryStart)
-            throw corrupt();
-        if (entry.header + 30 > read.from + read.bytes.length) {
+    for (let n = 0; n < entries.length; ++n) {
+        const entry = entries[n];
+        if (entry.header < read.from || entry.header + 30 > read.from + read.bytes.length) {
             // This header and those that follow within the span, and no further.
             let last = n;
-            while (last + 1 < byPlace.length && byPlace[last + 1].header + 30 <= entry.header + headerSpan
-                && byPlace[last + 1].header + 30 <= directoryStart)
+            while (last + 1 < entries.length && entries[last + 1].header + 30 <= entry.header + headerSpan)
                 ++last;
-            read = { from: entry.header, bytes: await readRange(job, index, entry.header, byPlace[last].header + 30) };
+            read = { from: entry.header, bytes: await readRange(job, index, entry.header, entries[last].header + 30) };
         }
-        const local = read.bytes.subarray(entry.header - read.from, entry.header - read.from + 30);
-        const view = new DataView(local.buffer, local.byteOffset, local.byteLength);
-        if (view.getUint32(0, true) !== 0x04034b50)
-            throw corrupt();
-        entry.start = entry.header + 30 + view.getUint16(26, true) + view.getUint16(28, true);
-        free = entry.start + entry.packed;
-        if (!(free <= directoryStart))
-            throw corrupt();
+        entry.start = localData(read.bytes, read.from, entry, corrupt);
     }
 }
 
@@ -235,46 +235,57 @@ const smallBytes = 64 << 10;
 // spans of an archive keep every worker busy to the end.
 const smallSpan = 1 << 20;
 
+// An entry small enough, whose local header too is small, and that lies close enough to
+// the next one: the span of its neighbours is read with its local header.
 function isSmall(entry) {
-    return entry.size <= smallBytes && entry.packed <= smallBytes;
+    return entry.size <= smallBytes && entry.packed <= smallBytes && entry.limit - entry.header <= 2 * smallBytes;
 }
 
-// The parts of the archive that hold its small entries, each span read once: for each
-// small entry, the span it lies in. A span holds entries that follow one another in
-// the archive, with little between them.
-function smallSpans(files) {
+// The parts of the archive that hold its small entries, each span read once with the
+// entries' local headers, so that they expand while the archive is still being read:
+// for each small entry (folders too, whose headers are checked there), the span it lies
+// in. `byPlace`: every entry, in the archive's order. A span runs from an entry's local
+// header to where the next entry's starts.
+function smallSpans(byPlace) {
     const spans = new Map();
     let span = null;
-    for (const entry of files) {
-        if (!isSmall(entry))
+    for (const entry of byPlace) {
+        if (!isSmall(entry)) {
+            span = null;
             continue;
-        const end = entry.start + entry.packed;
-        if (span && entry.start >= span.to && entry.start - span.to <= smallBytes && end - span.from <= smallSpan) {
-            span.to = end;
+        }
+        if (span && entry.header === span.to && entry.limit - span.from <= smallSpan) {
+            span.to = entry.limit;
             span.left += 1;
         } else {
-            span = { from: entry.start, to: end, left: 1, bytes: null };
+            span = { from: entry.header, to: entry.limit, left: 1, bytes: null };
         }
         spans.set(entry, span);
     }
     return spans;
 }
 
-// A small entry's bytes, expanded from its span and checked against the directory.
+// A small entry's bytes, expanded from its span and checked against the directory; a
+// folder's local header checked, and null.
 async function smallEntry(job, index, entry, span) {
     span.bytes ??= readRange(job, index, span.from, span.to);
     const all = await span.bytes;
     span.left -= 1;
     if (span.left === 0)
         span.bytes = null;
-    const packed = all.subarray(entry.start - span.from, entry.start - span.from + entry.packed);
-    return expandSmall(packed, entry, () => fail("corrupt", index));
+    const corrupt = () => fail("corrupt", index);
+    const start = localData(all, span.from, entry, corrupt);
+    if (isFolder(entry))
+        return null;
+    const packed = all.subarray(start - span.from, start - span.from + entry.packed);
+    return expandSmall(packed, entry, corrupt);
 }
 
-// The small entries of `span`, `entries` (each with its output), expanded in a worker
-// and sent from there to the app several at a time: "sent", or "nosink" when the job
-// has no socket and the page saves them itself. Expanding thousands of small entries
-// takes the page's thread seconds; in the workers, several spans expand at once.
+// The small entries of `span`, `entries` (each with its output, or none for a folder),
+// expanded in a worker and sent from there to the app several at a time: "sent", or
+// "nosink" when the job has no socket and the page saves them itself. Expanding
+// thousands of small entries takes the page's thread seconds; in the workers, several
+// spans expand at once.
 function expandSpanInWorker(job, index, span, entries) {
     const { id, sink, sinkToken } = job;
     const args = {
@@ -283,8 +294,8 @@ function expandSpanInWorker(job, index, span, entries) {
         from: span.from,
         to: span.to,
         entries: entries.map(({ entry, output }) => {
-            const { start, packed, size, crc, method } = entry;
-            return { start, packed, size, crc, method, output };
+            const { header, limit, packed, size, crc, method } = entry;
+            return { header, limit, packed, size, crc, method, output };
         }),
     };
     return inWorker("unpackSmall", args).catch(archiveFailure(index));
@@ -362,8 +373,11 @@ async function surveyArchives(job, ctx) {
         // the disk full.
         if (Number.isSafeInteger(job.room) && unpacked > job.room)
             throw fail("writeFailed", i);
-        await placeData(job, i, entries, place.offset);
-        archives.push({ files, total });
+        // The small entries' local headers are read with their data, in the workers.
+        const byPlace = setLimits(i, entries, place.offset);
+        const spans = smallSpans(byPlace);
+        await placeData(job, i, byPlace.filter((entry) => !spans.has(entry)));
+        archives.push({ files, total, byPlace, spans });
     }
     return archives;
 }
@@ -374,7 +388,7 @@ async function unzipFiles(job, ctx) {
     for (let i = 0; i < job.files.length; ++i) {
         ctx.check();
         progress(job, i, job.files.length, 0);
-        const { files, total } = archives[i];
+        const { files, total, byPlace, spans } = archives[i];
         const names = uniqueNames(files.map((entry) => ({ name: flatName(entry) })));
         let before = 0;
         const report = (done) => progress(job, i, job.files.length, total ? (before + done) / total : 1);
@@ -390,18 +404,19 @@ async function unzipFiles(job, ctx) {
         };
         // Many small outputs may be on their way at once: each waits for the app's answer.
         const saves = new Saves(savesUnderWay);
-        const spans = smallSpans(files);
-        // Each span's entries with their outputs, for the worker that expands them.
+        // Each span's entries with their outputs (none for a folder), for the worker
+        // that expands them.
         const first = results.length;
+        const outputs = new Map(files.map((entry, n) => [entry, first + n]));
         const spanEntries = new Map();
-        files.forEach((entry, n) => {
+        for (const entry of byPlace) {
             const span = spans.get(entry);
             if (!span)
-                return;
+                continue;
             if (!spanEntries.has(span))
                 spanEntries.set(span, []);
-            spanEntries.get(span).push({ entry, output: first + n });
-        });
+            spanEntries.get(span).push({ entry, output: outputs.get(entry) ?? null });
+        }
         // Entries being expanded in the workers, oldest first, each saved in turn
         // once it is whole.
         const expanding = [];
@@ -410,13 +425,29 @@ async function unzipFiles(job, ctx) {
             const bytes = await blob;
             ctx.check();
             if (span && bytes === "nosink") {
-                for (const { entry, output } of spanEntries.get(span))
-                    await saves.output(job, output, await smallEntry(job, i, entry, span), ctx.isCancelled);
+                for (const { entry, output } of spanEntries.get(span)) {
+                    const bytes = await smallEntry(job, i, entry, span);
+                    if (output !== null)
+                        await saves.output(job, output, bytes, ctx.isCancelled);
+                }
             } else if (bytes !== "sent") {
                 // Small entries in a row leave together, as other tools' small outputs do.
                 await saves.output(job, index, bytes, ctx.isCancelled);
             }
             advance(size);
+        };
+        const expandSpan = async (span) => {
+            if (span.sent)
+                return;
+            span.sent = true;
+            while (expanding.length >= workerCount)
+                await saveOldest();
+            const entries = spanEntries.get(span);
+            const blob = expandSpanInWorker(job, i, span, entries);
+            // Heard when its turn comes, or not at all once the run failed.
+            blob.catch(() => {});
+            const size = entries.reduce((sum, { entry, output }) => sum + (output === null ? 0 : entry.size), 0);
+            expanding.push({ size, blob, span });
         };
         for (let n = 0; n < files.length; ++n) {
             ctx.check();
@@ -426,16 +457,7 @@ async function unzipFiles(job, ctx) {
             const span = spans.get(entry);
             if (span) {
                 // The whole span goes to a worker with its first entry.
-                if (!span.sent) {
-                    span.sent = true;
-                    while (expanding.length >= workerCount)
-                        await saveOldest();
-                    const entries = spanEntries.get(span);
-                    const blob = expandSpanInWorker(job, i, span, entries);
-                    blob.catch(() => {});
-                    const size = entries.reduce((sum, { entry: { size } }) => sum + size, 0);
-                    expanding.push({ size, blob, span });
-                }
+                await expandSpan(span);
                 continue;
             }
             if (expandsInWorker(entry)) {
@@ -452,6 +474,9 @@ async function unzipFiles(job, ctx) {
             await saves.add(entry.size, out.close());
             advance(entry.size);
         }
+        // Spans of folders alone: their headers are checked all the same.
+        for (const span of spanEntries.keys())
+            await expandSpan(span);
         while (expanding.length)
             await saveOldest();
         await saves.finish();

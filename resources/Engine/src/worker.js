@@ -5,7 +5,7 @@
 import { Unzlib, inflateSync } from "fflate";
 import { largestPixels } from "./budget.js";
 import { bundleLimits, closeSink, fail, hasSink, readRange, sendOutput, sendOutputs } from "./io.js";
-import { crc32, expandSmall, inflateInto } from "./inflate.js";
+import { crc32, expandSmall, inflateInto, localData } from "./inflate.js";
 import { jpegFrame } from "./jpeg.js";
 import { pageCountOf, readOutlines } from "./outlines.js";
 
@@ -340,7 +340,11 @@ async function unpackSmall({ job, index, from, to, entries }) {
         size = 0;
     };
     for (const entry of entries) {
-        const bytes = expandSmall(all.subarray(entry.start - from, entry.start - from + entry.packed), entry, corrupt);
+        // The entry's local header lies in the span: a folder's is checked, and no more.
+        const start = localData(all, from, entry, corrupt);
+        if (entry.output === null)
+            continue;
+        const bytes = expandSmall(all.subarray(start - from, start - from + entry.packed), entry, corrupt);
         // A bundle holds outputs that follow one another.
         if (items.length > 0 && first + items.length !== entry.output)
             await send();
