@@ -44,11 +44,7 @@ public:
     // (without a file that failed) is a new attempt with an id of its own: what the page
     // still does for the failed one (a late output, its ended sink) cannot reach it.
     QString attempt() const { return m_attempt; }
-    QString newAttempt()
-    {
-        m_attempt = newUuidText();
-        return m_attempt;
-    }
+    void newAttempt() { m_attempt = newUuidText(); }
     Phase phase() const { return m_phase; }
     void setPhase(Phase phase) { m_phase = phase; }
     bool isCancelled() const { return m_cancelled; }
