@@ -130,6 +130,8 @@ public:
         QSet<QString> taken;
         // For each name more than one output wanted, the number to try next.
         QHash<QString, int> next;
+        // The longest name the outputs' folder takes, once looked up; -1 before.
+        qint64 nameMaxBytes = -1;
     };
     // Gives output `index` its final name from the page's result list; returns where
     // it is now.

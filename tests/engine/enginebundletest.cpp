@@ -1609,6 +1609,22 @@ private Q_SLOTS:
             folder[third + 2] = 'x';
             QTest::newRow("a folder's local header damaged") << folder << u"corrupt"_s;
         }
+        {
+            // Entries too large to expand together, whose local headers are read with
+            // their data in a worker.
+            const QByteArray noise = randomBytes(100 * 1024);
+            const QByteArray sound = ZipFixture::archive({ { "a.bin", noise, 8 }, { "b.bin", noise, 8 } });
+            const qsizetype second = 30 + 5 + ZipFixture::deflated(noise).size();
+            QCOMPARE(sound.mid(second, 4), QByteArray("PK\x03\x04"));
+            QByteArray damaged = sound;
+            damaged[second + 2] = 'x';
+            QTest::newRow("a large entry's local header damaged") << damaged << u"corrupt"_s;
+            // A name that runs the data past the next entry's header.
+            QByteArray overrunning = sound;
+            overrunning[30 + 26] = char(0xff);
+            overrunning[30 + 27] = char(0xff);
+            QTest::newRow("a large entry's local header reaching past its data") << overrunning << u"corrupt"_s;
+        }
         QTest::newRow("more than a disk should take")
             << ZipFixture::archive({ { "huge.bin", "x", 0, 0x800, std::nullopt, 17ull << 30, QByteArray("x") } }, true)
             << u"unpackTooBig"_s;
@@ -1711,26 +1727,49 @@ private Q_SLOTS:
         // in the workers.
         QByteArray huge(33 * 1024 * 1024, 'z');
         huge.replace(0, 4, "huge");
-        const QByteArray archive = ZipFixture::archive({ { "a.txt", "one", 0 },
-                                                         { "a.txt", "two", 8 },
-                                                         { "dir/", {} },
-                                                         { "dir/a.txt", "three", 8 },
-                                                         { longName, "four", 8 },
-                                                         { "empty", {}, 0 },
-                                                         { "huge.bin", huge, 8 },
-                                                         { "big.bin", big, 8 } },
-                                                       zip64);
+        // Entries whose local headers are found in every way: with a data descriptor
+        // after the data, far from the next entry, one after another with nothing
+        // small between them.
+        const QByteArray described = randomBytes(100 * 1024);
+        const QByteArray apart = randomBytes(200 * 1024);
+        const QByteArray stored = randomBytes(90 * 1024);
+        QByteArray descriptor;
+        ZipFixture::put32(descriptor, 0x08074b50);
+        ZipFixture::put32(descriptor, ZipFixture::crc32(described));
+        ZipFixture::put32(descriptor, ZipFixture::deflated(described).size());
+        ZipFixture::put32(descriptor, described.size());
+        QList<ZipFixture::Entry> entries { { "a.txt", "one", 0 },
+                                           { "a.txt", "two", 8 },
+                                           { "dir/", {} },
+                                           { "dir/a.txt", "three", 8 },
+                                           { longName, "four", 8 },
+                                           { "empty", {}, 0 },
+                                           { "huge.bin", huge, 8 },
+                                           { "big.bin", big, 8 } };
+        entries.append({ "described.bin", described, 8 });
+        entries.last().flags |= 0x08;
+        entries.last().trailing = descriptor;
+        entries.append({ "apart.bin", apart, 8 });
+        entries.last().trailing = randomBytes(300 * 1024);
+        for (const char *name : { "stored 1.bin", "stored 2.bin", "stored 3.bin" })
+            entries.append({ name, stored, 0 });
+        const QByteArray archive = ZipFixture::archive(entries, zip64);
         const Outcome outcome = run(u"unzip-files"_s, { file(u"entries.zip"_s, archive) });
-        EXPECT_RESULTS(outcome, 7);
+        EXPECT_RESULTS(outcome, 12);
         QCOMPARE(names(outcome.outputs),
                  (QStringList { u"a.txt"_s, u"a 2.txt"_s, u"dir-a.txt"_s, QString(243, u'n') + u".txt"_s, u"empty"_s,
-                                u"huge.bin"_s, u"big.bin"_s }));
+                                u"huge.bin"_s, u"big.bin"_s, u"described.bin"_s, u"apart.bin"_s, u"stored 1.bin"_s,
+                                u"stored 2.bin"_s, u"stored 3.bin"_s }));
         QStringList contents;
         for (qsizetype i = 0; i < 5; ++i)
             contents.append(QString::fromUtf8(readAll(outcome.outputs[i])));
         QCOMPARE(contents, (QStringList { u"one"_s, u"two"_s, u"three"_s, u"four"_s, QString() }));
         QCOMPARE(readAll(outcome.outputs[5]), huge);
         QCOMPARE(readAll(outcome.outputs[6]), big);
+        QCOMPARE(readAll(outcome.outputs[7]), described);
+        QCOMPARE(readAll(outcome.outputs[8]), apart);
+        for (qsizetype i = 9; i < 12; ++i)
+            QCOMPARE(readAll(outcome.outputs[i]), stored);
     }
 
     // An entry that cannot be saved (as on a full disk) fails the run with a sentence

@@ -50,6 +50,8 @@ struct Entry {
     std::optional<QByteArray> packed;
     // The index of an earlier entry whose bytes this one points at.
     std::optional<int> sharing;
+    // Bytes after the data that belong to no entry: a data descriptor, or anything.
+    QByteArray trailing;
 };
 
 inline void put16(QByteArray &out, quint64 value)
@@ -100,6 +102,7 @@ inline QByteArray archive(const QList<Entry> &entries, bool zip64 = false)
             put16(out, 0);
             out += entry.name;
             out += packed;
+            out += entry.trailing;
         }
         offsets.append(offset);
         packedSizes.append(packedSize);

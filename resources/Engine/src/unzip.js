@@ -25,15 +25,20 @@ function u64(view, at) {
     return Number.isSafeInteger(value) ? value : Infinity;
 }
 
-function decodeName(bytes, utf8) {
-    if (!utf8) {
+// Made once: an archive's directory may hold a million names.
+const strictUtf8 = new TextDecoder("utf-8", { fatal: true });
+const utf8 = new TextDecoder("utf-8");
+const latin1 = new TextDecoder("latin1");
+
+function decodeName(bytes, isUtf8) {
+    if (!isUtf8) {
         try {
-            return new TextDecoder("utf-8", { fatal: true }).decode(bytes);
+            return strictUtf8.decode(bytes);
         } catch (error) {
-            return new TextDecoder("latin1").decode(bytes);
+            return latin1.decode(bytes);
         }
     }
-    return new TextDecoder("utf-8").decode(bytes);
+    return utf8.decode(bytes);
 }
 
 // The archive's directory: where it is and how many entries it lists, zip64 or not.
@@ -135,7 +140,12 @@ function readEntries(directory, count, index) {
 
 // Local headers that lie this close together are read in one go: each read is a round
 // trip through the app, which an archive of many small entries would make thousands of.
+// A header further than `headerGap` from the one before starts a read of its own, so
+// that the data of large entries between headers is not read for nothing.
 const headerSpan = 8 << 20;
+const headerGap = 64 << 10;
+// Reads of headers under way at once: their round trips overlap.
+const headerReads = 8;
 
 // Where each entry's local header may run to and its data must end: the next header in
 // the archive, or the directory. Two entries that share bytes fail when their data is
@@ -154,19 +164,26 @@ function setLimits(index, entries, directoryStart) {
 // header.
 async function placeData(job, index, entries) {
     const corrupt = () => fail("corrupt", index);
-    // The headers read last: their bytes and where they start in the archive.
-    let read = { from: 0, bytes: new Uint8Array(0) };
-    for (let n = 0; n < entries.length; ++n) {
-        const entry = entries[n];
-        if (entry.header < read.from || entry.header + 30 > read.from + read.bytes.length) {
-            // This header and those that follow within the span, and no further.
-            let last = n;
-            while (last + 1 < entries.length && entries[last + 1].header + 30 <= entry.header + headerSpan)
-                ++last;
-            read = { from: entry.header, bytes: await readRange(job, index, entry.header, entries[last].header + 30) };
-        }
-        entry.start = localData(read.bytes, read.from, entry, corrupt);
+    const groups = [];
+    for (let n = 0; n < entries.length;) {
+        let last = n;
+        while (last + 1 < entries.length && entries[last + 1].header - entries[last].header <= headerGap
+               && entries[last + 1].header + 30 <= entries[n].header + headerSpan)
+            ++last;
+        groups.push(entries.slice(n, last + 1));
+        n = last + 1;
     }
+    let next = 0;
+    const reader = async () => {
+        while (next < groups.length) {
+            const group = groups[next++];
+            const from = group[0].header;
+            const bytes = await readRange(job, index, from, group[group.length - 1].header + 30);
+            for (const entry of group)
+                entry.start = localData(bytes, from, entry, corrupt);
+        }
+    };
+    await Promise.all(Array.from({ length: Math.min(headerReads, groups.length) }, reader));
 }
 
 function isFolder(entry) {
@@ -307,17 +324,32 @@ function expandSpanInWorker(job, index, span, entries) {
 // expanded on the page a piece at a time, so that none is ever held whole past this.
 const inWorkerBytes = 32 << 20;
 
+// What the entries being expanded in the workers may hold at once, past one entry per
+// worker.
+const inFlightBytes = 128 << 20;
+
 function expandsInWorker(entry) {
     return !isSmall(entry) && entry.method === methods.deflated && entry.packed > 0 && entry.size <= inWorkerBytes
         && entry.packed <= inWorkerBytes;
 }
 
+// The most a local header holds past its fixed 30 bytes (a name and an extra field),
+// and a data descriptor after the data.
+const localExtraBytes = 2 * 0xffff + 16;
+
+// An entry expanded in a worker whose next neighbour follows its data closely: the
+// worker reads its local header with its data, and the page need not read it first.
+function readsHeaderInWorker(entry) {
+    return expandsInWorker(entry) && entry.limit - entry.header <= 30 + localExtraBytes + entry.packed;
+}
+
 // The entry expanded and checked in a worker: "sent" once the worker has sent it to
 // the app as output `output`, or a blob of its bytes.
 function expandInWorker(job, index, entry, output) {
-    const { start, packed, size, crc } = entry;
+    const { start, header, limit, packed, size, crc } = entry;
     const { id, sink, sinkToken } = job;
-    const args = { job: { id, sink, sinkToken }, index, entry: { start, packed, size, crc }, output };
+    const where = readsHeaderInWorker(entry) ? { header, limit } : { start };
+    const args = { job: { id, sink, sinkToken }, index, entry: { ...where, packed, size, crc }, output };
     return inWorker("unpackEntry", args).catch(archiveFailure(index));
 }
 
@@ -373,10 +405,11 @@ async function surveyArchives(job, ctx) {
         // the disk full.
         if (Number.isSafeInteger(job.room) && unpacked > job.room)
             throw fail("writeFailed", i);
-        // The small entries' local headers are read with their data, in the workers.
+        // The local headers of small entries, and of most entries expanded in the
+        // workers, are read with their data there.
         const byPlace = setLimits(i, entries, place.offset);
         const spans = smallSpans(byPlace);
-        await placeData(job, i, byPlace.filter((entry) => !spans.has(entry)));
+        await placeData(job, i, byPlace.filter((entry) => !spans.has(entry) && !readsHeaderInWorker(entry)));
         archives.push({ files, total, byPlace, spans });
     }
     return archives;
@@ -420,9 +453,20 @@ async function unzipFiles(job, ctx) {
         // Entries being expanded in the workers, oldest first, each saved in turn
         // once it is whole.
         const expanding = [];
+        // What the entries being expanded hold, compressed and expanded.
+        let held = 0;
+        // Room for more than one entry per worker keeps each busy while the page waits
+        // for the oldest; bounded by what they hold, as an entry may be large.
+        const makeRoom = async (cost) => {
+            while (expanding.length >= workerCount
+                   && (expanding.length >= 2 * workerCount || held + cost > inFlightBytes))
+                await saveOldest();
+            held += cost;
+        };
         const saveOldest = async () => {
-            const { index, size, blob, span } = expanding.shift();
+            const { index, size, blob, span, cost } = expanding.shift();
             const bytes = await blob;
+            held -= cost;
             ctx.check();
             if (span && bytes === "nosink") {
                 for (const { entry, output } of spanEntries.get(span)) {
@@ -440,14 +484,14 @@ async function unzipFiles(job, ctx) {
             if (span.sent)
                 return;
             span.sent = true;
-            while (expanding.length >= workerCount)
-                await saveOldest();
             const entries = spanEntries.get(span);
+            const size = entries.reduce((sum, { entry, output }) => sum + (output === null ? 0 : entry.size), 0);
+            const cost = span.to - span.from + size;
+            await makeRoom(cost);
             const blob = expandSpanInWorker(job, i, span, entries);
             // Heard when its turn comes, or not at all once the run failed.
             blob.catch(() => {});
-            const size = entries.reduce((sum, { entry, output }) => sum + (output === null ? 0 : entry.size), 0);
-            expanding.push({ size, blob, span });
+            expanding.push({ size, blob, span, cost });
         };
         for (let n = 0; n < files.length; ++n) {
             ctx.check();
@@ -461,12 +505,12 @@ async function unzipFiles(job, ctx) {
                 continue;
             }
             if (expandsInWorker(entry)) {
-                while (expanding.length >= workerCount)
-                    await saveOldest();
+                const cost = entry.packed + entry.size;
+                await makeRoom(cost);
                 const blob = expandInWorker(job, i, entry, index);
                 // Heard when its turn comes, or not at all once the run failed.
                 blob.catch(() => {});
-                expanding.push({ index, size: entry.size, blob });
+                expanding.push({ index, size: entry.size, blob, cost });
                 continue;
             }
             const out = new Output(job, index, ctx.isCancelled);

@@ -279,12 +279,21 @@ let archives = 0;
 const inOneGo = 4 << 20;
 
 // A deflated entry of an archive, read from the input and expanded here: `entry` says
-// where its data is, its sizes and its CRC-32, which are checked as it expands. Sent
+// where its data is (`start`), or where its local header is and the next entry begins
+// (`header`, `limit`), its sizes and its CRC-32, which are checked as it expands. Sent
 // from here as output `output` when the job has a socket for its outputs ("sent");
 // otherwise a blob of its bytes for the page to save.
 async function unpackEntry({ job, index, entry, output }) {
     const corrupt = () => fail("corrupt");
-    const packed = await readRange(job, index, entry.start, entry.start + entry.packed);
+    let packed;
+    if (entry.start === undefined) {
+        // Its local header comes with its data, up to where the next entry starts.
+        const all = await readRange(job, index, entry.header, entry.limit);
+        const start = localData(all, entry.header, entry, corrupt) - entry.header;
+        packed = all.subarray(start, start + entry.packed);
+    } else {
+        packed = await readRange(job, index, entry.start, entry.start + entry.packed);
+    }
     // A byte more than the entry's size shows one that expands past it. An entry
     // of an earlier run may still be expanding here: each takes the spare buffer
     // while it uses it.
