@@ -326,7 +326,7 @@ const inWorkerBytes = 32 << 20;
 
 // What the entries being expanded in the workers may hold at once, past one entry per
 // worker.
-const inFlightBytes = 128 << 20;
+const inFlightBytes = 64 << 20;
 
 function expandsInWorker(entry) {
     return !isSmall(entry) && entry.method === methods.deflated && entry.packed > 0 && entry.size <= inWorkerBytes
