@@ -38,8 +38,6 @@
 #include <chrono>
 #include <cstring>
 #include <optional>
-#include <fcntl.h>
-#include <stdio.h>
 #include <sys/stat.h>
 
 Q_LOGGING_CATEGORY(lcEngine, "lumaro.engine", QtWarningMsg)
@@ -47,20 +45,6 @@ Q_LOGGING_CATEGORY(lcEngine, "lumaro.engine", QtWarningMsg)
 namespace {
 
 Engine *sharedEngine = nullptr;
-
-// Gives `from` the name `to` unless something has it, in one call where QFile::rename
-// looks at both names first: a run may name thousands of outputs.
-bool renameUnlessTaken(const QString &from, const QString &to)
-{
-    if (::renameat2(AT_FDCWD, QFile::encodeName(from).constData(), AT_FDCWD, QFile::encodeName(to).constData(),
-                    RENAME_NOREPLACE)
-        == 0)
-        return true;
-    // File systems without the no-replace rename.
-    if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP)
-        return false;
-    return QFile::rename(from, to);
-}
 
 constexpr auto cancelGrace = std::chrono::seconds(3);
 
@@ -732,15 +716,13 @@ QUrl Engine::renameOutput(int index, const QUrl &file, const QJsonArray &results
 {
     const QJsonValue name = results.at(index).toObject().value(QLatin1String("name"));
     // A run may have thousands of outputs in the one folder: its limit is looked up once.
-    qint64 nameMaxBytes = names ? names->nameMaxBytes : -1;
-    if (nameMaxBytes < 0)
-        nameMaxBytes = fileNameMaxBytes(outDir);
-    if (names)
-        names->nameMaxBytes = nameMaxBytes;
+    if (names && names->nameMaxBytes < 0)
+        names->nameMaxBytes = fileNameMaxBytes(outDir);
+    const qint64 nameMaxBytes = names ? names->nameMaxBytes : fileNameMaxBytes(outDir);
     // A name longer than the folder takes would leave the output under its number; it
     // is cut instead, its extension kept, with room for a " 2" that keeps it apart.
-    const QString wanted = FileNames::fit(cleanOutputName(name.isString() ? name.toString() : QString(), index),
-                                          nameMaxBytes, 8);
+    const QString wanted
+        = FileNames::fit(cleanOutputName(name.isString() ? name.toString() : QString(), index), nameMaxBytes, 8);
     // Two outputs never end on the same path: a repeated name gets " 2", " 3", ...
     const QString numbered = QString::number(index);
     const auto occupied = [&](const QString &candidate) {
@@ -752,7 +734,10 @@ QUrl Engine::renameOutput(int index, const QUrl &file, const QJsonArray &results
     const QString target = freeOutputName(wanted, names ? names->next : alone, occupied);
     const QString from = file.toLocalFile();
     const QString to = outDir + QLatin1Char('/') + target;
-    if (from != to && !renameUnlessTaken(from, to))
+    // One call, where QFile::rename looks at both names first: a run may name
+    // thousands of outputs.
+    int error = 0;
+    if (from != to && renameNoReplace(QFile::encodeName(from), QFile::encodeName(to), &error) != Rename::done)
         return file;
     if (names)
         names->taken.insert(target);

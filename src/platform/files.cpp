@@ -8,7 +8,10 @@
 #include <QLocale>
 #include <QSet>
 
+#include <cerrno>
 #include <cmath>
+#include <cstdio>
+#include <fcntl.h>
 #include <unistd.h>
 
 qint64 fileSize(const QUrl &url)
@@ -26,6 +29,23 @@ qint64 fileNameMaxBytes(const QString &folder)
     constexpr qint64 fallback = 255;
     const long limit = ::pathconf(QFile::encodeName(folder).constData(), _PC_NAME_MAX);
     return limit > 0 ? qint64(limit) : fallback;
+}
+
+Rename renameNoReplace(const QByteArray &from, const QByteArray &to, int *error)
+{
+    if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE) == 0)
+        return Rename::done;
+    *error = errno;
+    if (*error == EEXIST)
+        return Rename::taken;
+    if (*error != EINVAL && *error != ENOSYS && *error != ENOTSUP)
+        return Rename::failed;
+    if (::link(from.constData(), to.constData()) == 0) {
+        ::unlink(from.constData());
+        return Rename::done;
+    }
+    *error = errno;
+    return *error == EEXIST ? Rename::taken : Rename::failed;
 }
 
 namespace {

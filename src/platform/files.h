@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QList>
 #include <QUrl>
 
@@ -10,6 +11,14 @@ qint64 fileSize(const QUrl &url);
 // The longest file name, in bytes, that the file system holding `folder` takes (255 on
 // most); a conservative 255 when the system cannot tell.
 qint64 fileNameMaxBytes(const QString &folder);
+
+// How a rename that never replaces went: done, the name was taken, or it failed.
+enum class Rename { done, taken, failed };
+
+// Gives the file at `from` the name `to` unless something has that name; on a file
+// system without the no-replace rename, a hard link fails when the name is taken.
+// `error` is errno when it is not done.
+Rename renameNoReplace(const QByteArray &from, const QByteArray &to, int *error);
 
 // A byte count as file managers write it, in powers of 1000: "Zero KB", "1 byte",
 // "999 bytes", "614 KB", "2.6 MB", "1.23 GB"; in the interface's language, with its

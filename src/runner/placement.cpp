@@ -21,7 +21,8 @@
 
 namespace {
 
-enum class Move { done, taken, failed };
+// Where a result went: it has its name, the name was taken, or it could not go.
+using Move = Rename;
 
 std::atomic<bool> unnamedCopies { true };
 
@@ -82,25 +83,6 @@ void identify(int fd, Placement::Placed *placed)
         placed->device = quint64(info.st_dev);
         placed->inode = quint64(info.st_ino);
     }
-}
-
-// Gives the file at `from` the name `to` unless something has that name. A hard link
-// fails when the name is taken, for file systems without the no-replace rename.
-Move renameNoReplace(const QByteArray &from, const QByteArray &to, int *error)
-{
-    if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE) == 0)
-        return Move::done;
-    *error = errno;
-    if (*error == EEXIST)
-        return Move::taken;
-    if (*error != EINVAL && *error != ENOSYS && *error != ENOTSUP)
-        return Move::failed;
-    if (::link(from.constData(), to.constData()) == 0) {
-        ::unlink(from.constData());
-        return Move::done;
-    }
-    *error = errno;
-    return *error == EEXIST ? Move::taken : Move::failed;
 }
 
 int writeAll(int in, int out)

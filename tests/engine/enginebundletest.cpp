@@ -1738,14 +1738,9 @@ private Q_SLOTS:
         ZipFixture::put32(descriptor, ZipFixture::crc32(described));
         ZipFixture::put32(descriptor, ZipFixture::deflated(described).size());
         ZipFixture::put32(descriptor, described.size());
-        QList<ZipFixture::Entry> entries { { "a.txt", "one", 0 },
-                                           { "a.txt", "two", 8 },
-                                           { "dir/", {} },
-                                           { "dir/a.txt", "three", 8 },
-                                           { longName, "four", 8 },
-                                           { "empty", {}, 0 },
-                                           { "huge.bin", huge, 8 },
-                                           { "big.bin", big, 8 } };
+        QList<ZipFixture::Entry> entries { { "a.txt", "one", 0 },       { "a.txt", "two", 8 },   { "dir/", {} },
+                                           { "dir/a.txt", "three", 8 }, { longName, "four", 8 }, { "empty", {}, 0 },
+                                           { "huge.bin", huge, 8 },     { "big.bin", big, 8 } };
         entries.append({ "described.bin", described, 8 });
         entries.last().flags |= 0x08;
         entries.last().trailing = descriptor;
