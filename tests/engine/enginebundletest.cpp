@@ -2293,8 +2293,12 @@ private Q_SLOTS:
               withPictureData(sound,
                               [](QByteArray &data) { data[data.size() / 2] = char(data[data.size() / 2] ^ 0x11); }) },
             { "a zlib stream cut short", withPictureData(sound, [](QByteArray &data) { data.chop(data.size() / 3); }) },
-            { "bytes after the zlib stream's end",
-              withPictureData(sound, [](QByteArray &data) { data += QByteArray(4, '\0'); }) },
+            { "a flipped picture byte, bytes after the zlib stream's end",
+              withPictureData(sound,
+                              [](QByteArray &data) {
+                                  data[data.size() / 2] = char(data[data.size() / 2] ^ 0x11);
+                                  data += QByteArray(4, '\0');
+                              }) },
             { "a bad Adler-32",
               withPictureData(sound, [](QByteArray &data) { data[data.size() - 1] = char(data.back() ^ 1); }) },
         };
@@ -2306,6 +2310,10 @@ private Q_SLOTS:
             { "ancillary chunks", EngineFixtures::pngWith(picture, described), picture },
             { "interlaced", interlacedPng(small), small },
             { "a palette", palette, indexed },
+            // As libpng, ImageMagick and convert-image read it: the stream is whole and
+            // its checksum right; what follows it is let be.
+            { "bytes after the zlib stream's end",
+              withPictureData(sound, [](QByteArray &data) { data += QByteArray(4, '\0'); }), picture },
         };
         for (const char *slug : { "jpg-to-pdf", "png-to-pdf" }) {
             for (const auto &[damage, bytes] : damaged)
