@@ -1,9 +1,10 @@
-// Bundles the engine's web application: node build.mjs <source> <node_modules> <out> <font>...
+// Bundles the engine's web application:
+// node build.mjs <source> <node_modules> <out> <inflate.wasm> <font>...
 import fs from "node:fs";
 import path from "node:path";
 import { pathToFileURL } from "node:url";
 
-const [source, nodeModules, out, ...fonts] = process.argv.slice(2);
+const [source, nodeModules, out, inflateWasm, ...fonts] = process.argv.slice(2);
 const esbuild = await import(pathToFileURL(path.join(nodeModules, "esbuild", "lib", "main.js")).href);
 
 // qpdf's module keeps its files in memory and grows a file being written by an eighth
@@ -71,6 +72,19 @@ const upngModule = {
     },
 };
 
+// The workers' inflater, built from wasm/inflate.c, goes into their script: small
+// enough that compiling it there at once costs nothing to speak of.
+const inflateModule = {
+    name: "inflate-wasm",
+    setup(build) {
+        build.onResolve({ filter: /^lumaro:inflate\.wasm$/ }, () => ({ path: inflateWasm, namespace: "inflate-wasm" }));
+        build.onLoad({ filter: /.*/, namespace: "inflate-wasm" }, async (args) => ({
+            contents: await fs.promises.readFile(args.path),
+            loader: "binary",
+        }));
+    },
+};
+
 fs.rmSync(out, { recursive: true, force: true });
 fs.mkdirSync(out, { recursive: true });
 // The page's script, and the script of its picture workers.
@@ -89,7 +103,7 @@ await esbuild.build({
     define: { ENGINE_VERSION: JSON.stringify(JSON.parse(fs.readFileSync(path.join(source, "package.json"), "utf8")).version) },
     // qpdf's loader mentions node's modules on a branch a browser never takes.
     external: ["fs", "path", "crypto"],
-    plugins: [qpdfModule, upngModule],
+    plugins: [qpdfModule, upngModule, inflateModule],
 });
 fs.copyFileSync(path.join(source, "src", "index.html"), path.join(out, "index.html"));
 fs.copyFileSync(path.join(nodeModules, "@neslinesli93", "qpdf-wasm", "dist", "qpdf.wasm"), path.join(out, "qpdf.wasm"));

@@ -5,7 +5,8 @@
 import { Unzlib, inflateSync } from "fflate";
 import { largestPixels } from "./budget.js";
 import { bundleLimits, closeSink, fail, hasSink, readRange, sendOutput, sendOutputs } from "./io.js";
-import { crc32, expandSmall, inflateInto, localData } from "./inflate.js";
+import { expandEntry, releaseExpander } from "./expand.js";
+import { crc32, inflateInto, localData } from "./inflate.js";
 import { jpegFrame } from "./jpeg.js";
 import { pageCountOf, readOutlines } from "./outlines.js";
 
@@ -278,6 +279,11 @@ let archives = 0;
 // thousand times its compressed size; this bounds that waste to a few seconds.
 const inOneGo = 4 << 20;
 
+// Entries up to this size expand in WebAssembly (see expand.js), whose memory holds an
+// entry's data, the entry and a copy of it while it does; a larger one expands into
+// the spare buffer, and its size makes up for the slow start.
+const inWasmBytes = 4 << 20;
+
 // A deflated entry of an archive, read from the input and expanded here: `entry` says
 // where its data is (`start`), or where its local header is and the next entry begins
 // (`header`, `limit`), its sizes and its CRC-32, which are checked as it expands. Sent
@@ -285,15 +291,22 @@ const inOneGo = 4 << 20;
 // otherwise a blob of its bytes for the page to save.
 async function unpackEntry({ job, index, entry, output }) {
     const corrupt = () => fail("corrupt");
-    let packed;
+    let source;
+    let at = 0;
     if (entry.start === undefined) {
         // Its local header comes with its data, up to where the next entry starts.
-        const all = await readRange(job, index, entry.header, entry.limit);
-        const start = localData(all, entry.header, entry, corrupt) - entry.header;
-        packed = all.subarray(start, start + entry.packed);
+        source = await readRange(job, index, entry.header, entry.limit);
+        at = localData(source, entry.header, entry, corrupt) - entry.header;
     } else {
-        packed = await readRange(job, index, entry.start, entry.start + entry.packed);
+        source = await readRange(job, index, entry.start, entry.start + entry.packed);
     }
+    if (entry.size <= inWasmBytes) {
+        const bytes = expandEntry(source, at, { ...entry, method: 8 }, corrupt);
+        if (await sendOutput(job, output, bytes))
+            return "sent";
+        return new Blob([bytes]);
+    }
+    const packed = source.subarray(at, at + entry.packed);
     // A byte more than the entry's size shows one that expands past it. An entry
     // of an earlier run may still be expanding here: each takes the spare buffer
     // while it uses it.
@@ -353,7 +366,7 @@ async function unpackSmall({ job, index, from, to, entries }) {
         const start = localData(all, from, entry, corrupt);
         if (entry.output === null)
             continue;
-        const bytes = expandSmall(all.subarray(start - from, start - from + entry.packed), entry, corrupt);
+        const bytes = expandEntry(all, start - from, entry, corrupt);
         // A bundle holds outputs that follow one another.
         if (items.length > 0 && first + items.length !== entry.output)
             await send();
@@ -371,6 +384,7 @@ async function unpackSmall({ job, index, from, to, entries }) {
 function releaseSpare({ job } = {}) {
     closeSink(job);
     spare = new Uint8Array(0);
+    releaseExpander();
     archives += 1;
 }
 
