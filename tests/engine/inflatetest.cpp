@@ -115,6 +115,13 @@ struct BitWriter {
             bytes.back() |= uint8_t(((value >> i) & 1u) << used++);
         }
     }
+    // A block's header: whether it is the last, and its type (0 stored, 1 fixed codes,
+    // 2 codes of its own, 3 reserved).
+    void block(unsigned last, unsigned type)
+    {
+        put(last, 1);
+        put(type, 2);
+    }
     // A Huffman code, which deflate writes from its first bit down.
     void code(unsigned value, unsigned length)
     {
@@ -267,26 +274,22 @@ private slots:
             return QByteArray(reinterpret_cast<const char *>(writer.bytes.data()), qsizetype(writer.bytes.size()));
         };
         BitWriter reserved;
-        reserved.put(1, 1);
-        reserved.put(3, 2);
+        reserved.block(1, 3);
         QTest::newRow("the reserved block type") << bytes(reserved) << corrupt;
 
         BitWriter stored;
-        stored.put(1, 1);
-        stored.put(0, 2);
+        stored.block(1, 0);
         stored.put(0, 5); // to the byte's end
         stored.bytes.insert(stored.bytes.end(), { 3, 0, 0xfc, 0xfe, 'a', 'b', 'c' });
         QTest::newRow("a stored length whose complement is wrong") << bytes(stored) << corrupt;
 
         BitWriter storedCut;
-        storedCut.put(1, 1);
-        storedCut.put(0, 2);
+        storedCut.block(1, 0);
         storedCut.bytes.insert(storedCut.bytes.end(), { 3, 0, 0xfc, 0xff, 'a', 'b' });
         QTest::newRow("a stored block cut short") << bytes(storedCut) << cutShort;
 
         BitWriter far;
-        far.put(1, 1);
-        far.put(1, 2);
+        far.block(1, 1);
         far.fixed('a');
         far.fixed(257); // length 3
         far.code(1, 5); // distance 2, one byte back being all there is
@@ -294,31 +297,27 @@ private slots:
         QTest::newRow("a distance before the start") << bytes(far) << corrupt;
 
         BitWriter badLength;
-        badLength.put(1, 1);
-        badLength.put(1, 2);
+        badLength.block(1, 1);
         badLength.fixed('a');
         badLength.fixed(286);
         QTest::newRow("length symbol 286") << bytes(badLength) << corrupt;
 
         BitWriter badDistance;
-        badDistance.put(1, 1);
-        badDistance.put(1, 2);
+        badDistance.block(1, 1);
         badDistance.fixed('a');
         badDistance.fixed(257);
         badDistance.code(30, 5);
         QTest::newRow("distance symbol 30") << bytes(badDistance) << corrupt;
 
         BitWriter tooMany;
-        tooMany.put(1, 1);
-        tooMany.put(2, 2);
+        tooMany.block(1, 2);
         tooMany.put(30, 5); // 287 literal/length codes
         tooMany.put(0, 5);
         tooMany.put(0, 4);
         QTest::newRow("more literal codes than there are") << bytes(tooMany) << corrupt;
 
         BitWriter oversubscribed;
-        oversubscribed.put(1, 1);
-        oversubscribed.put(2, 2);
+        oversubscribed.block(1, 2);
         oversubscribed.put(0, 5);
         oversubscribed.put(0, 5);
         oversubscribed.put(0, 4); // four code length codes: 16, 17, 18, 0
@@ -327,8 +326,7 @@ private slots:
         QTest::newRow("a code with more codes than its lengths allow") << bytes(oversubscribed) << corrupt;
 
         BitWriter notLast;
-        notLast.put(0, 1);
-        notLast.put(1, 2);
+        notLast.block(0, 1);
         notLast.fixed('a');
         notLast.fixed(256);
         QTest::newRow("no last block") << bytes(notLast) << cutShort;
