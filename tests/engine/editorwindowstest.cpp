@@ -186,7 +186,17 @@ class EditorWindowsTest : public QObject {
                            .arg(id))
                   .toList();
         QVERIFY(rect.size() == 2);
-        QTest::mouseClick(window, Qt::LeftButton, {}, QPoint(rect.at(0).toInt(), rect.at(1).toInt()));
+        // A view whose page has only just loaded may drop a press before it takes
+        // input: one the page never saw followed no link, and is made again.
+        evaluate(web,
+                 QStringLiteral("window.pressed = false; document.addEventListener('mousedown', function () { "
+                                "window.pressed = true; }, { once: true, capture: true }); true"));
+        for (int attempt = 0; attempt < 5; ++attempt) {
+            QTest::mouseClick(window, Qt::LeftButton, {}, QPoint(rect.at(0).toInt(), rect.at(1).toInt()));
+            if (becomes(web, QStringLiteral("window.pressed === true"), 1000))
+                return;
+        }
+        QFAIL("the page never saw the click");
     }
 
     void click(EditorWeb *web, const QString &id)
