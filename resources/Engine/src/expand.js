@@ -42,7 +42,7 @@ export function expandEntry(source, at, entry, corrupt) {
     const base = exports.__heap_base.value;
     // The output after the source, eight-byte aligned.
     const out = base + ((source.length + 7) & ~7);
-    let memory = memoryFor(exports, out - base + entry.size);
+    const memory = memoryFor(exports, out - base + entry.size);
     if (loaded !== source) {
         memory.set(source, base);
         loaded = source;
@@ -54,7 +54,6 @@ export function expandEntry(source, at, entry, corrupt) {
         if (length !== entry.size)
             throw corrupt();
         from = out;
-        memory = new Uint8Array(exports.memory.buffer);
     }
     if (exports.lm_crc32(0, from, entry.size) >>> 0 !== entry.crc)
         throw corrupt();
