@@ -38,13 +38,19 @@ QString fittingStart(const QString &text, qint64 maxBytes)
     return text.left(fits);
 }
 
+bool isJoiner(char32_t codePoint)
+{
+    return codePoint == 0x200C || codePoint == 0x200D;
+}
+
 // Characters that change how a name reads without being seen (the controls that turn
 // text right to left, zero-width spaces), that cut it short where the system reads it
 // (NUL) or that break it over lines, hiding its real ending. The zero-width joiner and
-// non-joiner stay: they are part of how some scripts spell words and of joined emoji.
+// non-joiner are left to the caller: they are part of how some scripts spell words and
+// of joined emoji, but only where they join something.
 bool isHidden(char32_t codePoint)
 {
-    if (codePoint == 0x200C || codePoint == 0x200D)
+    if (isJoiner(codePoint))
         return false;
     switch (QChar::category(codePoint)) {
     case QChar::Other_Control:
@@ -56,19 +62,39 @@ bool isHidden(char32_t codePoint)
         return false;
     }
 }
+
+bool joinsOnto(char32_t codePoint)
+{
+    return !isJoiner(codePoint) && !QChar::isSpace(codePoint);
+}
 }
 
 QString FileNames::clean(const QString &name, const QString &fallback)
 {
-    QString cleaned;
-    cleaned.reserve(name.size());
+    QList<char32_t> kept;
+    kept.reserve(name.size());
     for (const char32_t c : name.toUcs4()) {
         if (c == U'/' || c == U':')
-            cleaned.append(QLatin1Char('-'));
+            kept.append(U'-');
         else if (!isHidden(c))
-            cleaned.append(QString::fromUcs4(&c, 1));
+            kept.append(c);
     }
-    if (cleaned.isEmpty() || cleaned == QLatin1String(".") || cleaned == QLatin1String(".."))
+    // A joiner stays only between two characters that are seen; anywhere else it
+    // spells nothing and hides what the name is ("\u200C.pdf" reads as ".pdf").
+    QString cleaned;
+    QString reads;
+    cleaned.reserve(kept.size());
+    for (qsizetype i = 0; i < kept.size(); ++i) {
+        const char32_t c = kept.at(i);
+        if (isJoiner(c)) {
+            if (i > 0 && i + 1 < kept.size() && joinsOnto(kept.at(i - 1)) && joinsOnto(kept.at(i + 1)))
+                cleaned.append(QString::fromUcs4(&c, 1));
+            continue;
+        }
+        cleaned.append(QString::fromUcs4(&c, 1));
+        reads.append(QString::fromUcs4(&c, 1));
+    }
+    if (reads.isEmpty() || reads == QLatin1String(".") || reads == QLatin1String(".."))
         return fallback;
     // A name that starts with a dot would hide the file from the user.
     if (cleaned.startsWith(QLatin1Char('.')))

@@ -11,7 +11,8 @@ namespace FileNames {
 
 // `name` as it may stand as one file name: "/" and ":" become "-", control and format
 // characters (NUL, the controls that turn text right to left) and line and paragraph
-// separators go, but for the zero-width joiner and non-joiner; a name left empty,
+// separators go, and so do the zero-width joiner and non-joiner but where one stands
+// between two characters that are seen; a name that reads (joiners aside) as empty,
 // "." or ".." becomes `fallback`, and one that starts with a dot gets "_" before it.
 QString clean(const QString &name, const QString &fallback);
 

@@ -147,6 +147,23 @@ private Q_SLOTS:
         QTest::newRow("emoji joined by zero-width joiners")
             << QString::fromUtf16(u"\U0001F469\u200D\U0001F4BB team.png") << QStringList()
             << QString::fromUtf16(u"\U0001F469\u200D\U0001F4BB team.png");
+        // A joiner joins only what is seen on both sides of it: alone, at either end or
+        // beside another joiner, it makes a name that reads as nothing, "." or "..".
+        QTest::newRow("only joiners") << QString::fromUtf16(u"\u200D\u200D") << QStringList() << "Result";
+        QTest::newRow("dot dot between non-joiners")
+            << QString::fromUtf16(u"\u200C..\u200C") << QStringList() << "Result";
+        QTest::newRow("dot dot joined") << QString::fromUtf16(u".\u200D.") << QStringList() << "Result";
+        QTest::newRow("dot, then a joiner") << QString::fromUtf16(u".\u200C") << QStringList() << "Result";
+        QTest::newRow("bare extension after a non-joiner")
+            << QString::fromUtf16(u"\u200C.pdf") << QStringList() << "_.pdf";
+        QTest::newRow("joiner before a hidden character")
+            << QString::fromUtf16(u"\u200D\u202E.pdf") << QStringList() << "_.pdf";
+        QTest::newRow("joiners at the ends and doubled")
+            << QString::fromUtf16(u"\u200Dab\u200C\u200Dc\u200C") << QStringList() << "abc";
+        QTest::newRow("joiner beside a space") << QString::fromUtf16(u"a \u200Db") << QStringList() << "a b";
+        QTest::newRow("emoji with a variation selector and a joiner")
+            << QString::fromUtf16(u"\u2764\uFE0F\u200D\U0001F525.png") << QStringList()
+            << QString::fromUtf16(u"\u2764\uFE0F\u200D\U0001F525.png");
         QTest::newRow("double extension") << "archive.tar.gz" << QStringList { "archive.tar.gz" } << "archive.tar 2.gz";
         QTest::newRow("no extension") << "README" << QStringList { "README" } << "README 2";
         QTest::newRow("folder of that name") << "out" << QStringList { "out/" } << "out 2";

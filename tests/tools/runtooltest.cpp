@@ -1,9 +1,11 @@
 #include "devservice.h"
 #include "mediafixtures.h"
 #include "testenv.h"
+#include "zipfixture.h"
 
 #include <QDateTime>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
@@ -13,6 +15,7 @@
 #include <QPdfDocument>
 #include <QPdfWriter>
 #include <QProcess>
+#include <QSet>
 #include <QTemporaryDir>
 
 #include <fcntl.h>
@@ -202,6 +205,46 @@ private Q_SLOTS:
         QCOMPARE(document.pageCount(), 5);
         for (const DevService::Request &request : m_service->requests())
             QVERIFY(!request.path.startsWith(QLatin1String("/api/app/jobs")));
+    }
+
+    // Entries whose names hold nothing seen but joiners, or read as a dot file, a bare
+    // extension, "." or "..": no result of the archive is placed under a name that
+    // hides it or reads as something it is not.
+    void unzipPlacesNoInvisibleName()
+    {
+        const QList<QByteArray> names {
+            QStringLiteral("\u200D\u200D").toUtf8(), QStringLiteral("\u200C..\u200C").toUtf8(),
+            QStringLiteral("\u200C.pdf").toUtf8(),   QStringLiteral(".\u200D.").toUtf8(),
+            QStringLiteral("\u200D\u202E").toUtf8(), "plain.txt"
+        };
+        QList<ZipFixture::Entry> entries;
+        for (qsizetype i = 0; i < names.size(); ++i)
+            entries.append({ .name = names.at(i), .data = "entry " + QByteArray::number(i), .method = 8 });
+        const QString folder = m_dir.filePath(QStringLiteral("joiners"));
+        QVERIFY(QDir().mkpath(folder));
+        QFile archive(QDir(folder).filePath(QStringLiteral("names.zip")));
+        QVERIFY(archive.open(QIODevice::WriteOnly));
+        QVERIFY(archive.write(ZipFixture::archive(entries)) > 0);
+        archive.close();
+        const auto [code, lines]
+            = runTool({ QStringLiteral("unzip-files"), QStringLiteral("{}"), QStringLiteral("joiners/names.zip") });
+        QVERIFY2(code == 0, qPrintable(lines.join(QLatin1Char('|'))));
+        QSet<QByteArray> contents;
+        QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString path = it.next();
+            if (path == archive.fileName())
+                continue;
+            for (const QString &part : QDir(folder).relativeFilePath(path).split(QLatin1Char('/'))) {
+                QString reads = part;
+                reads.remove(QChar(0x200C)).remove(QChar(0x200D));
+                QVERIFY2(!reads.isEmpty() && !reads.startsWith(QLatin1Char('.')), qPrintable(path));
+            }
+            QFile placed(path);
+            QVERIFY(placed.open(QIODevice::ReadOnly));
+            contents.insert(placed.readAll());
+        }
+        QCOMPARE(contents.size(), names.size());
     }
 
     // A damaged file among good ones: a tool that does each file on its own places the
