@@ -1,6 +1,7 @@
 #include "servertools.h"
 
 #include "avwrap.h"
+#include "presets.h"
 #include "videotools.h"
 
 #include <QFile>
@@ -188,7 +189,7 @@ private:
 
 int bitrateOption(const QMap<QString, QString> &options, int fallback)
 {
-    const std::optional<double> kbps = decimalNumber(options.value(QStringLiteral("bitrate")));
+    const std::optional<double> kbps = decimalNumberText(options.value(QStringLiteral("bitrate")));
     if (!kbps || !std::isfinite(*kbps))
         return fallback;
     // libmp3lame's own bounds.

@@ -1452,6 +1452,10 @@
         <translation>Certaines options ne conviennent pas à cet outil. Vérifiez-les et réessayez.</translation>
     </message>
     <message>
+        <source>“%1” has a value this tool can't use. Change it and try again.</source>
+        <translation>La valeur de « %1 » ne peut pas être utilisée par cet outil. Modifiez-la et réessayez.</translation>
+    </message>
+    <message>
         <source>How it works</source>
         <translation>Comment ça marche</translation>
     </message>

@@ -667,10 +667,9 @@ QJsonObject Engine::jobOptions(const QMap<QString, QString> &values, const QList
         const QString &text = it.value();
         const QString type = option ? option->type : QString();
         if (type == QLatin1String("number") || type == QLatin1String("range")) {
-            bool ok = false;
-            const double number = QLocale::c().toDouble(text, &ok);
-            if (ok && text.trimmed() == text && std::isfinite(number))
-                o.insert(it.key(), number);
+            const std::optional<double> number = decimalNumberText(text);
+            if (number && std::isfinite(*number))
+                o.insert(it.key(), *number);
             else
                 o.insert(it.key(), text);
         } else if (type == QLatin1String("checkbox")) {

@@ -68,7 +68,7 @@ std::optional<double> number(const OptionValues &values, const char *key)
     const auto it = values.constFind(QLatin1String(key));
     if (it == values.cend())
         return std::nullopt;
-    const std::optional<double> value = ::Media::decimalNumber(*it);
+    const std::optional<double> value = decimalNumberText(*it);
     if (!value || !std::isfinite(*value))
         return std::nullopt;
     return value;

@@ -1,6 +1,7 @@
 #include "sizeestimator.h"
 
 #include "files.h"
+#include "optioncheck.h"
 #include "tasks.h"
 #include "texts.h"
 
@@ -143,6 +144,16 @@ void SizeEstimator::update(const Tool &tool, const QList<QUrl> &files, const Opt
     }
 
     stopRun();
+    // Values the run would refuse (a number with a blank before it) have no size to
+    // give: a figure for them would be that of values the run never uses.
+    QHash<QString, SizeFigure> kept = m_figures;
+    for (qsizetype k = items.size() - 1; k >= 0; --k) {
+        if (OptionCheck::firstInvalid(tool, items.at(k).values)) {
+            kept.remove(items.at(k).id);
+            items.removeAt(k);
+        }
+    }
+    setFigures(kept);
     setWorking(true);
     auto run = std::make_shared<Run>();
     run->slug = tool.slug;

@@ -74,8 +74,8 @@ void work(const QString &slug, const QString &input, const QString &output, cons
         return;
     }
     // trim-video
-    double start = decimalNumber(value(values, "startSec").value_or(QString())).value_or(0);
-    const double end = decimalNumber(value(values, "endSec").value_or(QString())).value_or(10);
+    double start = decimalNumberText(value(values, "startSec").value_or(QString())).value_or(0);
+    const double end = decimalNumberText(value(values, "endSec").value_or(QString())).value_or(10);
     // A start before the file's beginning means its beginning (a NaN start stays NaN
     // and fails below).
     if (start < 0)
@@ -110,21 +110,6 @@ const QSet<QString> &videoToolSlugs()
 std::optional<qint64> wholeNumber(const QString &text)
 {
     return wholeNumberText(text);
-}
-
-std::optional<double> decimalNumber(const QString &text)
-{
-    if (text.isEmpty() || text.front().isSpace() || text.back().isSpace())
-        return std::nullopt;
-    // "1,000" is no number to the run's own option check either: what the estimate
-    // reads must be what the run would take.
-    QLocale c = QLocale::c();
-    c.setNumberOptions(QLocale::RejectGroupSeparator);
-    bool ok = false;
-    const double number = c.toDouble(text, &ok);
-    if (!ok)
-        return std::nullopt;
-    return number;
 }
 
 QString baseName(const QString &path)

@@ -17,9 +17,6 @@ const QSet<QString> &videoToolSlugs();
 
 // An optional sign and decimal digits, nothing else.
 std::optional<qint64> wholeNumber(const QString &text);
-// The whole text as a number ("1.5", "nan", "-2"); leading or trailing blanks, group
-// separators ("1,000") or anything after the number make it none.
-std::optional<double> decimalNumber(const QString &text);
 
 // The input's name without its last extension ("Trip.final.mov" gives "Trip.final").
 QString baseName(const QString &path);

@@ -36,6 +36,11 @@ constexpr CodeSentence engineSentences[] = {
 
 }
 
+QString FailureMessages::invalidOption(const QString &option)
+{
+    return Texts::tr("“%1” has a value this tool can't use. Change it and try again.").arg(option);
+}
+
 QString FailureMessages::message(const std::optional<QString> &code, const QMap<QString, QString> &serverMessages)
 {
     if (!code)

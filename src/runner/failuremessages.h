@@ -13,4 +13,10 @@ namespace FailureMessages {
 
 QString message(const std::optional<QString> &code, const QMap<QString, QString> &serverMessages);
 
+// The sentence for a run refused on this computer before it starts because the option
+// named `option` (its label as the tool shows it) holds a value the tool cannot use.
+// The service's sentence for "badOptions" is about its own runs and names no option,
+// so it does not stand in for this one.
+QString invalidOption(const QString &option);
+
 }

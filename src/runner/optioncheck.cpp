@@ -9,10 +9,9 @@ bool allowed(const ToolOption &option, const QString &value)
     if (option.type == QLatin1String("select"))
         return !option.choices || option.choices->isEmpty() || option.choices->contains(value);
     if (option.type == QLatin1String("number") || option.type == QLatin1String("range")) {
-        bool ok = false;
-        const double number = value.toDouble(&ok);
-        return ok && std::isfinite(number) && (!option.min || number >= *option.min)
-            && (!option.max || number <= *option.max);
+        const std::optional<double> number = decimalNumberText(value);
+        return number && std::isfinite(*number) && (!option.min || *number >= *option.min)
+            && (!option.max || *number <= *option.max);
     }
     return true;
 }

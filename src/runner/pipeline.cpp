@@ -3,6 +3,7 @@
 // failure handling. The server path is in serverpath.cpp.
 #include "runner.h"
 
+#include "failuremessages.h"
 #include "optioncheck.h"
 #include "run.h"
 
@@ -172,8 +173,16 @@ QCoro::Task<> Runner::route(QUuid id, Tool tool, QList<QUrl> inputs, OptionValue
     if (isCancelled(id))
         co_return;
     const bool local = (m_native && m_native->slugs().contains(tool.slug)) || engineLists(tool.slug);
-    if (local && OptionCheck::firstInvalid(tool, values))
-        throw APIError::tool(QStringLiteral("badOptions"), message(QStringLiteral("badOptions")));
+    if (local) {
+        if (const std::optional<QString> key = OptionCheck::firstInvalid(tool, values)) {
+            QString shown = *key;
+            for (const ToolOption &option : tool.options) {
+                if (option.key == *key && option.label && !option.label->isEmpty())
+                    shown = *option.label;
+            }
+            throw APIError::tool(QStringLiteral("badOptions"), FailureMessages::invalidOption(shown));
+        }
+    }
 
     if (m_native && m_native->slugs().contains(tool.slug)) {
         if (Run *run = m_runs.value(id))

@@ -155,6 +155,19 @@ OptionValues ToolPresets::apply(OptionValues values) const
     return values;
 }
 
+std::optional<double> decimalNumberText(const QString &text)
+{
+    if (text.isEmpty() || text.front().isSpace() || text.back().isSpace())
+        return std::nullopt;
+    QLocale c = QLocale::c();
+    c.setNumberOptions(QLocale::RejectGroupSeparator);
+    bool ok = false;
+    const double number = c.toDouble(text, &ok);
+    if (!ok)
+        return std::nullopt;
+    return number;
+}
+
 std::optional<qint64> wholeNumberText(const QString &text)
 {
     qsizetype start = 0;

@@ -13,6 +13,12 @@
 // digits only, within 64 bits. Anything else ("auto", "720.5", " 720") is not one.
 std::optional<qint64> wholeNumberText(const QString &text);
 
+// An option's value read as a number, the one reading that the option check, the size
+// estimate and the tools share, so that a value the check lets through is the value a
+// run uses: the whole text in the C locale ("1.5", "1e3", "nan", "-2"); blanks around
+// it, group separators ("1,000") or anything after the number make it none.
+std::optional<double> decimalNumberText(const QString &text);
+
 // Tool presets and option values: the named sets of option values that a tool offers,
 // the scalar values they hold, and the rules that pick and apply one. The tool itself
 // (`Tool::applyPreset`) and the other records are in records.h; like them, these are

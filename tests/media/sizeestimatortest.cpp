@@ -427,6 +427,28 @@ private Q_SLOTS:
         QCOMPARE(estimator.figures().value(QStringLiteral("voice")).shortText(), QStringLiteral("≈ 25 KB"));
     }
 
+    // A value the run's own check refuses gets no figure: a bit rate with a blank
+    // before it would otherwise be estimated as the default the tool never uses.
+    void valuesTheRunRefusesHaveNoFigure()
+    {
+        const QString wav = path(QStringLiteral("refused.wav"));
+        Fixtures::makeTone(wav, 2);
+        Tool tool = toolWith(QStringLiteral("compress-audio"), QStringLiteral("audio"),
+                             { item(QStringLiteral("voice"), { { "bitrate", num(64) } }) }, true);
+        ToolOption bitrate;
+        bitrate.key = QStringLiteral("bitrate");
+        bitrate.type = QStringLiteral("number");
+        tool.options = { bitrate };
+        SizeEstimator estimator;
+        estimator.update(tool, urls({ wav }), { { "bitrate", "32" } });
+        settle(estimator);
+        QVERIFY(estimator.figures().contains(QStringLiteral("custom")));
+        estimator.update(tool, urls({ wav }), { { "bitrate", " 32" } });
+        settle(estimator);
+        QVERIFY(!estimator.figures().contains(QStringLiteral("custom")));
+        QVERIFY(estimator.figures().contains(QStringLiteral("voice")));
+    }
+
     void videoEstimate()
     {
         Fixtures::ClipSpec spec;

@@ -55,6 +55,15 @@ private Q_SLOTS:
         row("an end in seconds", "trim-video", { { k("startSec"), k("1.5") }, { k("endSec"), k("12") } });
         row("an end of NaN", "trim-video", { { k("endSec"), k("NaN") } }, "endSec");
         row("an end without bound", "trim-video", { { k("endSec"), k("inf") } }, "endSec");
+        // What the check passes is what the run reads: a number the tools would not
+        // read as one (they take it as unset) is refused here, naming its field.
+        row("a start with a blank before it", "trim-video", { { k("startSec"), k(" 2") }, { k("endSec"), k("4") } },
+            "startSec");
+        row("an end with a blank after it", "trim-video", { { k("endSec"), k("4 ") } }, "endSec");
+        row("an end after a tab", "trim-video", { { k("endSec"), k("\t4") } }, "endSec");
+        row("an end with grouped thousands", "trim-video", { { k("endSec"), k("1,000") } }, "endSec");
+        row("a size target with a blank", "compress-pdf", { { k("kbPerPage"), k("35 ") } }, "kbPerPage");
+        row("an end with an exponent", "trim-video", { { k("endSec"), k("1e1") } });
         row("an option left unset", "rotate-pdf", { { k("pages"), QString() } });
         row("free text and colours", "watermark-pdf",
             { { k("text"), k("anything at all") }, { k("color"), k("#123456") }, { k("diagonal"), k("false") } });

@@ -133,6 +133,21 @@ private Q_SLOTS:
             QVERIFY(!request.path.startsWith(QLatin1String("/api/app/jobs")));
     }
 
+    // A start the trimmer would take as unset (a blank before it) would cut from 0 s:
+    // the run is refused before anything is written, naming the field.
+    void nativeTrimRefusesANumberWithABlank()
+    {
+        Fixtures::makeClip(m_dir.filePath(QStringLiteral("blank.mp4")));
+        const auto [code, lines]
+            = runTool({ QStringLiteral("trim-video"), QStringLiteral("{\"startSec\":\" 2\",\"endSec\":\"4\"}"),
+                        QStringLiteral("blank.mp4") });
+        QCOMPARE(code, 1);
+        QCOMPARE(lines.value(lines.size() - 1),
+                 QStringLiteral("failed: \u201CStart\u201D has a value this tool can't use. Change it and try again."));
+        QVERIFY(!lines.contains(QStringLiteral("working 0.00")));
+        QVERIFY(!QFileInfo::exists(m_dir.filePath(QStringLiteral("blank-trimmed.mp4"))));
+    }
+
     // Videos the native code must handle itself, signed in so that a fallback would
     // show as an upload: each ends on this machine, with its result or its message.
     void nativeEndsHere_data()
