@@ -14,6 +14,7 @@
 
 #include <QBuffer>
 #include <QCryptographicHash>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -410,6 +411,10 @@ class EngineBundleTest : public QObject {
 private Q_SLOTS:
     void initTestCase()
     {
+        // A time zone half an hour off the hour, and off UTC, for the pages and for
+        // unzip: an archive's DOS times are local times.
+        qputenv("TZ", "America/St_Johns");
+        tzset();
         TestEnv::useConfig(AppConfig({}, QUrl(u"https://service.example"_s)));
         m_defaults = std::make_unique<UserDefaults>(m_dir.filePath(u"defaults.json"_s));
         UserDefaults::setShared(m_defaults.get());
@@ -1518,6 +1523,102 @@ private Q_SLOTS:
                      QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
             QVERIFY(unpacked.open(QIODevice::ReadOnly));
             QCOMPARE(QString::fromUtf8(unpacked.readAll()), name);
+        }
+    }
+
+    // What `unzip` with `arguments` writes, run in `folder`; nothing when it fails (a
+    // warning, exit code 1, is no failure).
+    static std::optional<QString> unzipSays(const QStringList &arguments, const QString &folder = {})
+    {
+        QProcess process;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(u"LC_ALL"_s, u"C.UTF-8"_s);
+        process.setProcessEnvironment(environment);
+        process.setWorkingDirectory(folder);
+        process.start(QStandardPaths::findExecutable(u"unzip"_s), arguments);
+        if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit || process.exitCode() > 1)
+            return std::nullopt;
+        return QString::fromUtf8(process.readAllStandardOutput());
+    }
+
+    // Each entry is dated by its file's last change, in both its headers: the DOS date
+    // and time in this machine's time zone (set in initTestCase), to the even second at
+    // or after it, within the years DOS times hold; and the exact second, in UTC, in
+    // the extended timestamp field where its four bytes hold it. unzip lists each
+    // entry with its own date and gives it back to the file it makes.
+    void zipDatesEachEntry_data()
+    {
+        QTest::addColumn<QList<QDateTime>>("changed");
+        QTest::addColumn<QList<QDateTime>>("dos");
+        QTest::addColumn<QList<bool>>("exact");
+        const auto utc = [](int y, int mo, int d, int h, int mi, int s, int ms = 0) {
+            return QDateTime(QDate(y, mo, d), QTime(h, mi, s, ms), Qt::UTC);
+        };
+        const auto local = [](int y, int mo, int d, int h, int mi, int s) {
+            return QDateTime(QDate(y, mo, d), QTime(h, mi, s), Qt::LocalTime);
+        };
+        // Newfoundland is 2 h 30 min behind UTC in summer, 3 h 30 min in winter.
+        QTest::newRow("files of 2019 and 2020")
+            << QList<QDateTime> { utc(2019, 6, 15, 10, 20, 30), utc(2020, 2, 29, 12, 0, 0) }
+            << QList<QDateTime> { local(2019, 6, 15, 7, 50, 30), local(2020, 2, 29, 8, 30, 0) }
+            << QList<bool> { true, true };
+        QTest::newRow("an odd second and a fraction")
+            << QList<QDateTime> { utc(2019, 11, 5, 8, 0, 7, 400) } << QList<QDateTime> { local(2019, 11, 5, 4, 30, 8) }
+            << QList<bool> { true };
+        QTest::newRow("the last second of a year")
+            << QList<QDateTime> { utc(2020, 1, 1, 3, 29, 59) } << QList<QDateTime> { local(2020, 1, 1, 0, 0, 0) }
+            << QList<bool> { true };
+        QTest::newRow("before DOS times") << QList<QDateTime> { utc(1975, 3, 1, 0, 0, 1) }
+                                          << QList<QDateTime> { local(1980, 1, 1, 0, 0, 0) } << QList<bool> { true };
+        QTest::newRow("past what the extended field holds")
+            << QList<QDateTime> { utc(2040, 7, 1, 12, 0, 0) } << QList<QDateTime> { local(2040, 7, 1, 9, 30, 0) }
+            << QList<bool> { false };
+        QTest::newRow("past DOS times") << QList<QDateTime> { utc(2100, 3, 1, 0, 0, 0) }
+                                        << QList<QDateTime> { local(2099, 12, 31, 23, 59, 58) }
+                                        << QList<bool> { false };
+    }
+    void zipDatesEachEntry()
+    {
+        QFETCH(QList<QDateTime>, changed);
+        QFETCH(QList<QDateTime>, dos);
+        QFETCH(QList<bool>, exact);
+        QList<QUrl> inputs;
+        for (qsizetype i = 0; i < changed.size(); ++i) {
+            inputs.append(file(u"dated %1.txt"_s.arg(i), QByteArray::number(i)));
+            QFile input(inputs.last().toLocalFile());
+            QVERIFY(input.open(QIODevice::ReadWrite)
+                    && input.setFileTime(changed[i], QFileDevice::FileModificationTime));
+        }
+        const Outcome zipped = run(u"zip-files"_s, inputs, { { u"level"_s, u"normal"_s } });
+        EXPECT_RESULTS(zipped, 1);
+        const QByteArray archive = readAll(zipped.outputs[0]);
+        const QList<ZipFixture::Stamps> stamps = ZipFixture::stamps(archive);
+        QCOMPARE(stamps.size(), changed.size());
+        // Where unzip finds the date: the extended field when there is one.
+        QList<QDateTime> shown;
+        for (qsizetype i = 0; i < changed.size(); ++i) {
+            const qint64 second = changed[i].toSecsSinceEpoch();
+            const ZipFixture::Stamp expected { ZipFixture::dosTime(dos[i]),
+                                               exact[i] ? std::optional<quint32>(quint32(second)) : std::nullopt };
+            QCOMPARE(stamps[i].local, expected);
+            QCOMPARE(stamps[i].central, expected);
+            shown.append(exact[i] ? QDateTime::fromSecsSinceEpoch(second).toLocalTime() : dos[i]);
+        }
+
+        const QString unzip = QStandardPaths::findExecutable(u"unzip"_s);
+        if (unzip.isEmpty())
+            QSKIP("unzip is not installed: the archive's dates were not read back by it");
+        const QString path = file(u"dated.zip"_s, archive).toLocalFile();
+        const QString listed = unzipSays({ u"-l"_s, path }).value_or(QString());
+        const QString detailed = unzipSays({ u"-Z"_s, u"-T"_s, path }).value_or(QString());
+        QTemporaryDir into;
+        QVERIFY(unzipSays({ u"-q"_s, path }, into.path()));
+        for (qsizetype i = 0; i < changed.size(); ++i) {
+            const QString name = inputs[i].fileName();
+            QVERIFY2(listed.contains(shown[i].toString(u"yyyy-MM-dd HH:mm"_s) + u"   "_s + name), qPrintable(listed));
+            QVERIFY2(detailed.contains(shown[i].toString(u"yyyyMMdd.HHmmss"_s) + u' ' + name), qPrintable(detailed));
+            QCOMPARE(QFileInfo(QDir(into.path()).filePath(name)).lastModified().toSecsSinceEpoch(),
+                     shown[i].toSecsSinceEpoch());
         }
     }
 
