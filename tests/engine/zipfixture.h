@@ -185,8 +185,15 @@ inline QByteArray archive(const QList<Entry> &entries, bool zip64 = false)
             put32(out, zip64 ? 0xffffffffu : packedSize);
             put32(out, zip64 ? 0xffffffffu : size);
             put16(out, entry.name.size());
-            put16(out, 0);
+            put16(out, zip64 ? 20 : 0);
             out += entry.name;
+            // A local header whose sizes say 0xffffffff gives them in a zip64 field.
+            if (zip64) {
+                put16(out, 0x0001);
+                put16(out, 16);
+                put64(out, size);
+                put64(out, packedSize);
+            }
             out += packed;
             out += entry.trailing;
         }

@@ -18,19 +18,24 @@ private Q_SLOTS:
     {
         QTest::addColumn<QList<ZipFixture::Entry>>("entries");
         QTest::addColumn<QByteArray>("listed");
+        QTest::addColumn<bool>("zip64");
         QTest::newRow("empty entry, deflated")
-            << QList<ZipFixture::Entry> { { "empty.txt", {}, 8 } } << QByteArray("empty.txt");
+            << QList<ZipFixture::Entry> { { "empty.txt", {}, 8 } } << QByteArray("empty.txt") << false;
         QTest::newRow("empty entry, stored")
-            << QList<ZipFixture::Entry> { { "empty.txt", {}, 0 } } << QByteArray("empty.txt");
+            << QList<ZipFixture::Entry> { { "empty.txt", {}, 0 } } << QByteArray("empty.txt") << false;
         QTest::newRow("text, deflated and stored")
             << QList<ZipFixture::Entry> { { "a.txt", "hello hello hello", 8 }, { "b.txt", "plain", 0 } }
-            << QByteArray("a.txt");
+            << QByteArray("a.txt") << false;
+        QTest::newRow("a folder and text, zip64") << QList<ZipFixture::Entry> {
+            { "dir/", {} }, { "dir/a.txt", "hello hello hello", 8 }, { "b.txt", "plain", 0 }
+        } << QByteArray("dir/a.txt") << true;
     }
 
     void unzipReadsWhatItMakes()
     {
         QFETCH(QList<ZipFixture::Entry>, entries);
         QFETCH(QByteArray, listed);
+        QFETCH(bool, zip64);
         const QString unzip = QStandardPaths::findExecutable(QStringLiteral("unzip"));
         if (unzip.isEmpty())
             QSKIP("unzip is not installed");
@@ -38,7 +43,7 @@ private Q_SLOTS:
         const QString path = dir.filePath(QStringLiteral("fixture.zip"));
         QFile file(path);
         QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write(ZipFixture::archive(entries));
+        file.write(ZipFixture::archive(entries, zip64));
         file.close();
         QProcess process;
         process.start(unzip, { QStringLiteral("-t"), path });
