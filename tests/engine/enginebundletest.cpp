@@ -1741,6 +1741,24 @@ private Q_SLOTS:
         QTest::newRow("not an archive") << QByteArray("just some text, no archive") << u"corrupt"_s;
         QTest::newRow("cut short") << one({ "a.txt", text, 8 }).chopped(30) << u"corrupt"_s;
         {
+            // Archives whose directory lies where its offset and the bytes before the
+            // archive put it, and that are damaged all the same.
+            const QList<Entry> two { { "a.txt", text, 8 }, { "b.txt", text, 0 } };
+            const QByteArray jmod("JM\x01\x00", 4);
+            QTest::newRow("bytes missing before the first entry") << ZipFixture::archive(two).mid(4) << u"corrupt"_s;
+            QByteArray damaged = jmod + ZipFixture::archive(two);
+            damaged[jmod.size() + 2] = 'x';
+            QTest::newRow("a prefix, and a local header damaged") << damaged << u"corrupt"_s;
+            QByteArray moved = jmod + ZipFixture::archive(two);
+            const qsizetype end = moved.lastIndexOf(QByteArray("PK\x05\x06", 4));
+            moved[end + 16] = char(moved[end + 16] + 1);
+            QTest::newRow("a prefix, and a directory said to start a byte later") << moved << u"corrupt"_s;
+            QByteArray lost = jmod + ZipFixture::archive(two, true);
+            const qsizetype record = lost.lastIndexOf(QByteArray("PK\x06\x06", 4));
+            lost[record + 2] = 'x';
+            QTest::newRow("a prefix, and no zip64 record") << lost << u"corrupt"_s;
+        }
+        {
             // A stored entry whose compressed size is in a zip64 field that says it
             // holds 8 bytes, in an extra block of its 4-byte head alone, at the very
             // end of the directory.
@@ -1866,6 +1884,69 @@ private Q_SLOTS:
         QCOMPARE(readAll(outcome.outputs[8]), apart);
         for (qsizetype i = 9; i < 12; ++i)
             QCOMPARE(readAll(outcome.outputs[i]), stored);
+    }
+
+    // An archive after bytes of another kind (a .jmod's header, a self-extracting
+    // program), whose offsets count from its own start, unpacks whole, as unzip unpacks
+    // it, entry for entry and byte for byte: entries read in every way, from a plain
+    // directory and from a zip64 one.
+    void unzipAfterAPrefix_data()
+    {
+        QTest::addColumn<QByteArray>("prefix");
+        QTest::addColumn<bool>("zip64");
+        const QByteArray jmod("JM\x01\x00", 4);
+        QByteArray stub = randomBytes(150 * 1024);
+        stub.replace(0, 4,
+                     "\x7f"
+                     "ELF");
+        for (const bool zip64 : { false, true }) {
+            const char *kind = zip64 ? "zip64" : "plain";
+            QTest::addRow("a jmod's header, %s", kind) << jmod << zip64;
+            QTest::addRow("a self-extractor's program, %s", kind) << stub << zip64;
+        }
+    }
+    void unzipAfterAPrefix()
+    {
+        QFETCH(QByteArray, prefix);
+        QFETCH(bool, zip64);
+        const QByteArray text = QByteArray("module-info and classes\n").repeated(40);
+        const QByteArray described = randomBytes(100 * 1024);
+        QByteArray descriptor;
+        ZipFixture::put32(descriptor, 0x08074b50);
+        ZipFixture::put32(descriptor, ZipFixture::crc32(described));
+        ZipFixture::put32(descriptor, ZipFixture::deflated(described).size());
+        ZipFixture::put32(descriptor, described.size());
+        // Small entries expanded together, entries whose local headers the workers read
+        // with their data, one whose header the page reads apart from its data, and a
+        // stored one copied on the page.
+        QList<ZipFixture::Entry> entries { { "classes/", {} },
+                                           { "classes/module-info.class", text, 8 },
+                                           { "classes/a.class", text + "a", 8 },
+                                           { "lib/stored.so", randomBytes(90 * 1024), 0 },
+                                           { "lib/noise.so", randomBytes(120 * 1024), 8 },
+                                           { "lib/apart.so", randomBytes(200 * 1024), 8 },
+                                           { "legal/big.txt", text.repeated(4000), 8 } };
+        entries[5].trailing = randomBytes(300 * 1024);
+        entries.append({ "conf/described.bin", described, 8 });
+        entries.last().flags |= 0x08;
+        entries.last().trailing = descriptor;
+        const QByteArray archive = prefix + ZipFixture::archive(entries, zip64);
+        const QString path = file(u"prefixed.jmod"_s, archive).toLocalFile();
+
+        const Outcome outcome = run(u"unzip-files"_s, { QUrl::fromLocalFile(path) });
+        EXPECT_RESULTS(outcome, entries.size() - 1);
+        for (qsizetype i = 1; i < entries.size(); ++i) {
+            QCOMPARE(outcome.outputs[i - 1].fileName(), QString::fromUtf8(entries[i].name).replace(u'/', u'-'));
+            QCOMPARE(readAll(outcome.outputs[i - 1]), entries[i].data);
+        }
+
+        if (QStandardPaths::findExecutable(u"unzip"_s).isEmpty())
+            QSKIP("unzip is not installed: the archive was not unpacked by it");
+        QTemporaryDir into;
+        QVERIFY(unzipSays({ u"-q"_s, path }, into.path()));
+        for (qsizetype i = 1; i < entries.size(); ++i)
+            QCOMPARE(readAll(outcome.outputs[i - 1]),
+                     readAll(QUrl::fromLocalFile(QDir(into.path()).filePath(QString::fromUtf8(entries[i].name)))));
     }
 
     // An entry that cannot be saved (as on a full disk) fails the run with a sentence
