@@ -1600,6 +1600,7 @@ private Q_SLOTS:
             const qint64 second = changed[i].toSecsSinceEpoch();
             const ZipFixture::Stamp expected { ZipFixture::dosTime(dos[i]),
                                                exact[i] ? std::optional<quint32>(quint32(second)) : std::nullopt };
+            QCOMPARE(stamps[i].name, inputs[i].fileName().toUtf8());
             QCOMPARE(stamps[i].local, expected);
             QCOMPARE(stamps[i].central, expected);
             shown.append(exact[i] ? QDateTime::fromSecsSinceEpoch(second).toLocalTime() : dos[i]);
