@@ -12,6 +12,7 @@
 #include "texts.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -799,7 +800,8 @@ QJsonObject Engine::jobObject(const Tool &tool, const QList<QUrl> &inputs, const
     QJsonArray files;
     const QMimeDatabase mimes;
     for (const QUrl &input : inputs) {
-        const QString name = QFileInfo(input.toLocalFile()).fileName();
+        const QFileInfo info(input.toLocalFile());
+        const QString name = info.fileName();
         const QMimeType type = mimes.mimeTypeForFile(name, QMimeDatabase::MatchExtension);
         QJsonObject file;
         file.insert(QStringLiteral("name"), name);
@@ -807,7 +809,12 @@ QJsonObject Engine::jobObject(const Tool &tool, const QList<QUrl> &inputs, const
                     type.isValid() && !type.isDefault() ? type.name() : QStringLiteral("application/octet-stream"));
         // Where the file is, for a result that names inputs of one name apart (a
         // checksum list).
-        file.insert(QStringLiteral("path"), QFileInfo(input.toLocalFile()).absoluteFilePath());
+        file.insert(QStringLiteral("path"), info.absoluteFilePath());
+        // When the file last changed, in milliseconds since 1970 (UTC), for outputs
+        // dated by their inputs (an archive's entries).
+        const QDateTime changed = info.lastModified();
+        if (changed.isValid())
+            file.insert(QStringLiteral("mtime"), double(changed.toMSecsSinceEpoch()));
         files.append(file);
     }
     QJsonObject job;

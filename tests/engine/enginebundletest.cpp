@@ -14,6 +14,7 @@
 
 #include <QBuffer>
 #include <QCryptographicHash>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -410,6 +411,10 @@ class EngineBundleTest : public QObject {
 private Q_SLOTS:
     void initTestCase()
     {
+        // A time zone half an hour off the hour, and off UTC, for the pages and for
+        // unzip: an archive's DOS times are local times.
+        qputenv("TZ", "America/St_Johns");
+        tzset();
         TestEnv::useConfig(AppConfig({}, QUrl(u"https://service.example"_s)));
         m_defaults = std::make_unique<UserDefaults>(m_dir.filePath(u"defaults.json"_s));
         UserDefaults::setShared(m_defaults.get());
@@ -1521,6 +1526,103 @@ private Q_SLOTS:
         }
     }
 
+    // What `unzip` with `arguments` writes, run in `folder`; nothing when it fails (a
+    // warning, exit code 1, is no failure).
+    static std::optional<QString> unzipSays(const QStringList &arguments, const QString &folder = {})
+    {
+        QProcess process;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(u"LC_ALL"_s, u"C.UTF-8"_s);
+        process.setProcessEnvironment(environment);
+        process.setWorkingDirectory(folder);
+        process.start(QStandardPaths::findExecutable(u"unzip"_s), arguments);
+        if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit || process.exitCode() > 1)
+            return std::nullopt;
+        return QString::fromUtf8(process.readAllStandardOutput());
+    }
+
+    // Each entry is dated by its file's last change, in both its headers: the DOS date
+    // and time in this machine's time zone (set in initTestCase), to the even second at
+    // or after it, within the years DOS times hold; and the exact second, in UTC, in
+    // the extended timestamp field where its four bytes hold it. unzip lists each
+    // entry with its own date and gives it back to the file it makes.
+    void zipDatesEachEntry_data()
+    {
+        QTest::addColumn<QList<QDateTime>>("changed");
+        QTest::addColumn<QList<QDateTime>>("dos");
+        QTest::addColumn<QList<bool>>("exact");
+        const auto utc = [](int y, int mo, int d, int h, int mi, int s, int ms = 0) {
+            return QDateTime(QDate(y, mo, d), QTime(h, mi, s, ms), Qt::UTC);
+        };
+        const auto local = [](int y, int mo, int d, int h, int mi, int s) {
+            return QDateTime(QDate(y, mo, d), QTime(h, mi, s), Qt::LocalTime);
+        };
+        // Newfoundland is 2 h 30 min behind UTC in summer, 3 h 30 min in winter.
+        QTest::newRow("files of 2019 and 2020")
+            << QList<QDateTime> { utc(2019, 6, 15, 10, 20, 30), utc(2020, 2, 29, 12, 0, 0) }
+            << QList<QDateTime> { local(2019, 6, 15, 7, 50, 30), local(2020, 2, 29, 8, 30, 0) }
+            << QList<bool> { true, true };
+        QTest::newRow("an odd second and a fraction")
+            << QList<QDateTime> { utc(2019, 11, 5, 8, 0, 7, 400) } << QList<QDateTime> { local(2019, 11, 5, 4, 30, 8) }
+            << QList<bool> { true };
+        QTest::newRow("the last second of a year")
+            << QList<QDateTime> { utc(2020, 1, 1, 3, 29, 59) } << QList<QDateTime> { local(2020, 1, 1, 0, 0, 0) }
+            << QList<bool> { true };
+        QTest::newRow("before DOS times") << QList<QDateTime> { utc(1975, 3, 1, 0, 0, 1) }
+                                          << QList<QDateTime> { local(1980, 1, 1, 0, 0, 0) } << QList<bool> { true };
+        QTest::newRow("past what the extended field holds")
+            << QList<QDateTime> { utc(2040, 7, 1, 12, 0, 0) } << QList<QDateTime> { local(2040, 7, 1, 9, 30, 0) }
+            << QList<bool> { false };
+        QTest::newRow("past DOS times") << QList<QDateTime> { utc(2100, 3, 1, 0, 0, 0) }
+                                        << QList<QDateTime> { local(2099, 12, 31, 23, 59, 58) }
+                                        << QList<bool> { false };
+    }
+    void zipDatesEachEntry()
+    {
+        QFETCH(QList<QDateTime>, changed);
+        QFETCH(QList<QDateTime>, dos);
+        QFETCH(QList<bool>, exact);
+        QList<QUrl> inputs;
+        for (qsizetype i = 0; i < changed.size(); ++i) {
+            inputs.append(file(u"dated %1.txt"_s.arg(i), QByteArray::number(i)));
+            QFile input(inputs.last().toLocalFile());
+            QVERIFY(input.open(QIODevice::ReadWrite)
+                    && input.setFileTime(changed[i], QFileDevice::FileModificationTime));
+        }
+        const Outcome zipped = run(u"zip-files"_s, inputs, { { u"level"_s, u"normal"_s } });
+        EXPECT_RESULTS(zipped, 1);
+        const QByteArray archive = readAll(zipped.outputs[0]);
+        const QList<ZipFixture::Stamps> stamps = ZipFixture::stamps(archive);
+        QCOMPARE(stamps.size(), changed.size());
+        // Where unzip finds the date: the extended field when there is one.
+        QList<QDateTime> shown;
+        for (qsizetype i = 0; i < changed.size(); ++i) {
+            const qint64 second = changed[i].toSecsSinceEpoch();
+            const ZipFixture::Stamp expected { ZipFixture::dosTime(dos[i]),
+                                               exact[i] ? std::optional<quint32>(quint32(second)) : std::nullopt };
+            QCOMPARE(stamps[i].name, inputs[i].fileName().toUtf8());
+            QCOMPARE(stamps[i].local, expected);
+            QCOMPARE(stamps[i].central, expected);
+            shown.append(exact[i] ? QDateTime::fromSecsSinceEpoch(second).toLocalTime() : dos[i]);
+        }
+
+        const QString unzip = QStandardPaths::findExecutable(u"unzip"_s);
+        if (unzip.isEmpty())
+            QSKIP("unzip is not installed: the archive's dates were not read back by it");
+        const QString path = file(u"dated.zip"_s, archive).toLocalFile();
+        const QString listed = unzipSays({ u"-l"_s, path }).value_or(QString());
+        const QString detailed = unzipSays({ u"-Z"_s, u"-T"_s, path }).value_or(QString());
+        QTemporaryDir into;
+        QVERIFY(unzipSays({ u"-q"_s, path }, into.path()));
+        for (qsizetype i = 0; i < changed.size(); ++i) {
+            const QString name = inputs[i].fileName();
+            QVERIFY2(listed.contains(shown[i].toString(u"yyyy-MM-dd HH:mm"_s) + u"   "_s + name), qPrintable(listed));
+            QVERIFY2(detailed.contains(shown[i].toString(u"yyyyMMdd.HHmmss"_s) + u' ' + name), qPrintable(detailed));
+            QCOMPARE(QFileInfo(QDir(into.path()).filePath(name)).lastModified().toSecsSinceEpoch(),
+                     shown[i].toSecsSinceEpoch());
+        }
+    }
+
     // Archives that must not unpack, each beside a sound one: the run fails with a code
     // that says why and names the archive, and leaves no file behind, not even the
     // sound archive's entries.
@@ -1639,6 +1741,24 @@ private Q_SLOTS:
         QTest::newRow("only a folder") << one({ "folder/", {} }) << u"emptyArchive"_s;
         QTest::newRow("not an archive") << QByteArray("just some text, no archive") << u"corrupt"_s;
         QTest::newRow("cut short") << one({ "a.txt", text, 8 }).chopped(30) << u"corrupt"_s;
+        {
+            // Archives whose directory lies where its offset and the bytes before the
+            // archive put it, and that are damaged all the same.
+            const QList<Entry> two { { "a.txt", text, 8 }, { "b.txt", text, 0 } };
+            const QByteArray jmod("JM\x01\x00", 4);
+            QTest::newRow("bytes missing before the first entry") << ZipFixture::archive(two).mid(4) << u"corrupt"_s;
+            QByteArray damaged = jmod + ZipFixture::archive(two);
+            damaged[jmod.size() + 2] = 'x';
+            QTest::newRow("a prefix, and a local header damaged") << damaged << u"corrupt"_s;
+            QByteArray moved = jmod + ZipFixture::archive(two);
+            const qsizetype end = moved.lastIndexOf(QByteArray("PK\x05\x06", 4));
+            moved[end + 16] = char(moved[end + 16] + 1);
+            QTest::newRow("a prefix, and a directory said to start a byte later") << moved << u"corrupt"_s;
+            QByteArray lost = jmod + ZipFixture::archive(two, true);
+            const qsizetype record = lost.lastIndexOf(QByteArray("PK\x06\x06", 4));
+            lost[record + 2] = 'x';
+            QTest::newRow("a prefix, and no zip64 record") << lost << u"corrupt"_s;
+        }
         {
             // A stored entry whose compressed size is in a zip64 field that says it
             // holds 8 bytes, in an extra block of its 4-byte head alone, at the very
@@ -1765,6 +1885,69 @@ private Q_SLOTS:
         QCOMPARE(readAll(outcome.outputs[8]), apart);
         for (qsizetype i = 9; i < 12; ++i)
             QCOMPARE(readAll(outcome.outputs[i]), stored);
+    }
+
+    // An archive after bytes of another kind (a .jmod's header, a self-extracting
+    // program), whose offsets count from its own start, unpacks whole, as unzip unpacks
+    // it, entry for entry and byte for byte: entries read in every way, from a plain
+    // directory and from a zip64 one.
+    void unzipAfterAPrefix_data()
+    {
+        QTest::addColumn<QByteArray>("prefix");
+        QTest::addColumn<bool>("zip64");
+        const QByteArray jmod("JM\x01\x00", 4);
+        QByteArray stub = randomBytes(150 * 1024);
+        stub.replace(0, 4,
+                     "\x7f"
+                     "ELF");
+        for (const bool zip64 : { false, true }) {
+            const char *kind = zip64 ? "zip64" : "plain";
+            QTest::addRow("a jmod's header, %s", kind) << jmod << zip64;
+            QTest::addRow("a self-extractor's program, %s", kind) << stub << zip64;
+        }
+    }
+    void unzipAfterAPrefix()
+    {
+        QFETCH(QByteArray, prefix);
+        QFETCH(bool, zip64);
+        const QByteArray text = QByteArray("module-info and classes\n").repeated(40);
+        const QByteArray described = randomBytes(100 * 1024);
+        QByteArray descriptor;
+        ZipFixture::put32(descriptor, 0x08074b50);
+        ZipFixture::put32(descriptor, ZipFixture::crc32(described));
+        ZipFixture::put32(descriptor, ZipFixture::deflated(described).size());
+        ZipFixture::put32(descriptor, described.size());
+        // Small entries expanded together, entries whose local headers the workers read
+        // with their data, one whose header the page reads apart from its data, and a
+        // stored one copied on the page.
+        QList<ZipFixture::Entry> entries { { "classes/", {} },
+                                           { "classes/module-info.class", text, 8 },
+                                           { "classes/a.class", text + "a", 8 },
+                                           { "lib/stored.so", randomBytes(90 * 1024), 0 },
+                                           { "lib/noise.so", randomBytes(120 * 1024), 8 },
+                                           { "lib/apart.so", randomBytes(200 * 1024), 8 },
+                                           { "legal/big.txt", text.repeated(4000), 8 } };
+        entries[5].trailing = randomBytes(300 * 1024);
+        entries.append({ "conf/described.bin", described, 8 });
+        entries.last().flags |= 0x08;
+        entries.last().trailing = descriptor;
+        const QByteArray archive = prefix + ZipFixture::archive(entries, zip64);
+        const QString path = file(u"prefixed.jmod"_s, archive).toLocalFile();
+
+        const Outcome outcome = run(u"unzip-files"_s, { QUrl::fromLocalFile(path) });
+        EXPECT_RESULTS(outcome, entries.size() - 1);
+        for (qsizetype i = 1; i < entries.size(); ++i) {
+            QCOMPARE(outcome.outputs[i - 1].fileName(), QString::fromUtf8(entries[i].name).replace(u'/', u'-'));
+            QCOMPARE(readAll(outcome.outputs[i - 1]), entries[i].data);
+        }
+
+        if (QStandardPaths::findExecutable(u"unzip"_s).isEmpty())
+            QSKIP("unzip is not installed: the archive was not unpacked by it");
+        QTemporaryDir into;
+        QVERIFY(unzipSays({ u"-q"_s, path }, into.path()));
+        for (qsizetype i = 1; i < entries.size(); ++i)
+            QCOMPARE(readAll(outcome.outputs[i - 1]),
+                     readAll(QUrl::fromLocalFile(QDir(into.path()).filePath(QString::fromUtf8(entries[i].name)))));
     }
 
     // An entry that cannot be saved (as on a full disk) fails the run with a sentence

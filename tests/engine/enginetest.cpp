@@ -11,6 +11,7 @@
 #include "testenv.h"
 #include "userdefaults.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -602,6 +603,15 @@ private Q_SLOTS:
         auto &engine = m_shared;
         const Tool tool = fixtureTool(u"job"_s, { option(u"size"_s, u"range"_s), option(u"flag"_s, u"checkbox"_s) });
         const QList<QUrl> inputs { makeInput(u"a.pdf"_s, "x"), makeInput(u"noext"_s, "y") };
+        // Each input's last change, to the millisecond, for a tool that dates what it
+        // makes by its inputs (an archive's entries).
+        const QList<QDateTime> changed { QDateTime(QDate(2019, 6, 15), QTime(10, 20, 30, 250), Qt::UTC),
+                                         QDateTime(QDate(2020, 2, 29), QTime(23, 59, 59), Qt::UTC) };
+        for (qsizetype i = 0; i < inputs.size(); ++i) {
+            QFile input(inputs[i].toLocalFile());
+            QVERIFY(input.open(QIODevice::ReadWrite)
+                    && input.setFileTime(changed[i], QFileDevice::FileModificationTime));
+        }
         const Outcome outcome = runTool(
             *engine, tool, inputs, { { u"size"_s, u"12.5"_s }, { u"flag"_s, u"true"_s }, { u"preset"_s, u"fast"_s } },
             newJobId(), token);
@@ -612,10 +622,12 @@ private Q_SLOTS:
         QCOMPARE(seen[u"files"_s].toArray(),
                  (QJsonArray { QJsonObject { { u"name"_s, u"a.pdf"_s },
                                              { u"type"_s, u"application/pdf"_s },
-                                             { u"path"_s, inputs[0].toLocalFile() } },
+                                             { u"path"_s, inputs[0].toLocalFile() },
+                                             { u"mtime"_s, 1560594030250.0 } },
                                QJsonObject { { u"name"_s, u"noext"_s },
                                              { u"type"_s, u"application/octet-stream"_s },
-                                             { u"path"_s, inputs[1].toLocalFile() } } }));
+                                             { u"path"_s, inputs[1].toLocalFile() },
+                                             { u"mtime"_s, 1583020799000.0 } } }));
         QCOMPARE(seen[u"auth"_s][u"base"_s].toString(), baseURL().toString());
         QCOMPARE(seen[u"auth"_s][u"token"_s].toVariant(), expected.toVariant());
         QDir(QFileInfo(outcome.outputs[0].toLocalFile()).path()).removeRecursively();

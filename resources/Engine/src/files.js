@@ -89,6 +89,34 @@ function checksumLine(digest, name) {
     return `\\${digest}  ${escaped}\n`;
 }
 
+// The years a DOS date holds, as the archive writer takes them.
+const firstDosYear = 1980;
+const lastDosYear = 2099;
+
+// An entry's date from its file's last change (milliseconds since 1970, UTC), as unzip
+// lists it and gives it back. The DOS time, which unzip reads as this machine's local
+// time, counts even seconds and is rounded up, as zip does, so that an entry never
+// reads as older than its file; a date outside its years gets the nearest it holds.
+// The exact second, in UTC, goes in the extended timestamp field ("UT"), which unzip
+// reads first, where its four bytes hold it the same whether read signed or not. A
+// file of no known date is dated now.
+function entryDate(changed) {
+    if (!Number.isFinite(changed))
+        return {};
+    const second = Math.floor(changed / 1000);
+    let dos = new Date(Math.ceil(second / 2) * 2000);
+    if (dos.getFullYear() < firstDosYear)
+        dos = new Date(firstDosYear, 0, 1);
+    else if (dos.getFullYear() > lastDosYear)
+        dos = new Date(lastDosYear, 11, 31, 23, 59, 58);
+    if (!(second >= 0 && second < 2 ** 31))
+        return { mtime: dos };
+    const field = new Uint8Array(5);
+    field[0] = 1; // the modification time, alone
+    new DataView(field.buffer).setUint32(1, second, true);
+    return { mtime: dos, extra: { 0x5455: field } };
+}
+
 export const fileTools = {
     "zip-files": async (job, ctx) => {
         const level = { store: 0, normal: 6, max: 9 }[job.o.level ?? "normal"] ?? 6;
@@ -112,6 +140,7 @@ export const fileTools = {
             // entry from Unix the permissions it carries.
             entry.os = 3;
             entry.attrs = 0o100644 << 16;
+            Object.assign(entry, entryDate(job.files[i].mtime));
             zip.add(entry);
             let done = 0;
             if (size === 0)

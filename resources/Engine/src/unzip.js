@@ -41,7 +41,22 @@ function decodeName(bytes, isUtf8) {
     return utf8.decode(bytes);
 }
 
-// The archive's directory: where it is and how many entries it lists, zip64 or not.
+// The zip64 end record, where its locator says, or else where it ends at the locator:
+// an archive after bytes of another kind says where the record would be without them.
+async function zip64Record(job, index, stated, locatorAt) {
+    for (const at of [stated, locatorAt - 56]) {
+        if (!(at >= 0 && at + 56 <= locatorAt))
+            continue;
+        const record = await readRange(job, index, at, at + 56);
+        const view = new DataView(record.buffer, record.byteOffset, record.byteLength);
+        if (view.getUint32(0, true) === 0x06064b50)
+            return { at, view };
+    }
+    throw fail("corrupt", index);
+}
+
+// The archive's directory: where it is and how many entries it lists, zip64 or not,
+// and how many bytes of another kind come before the archive (`before`).
 async function findDirectory(job, index, size) {
     const corrupt = () => fail("corrupt", index);
     if (size < 22)
@@ -61,26 +76,26 @@ async function findDirectory(job, index, size) {
     let count = view.getUint16(end + 10, true);
     let length = view.getUint32(end + 12, true);
     let offset = view.getUint32(end + 16, true);
+    // Where the directory really ends: at the records that follow it.
+    let directoryEnd = tailStart + end;
     const locator = end - 20;
     if (locator >= 0 && view.getUint32(locator, true) === 0x07064b50) {
-        const recordAt = u64(view, locator + 8);
-        if (!(recordAt + 56 <= size))
-            throw corrupt();
-        const record = await readRange(job, index, recordAt, recordAt + 56);
-        const recordView = new DataView(record.buffer, record.byteOffset, record.byteLength);
-        if (recordView.getUint32(0, true) !== 0x06064b50)
-            throw corrupt();
-        count = u64(recordView, 32);
-        length = u64(recordView, 40);
-        offset = u64(recordView, 48);
+        const record = await zip64Record(job, index, u64(view, locator + 8), tailStart + locator);
+        count = u64(record.view, 32);
+        length = u64(record.view, 40);
+        offset = u64(record.view, 48);
+        directoryEnd = record.at;
     } else if (count === 0xffff || length === 0xffffffff || offset === 0xffffffff) {
         throw corrupt();
     }
-    if (!(offset + length <= size) || count * 46 > length)
+    // Bytes before the archive (a .jmod's header, a self-extracting program) move all
+    // of it by their length, which the offsets it gives leave out, as unzip finds them.
+    const before = directoryEnd - (offset + length);
+    if (!(before >= 0) || count * 46 > length)
         throw corrupt();
     if (length > maxDirectoryBytes)
         throw fail("unpackTooBig", index);
-    return { count, length, offset };
+    return { count, length, offset: offset + before, before };
 }
 
 // The entries of the directory, each with its name, method, sizes, CRC and where its
@@ -385,6 +400,8 @@ async function surveyArchives(job, ctx) {
         const size = await inputSize(job, i);
         const place = await findDirectory(job, i, size);
         const entries = readEntries(await readRange(job, i, place.offset, place.offset + place.length), place.count, i);
+        for (const entry of entries)
+            entry.header += place.before;
         const files = entries.filter((entry) => !isFolder(entry));
         if (files.length === 0)
             throw fail("emptyArchive", i);
