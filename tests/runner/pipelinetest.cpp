@@ -802,8 +802,8 @@ private Q_SLOTS:
         QTest::addColumn<QString>("ranOn");
         QTest::addColumn<QString>("value");
         QTest::addColumn<QString>("outcome");
-        const QString refused
-            = QStringLiteral("failed: Some options aren't valid for this tool. Check them and try again.");
+        const QString refused = QStringLiteral(
+            "failed: \u201CWhich pages\u201D has a value this tool can't use. Change it and try again.");
         QTest::newRow("engine, a choice") << "engine"
                                           << "odd"
                                           << "engine";
@@ -825,6 +825,7 @@ private Q_SLOTS:
         ToolOption pages;
         pages.key = QStringLiteral("pages");
         pages.type = QStringLiteral("select");
+        pages.label = QStringLiteral("Which pages");
         pages.choices = QStringList { QStringLiteral("all"), QStringLiteral("odd"), QStringLiteral("even") };
         tool.options = { pages };
         if (ranOn == QLatin1String("engine"))
