@@ -61,7 +61,11 @@ public:
     ~PipedPlacement()
     {
         m_writer.close();
-        m_placing.waitForFinished();
+        // A placement that failed has told the test already, through `finish()`.
+        try {
+            m_placing.waitForFinished();
+        } catch (...) {
+        }
         QFile::remove(m_pipe);
     }
 
@@ -369,6 +373,45 @@ private Q_SLOTS:
         QCOMPARE(start.removedParts(), otherInstance ? QStringList() : QStringList { part });
         // The records are gone with the parts, and kept while another instance runs.
         QCOMPARE(recordsNaming(folder.path()).isEmpty(), !otherInstance);
+    }
+
+    // Two copies that share one data folder and not their runtime folders (one home on
+    // NFS for two machines): the second one's start leaves the part that the first one is
+    // still writing, and that part becomes the first one's result.
+    void aStartLeavesThePartOfARunningCopy()
+    {
+        QTemporaryDir elsewhere(QStringLiteral("/dev/shm/lumaro-placement-XXXXXX"));
+        if (!elsewhere.isValid())
+            QSKIP("no second file system to move across");
+        Placement::setUnnamedCopies(false);
+        const auto restore = qScopeGuard([] { Placement::setUnnamedCopies(true); });
+        const QTemporaryDir firstRuntime;
+        const QTemporaryDir secondRuntime;
+        const TemporaryFiles first(QDateTime::currentDateTime(), firstRuntime.path());
+
+        PipedPlacement copy(elsewhere.path());
+        QVERIFY(copy.isOpen());
+        // More than the pipe holds: the part exists once this returns.
+        const QByteArray half(256 * 1024, 'h');
+        QVERIFY(copy.write(half));
+        const QStringList parts
+            = QDir(elsewhere.path()).entryList({ QStringLiteral(".lm-part-*") }, QDir::Files | QDir::Hidden);
+        QCOMPARE(parts.size(), 1);
+        const QString part = elsewhere.filePath(parts.constFirst());
+        const QStringList records = recordsNaming(part);
+        QCOMPARE(records.size(), 1);
+
+        // Started after the part was made, so that its age does not spare it.
+        const TemporaryFiles second(QDateTime::currentDateTime().addSecs(1), secondRuntime.path());
+        QCOMPARE(second.removedParts(), QStringList());
+        QVERIFY(QFileInfo::exists(part));
+        QCOMPARE(recordsNaming(part), records);
+
+        QVERIFY(copy.write(half));
+        QCOMPARE(copy.finish().toLocalFile(), elsewhere.filePath(QStringLiteral("r.txt")));
+        QCOMPARE(read(elsewhere.filePath(QStringLiteral("r.txt"))), half + half);
+        QCOMPARE(QDir(elsewhere.path()).entryList(QDir::Files | QDir::Hidden), QStringList { QStringLiteral("r.txt") });
+        QCOMPARE(recordsNaming(elsewhere.path()), QStringList());
     }
 
     // Taking back a placed result removes the file that was placed, never a file saved
