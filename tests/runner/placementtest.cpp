@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QScopeGuard>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -412,6 +413,43 @@ private Q_SLOTS:
         QCOMPARE(read(elsewhere.filePath(QStringLiteral("r.txt"))), half + half);
         QCOMPARE(QDir(elsewhere.path()).entryList(QDir::Files | QDir::Hidden), QStringList { QStringLiteral("r.txt") });
         QCOMPARE(recordsNaming(elsewhere.path()), QStringList());
+    }
+
+    // A copy in another process: a start leaves the part of one that runs, which then
+    // takes its name, and removes the part and the record of one that was killed.
+    void aStartTellsARunningCopyFromAKilledOne_data()
+    {
+        QTest::addColumn<bool>("killed");
+        QTest::newRow("running") << false;
+        QTest::newRow("killed") << true;
+    }
+
+    void aStartTellsARunningCopyFromAKilledOne()
+    {
+        QFETCH(bool, killed);
+        const QString part = m_dir->filePath(QStringLiteral(".lm-part-probe"));
+        QProcess copy;
+        copy.start(QStringLiteral(LUMARO_PART_RECORD_PROBE), { part });
+        QVERIFY2(copy.waitForReadyRead(), qPrintable(copy.errorString()));
+        QCOMPARE(copy.readAll(), QByteArray("ready\n"));
+        QCOMPARE(recordsNaming(part).size(), 1);
+        if (killed) {
+            copy.kill();
+            QVERIFY(copy.waitForFinished());
+        }
+
+        const QTemporaryDir runtime;
+        const TemporaryFiles start(QDateTime::currentDateTime().addSecs(1), runtime.path());
+        QCOMPARE(start.removedParts(), killed ? QStringList { part } : QStringList());
+        QCOMPARE(QFileInfo::exists(part), !killed);
+        QCOMPARE(recordsNaming(part).size(), killed ? 0 : 1);
+        if (killed)
+            return;
+        copy.closeWriteChannel();
+        QVERIFY(copy.waitForFinished());
+        QCOMPARE(copy.exitCode(), 0);
+        QCOMPARE(read(m_dir->filePath(QStringLiteral("r.txt"))), QByteArray("probe"));
+        QCOMPARE(recordsNaming(part), QStringList());
     }
 
     // Taking back a placed result removes the file that was placed, never a file saved
