@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QStandardPaths>
 #include <QUuid>
 
@@ -115,12 +116,11 @@ void TemporaryFiles::removeLeftoverParts(const QDateTime &started)
         const int fd = ::open(name.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
         if (fd < 0)
             continue;
+        const auto closeRecord = qScopeGuard([fd] { ::close(fd); });
         // Held by a copy still writing its part; a lock that cannot be asked about at
         // all is taken as held too.
-        if (!lockRecord(fd, F_RDLCK)) {
-            ::close(fd);
+        if (!lockRecord(fd, F_RDLCK))
             continue;
-        }
         QFile record;
         QByteArray path;
         if (record.open(fd, QIODevice::ReadOnly, QFileDevice::DontCloseHandle))
@@ -138,7 +138,6 @@ void TemporaryFiles::removeLeftoverParts(const QDateTime &started)
                 m_removedParts.append(QFile::decodeName(path));
         }
         ::unlink(name.constData());
-        ::close(fd);
     }
 }
 

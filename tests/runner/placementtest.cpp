@@ -452,6 +452,25 @@ private Q_SLOTS:
         QCOMPARE(recordsNaming(part), QStringList());
     }
 
+    // A part on a folder that is not there now (a disk not plugged in) may be back for a
+    // later start: its record stays, and the start keeps nothing of it open.
+    void aRecordOfAFolderNotThereStays()
+    {
+        const QString gone = m_dir->filePath(QStringLiteral("unplugged"));
+        QDir().mkpath(TemporaryFiles::partRecordsFolder());
+        const QString record = QDir(TemporaryFiles::partRecordsFolder()).filePath(QStringLiteral("unplugged.part"));
+        QVERIFY(write(record, QFile::encodeName(gone) + "/.lm-part-away\n"));
+
+        const QTemporaryDir runtime;
+        const TemporaryFiles start(QDateTime::currentDateTime().addSecs(1), runtime.path());
+        QCOMPARE(start.removedParts(), QStringList());
+        QVERIFY(QFileInfo::exists(record));
+        const QDir descriptors(QStringLiteral("/proc/self/fd"));
+        for (const QString &fd : descriptors.entryList(QDir::System | QDir::Files | QDir::NoDotAndDotDot))
+            QVERIFY2(QFile::symLinkTarget(descriptors.filePath(fd)) != record, qPrintable(fd));
+        QVERIFY(QFile::remove(record));
+    }
+
     // Taking back a placed result removes the file that was placed, never a file saved
     // under its name meanwhile (an editor's save: a new file renamed over it).
     void takeBackOnlyWhatWasPlaced_data()
