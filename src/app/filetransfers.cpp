@@ -6,12 +6,12 @@
 #include "fileerror.h"
 #include "fileopener.h"
 #include "jsonread.h"
+#include "placement.h"
 #include "runner.h"
 #include "session.h"
 #include "texts.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QPointer>
 
@@ -169,7 +169,7 @@ QCoro::Task<> FileTransfers::download(QList<CloudFile> files, bool open)
             setError(failure);
             continue;
         }
-        QUrl placed;
+        Placement::Placed placed;
         try {
             // Into Downloads under a free name: " 2", " 3" before the extension when taken.
             placed = co_await Runner::placeOffThread(temporary, QFileInfo(temporary.toLocalFile()).fileName(),
@@ -180,16 +180,17 @@ QCoro::Task<> FileTransfers::download(QList<CloudFile> files, bool open)
         removeTemporaryFolder(temporary);
         if (!self)
             co_return;
-        // Saved just as its account went: not left in Downloads for whoever comes next.
+        // Saved just as its account went: not left in Downloads for whoever comes next,
+        // unless the user saved another file under its name meanwhile.
         if (!stop || stop->isAborted()) {
-            if (!placed.isEmpty())
-                QFile::remove(placed.toLocalFile());
+            if (!placed.url.isEmpty())
+                Placement::takeBack(placed);
             break;
         }
-        if (placed.isEmpty())
+        if (placed.url.isEmpty())
             setError(failure);
         else
-            saved.append(placed);
+            saved.append(placed.url);
     }
     if (!endBatch(stop)) {
         if (open) {

@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QStandardPaths>
 #include <QUuid>
 
@@ -33,6 +34,25 @@ bool isLeftoverPart(const QByteArray &path, const QDateTime &started)
         return false;
     const qint64 modified = qint64(info.st_mtim.tv_sec) * 1000 + info.st_mtim.tv_nsec / 1000000;
     return modified < started.toMSecsSinceEpoch();
+}
+
+// A record is locked by the copy whose part it names for as long as that part exists,
+// so that a start elsewhere can tell a part being written from one a killed copy left.
+// The lock is an open file description lock: it belongs to the descriptor that took it,
+// so two copies in one process exclude each other and closing another descriptor of the
+// record drops nothing (a process-wide record lock would do both); on NFS the client
+// takes it on the server, where a start on another machine with the same home sees it,
+// while flock() stays on its own machine on some mounts and systems; and it goes with
+// the process that held it (on NFS when that machine's lease runs out or it restarts),
+// so a crash's record is cleaned as before. A lock file of host name and process id
+// (QLockFile) would not do: another machine can only judge such a lock by its age, so a
+// long copy would lose its part and a crash's part would wait.
+bool lockRecord(int fd, short type)
+{
+    struct flock lock { };
+    lock.l_type = type;
+    lock.l_whence = SEEK_SET;
+    return ::fcntl(fd, F_OFD_SETLK, &lock) == 0;
 }
 
 }
@@ -92,10 +112,19 @@ void TemporaryFiles::removeLeftoverParts(const QDateTime &started)
     for (const QFileInfo &entry : entries) {
         if (entry.isSymLink() || entry.lastModified() >= started)
             continue;
-        QFile record(entry.absoluteFilePath());
-        if (!record.open(QIODevice::ReadOnly))
+        const QByteArray name = QFile::encodeName(entry.absoluteFilePath());
+        const int fd = ::open(name.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+        if (fd < 0)
             continue;
-        QByteArray path = record.read(recordMaxBytes);
+        const auto closeRecord = qScopeGuard([fd] { ::close(fd); });
+        // Held by a copy still writing its part; a lock that cannot be asked about at
+        // all is taken as held too.
+        if (!lockRecord(fd, F_RDLCK))
+            continue;
+        QFile record;
+        QByteArray path;
+        if (record.open(fd, QIODevice::ReadOnly, QFileDevice::DontCloseHandle))
+            path = record.read(recordMaxBytes);
         record.close();
         if (path.endsWith('\n')) {
             path.chop(1);
@@ -108,7 +137,7 @@ void TemporaryFiles::removeLeftoverParts(const QDateTime &started)
             if (isLeftoverPart(path, started) && ::unlink(path.constData()) == 0)
                 m_removedParts.append(QFile::decodeName(path));
         }
-        record.remove();
+        ::unlink(name.constData());
     }
 }
 
@@ -123,19 +152,25 @@ PartRecord::PartRecord(const QByteArray &path)
     const int fd = ::open(record.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd < 0)
         return;
+    // Locked before it names anything: a start that finds it unlocked finds it empty,
+    // and an empty record removes no part. A record that cannot be held is not left,
+    // since another start could take the part for a killed copy's.
     const QByteArray line = path + '\n';
-    const bool written = ::write(fd, line.constData(), size_t(line.size())) == line.size();
-    ::close(fd);
-    if (written)
-        m_record = record;
-    else
+    if (!lockRecord(fd, F_WRLCK) || ::write(fd, line.constData(), size_t(line.size())) != line.size()) {
         ::unlink(record.constData());
+        ::close(fd);
+        return;
+    }
+    m_record = record;
+    m_fd = fd;
 }
 
 PartRecord::~PartRecord()
 {
-    if (!m_record.isEmpty())
-        ::unlink(m_record.constData());
+    if (m_fd < 0)
+        return;
+    ::unlink(m_record.constData());
+    ::close(m_fd);
 }
 
 TemporaryFiles::~TemporaryFiles()

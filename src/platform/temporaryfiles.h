@@ -9,8 +9,9 @@
 // Each instance holds a shared lock for its life. At start, an instance that finds no
 // other one holding it removes the app's own temporary items (by their prefixes only)
 // that are older than its own start, and the part files that killed copies left among
-// the user's files (those recorded by `PartRecord` alone); with another instance running
-// nothing is removed, since those files may be in use.
+// the user's files (those recorded by `PartRecord` alone, and only where no copy holds the
+// record: another machine sharing the data folder may be writing them); with another
+// instance running nothing is removed, since those files may be in use.
 class TemporaryFiles {
 public:
     // The prefixes of the app's temporary files and folders.
@@ -41,8 +42,9 @@ private:
 
 // A hidden part file written among the user's own files, on a file system that makes no
 // unnamed files (FAT, exFAT, NFS). Its name is recorded outside the user's folders
-// before the part is made and forgotten when this goes, after the part took its final
-// name or was removed; a part that a killed process left is removed at the next start.
+// before the part is made, the record held while this lives and forgotten when this goes,
+// after the part took its final name or was removed; a part that a killed process left is
+// removed at the next start.
 class PartRecord {
 public:
     // `path` is the part's absolute path; its name starts with `prefix()`.
@@ -56,4 +58,6 @@ public:
 
 private:
     QByteArray m_record;
+    // Open, and locked, while the part exists.
+    int m_fd = -1;
 };

@@ -305,10 +305,9 @@ QCoro::Task<> Runner::runOnEngine(QUuid id, Tool tool, QList<QUrl> inputs, Optio
     co_await runOnServer(id, tool, inputs, values, token);
 }
 
-QCoro::Task<QUrl> Runner::placeOffThread(QUrl file, QString name, std::optional<QUrl> near)
+QCoro::Task<Placement::Placed> Runner::placeOffThread(QUrl file, QString name, std::optional<QUrl> near)
 {
-    const Placement::Placed placed = co_await placeInBackground(file, name, near);
-    co_return placed.url;
+    co_return co_await placeInBackground(file, name, near);
 }
 
 QCoro::Task<std::optional<QList<QUrl>>> Runner::placeAll(QPointer<Run> run, QList<std::pair<QUrl, QString>> outputs,

@@ -189,8 +189,8 @@ public:
     void persist();
     void restore(const ToolLookup &toolWithSlug);
 
-    // Placement::place off the interface thread; throws its FileError.
-    static QCoro::Task<QUrl> placeOffThread(QUrl file, QString name, std::optional<QUrl> near);
+    // Placement::placeFile off the interface thread; throws its FileError.
+    static QCoro::Task<Placement::Placed> placeOffThread(QUrl file, QString name, std::optional<QUrl> near);
     static QUrl place(const QUrl &file, const QString &name, const std::optional<QUrl> &near)
     {
         return Placement::place(file, name, near);

@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QScopeGuard>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -61,7 +62,11 @@ public:
     ~PipedPlacement()
     {
         m_writer.close();
-        m_placing.waitForFinished();
+        // A placement that failed has told the test already, through `finish()`.
+        try {
+            m_placing.waitForFinished();
+        } catch (...) {
+        }
         QFile::remove(m_pipe);
     }
 
@@ -386,6 +391,101 @@ private Q_SLOTS:
         QCOMPARE(start.removedParts(), otherInstance ? QStringList() : QStringList { part });
         // The records are gone with the parts, and kept while another instance runs.
         QCOMPARE(recordsNaming(folder.path()).isEmpty(), !otherInstance);
+    }
+
+    // Two copies that share one data folder and not their runtime folders (one home on
+    // NFS for two machines): the second one's start leaves the part that the first one is
+    // still writing, and that part becomes the first one's result.
+    void aStartLeavesThePartOfARunningCopy()
+    {
+        QTemporaryDir elsewhere(QStringLiteral("/dev/shm/lumaro-placement-XXXXXX"));
+        if (!elsewhere.isValid())
+            QSKIP("no second file system to move across");
+        Placement::setUnnamedCopies(false);
+        const auto restore = qScopeGuard([] { Placement::setUnnamedCopies(true); });
+        const QTemporaryDir firstRuntime;
+        const QTemporaryDir secondRuntime;
+        const TemporaryFiles first(QDateTime::currentDateTime(), firstRuntime.path());
+
+        PipedPlacement copy(elsewhere.path());
+        QVERIFY(copy.isOpen());
+        // More than the pipe holds: the part exists once this returns.
+        const QByteArray half(256 * 1024, 'h');
+        QVERIFY(copy.write(half));
+        const QStringList parts
+            = QDir(elsewhere.path()).entryList({ QStringLiteral(".lm-part-*") }, QDir::Files | QDir::Hidden);
+        QCOMPARE(parts.size(), 1);
+        const QString part = elsewhere.filePath(parts.constFirst());
+        const QStringList records = recordsNaming(part);
+        QCOMPARE(records.size(), 1);
+
+        // Started after the part was made, so that its age does not spare it.
+        const TemporaryFiles second(QDateTime::currentDateTime().addSecs(1), secondRuntime.path());
+        QCOMPARE(second.removedParts(), QStringList());
+        QVERIFY(QFileInfo::exists(part));
+        QCOMPARE(recordsNaming(part), records);
+
+        QVERIFY(copy.write(half));
+        QCOMPARE(copy.finish().toLocalFile(), elsewhere.filePath(QStringLiteral("r.txt")));
+        QCOMPARE(read(elsewhere.filePath(QStringLiteral("r.txt"))), half + half);
+        QCOMPARE(QDir(elsewhere.path()).entryList(QDir::Files | QDir::Hidden), QStringList { QStringLiteral("r.txt") });
+        QCOMPARE(recordsNaming(elsewhere.path()), QStringList());
+    }
+
+    // A copy in another process: a start leaves the part of one that runs, which then
+    // takes its name, and removes the part and the record of one that was killed.
+    void aStartTellsARunningCopyFromAKilledOne_data()
+    {
+        QTest::addColumn<bool>("killed");
+        QTest::newRow("running") << false;
+        QTest::newRow("killed") << true;
+    }
+
+    void aStartTellsARunningCopyFromAKilledOne()
+    {
+        QFETCH(bool, killed);
+        const QString part = m_dir->filePath(QStringLiteral(".lm-part-probe"));
+        QProcess copy;
+        copy.start(QStringLiteral(LUMARO_PART_RECORD_PROBE), { part });
+        QVERIFY2(copy.waitForReadyRead(), qPrintable(copy.errorString()));
+        QCOMPARE(copy.readAll(), QByteArray("ready\n"));
+        QCOMPARE(recordsNaming(part).size(), 1);
+        if (killed) {
+            copy.kill();
+            QVERIFY(copy.waitForFinished());
+        }
+
+        const QTemporaryDir runtime;
+        const TemporaryFiles start(QDateTime::currentDateTime().addSecs(1), runtime.path());
+        QCOMPARE(start.removedParts(), killed ? QStringList { part } : QStringList());
+        QCOMPARE(QFileInfo::exists(part), !killed);
+        QCOMPARE(recordsNaming(part).size(), killed ? 0 : 1);
+        if (killed)
+            return;
+        copy.closeWriteChannel();
+        QVERIFY(copy.waitForFinished());
+        QCOMPARE(copy.exitCode(), 0);
+        QCOMPARE(read(m_dir->filePath(QStringLiteral("r.txt"))), QByteArray("probe"));
+        QCOMPARE(recordsNaming(part), QStringList());
+    }
+
+    // A part on a folder that is not there now (a disk not plugged in) may be back for a
+    // later start: its record stays, and the start keeps nothing of it open.
+    void aRecordOfAFolderNotThereStays()
+    {
+        const QString gone = m_dir->filePath(QStringLiteral("unplugged"));
+        QDir().mkpath(TemporaryFiles::partRecordsFolder());
+        const QString record = QDir(TemporaryFiles::partRecordsFolder()).filePath(QStringLiteral("unplugged.part"));
+        QVERIFY(write(record, QFile::encodeName(gone) + "/.lm-part-away\n"));
+
+        const QTemporaryDir runtime;
+        const TemporaryFiles start(QDateTime::currentDateTime().addSecs(1), runtime.path());
+        QCOMPARE(start.removedParts(), QStringList());
+        QVERIFY(QFileInfo::exists(record));
+        const QDir descriptors(QStringLiteral("/proc/self/fd"));
+        for (const QString &fd : descriptors.entryList(QDir::System | QDir::Files | QDir::NoDotAndDotDot))
+            QVERIFY2(QFile::symLinkTarget(descriptors.filePath(fd)) != record, qPrintable(fd));
+        QVERIFY(QFile::remove(record));
     }
 
     // Taking back a placed result removes the file that was placed, never a file saved

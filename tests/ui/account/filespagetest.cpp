@@ -16,10 +16,13 @@
 #include <QDir>
 #include <QJsonArray>
 #include <QScopeGuard>
+#include <QSemaphore>
 #include <QSignalSpy>
 #include <QStandardPaths>
+#include <QThreadPool>
 #include <QtTest>
 
+#include <cstdio>
 #include <functional>
 #include <memory>
 
@@ -95,6 +98,22 @@ QStringList rowNames(FilesPageModel &model)
 QStringList lmCloudFolders()
 {
     return QDir::temp().entryList({ QStringLiteral("lm-cloud-*") }, QDir::AllEntries | QDir::Hidden);
+}
+
+// Whether a download has arrived whole in its own temporary folder under `name`.
+bool arrived(const QString &name)
+{
+    for (const QString &folder : lmCloudFolders()) {
+        if (QFileInfo::exists(QDir::temp().filePath(folder + QLatin1Char('/') + name)))
+            return true;
+    }
+    return false;
+}
+
+QByteArray contents(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(missing)");
 }
 
 }
@@ -600,6 +619,69 @@ private slots:
         QCOMPARE(QDir(downloads()).entryList(QDir::Files), QStringList());
         QCOMPARE(lmCloudFolders(), QStringList());
         QCOMPARE(service().requests().size(), 1);
+        QCOMPARE(m_model->error(), Texts::tr("The transfer stopped because you signed out of its account."));
+    }
+
+    // A download saved just as its account goes is taken back from Downloads, and only
+    // that file: one saved under its name meanwhile (an editor's save, a new file renamed
+    // over it) stays.
+    void aDownloadSavedAsItsAccountGoesIsTakenBack_data()
+    {
+        QTest::addColumn<bool>("savedOver");
+        QTest::newRow("unchanged") << false;
+        QTest::newRow("saved over meanwhile") << true;
+    }
+
+    void aDownloadSavedAsItsAccountGoesIsTakenBack()
+    {
+        QFETCH(bool, savedOver);
+        const auto restore = qScopeGuard([this] { signIn(); });
+        service().scriptAnswer(QStringLiteral("/api/files"),
+                               Answer::json(200, listing({}, { cloudFile("late", "late.txt") })), "GET");
+        openPage();
+        service().scriptAnswer(QStringLiteral("/api/files/late"), Answer { 200, {}, "late", {}, {} }, "GET");
+
+        // The saving waits behind the pool's one worker, which the test holds until the
+        // account has gone.
+        QThreadPool &pool = *QThreadPool::globalInstance();
+        const int threads = pool.maxThreadCount();
+        pool.setMaxThreadCount(1);
+        QSemaphore holding;
+        QSemaphore go;
+        pool.start([&holding, &go] {
+            holding.release();
+            go.acquire();
+        });
+        holding.acquire();
+        const auto unblock = qScopeGuard([&] {
+            go.release();
+            pool.waitForDone();
+            pool.setMaxThreadCount(threads);
+        });
+
+        m_model->download({ QStringLiteral("f-late") }, false);
+        // Whole under its name in its own folder: its saving is on its way.
+        QTRY_VERIFY(arrived(QStringLiteral("late.txt")));
+        m_session->forget();
+        go.release();
+        // Saved, and the download not told yet: nothing runs here meanwhile.
+        pool.waitForDone();
+        const QString saved = QDir(downloads()).filePath(QStringLiteral("late.txt"));
+        QCOMPARE(contents(saved), QByteArray("late"));
+        if (savedOver) {
+            QFile edited(saved + QStringLiteral(".saving"));
+            QVERIFY(edited.open(QIODevice::WriteOnly) && edited.write("the user's") == 10);
+            edited.close();
+            QCOMPARE(
+                std::rename(QFile::encodeName(edited.fileName()).constData(), QFile::encodeName(saved).constData()), 0);
+        }
+        QTRY_VERIFY(!m_model->busy());
+        QCOMPARE(QDir(downloads()).entryList(QDir::Files),
+                 savedOver ? QStringList { QStringLiteral("late.txt") } : QStringList());
+        if (savedOver)
+            QCOMPARE(contents(saved), QByteArray("the user's"));
+        QCOMPARE(m_revealed, QList<QUrl>());
+        QCOMPARE(lmCloudFolders(), QStringList());
         QCOMPARE(m_model->error(), Texts::tr("The transfer stopped because you signed out of its account."));
     }
 
