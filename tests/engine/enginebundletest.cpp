@@ -2533,6 +2533,57 @@ private Q_SLOTS:
         QVERIFY2(heldImage().isNull(), "the PDF holds more pictures than were placed");
     }
 
+    // The zlib streams the engine's pages have inflated, all told, into `told`.
+    void countPageInflates(qint64 &told)
+    {
+        QTRY_VERIFY_WITH_TIMEOUT(std::all_of(m_engine->pool().cbegin(), m_engine->pool().cend(),
+                                             [](const auto &slot) { return slot->web && slot->loaded; }),
+                                 20000);
+        auto counts = std::make_shared<QList<QVariant>>();
+        for (const auto &slot : m_engine->pool())
+            slot->web->runJavaScript(u"LMEngine.inflates"_s, QWebEngineScript::MainWorld,
+                                     [counts](const QVariant &value) { counts->append(value); });
+        QTRY_COMPARE(counts->size(), m_engine->pool().size());
+        told = 0;
+        for (const QVariant &count : std::as_const(*counts)) {
+            QVERIFY2(count.isValid(), "a page does not count what it inflates");
+            told += count.toLongLong();
+        }
+    }
+
+    // A PNG whose picture data holds its own checksum's bytes all over, with a byte
+    // after its zlib stream, is placed after one inflating of that data: each place
+    // that held those bytes was inflated up to, which took minutes for a picture of 1 MiB.
+    void aPngEchoingItsChecksumIsInflatedOnce_data()
+    {
+        QTest::addColumn<QString>("slug");
+        QTest::newRow("jpg-to-pdf") << u"jpg-to-pdf"_s;
+        QTest::newRow("png-to-pdf") << u"png-to-pdf"_s;
+    }
+    void aPngEchoingItsChecksumIsInflatedOnce()
+    {
+        QFETCH(QString, slug);
+        QImage picture;
+        const QByteArray png = EngineFixtures::echoingPng(QSize(1024, 1024), &picture);
+        QVERIFY(png.size() >= 1 << 20);
+        qint64 before = 0;
+        countPageInflates(before);
+        const Outcome outcome
+            = run(slug, { file(u"echoing.png"_s, png) }, { { u"pageSize"_s, u"fit"_s }, { u"margin"_s, u"none"_s } });
+        EXPECT_RESULTS(outcome, 1);
+        qint64 after = 0;
+        countPageInflates(after);
+        if (QTest::currentTestFailed())
+            return;
+        QCOMPARE(after - before, 1);
+        const QTemporaryDir pictures;
+        const QString prefix = pictures.filePath(u"held"_s);
+        QVERIFY(runs(u"pdfimages"_s, { u"-png"_s, outcome.outputs[0].toLocalFile(), prefix }));
+        QImage held;
+        QVERIFY(held.load(prefix + u"-000.png"_s));
+        QCOMPARE(held.convertToFormat(QImage::Format_Grayscale8), picture);
+    }
+
     // A size the chosen format cannot hold is refused; one it holds comes out whole.
     void convertImageWritesOnlyWholePictures_data()
     {
