@@ -2,6 +2,7 @@
 import { PDFImage, PngEmbedder } from "pdf-lib";
 import UTIF from "utif";
 import { needsColourConversion } from "./colours.js";
+import { prepareExpander, releaseExpander } from "./expand.js";
 import { Failure, fail, readEngineFile } from "./io.js";
 import { isExif, jpegFrame, jpegIsWhole, jpegOrientation, jpegSegments } from "./jpeg.js";
 import { readPng } from "./png.js";
@@ -106,7 +107,14 @@ function pngHasFrames(bytes) {
 // writer's own reader reads neither checksums nor every interlaced picture whole) and
 // handed to the writer's PNG embedding as its reader hands over what it reads.
 export async function embedPng(doc, picture) {
-    const read = readPng(picture.png);
+    await prepareExpander();
+    let read;
+    try {
+        read = readPng(picture.png);
+    } finally {
+        // A large picture's memory is not kept for the page's next run.
+        releaseExpander();
+    }
     if (!read)
         throw new Error("damaged PNG");
     const embedder = new PngEmbedder({ rgbChannel: read.rgb, alphaChannel: read.alpha, bitsPerComponent: 8,

@@ -1,7 +1,7 @@
 // PNGs read for a PDF's pages: the picture of a PNG as the PDF writer places it, its
 // colours as 8-bit RGB and its opacity as 8-bit grey.
-import { inflateSync } from "fflate";
-import { crc32, zlibHolds } from "./inflate.js";
+import { inflateZlib } from "./expand.js";
+import { crc32 } from "./inflate.js";
 
 // The channels of each colour type, and the bit depths it may have.
 const colourTypes = new Map([
@@ -78,27 +78,6 @@ function passesOf(picture) {
     return passes;
 }
 
-// The zlib stream of the picture data, inflated: exactly `size` bytes, or null where
-// the stream is damaged, cut short, or holds other than that.
-function inflatePicture(parts, size) {
-    let length = 0;
-    for (const part of parts)
-        length += part.length;
-    const stream = new Uint8Array(length);
-    let at = 0;
-    for (const part of parts) {
-        stream.set(part, at);
-        at += part.length;
-    }
-    let content;
-    try {
-        content = inflateSync(stream.subarray(2), { out: new Uint8Array(size + 1) });
-    } catch {
-        return null;
-    }
-    return content.length === size && zlibHolds(stream, content) ? content : null;
-}
-
 // Undoes the filters of the rows of `pass`, which start at `at` in `content`, in place.
 // False where a row names no filter.
 function unfilter(content, at, pass, step) {
@@ -137,7 +116,8 @@ function unfilter(content, at, pass, step) {
 // RGB, and its opacity as 8-bit grey where some pixel is not opaque (undefined where
 // all are). 16-bit samples are read by their high byte; samples of fewer bits are
 // spread over 0 to 255. A pixel that the transparency chunk names is see-through.
-// Null for a PNG that is damaged or cut short.
+// Null for a PNG that is damaged or cut short. The workers' inflater must be ready
+// (prepareExpander).
 export function readPng(bytes) {
     const chunks = pictureChunks(bytes);
     const picture = chunks && readHeader(chunks.header);
@@ -150,7 +130,7 @@ export function readPng(bytes) {
         size += pass.height * (pass.rowBytes + 1);
     if (size > 0x7fffffff)
         return null;
-    const content = inflatePicture(chunks.data, size);
+    const content = inflateZlib(chunks.data, size);
     if (!content)
         return null;
 
