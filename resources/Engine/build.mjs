@@ -47,8 +47,9 @@ const qpdfModule = {
     },
 };
 
-// The workers' inflater, built from wasm/inflate.c, goes into their script: small
-// enough that compiling it there at once costs nothing to speak of.
+// The workers' inflater, built from wasm/inflate.c, goes into their script (and the
+// page's, whose PNG reader uses it): small enough that compiling it costs nothing to
+// speak of.
 const inflateModule = {
     name: "inflate-wasm",
     setup(build) {

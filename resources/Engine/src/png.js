@@ -155,7 +155,7 @@ export function readPng(bytes) {
             let pixel = (pass.y0 + r * pass.dy) * width + pass.x0;
             for (let i = 0; i < pass.width; ++i, pixel += pass.dx) {
                 // The first byte of each sample of this pixel; for fewer bits, the sample.
-                let first = row + i * channels * wide;
+                const first = row + i * channels * wide;
                 let value = 0;
                 if (small) {
                     const bit = i * depth;
