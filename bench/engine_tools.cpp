@@ -621,6 +621,24 @@ int main(int argc, char *argv[])
           false,
           {},
           { url(u"picture.tif"_s) } },
+        // Picture data that holds its own checksum's bytes all over, beside the same
+        // pixels as Qt writes them: the checksum is found with one inflating of the data.
+        { u"png-to-pdf, a 4 MiB PNG whose stored blocks repeat their checksum's bytes"_s,
+          u"png-to-pdf"_s,
+          { url(u"echoing.png"_s) },
+          { { u"pageSize"_s, u"fit"_s } },
+          u"png-to-pdf of the same pixels as Qt writes them"_s,
+          [&] {
+              auto engine = startEngine();
+              const Run plain
+                  = runTool(*engine, u"png-to-pdf"_s, { url(u"plain.png"_s) }, { { u"pageSize"_s, u"fit"_s } });
+              return Peer { plain.seconds, plain.outputBytes };
+          },
+          1.5,
+          false,
+          false,
+          {},
+          { url(u"plain.png"_s) } },
         { u"unzip-files, a 200 MB archive"_s,
           u"unzip-files"_s,
           { url(u"archive.zip"_s) },
@@ -743,6 +761,18 @@ int main(int argc, char *argv[])
         { u"picture.tif"_s,
           [&](const QString &path) {
               QProcess::execute(magick, { in(u"picture.png"_s), u"-compress"_s, u"none"_s, path });
+          } },
+        { u"echoing.png"_s,
+          [](const QString &path) {
+              QFile file(path);
+              file.open(QIODevice::WriteOnly);
+              file.write(EngineFixtures::echoingPng(QSize(2048, 2048), nullptr));
+          } },
+        { u"plain.png"_s,
+          [](const QString &path) {
+              QImage picture;
+              EngineFixtures::echoingPng(QSize(2048, 2048), &picture);
+              picture.save(path, "PNG");
           } },
         { u"archive.zip"_s,
           [](const QString &path) {

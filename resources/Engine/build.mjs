@@ -47,33 +47,9 @@ const qpdfModule = {
     },
 };
 
-// The PNG reader of the PDF writer inflates picture data with an inflater of its own,
-// which reads on past the end of data cut short as if it were zeros, for ever. It is
-// made to fail there instead: at each block and each symbol, once it has read past the
-// data's end. A version where the places are not found stops the build.
-const upngPatches = [
-    { what: "the inflater's block loop", shape: /while\(i==0\)\{(i=n\(N,d,1\);)/g,
-        by: "while(i==0){if(d>N.length*8)throw new Error(\"deflate data cut short\");$1" },
-    { what: "the inflater's symbol loop", shape: /while\(!0\)\{(var T=v\[e\(N,d\)&X\];)/g,
-        by: "while(!0){if(d>N.length*8)throw new Error(\"deflate data cut short\");$1" },
-];
-const upngModule = {
-    name: "upng-module",
-    setup(build) {
-        build.onLoad({ filter: /[\\/]@pdf-lib[\\/]upng[\\/]UPNG\.js$/ }, async (args) => {
-            let text = await fs.promises.readFile(args.path, "utf8");
-            for (const patch of upngPatches) {
-                if ((text.match(patch.shape) ?? []).length !== 1)
-                    throw new Error(`${args.path}: ${patch.what} was not found (see build.mjs)`);
-                text = text.replace(patch.shape, patch.by);
-            }
-            return { contents: text, loader: "js" };
-        });
-    },
-};
-
-// The workers' inflater, built from wasm/inflate.c, goes into their script: small
-// enough that compiling it there at once costs nothing to speak of.
+// The workers' inflater, built from wasm/inflate.c, goes into their script (and the
+// page's, whose PNG reader uses it): small enough that compiling it costs nothing to
+// speak of.
 const inflateModule = {
     name: "inflate-wasm",
     setup(build) {
@@ -103,7 +79,7 @@ await esbuild.build({
     define: { ENGINE_VERSION: JSON.stringify(JSON.parse(fs.readFileSync(path.join(source, "package.json"), "utf8")).version) },
     // qpdf's loader mentions node's modules on a branch a browser never takes.
     external: ["fs", "path", "crypto"],
-    plugins: [qpdfModule, upngModule, inflateModule],
+    plugins: [qpdfModule, inflateModule],
 });
 fs.copyFileSync(path.join(source, "src", "index.html"), path.join(out, "index.html"));
 fs.copyFileSync(path.join(nodeModules, "@neslinesli93", "qpdf-wasm", "dist", "qpdf.wasm"), path.join(out, "qpdf.wasm"));

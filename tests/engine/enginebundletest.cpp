@@ -71,6 +71,13 @@ struct PngPart {
     QByteArray data;
 };
 
+// A PNG made for a test, and what it shows: its colours, and its opacity.
+struct SampledPng {
+    QByteArray png;
+    QImage colours; // RGB32
+    QImage opacity; // Grayscale8; null where every pixel is opaque
+};
+
 // Descriptors this process holds.
 int openDescriptors()
 {
@@ -2528,6 +2535,236 @@ private Q_SLOTS:
         QImage held;
         QVERIFY(held.load(prefix + u"-000.png"_s));
         QCOMPARE(held.convertToFormat(QImage::Format_RGB32), shown.convertToFormat(QImage::Format_RGB32));
+    }
+
+    // A PNG written sample by sample, at any colour type and bit depth, plain or
+    // interlaced, each row under another of the five filters; and what it shows. The
+    // samples of 16-bit pictures repeat their high byte in their low one, so that any
+    // reading of them at 8 bits shows the same.
+    static SampledPng sampledPng(QSize size, int colourType, int depth, bool interlaced)
+    {
+        // The seven passes of an interlaced PNG: first column and row, then their steps.
+        static constexpr int adam7[7][4] = { { 0, 0, 8, 8 }, { 4, 0, 8, 8 }, { 0, 4, 4, 8 }, { 2, 0, 4, 4 },
+                                             { 0, 2, 2, 4 }, { 1, 0, 2, 2 }, { 0, 1, 1, 2 } };
+        const int channels = QList<int> { 1, 0, 3, 1, 2, 0, 4 }.at(colourType);
+        const int maximum = (1 << std::min(depth, 8)) - 1;
+        const int entries = colourType == 3 ? 1 << depth : 0;
+        // A sample of channel `c` at (x, y), at most `maximum`.
+        const auto sample = [&](int x, int y, int c) {
+            if (colourType == 3)
+                return (x * 3 + y * 5 + x / 3) % entries;
+            return (x * 37 + y * 71 + c * 113 + (x * y) % 7 * 19 + x / 3) % (maximum + 1);
+        };
+        const auto paletteColour = [](int i) {
+            return qRgb((i * 53 + 17) & 255, (i * 101 + 40) & 255, (i * 29 + 200) & 255);
+        };
+        SampledPng made { {}, QImage(size, QImage::Format_RGB32), QImage(size, QImage::Format_Grayscale8) };
+        bool seeThrough = false;
+        for (int y = 0; y < size.height(); ++y) {
+            for (int x = 0; x < size.width(); ++x) {
+                const auto shown = [&](int c) {
+                    return sample(x, y, c) * 255 / maximum;
+                };
+                QRgb colour = qRgb(shown(0), shown(0), shown(0));
+                if (colourType == 3)
+                    colour = paletteColour(sample(x, y, 0));
+                else if (colourType == 2 || colourType == 6)
+                    colour = qRgb(shown(0), shown(1), shown(2));
+                made.colours.setPixel(x, y, colour);
+                const int alpha = colourType == 4 || colourType == 6 ? shown(channels - 1) : 255;
+                made.opacity.setPixel(x, y, qRgb(alpha, alpha, alpha));
+                seeThrough = seeThrough || alpha < 255;
+            }
+        }
+        if (!seeThrough)
+            made.opacity = QImage();
+
+        const int bitsPerPixel = channels * depth;
+        const int filterStep = std::max(1, bitsPerPixel / 8);
+        QByteArray data;
+        int rowsWritten = 0;
+        // The rows of the picture, or of one pass, from (x0, y0) every (dx, dy).
+        const auto writeRows = [&](int x0, int y0, int dx, int dy) {
+            if (x0 >= size.width() || y0 >= size.height())
+                return;
+            const int width = (size.width() - x0 + dx - 1) / dx;
+            QByteArray prior(int((qint64(width) * bitsPerPixel + 7) / 8), '\0');
+            for (int y = y0; y < size.height(); y += dy) {
+                QByteArray row(prior.size(), '\0');
+                for (int i = 0; i < width; ++i) {
+                    for (int c = 0; c < channels; ++c) {
+                        const int value = sample(x0 + i * dx, y, c);
+                        const qint64 bit = (qint64(i) * channels + c) * depth;
+                        if (depth == 16) {
+                            row[bit / 8] = char(value);
+                            row[bit / 8 + 1] = char(value);
+                        } else {
+                            row[bit / 8] = char(uchar(row[bit / 8]) | value << (8 - depth - bit % 8));
+                        }
+                    }
+                }
+                const int filter = rowsWritten++ % 5;
+                data += char(filter);
+                for (int i = 0; i < row.size(); ++i) {
+                    const int left = i >= filterStep ? uchar(row[i - filterStep]) : 0;
+                    const int up = uchar(prior[i]);
+                    const int upLeft = i >= filterStep ? uchar(prior[i - filterStep]) : 0;
+                    int predicted = 0;
+                    if (filter == 1)
+                        predicted = left;
+                    else if (filter == 2)
+                        predicted = up;
+                    else if (filter == 3)
+                        predicted = (left + up) / 2;
+                    else if (filter == 4) {
+                        const int p = left + up - upLeft;
+                        const int pa = std::abs(p - left), pb = std::abs(p - up), pc = std::abs(p - upLeft);
+                        predicted = pa <= pb && pa <= pc ? left : pb <= pc ? up : upLeft;
+                    }
+                    data += char(uchar(row[i]) - predicted);
+                }
+                prior = row;
+            }
+        };
+        if (interlaced) {
+            for (const auto &[x0, y0, dx, dy] : adam7)
+                writeRows(x0, y0, dx, dy);
+        } else {
+            writeRows(0, 0, 1, 1);
+        }
+        QByteArray header = EngineFixtures::bigEndian32(size.width()) + EngineFixtures::bigEndian32(size.height());
+        header += char(depth);
+        header += char(colourType);
+        header += QByteArray(2, '\0');
+        header += char(interlaced ? 1 : 0);
+        QList<PngPart> parts { { "IHDR", header } };
+        if (colourType == 3) {
+            QByteArray palette;
+            for (int i = 0; i < entries; ++i) {
+                const QRgb colour = paletteColour(i);
+                palette += char(qRed(colour));
+                palette += char(qGreen(colour));
+                palette += char(qBlue(colour));
+            }
+            parts.append(PngPart { "PLTE", palette });
+        }
+        parts.append(PngPart { "IDAT", EngineFixtures::flate(data) });
+        parts.append(PngPart { "IEND", {} });
+        made.png = pngOf(parts);
+        return made;
+    }
+
+    // Every colour type at every bit depth it allows, plain and interlaced, is placed
+    // pixel for pixel by both tools that place PNGs as they are, at sizes from 1×1 up
+    // (with widths that end within a byte, and pictures too small for some passes):
+    // interlaced pictures of 1, 2 or 4 bits were refused as damaged.
+    void everyKindOfPngIsPlacedWhole_data()
+    {
+        QTest::addColumn<QString>("slug");
+        QTest::addColumn<int>("colourType");
+        QTest::addColumn<int>("depth");
+        QTest::addColumn<bool>("interlaced");
+        const QList<std::tuple<const char *, int, QList<int>>> kinds {
+            { "grey", 0, { 1, 2, 4, 8, 16 } },  { "RGB", 2, { 8, 16 } },           { "palette", 3, { 1, 2, 4, 8 } },
+            { "grey and alpha", 4, { 8, 16 } }, { "RGB and alpha", 6, { 8, 16 } },
+        };
+        for (const char *slug : { "jpg-to-pdf", "png-to-pdf" })
+            for (const auto &[name, colourType, depths] : kinds)
+                for (const int depth : depths)
+                    for (const bool interlaced : { false, true })
+                        QTest::addRow("%s, %s, %d-bit%s", slug, name, depth, interlaced ? ", interlaced" : "")
+                            << QString::fromLatin1(slug) << colourType << depth << interlaced;
+    }
+    void everyKindOfPngIsPlacedWhole()
+    {
+        QFETCH(QString, slug);
+        QFETCH(int, colourType);
+        QFETCH(int, depth);
+        QFETCH(bool, interlaced);
+        const QList<QSize> sizes { { 1, 1 }, { 2, 3 }, { 3, 2 },  { 5, 1 },   { 1, 6 },
+                                   { 7, 5 }, { 9, 9 }, { 12, 4 }, { 33, 17 }, { 67, 45 } };
+        QList<SampledPng> pictures;
+        QList<QUrl> inputs;
+        for (const QSize size : sizes) {
+            pictures.append(sampledPng(size, colourType, depth, interlaced));
+            inputs.append(file(u"sampled-%1x%2.png"_s.arg(size.width()).arg(size.height()), pictures.last().png));
+        }
+        const Outcome outcome = run(slug, inputs, { { u"pageSize"_s, u"fit"_s }, { u"margin"_s, u"none"_s } });
+        EXPECT_RESULTS(outcome, 1);
+        // Each page's picture, followed by its opacity where it has one.
+        const QTemporaryDir held;
+        const QString prefix = held.filePath(u"held"_s);
+        QVERIFY(runs(u"pdfimages"_s, { u"-png"_s, outcome.outputs[0].toLocalFile(), prefix }));
+        int next = 0;
+        const auto heldImage = [&] {
+            QImage image;
+            image.load(prefix + u"-%1.png"_s.arg(next++, 3, 10, QChar(u'0')));
+            return image;
+        };
+        for (int i = 0; i < pictures.size(); ++i) {
+            const QString page = u"the %1×%2 picture"_s.arg(sizes[i].width()).arg(sizes[i].height());
+            const QImage colours = heldImage();
+            QVERIFY2(!colours.isNull(), qPrintable(page + u" is missing"_s));
+            QVERIFY2(colours.convertToFormat(QImage::Format_RGB32) == pictures[i].colours,
+                     qPrintable(page + u"'s colours differ"_s));
+            if (pictures[i].opacity.isNull())
+                continue;
+            const QImage opacity = heldImage();
+            QVERIFY2(opacity.convertToFormat(QImage::Format_Grayscale8) == pictures[i].opacity,
+                     qPrintable(page + u"'s opacity differs"_s));
+        }
+        QVERIFY2(heldImage().isNull(), "the PDF holds more pictures than were placed");
+    }
+
+    // The zlib streams the engine's pages have inflated, all told, into `told`.
+    void countPageInflates(qint64 &told)
+    {
+        QTRY_VERIFY_WITH_TIMEOUT(std::all_of(m_engine->pool().cbegin(), m_engine->pool().cend(),
+                                             [](const auto &slot) { return slot->web && slot->loaded; }),
+                                 20000);
+        auto counts = std::make_shared<QList<QVariant>>();
+        for (const auto &slot : m_engine->pool())
+            slot->web->runJavaScript(u"LMEngine.inflates"_s, QWebEngineScript::MainWorld,
+                                     [counts](const QVariant &value) { counts->append(value); });
+        QTRY_COMPARE(counts->size(), m_engine->pool().size());
+        told = 0;
+        for (const QVariant &count : std::as_const(*counts)) {
+            QVERIFY2(count.isValid(), "a page does not count what it inflates");
+            told += count.toLongLong();
+        }
+    }
+
+    // A PNG whose picture data holds its own checksum's bytes all over, with a byte
+    // after its zlib stream, is placed after one inflating of that data: each place
+    // that held those bytes was inflated up to, which took minutes for a picture of 1 MiB.
+    void aPngEchoingItsChecksumIsInflatedOnce_data()
+    {
+        QTest::addColumn<QString>("slug");
+        QTest::newRow("jpg-to-pdf") << u"jpg-to-pdf"_s;
+        QTest::newRow("png-to-pdf") << u"png-to-pdf"_s;
+    }
+    void aPngEchoingItsChecksumIsInflatedOnce()
+    {
+        QFETCH(QString, slug);
+        QImage picture;
+        const QByteArray png = EngineFixtures::echoingPng(QSize(1024, 1024), &picture);
+        QVERIFY(png.size() >= 1 << 20);
+        qint64 before = 0;
+        countPageInflates(before);
+        const Outcome outcome
+            = run(slug, { file(u"echoing.png"_s, png) }, { { u"pageSize"_s, u"fit"_s }, { u"margin"_s, u"none"_s } });
+        EXPECT_RESULTS(outcome, 1);
+        qint64 after = 0;
+        countPageInflates(after);
+        if (QTest::currentTestFailed())
+            return;
+        QCOMPARE(after - before, 1);
+        const QTemporaryDir pictures;
+        const QString prefix = pictures.filePath(u"held"_s);
+        QVERIFY(runs(u"pdfimages"_s, { u"-png"_s, outcome.outputs[0].toLocalFile(), prefix }));
+        QImage held;
+        QVERIFY(held.load(prefix + u"-000.png"_s));
+        QCOMPARE(held.convertToFormat(QImage::Format_Grayscale8), picture);
     }
 
     // A size the chosen format cannot hold is refused; one it holds comes out whole.

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QList>
+#include <QSize>
 #include <QString>
 #include <QStringList>
 
@@ -25,6 +26,12 @@ QByteArray flate(const QByteArray &data);
 // A PNG of `image` with `chunks` (each made by pngChunk) right after its header.
 QByteArray pngWith(const QImage &image, const QByteArray &chunks);
 QByteArray pngChunk(const QByteArray &type, const QByteArray &data);
+
+// A grey picture of `size` (its width a multiple of 4, at least 1024) whose PNG holds
+// its picture data in stored deflate blocks that repeat the data's own Adler-32 over and
+// over, with one byte after the zlib stream: until inflated, each place that holds those
+// four bytes looks like the end of the stream. `picture` is what it shows.
+QByteArray echoingPng(QSize size, QImage *picture);
 
 // A big-endian 32-bit number, as PNG chunks hold them.
 QByteArray bigEndian32(quint32 value);

@@ -11,6 +11,7 @@
 
 extern "C" {
 int lm_inflate(const uint8_t *in, uint32_t in_size, uint8_t *out, uint32_t room);
+uint32_t lm_inflate_used(void);
 uint32_t lm_crc32(uint32_t crc, const uint8_t *at, uint32_t size);
 }
 
@@ -195,16 +196,22 @@ private slots:
         QCOMPARE(whole.status, size);
         QVERIFY(whole.bytes == data);
         QVERIFY(!whole.wrotePast);
+        QCOMPARE(lm_inflate_used(), uint32_t(packed.size()));
         // One byte less room: stopped there, not written past it.
         if (size > 0) {
             const Expanded shorter = expand(packed, data.size() - 1);
             QCOMPARE(shorter.status, tooLong);
             QVERIFY(!shorter.wrotePast);
         }
-        // Bytes after the last block are not read.
-        Bytes followed = packed;
-        followed.insert(followed.end(), { 0xff, 0x00, 0x12 });
-        QCOMPARE(expand(followed, data.size()).status, size);
+        // Bytes after the last block are not read, and the data is known to end where
+        // they start, however many of them were read ahead.
+        for (const size_t after : { 1, 3, 8, 9, 20 }) {
+            Bytes followed = packed;
+            for (size_t i = 0; i < after; ++i)
+                followed.push_back(uint8_t(0xff - 37 * i));
+            QCOMPARE(expand(followed, data.size()).status, size);
+            QCOMPARE(lm_inflate_used(), uint32_t(packed.size()));
+        }
         QCOMPARE(lm_crc32(0, data.data(), uint32_t(data.size())), uint32_t(crc32(0, data.data(), uInt(data.size()))));
     }
 

@@ -1,8 +1,10 @@
 // Archive entries expanded and checked by the inflater compiled to WebAssembly
 // (wasm/inflate.c), for the page's workers: expanded in JavaScript, a worker's first
 // megabytes run many times slower than its later ones while the browser compiles the
-// code, and an archive of small entries spends most of its run there.
+// code, and an archive of small entries spends most of its run there. The page's PNG
+// reader inflates picture data with it too.
 import code from "lumaro:inflate.wasm";
+import { adler32 } from "./inflate.js";
 
 let compiled = null;
 let instance = null;
@@ -10,7 +12,11 @@ let instance = null;
 // from there, and copied again only when another expansion has put other bytes there.
 let loaded = null;
 
+// The zlib streams inflated here, for the app's tests.
+let zlibStreams = 0;
+
 // Compiled once for the worker; a worker may compile a module of any size at once.
+// The page may not: it makes the instance ready first (prepareExpander).
 function expander() {
     if (!instance) {
         compiled ??= new WebAssembly.Module(code);
@@ -18,6 +24,16 @@ function expander() {
         loaded = null;
     }
     return instance.exports;
+}
+
+// Makes the instance where compiling at once is not allowed (on the page, the browser
+// compiles only tiny modules so).
+export async function prepareExpander() {
+    if (!instance) {
+        compiled ??= await WebAssembly.compile(code);
+        instance = await WebAssembly.instantiate(compiled, {});
+        loaded = null;
+    }
 }
 
 // The instance's memory, holding at least `bytes` past its heap's start.
@@ -58,6 +74,45 @@ export function expandEntry(source, at, entry, corrupt) {
     if (exports.lm_crc32(0, from, entry.size) >>> 0 !== entry.crc)
         throw corrupt();
     return memory.slice(from, from + entry.size);
+}
+
+// The zlib stream that `parts` (byte arrays, in order) hold, inflated: exactly `size`
+// bytes, or null where its header is no zlib stream's, its deflate data is damaged, cut
+// short or expands to another size, or the Adler-32 after that data is not of what it
+// expands to. Bytes after the checksum are let be, as the readers of PNGs let them be.
+// Inflated once: the inflater tells where the deflate data ends, so the checksum is
+// looked for there alone. The bytes are the instance's memory, the caller's until the
+// next expansion.
+export function inflateZlib(parts, size) {
+    ++zlibStreams;
+    const length = parts.reduce((sum, part) => sum + part.length, 0);
+    if (length < 6 || size > 0x7fffffff)
+        return null;
+    const exports = expander();
+    const base = exports.__heap_base.value;
+    const out = base + ((length + 7) & ~7);
+    const memory = memoryFor(exports, out - base + size);
+    loaded = null;
+    let at = base;
+    for (const part of parts) {
+        memory.set(part, at);
+        at += part.length;
+    }
+    const [method, flags] = [memory[base], memory[base + 1]];
+    if ((method & 0x0f) !== 8 || method >> 4 > 7 || flags & 0x20 || ((method << 8) | flags) % 31 !== 0)
+        return null;
+    if (exports.lm_inflate(base + 2, length - 2, out, size) !== size)
+        return null;
+    const end = base + 2 + exports.lm_inflate_used();
+    if (end + 4 > base + length)
+        return null;
+    const content = memory.subarray(out, out + size);
+    const stored = ((memory[end] << 24) | (memory[end + 1] << 16) | (memory[end + 2] << 8) | memory[end + 3]) >>> 0;
+    return stored === adler32(content) ? content : null;
+}
+
+export function inflatedZlibStreams() {
+    return zlibStreams;
 }
 
 // Lets go of the instance's memory, which keeps the size of the largest entry expanded.

@@ -1,10 +1,11 @@
 // Reading images: what the browser reads itself, and HEIF and TIFF, which it does not.
-import UPNG from "@pdf-lib/upng";
+import { PDFImage, PngEmbedder } from "pdf-lib";
 import UTIF from "utif";
 import { needsColourConversion } from "./colours.js";
-import { crc32, zlibHolds } from "./inflate.js";
+import { prepareExpander, releaseExpander } from "./expand.js";
 import { Failure, fail, readEngineFile } from "./io.js";
 import { isExif, jpegFrame, jpegIsWhole, jpegOrientation, jpegSegments } from "./jpeg.js";
+import { readPng } from "./png.js";
 import { inWorker } from "./workers.js";
 
 function ascii(bytes, from, length) {
@@ -92,56 +93,35 @@ function isJpeg(bytes) {
     return bytes[0] === 0xff && bytes[1] === 0xd8;
 }
 
-// The length of a PNG's picture data (its IDAT chunks' data, one zlib stream), or null
-// where an animation's frames come first. Every chunk must lie within the file, up to
-// its end chunk, and match its checksum; otherwise the PNG fails as damaged. The PDF
-// writer's reader looks at no checksum.
-function pngPictureLength(bytes, file) {
-    const view = new DataView(bytes.buffer, bytes.byteOffset, bytes.byteLength);
-    let length = 0;
-    let frames = false;
-    for (let at = 8; at + 12 <= bytes.length;) {
-        const end = at + 8 + view.getUint32(at);
-        if (end + 4 > bytes.length || crc32(0, bytes.subarray(at + 4, end)) !== view.getUint32(end))
-            break;
-        const type = ascii(bytes, at + 4, 4);
-        if (type === "IEND")
-            return frames ? null : length;
-        if (type === "IDAT")
-            length += end - at - 8;
-        frames ||= type === "fdAT";
-        at = end + 4;
+// Whether a PNG holds frames of an animation (fdAT chunks), of which the browser shows
+// the first even when there is only one.
+function pngHasFrames(bytes) {
+    for (const chunk of pngChunks(bytes)) {
+        if (chunk.type === "fdAT")
+            return true;
     }
-    throw fail("corrupt", file);
+    return false;
 }
 
-// The PDF writer's PNG reader inflates the picture data without looking at its zlib
-// stream's header or checksum (and fails on data cut short only as the build makes it).
-// For a PNG placed with embedPng, it checks both. The reader hands over all its IDAT
-// data, followed by zeros.
-let pictureLength = null;
-const readerInflate = UPNG.decode._inflate;
-UPNG.decode._inflate = (data, buffer) => {
-    const length = pictureLength;
-    pictureLength = null;
-    if (length === null)
-        return readerInflate(data, buffer);
-    const stream = data.subarray(0, length);
-    const content = readerInflate(stream, buffer);
-    if (!zlibHolds(stream, content))
-        throw new Error("damaged picture data");
-    return content;
-};
-
-// Places a picture { png } of pdfPictures in the PDF writer's `doc`, as its embedPng,
-// whose reader runs before its first wait.
-export function embedPng(doc, picture) {
-    pictureLength = picture.pictureLength ?? null;
+// Places a picture { png } of pdfPictures in the PDF writer's `doc`, read here (the
+// writer's own reader reads neither checksums nor every interlaced picture whole) and
+// handed to the writer's PNG embedding as its reader hands over what it reads.
+export async function embedPng(doc, picture) {
+    await prepareExpander();
+    let read;
     try {
-        return doc.embedPng(picture.png);
+        read = readPng(picture.png);
     } finally {
-        pictureLength = null;
+        // A large picture's memory is not kept for the page's next run.
+        releaseExpander();
     }
+    if (!read)
+        throw new Error("damaged PNG");
+    const embedder = new PngEmbedder({ rgbChannel: read.rgb, alphaChannel: read.alpha, bitsPerComponent: 8,
+        width: read.width, height: read.height });
+    const image = PDFImage.of(doc.context.nextRef(), doc, embedder);
+    await image.embed();
+    return image;
 }
 
 // The brands of an ISO media file's "ftyp" box: the major one first.
@@ -450,8 +430,8 @@ export async function* pdfPictures(bytes, file) {
             yield { jpeg: bytes };
             return;
         }
-    } else if (isPng(bytes)) {
-        yield { png: bytes, pictureLength: pngPictureLength(bytes, file) };
+    } else if (isPng(bytes) && !pngHasFrames(bytes)) {
+        yield { png: bytes };
         return;
     }
     // A picture stored without loss (a TIFF, a GIF) stays so, and so does a CMYK one,

@@ -58,34 +58,6 @@ export function adler32(bytes) {
     return ((b << 16) | a) >>> 0;
 }
 
-// Whether `content` is what the zlib stream at the start of `data` says it holds: its
-// header is zlib's, without a preset dictionary, and its deflate data, whole, is followed
-// by the Adler-32 of `content`. Bytes after the stream are let be, as libpng and the
-// other readers of PNGs let them be; a stream cut short or whose checksum differs fails.
-export function zlibHolds(data, content) {
-    if (data.length < 6 || (data[0] & 0x0f) !== 8 || data[0] >> 4 > 7 || data[1] & 0x20
-        || ((data[0] << 8) | data[1]) % 31 !== 0)
-        return false;
-    const sum = adler32(content);
-    const view = new DataView(data.buffer, data.byteOffset, data.byteLength);
-    if (view.getUint32(data.length - 4) === sum)
-        return true;
-    // The checksum is then somewhere after the deflate data's end, which only inflating
-    // finds: each place that holds it is tried, and is the stream's end when the deflate
-    // data before it is whole and expands to `content`'s length.
-    for (let at = 2; at + 4 < data.length; ++at) {
-        if (view.getUint32(at) !== sum)
-            continue;
-        try {
-            if (inflateSync(data.subarray(2, at), { out: new Uint8Array(content.length + 1) }).length === content.length)
-                return true;
-        } catch {
-            // Cut short before its end: not the stream's checksum.
-        }
-    }
-    return false;
-}
-
 function littleEndian32(value) {
     return [value & 0xff, (value >>> 8) & 0xff, (value >>> 16) & 0xff, (value >>> 24) & 0xff];
 }

@@ -1,4 +1,5 @@
 // The engine page: offers LMEngine to the app and tells it when it is ready.
+import { inflatedZlibStreams } from "./expand.js";
 import { Cancelled, closeSink, fail, limits, rejection } from "./io.js";
 import { fileTools } from "./files.js";
 import { pageTools } from "./pages.js";
@@ -52,6 +53,10 @@ window.LMEngine = {
     set pieceSize(bytes) {
         if (Number.isSafeInteger(bytes) && bytes > 0)
             limits.pieceSize = bytes;
+    },
+    // The zlib streams the page has inflated; read by the app's tests.
+    get inflates() {
+        return inflatedZlibStreams();
     },
 };
 

@@ -314,11 +314,17 @@ static int align_to_byte(void)
     return past ? expand_cut_short : 0;
 }
 
+/* The input bytes the last expansion that ended well read: up to its last block's
+ * end, the byte that end lies within included. What follows the deflate data (a zlib
+ * stream's checksum) starts there. */
+static uint32_t used;
+
 /* Expands the raw deflate data `in` (`in_size` bytes) into `out`, which has room for
  * `room` bytes. The number of bytes it expands to, or one of the negative codes above.
  * Bytes after the last block are not read. */
 int lm_inflate(const uint8_t *in, uint32_t in_size, uint8_t *out, uint32_t room)
 {
+    used = 0;
     next = in;
     end = in + in_size;
     bits = 0;
@@ -368,7 +374,14 @@ int lm_inflate(const uint8_t *in, uint32_t in_size, uint8_t *out, uint32_t room)
     /* The bits taken must all have come from the input. */
     if (past * 8 > count)
         return expand_cut_short;
+    /* The whole bytes still held were read ahead, not used. */
+    used = (uint32_t)(next - in) - ((count - past * 8) >> 3);
     return (int)(put - out);
+}
+
+uint32_t lm_inflate_used(void)
+{
+    return used;
 }
 
 static uint32_t crc_table[8][256];
