@@ -2,6 +2,7 @@
 // keeps what the pages take with them (form fields, page labels, the first file's
 // bookmarks, which outlines.js mends where they are not what the result should hold),
 // and it copies pages without reading their contents.
+import { mayLeadToNames } from "./destinations.js";
 import { Failure, Saves, fail, progress, readInput, writeOutput } from "./io.js";
 import { appendOutlines, losesOutlines, mapOutlines, mayHaveOutlines, readOutlines, writeOutlines } from "./outlines.js";
 import { loadPdf, outputName, parseRanges } from "./pdf.js";
@@ -118,6 +119,21 @@ async function outlinesInWorker(bytes, file, count) {
     }
 }
 
+// Input `file`, `bytes`, with its links to named places leading there directly (see
+// directDestinations), made in one of the page's workers. A copy of the bytes goes.
+async function withDirectLinks(bytes, file) {
+    if (!mayLeadToNames(bytes))
+        return bytes;
+    try {
+        const made = await inWorker("pdfDirectLinks", { bytes });
+        return made ? new Uint8Array(made.bytes) : bytes;
+    } catch (error) {
+        if (error instanceof Failure && error.code === "corrupt")
+            throw fail("corrupt", file);
+        throw error;
+    }
+}
+
 // The outline of the files joined in this order, each file's bookmarks leading to its
 // pages in the result; null when the first file's own, which qpdf keeps, is all.
 async function joinedOutlines(given) {
@@ -167,6 +183,10 @@ async function merge(job, ctx, repaired) {
     for (let i = 0; i < inputs.length; ++i)
         await refuseLocked(await inputs[i], i);
     ctx.check();
+    // The result keeps the first file's names of places alone: the links of the
+    // others lead to their places directly, made so while the outline is read.
+    const joined = inputs.map((input, i) => (i === 0 ? input
+        : Promise.resolve(input).then((bytes) => withDirectLinks(bytes, i))));
     // Read while qpdf joins the files.
     const outline = joinedOutlines(inputs);
     outline.catch(() => {});
@@ -174,13 +194,14 @@ async function merge(job, ctx, repaired) {
     const args = [];
     for (let i = 0; i < inputs.length; ++i) {
         // Held by `files` alone, which qpdf's run empties.
-        files[`${i}.pdf`] = inputs[i];
+        files[`${i}.pdf`] = joined[i];
         // The first file is the one the others join, so its document keeps its
         // bookmarks, and the form fields of every file come along with their pages.
         // Each file names its pages: qpdf reads a name alone as a page range.
         args.push(...(i === 0 ? [`/${i}.pdf`, "--pages", ".", "1-z"] : [`/${i}.pdf`, "1-z"]));
     }
     inputs.length = 0;
+    joined.length = 0;
     const run = await runQpdf([...args, "--", "/out.pdf"], files, 0, "out.pdf");
     ctx.check();
     await check(run, job, job.files.map((_, i) => i));
@@ -196,12 +217,16 @@ async function split(job, ctx, i, repaired, mode, every, saves, results) {
     await refuseLocked(input, i);
     const name = (from, to) => outputName(job.files[i].name, `-${from === to ? from : `${from}-${to}`}.pdf`);
     if (mode === "each" || mode === "every") {
+        // qpdf writes the parts without the file's names of places, which its links
+        // then lead to directly.
+        const linked = withDirectLinks(input, i);
+        linked.catch(() => {});
         // qpdf writes the parts without bookmarks: each gets those of its pages, read
         // while qpdf splits the file.
         const read = mayHaveOutlines(input) ? outlinesInWorker(input, i, false) : Promise.resolve({ outlines: [] });
         read.catch(() => {});
         // One pass over the file for all its parts.
-        const { run, parts } = await splitEvery(input, every, job, i);
+        const { run, parts } = await splitEvery(await linked, every, job, i);
         const { outlines } = await read;
         if (parts.length === 0)
             throw fail("noPages", i);
