@@ -459,6 +459,31 @@ class EngineBundleTest : public QObject {
         return bytes;
     }
 
+    // A PDF of 60 pages, each with a note, its objects packed in object streams, with
+    // 16 bytes in the middle of the last stream's data flipped.
+    QByteArray damagedObjectStream()
+    {
+        QList<QByteArray> objects { "<< /Type /Catalog /Pages 2 0 R >>" };
+        QByteArray kids;
+        for (int i = 0; i < 60; ++i)
+            kids += QByteArray::number(3 + 3 * i) + " 0 R ";
+        objects.append("<< /Type /Pages /Kids [" + kids + "] /Count 60 >>");
+        for (int i = 0; i < 60; ++i) {
+            objects.append("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents "
+                           + QByteArray::number(4 + 3 * i) + " 0 R /Annots [" + QByteArray::number(5 + 3 * i)
+                           + " 0 R] >>");
+            objects.append(EngineFixtures::pdfStream({}, "0 0 m 100 100 l S"));
+            objects.append("<< /Type /Annot /Subtype /Text /Rect [0 0 10 10] /Contents (note " + QByteArray::number(i)
+                           + ", with a few words more) >>");
+        }
+        QByteArray bytes = rewritten(EngineFixtures::pdf(objects), { u"--object-streams=generate"_s });
+        const qsizetype data = bytes.indexOf("stream\n", bytes.lastIndexOf("/Type /ObjStm")) + 7;
+        const qsizetype middle = data + (bytes.indexOf("endstream", data) - data) / 2;
+        for (qsizetype i = middle; i < middle + 16; ++i)
+            bytes[i] = char(~bytes[i]);
+        return bytes;
+    }
+
     // One empty page with these entries (its boxes, its turn).
     static QByteArray pagePdf(const QByteArray &entries)
     {
@@ -2277,6 +2302,9 @@ private Q_SLOTS:
             << u"corrupt"_s;
         QTest::newRow("no catalogue") << EngineFixtures::pdf({ "<< /Type /Nothing >>" }) << u"corrupt"_s;
         QTest::newRow("not a PDF") << QByteArray("not a pdf at all") << u"corrupt"_s;
+        // A file that opens, and whose damage qpdf finds only when it copies the
+        // pages, in a message that names no file.
+        QTest::newRow("16 bytes flipped in an object stream") << damagedObjectStream() << u"corrupt"_s;
     }
     void aBrokenPdfIsNamed()
     {
@@ -2291,9 +2319,10 @@ private Q_SLOTS:
             QVERIFY(!report.message.contains(u"broken one"_s));
     }
 
-    // A file locked with a password says so, for each tool that reads PDFs. One that
-    // opens without asking (an empty password, with its owner's limits on what may be
-    // done with it) is refused alike: the tools take no password, and the lock and its
+    // A file locked with a password says so, for each tool that reads PDFs, with a code
+    // of its own: these tools take no password, and the user is pointed to the tool
+    // that unlocks it. One that opens without asking (an empty password, with its
+    // owner's limits on what may be done with it) is refused alike: the lock and its
     // limits would be lost from what they write.
     void aLockedPdfAsksForItsPassword_data()
     {
@@ -2326,8 +2355,8 @@ private Q_SLOTS:
                                       { u"splitMode"_s, u"each"_s },
                                       { u"order"_s, u"1"_s } });
         QVERIFY(outcome.apiError);
-        QCOMPARE(outcome.apiError->code(), u"encrypted"_s);
-        QCOMPARE(outcome.apiError->message(), u"locked with a password.pdf: message for encrypted"_s);
+        QCOMPARE(outcome.apiError->code(), u"locked"_s);
+        QCOMPARE(outcome.apiError->message(), u"locked with a password.pdf: message for locked"_s);
     }
 
     // A JPEG cut short is no photo to place: it fails as damaged, by name.

@@ -12,16 +12,30 @@ import { inWorker } from "./workers.js";
 // qpdf says what went wrong but not with which file, and it mends some damage with
 // no more than a warning. A run that did not go cleanly has each of the job's inputs
 // `files` loaded on its own, so that a damaged or locked file fails naming itself
-// ("corrupt@i", "encrypted@i"); if every one loads, the run's own failure stands, and
-// one that wants a password says so.
-async function check(run, job, files) {
+// ("corrupt@i", "locked@i"); if every one loads, the run's own failure stands, and
+// one that wants a password says so. Damage that qpdf finds only as it copies pages
+// (a broken stream of objects) leaves a file that loads: with several files, each has
+// its pages copied alone (`input(i)`: the bytes the run read), and the first that
+// fails is the one named.
+async function check(run, job, files, input = (i) => readInput(job, i)) {
     if (run.status === 0)
         return;
     for (const i of files)
         await loadPdf(await readInput(job, i), i);
     if (succeeded(run))
         return;
-    throw fail(/password/i.test(run.text) ? "encrypted" : "corrupt", files.length === 1 ? files[0] : undefined);
+    if (/password/i.test(run.text))
+        throw fail("locked", files.length === 1 ? files[0] : undefined);
+    if (files.length > 1) {
+        for (const i of files) {
+            const alone = await runQpdf(["/in.pdf", "--pages", ".", "1-z", "--", "/out.pdf"], { "in.pdf": input(i) },
+                0, "out.pdf");
+            alone.sink.take();
+            if (!succeeded(alone))
+                throw fail("corrupt", i);
+        }
+    }
+    throw fail("corrupt", files.length === 1 ? files[0] : undefined);
 }
 
 async function pageCount(input, job, file) {
@@ -204,7 +218,7 @@ async function merge(job, ctx, repaired) {
     joined.length = 0;
     const run = await runQpdf([...args, "--", "/out.pdf"], files, 0, "out.pdf");
     ctx.check();
-    await check(run, job, job.files.map((_, i) => i));
+    await check(run, job, job.files.map((_, i) => i), (i) => inputOf(job, i, repaired));
     if (!(await saveWithOutlines(run, "out.pdf", await outline, job, 0, ctx.isCancelled)))
         throw fail("corrupt");
     return [{ name: outputName(job.files[0].name, "-merged.pdf") }];
