@@ -6,7 +6,8 @@ import { mayLeadToNames } from "./destinations.js";
 import { Failure, Saves, fail, progress, readInput, writeOutput } from "./io.js";
 import { appendOutlines, losesOutlines, mapOutlines, mayHaveOutlines, readOutlines, writeOutlines } from "./outlines.js";
 import { loadPdf, outputName, parseRanges } from "./pdf.js";
-import { mended, qpdfOutput, refuseLocked, runQpdf, saveQpdfOutput, saveQpdfSink, succeeded } from "./qpdf.js";
+import { mended, qpdfOutput, refuseLocked, saveQpdfOutput, saveQpdfSink, succeeded } from "./qpdf.js";
+import { runQpdf } from "./qpdfrun.js";
 import { inWorker } from "./workers.js";
 
 // qpdf says what went wrong but not with which file, and it mends some damage with

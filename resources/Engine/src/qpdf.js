@@ -3,8 +3,6 @@ import { Failure, bundleLimits, fail, progress, readInput, writeOutput } from ".
 import { loadPdf, outputName } from "./pdf.js";
 import { mentions, runQpdf } from "./qpdfrun.js";
 
-export { mentions, prepareQpdf, runQpdf } from "./qpdfrun.js";
-
 const maxPasswordBytes = 127;
 
 const outputPartSize = 4 << 20;
