@@ -1,10 +1,12 @@
 // Links that lead to a place of their document by its name (a named destination, as
 // LaTeX's hyperref writes every link) lead nowhere, or into another file, once qpdf
 // has copied their pages elsewhere: a merge keeps the names of the first file alone,
-// a split into parts keeps none. Before qpdf reads such a file, each link and GoTo
-// action of its pages that leads to a name is made to lead to the name's page and
-// view directly, written as an update at the file's end; qpdf then carries it to the
-// page's copy, or leaves it leading nowhere where that page is not copied.
+// a split into parts keeps none. For a merge, before qpdf reads a later file, each
+// link and GoTo action of its pages that leads to a name is made to lead to the name's
+// page and view directly, written as an update at the file's end; qpdf then carries it
+// to the page's copy. A split gives each part the names that lead to its own pages
+// (namedPlaces), and its links keep theirs; a link to a page of another part then
+// leads nowhere.
 import { Unfollowed, WrittenPdf, arrayItems, dictText, readDict, referenceOf } from "./pdfupdate.js";
 import { mentions, runQpdf } from "./qpdfrun.js";
 
@@ -140,13 +142,10 @@ async function pageObjects(catalog, value) {
     return pages;
 }
 
-// The file `bytes` with its pages' links to names leading to their places directly;
-// null when it has none, or throws Unfollowed.
-async function madeDirect(bytes) {
-    const pdf = await WrittenPdf.openAny(bytes);
-    // The text of a value, the object it refers to read; a reference to no object
-    // is null.
-    const value = async (text) => {
+// The text of a value of `pdf`, the object it refers to read; a reference to no object
+// is null.
+function valueReader(pdf) {
+    return async (text) => {
         let hops = 0;
         for (let ref = referenceOf(text); ref; ref = referenceOf(text)) {
             if (++hops > mostHops)
@@ -157,6 +156,24 @@ async function madeDirect(bytes) {
         }
         return text;
     };
+}
+
+// The array that the value of a named destination, as written, leads to (its own, or
+// its dictionary's /D); null for another value.
+async function destinationArray(written, value) {
+    let destination = await value(written);
+    if (destination.startsWith("<<")) {
+        const inner = readDict(destination, 0).entries.get("/D");
+        destination = inner === undefined ? "null" : await value(inner);
+    }
+    return destination.startsWith("[") ? destination : null;
+}
+
+// The file `bytes` with its pages' links to names leading to their places directly;
+// null when it has none, or throws Unfollowed.
+async function madeDirect(bytes) {
+    const pdf = await WrittenPdf.openAny(bytes);
+    const value = valueReader(pdf);
     const catalog = readDict(await value(pdf.trailer.get("/Root")), 0).entries;
     const pages = await pageObjects(catalog, value);
     const pageNumbers = new Set(pages.map((page) => page.number));
@@ -176,12 +193,8 @@ async function madeDirect(bytes) {
             : byString.get(key) ?? byName.get(key);
         if (found === undefined)
             return null;
-        let destination = await value(found);
-        if (destination.startsWith("<<")) {
-            const inner = readDict(destination, 0).entries.get("/D");
-            destination = inner === undefined ? "null" : await value(inner);
-        }
-        if (!destination.startsWith("["))
+        const destination = await destinationArray(found, value);
+        if (!destination)
             return null;
         const page = referenceOf(arrayItems(destination)[0] ?? "");
         return page && pageNumbers.has(page.number) ? destination : null;
@@ -285,6 +298,64 @@ async function madeDirect(bytes) {
     return rewritten.size > 0 ? pdf.update(rewritten) : null;
 }
 
+// The named destinations of `bytes` that lead to its pages, each as [the name's bytes,
+// its page (from 0), what follows the page in its destination]: `names` those of its
+// catalogue's /Dests, `strings` those of its /Names tree. Throws Unfollowed.
+async function placesOf(bytes) {
+    const pdf = await WrittenPdf.openAny(bytes);
+    const value = valueReader(pdf);
+    const catalog = readDict(await value(pdf.trailer.get("/Root")), 0).entries;
+    const pages = await pageObjects(catalog, value);
+    const pageOf = new Map(pages.map((page, i) => [page.number, i]));
+    const { byName, byString } = await namedDestinations(catalog, value);
+    const places = async (named) => {
+        const found = [];
+        for (const [key, written] of named) {
+            const destination = await destinationArray(written, value);
+            const items = destination ? arrayItems(destination) : [];
+            const page = pageOf.get(referenceOf(items[0] ?? "")?.number);
+            if (page === undefined)
+                continue;
+            // A view that refers to objects of this file is shown as the whole page.
+            const view = items.slice(1);
+            found.push([key, page, view.some((item) => referenceOf(item)) ? "/Fit" : view.join(" ")]);
+        }
+        return found;
+    };
+    return { names: await places(byName), strings: await places(byString) };
+}
+
+// The named destinations of the PDF `bytes` that lead to its pages (see placesOf); null
+// when it has none, or when this reader does not follow it even as qpdf writes it again.
+export async function namedPlaces(bytes) {
+    if (!mayLeadToNames(bytes))
+        return null;
+    for (const attempt of [bytes, null]) {
+        const read = attempt ?? await rewrittenByQpdf(bytes);
+        if (!read)
+            return null;
+        try {
+            return await placesOf(read);
+        } catch (error) {
+            if (!(error instanceof Unfollowed))
+                throw error;
+        }
+    }
+    return null;
+}
+
+// `bytes` as qpdf writes them again, which this reader follows; null when qpdf fails.
+async function rewrittenByQpdf(bytes) {
+    const run = await runQpdf(["/in.pdf", "/out.pdf"], { "in.pdf": bytes });
+    if (run.status !== 0 && run.status !== 3)
+        return null;
+    try {
+        return run.module.FS.readFile("/out.pdf");
+    } catch (error) {
+        return null;
+    }
+}
+
 // False when the file surely has no link to a name: a link leads to one through /Dest
 // or a GoTo action, and a file that writes neither, and packs nothing where they could
 // hide, has none.
@@ -306,15 +377,7 @@ export async function directDestinations(bytes) {
         if (!(error instanceof Unfollowed))
             throw error;
     }
-    const run = await runQpdf(["/in.pdf", "/out.pdf"], { "in.pdf": bytes });
-    let written = null;
-    if (run.status === 0 || run.status === 3) {
-        try {
-            written = run.module.FS.readFile("/out.pdf");
-        } catch (error) {
-            written = null;
-        }
-    }
+    const written = await rewrittenByQpdf(bytes);
     if (!written)
         return bytes;
     try {

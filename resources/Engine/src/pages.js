@@ -59,10 +59,11 @@ function mostOrderedPages(count) {
 
 // Saves the file `name` that qpdf wrote in `run` (or what it wrote to the run's sink,
 // see runQpdf) as the job's output `index`, with the outline `outline` (pages from 0
-// of that file) written into it first unless it is null; false when qpdf wrote no
-// such file. `saves`: as for saveQpdfOutput.
-async function saveWithOutlines(run, name, outline, job, index, isCancelled, file, saves = null) {
-    if (!outline) {
+// of that file) written into it first unless it is null, and the named destinations
+// `places` (see appendOutlines) unless they are null; false when qpdf wrote no such
+// file. `saves`: as for saveQpdfOutput.
+async function saveWithOutlines(run, name, outline, job, index, isCancelled, file, saves = null, places = null) {
+    if (!outline && !places) {
         return run.sink ? saveQpdfSink(run, job, index, isCancelled, saves)
             : saveQpdfOutput(run.module, name, job, index, isCancelled, saves);
     }
@@ -79,11 +80,14 @@ async function saveWithOutlines(run, name, outline, job, index, isCancelled, fil
             return false;
         run.module.FS.unlink(`/${name}`);
     }
-    const result = await appendOutlines(written, outline);
+    const result = await appendOutlines(written, outline, places);
     if (!result) {
+        // The long way writes the outline alone: a file qpdf wrote that this reader
+        // does not follow keeps its links leading nowhere.
         const bytes = written instanceof Blob ? new Uint8Array(await written.arrayBuffer()) : written;
         written = null;
-        return saveQpdfOutput(await writeOutlines(bytes, outline, file), "out.pdf", job, index, isCancelled, saves);
+        return saveQpdfOutput(await writeOutlines(bytes, outline ?? [], file), "out.pdf", job, index, isCancelled,
+            saves);
     }
     if (saves)
         await saves.output(job, index, result, isCancelled);
@@ -147,6 +151,33 @@ async function withDirectLinks(bytes, file) {
             throw fail("corrupt", file);
         throw error;
     }
+}
+
+// The named destinations of input `file`, `bytes`, that lead to its pages (see
+// namedPlaces), read in one of the page's workers; null when it has none. A copy of
+// the bytes goes.
+async function placesInWorker(bytes, file) {
+    if (!mayLeadToNames(bytes))
+        return null;
+    try {
+        return await inWorker("pdfNamedPlaces", { bytes });
+    } catch (error) {
+        if (error instanceof Failure && error.code === "corrupt")
+            throw fail("corrupt", file);
+        throw error;
+    }
+}
+
+// The named destinations of `places` that lead to pages `from` to `to` (from 1), each
+// with its page from 0 of those; null when none does.
+function placesOfPages(places, from, to) {
+    if (!places)
+        return null;
+    const kept = (list) => list.filter(([, page]) => page >= from - 1 && page < to)
+        .map(([key, page, view]) => [key, page - (from - 1), view]);
+    const names = kept(places.names);
+    const strings = kept(places.strings);
+    return names.length > 0 || strings.length > 0 ? { names, strings } : null;
 }
 
 // The outline of the files joined in this order, each file's bookmarks leading to its
@@ -233,16 +264,16 @@ async function split(job, ctx, i, repaired, mode, every, saves, results) {
     const name = (from, to) => outputName(job.files[i].name, `-${from === to ? from : `${from}-${to}`}.pdf`);
     if (mode === "each" || mode === "every") {
         // qpdf writes the parts without the file's names of places, which its links
-        // then lead to directly.
-        const linked = withDirectLinks(input, i);
-        linked.catch(() => {});
-        // qpdf writes the parts without bookmarks: each gets those of its pages, read
-        // while qpdf splits the file.
+        // lead to: each gets those of its pages, read while qpdf splits the file.
+        const named = placesInWorker(input, i);
+        named.catch(() => {});
+        // Nor with bookmarks: each gets those of its pages, read alike.
         const read = mayHaveOutlines(input) ? outlinesInWorker(input, i, false) : Promise.resolve({ outlines: [] });
         read.catch(() => {});
         // One pass over the file for all its parts.
-        const { run, parts } = await splitEvery(await linked, every, job, i);
+        const { run, parts } = await splitEvery(input, every, job, i);
         const { outlines } = await read;
+        const places = await named;
         if (parts.length === 0)
             throw fail("noPages", i);
         for (const part of parts) {
@@ -250,7 +281,7 @@ async function split(job, ctx, i, repaired, mode, every, saves, results) {
             const outline = mapOutlines(outlines,
                 (page) => (page >= part.from - 1 && page < part.to ? page - (part.from - 1) : -1));
             if (!(await saveWithOutlines(run, part.name, outline.length > 0 ? outline : null, job,
-                results.length, ctx.isCancelled, i, saves)))
+                results.length, ctx.isCancelled, i, saves, placesOfPages(places, part.from, part.to))))
                 throw fail("corrupt", i);
             results.push({ name: name(part.from, part.to) });
         }

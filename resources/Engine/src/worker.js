@@ -5,7 +5,7 @@
 import { Unzlib, inflateSync } from "fflate";
 import { largestPixels } from "./budget.js";
 import { bundleLimits, closeSink, fail, hasSink, readRange, sendOutput, sendOutputs } from "./io.js";
-import { directDestinations } from "./destinations.js";
+import { directDestinations, namedPlaces } from "./destinations.js";
 import { expandEntry, releaseExpander } from "./expand.js";
 import { crc32, inflateInto, localData } from "./inflate.js";
 import { jpegFrame } from "./jpeg.js";
@@ -405,7 +405,14 @@ async function pdfDirectLinks({ bytes }) {
     return { bytes: made.byteOffset === 0 && made.buffer.byteLength === made.length ? made.buffer : made.slice().buffer };
 }
 
-const operations = { encode, recompress, unpackEntry, unpackSmall, releaseSpare, pdfOutlines, pdfDirectLinks };
+// The named destinations of a PDF that lead to its pages (see namedPlaces), or null.
+async function pdfNamedPlaces({ bytes }) {
+    return namedPlaces(bytes);
+}
+
+const operations = {
+    encode, recompress, unpackEntry, unpackSmall, releaseSpare, pdfOutlines, pdfDirectLinks, pdfNamedPlaces,
+};
 
 self.onmessage = async (event) => {
     const { id, op, args } = event.data;
