@@ -140,6 +140,10 @@
         <translation>Ce fichier est protégé par un mot de passe. Retirez d’abord le mot de passe, ou saisissez-le dans les options.</translation>
     </message>
     <message>
+        <source>This PDF is locked. Unlock it first with the Unlock PDF tool (with its password, if it asks for one), then use the unlocked copy.</source>
+        <translation>Ce PDF est verrouillé. Déverrouillez-le d’abord avec l’outil Déverrouiller un PDF (avec son mot de passe, s’il en demande un), puis utilisez la copie déverrouillée.</translation>
+    </message>
+    <message>
         <source>That password didn't open the file.</source>
         <translation>Ce mot de passe n’a pas ouvert le fichier.</translation>
     </message>

@@ -29,6 +29,11 @@ constexpr CodeSentence engineSentences[] = {
                         "This image is too large for the format you chose. Choose another format, or make "
                         "the image smaller first.") },
     { "noPages", QT_TRANSLATE_NOOP("Lumaro", "This PDF has no pages.") },
+    // A PDF tool that takes no password for the file: Unlock PDF is the one that does.
+    { "locked",
+      QT_TRANSLATE_NOOP("Lumaro",
+                        "This PDF is locked. Unlock it first with the Unlock PDF tool (with its password, if it asks "
+                        "for one), then use the unlocked copy.") },
     { "picturesNotCompressible",
       QT_TRANSLATE_NOOP("Lumaro", "The pictures in this PDF are stored in a way that can't be compressed here.") },
     { "badOptions", QT_TRANSLATE_NOOP("Lumaro", "Some options aren't valid for this tool. Check them and try again.") },

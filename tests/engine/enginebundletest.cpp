@@ -18,6 +18,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -190,6 +191,115 @@ PdfStructure readStructure(const QString &path)
     return structure;
 }
 
+// A value of qpdf's JSON with the objects it refers to read ("N 0 R" → the object's
+// value, or its stream's dictionary); undefined for a reference to no object.
+QJsonValue resolved(const QJsonObject &objects, QJsonValue value)
+{
+    for (int hops = 0; hops < 16 && value.isString() && value.toString().endsWith(u" R"_s); ++hops) {
+        const QJsonObject object = objects.value(u"obj:"_s + value.toString()).toObject();
+        value = object.contains(u"stream"_s) ? object.value(u"stream"_s).toObject().value(u"dict"_s)
+                                             : object.value(u"value"_s);
+    }
+    return value;
+}
+
+// Where the links and the bookmarks of a PDF lead, followed as a reader follows them
+// (qpdf's own reading of bookmarks depends on its version): `links` holds, for each
+// page, the page (from 1) that each of its links leads to, by its destination or its
+// GoTo action, whether given directly or by a name of the catalogue's /Dests or of
+// its /Names /Dests tree, 0 for a link that leads to no page of the file; `outlines`
+// each bookmark as "title@page", in the order they show. Empty when qpdf cannot read
+// the file.
+struct Followed {
+    QList<QList<int>> links;
+    QStringList outlines;
+};
+
+Followed follow(const QString &path)
+{
+    int code = -1;
+    const QJsonObject json
+        = QJsonDocument::fromJson(
+              EngineFixtures::qpdfOutput({ u"--json=2"_s, u"--json-key=pages"_s, u"--json-key=qpdf"_s, path }, &code))
+              .object();
+    if (code != 0 && code != 3)
+        return {};
+    const QJsonObject objects = json.value(u"qpdf"_s).toArray().at(1).toObject();
+    QHash<QString, int> pageOf;
+    const QJsonArray pages = json.value(u"pages"_s).toArray();
+    for (qsizetype i = 0; i < pages.size(); ++i)
+        pageOf.insert(pages.at(i).toObject().value(u"object"_s).toString(), int(i + 1));
+    const QJsonObject catalog
+        = resolved(objects, objects.value(u"trailer"_s).toObject().value(u"value"_s).toObject().value(u"/Root"_s))
+              .toObject();
+    // Names as qpdf writes them: "/name" for the dictionary's, "u:text" for the tree's.
+    QHash<QString, QJsonValue> named;
+    const QJsonObject dests = resolved(objects, catalog.value(u"/Dests"_s)).toObject();
+    for (auto it = dests.begin(); it != dests.end(); ++it)
+        named.insert(it.key(), it.value());
+    const std::function<void(const QJsonValue &, int)> walk = [&](const QJsonValue &node, int depth) {
+        const QJsonObject entries = resolved(objects, node).toObject();
+        const QJsonArray pairs = resolved(objects, entries.value(u"/Names"_s)).toArray();
+        for (qsizetype i = 0; i + 1 < pairs.size(); i += 2)
+            named.insert(pairs.at(i).toString(), pairs.at(i + 1));
+        for (const QJsonValue &kid : resolved(objects, entries.value(u"/Kids"_s)).toArray()) {
+            if (depth < 16)
+                walk(kid, depth + 1);
+        }
+    };
+    walk(resolved(objects, catalog.value(u"/Names"_s)).toObject().value(u"/Dests"_s), 0);
+    const auto target = [&](const QJsonValue &destination) {
+        QJsonValue value = resolved(objects, destination);
+        if (value.isString())
+            value = resolved(objects, named.value(value.toString()));
+        if (value.isObject())
+            value = resolved(objects, value.toObject().value(u"/D"_s));
+        return pageOf.value(value.toArray().at(0).toString(), 0);
+    };
+    // Where a link or a bookmark leads.
+    const auto leadsTo = [&](const QJsonObject &entries) {
+        const QJsonObject action = resolved(objects, entries.value(u"/A"_s)).toObject();
+        if (entries.contains(u"/Dest"_s))
+            return target(entries.value(u"/Dest"_s));
+        return action.value(u"/S"_s) == u"/GoTo"_s ? target(action.value(u"/D"_s)) : 0;
+    };
+    Followed followed;
+    for (const QJsonValue &page : pages) {
+        QList<int> targets;
+        const QJsonObject entries = resolved(objects, page.toObject().value(u"object"_s)).toObject();
+        for (const QJsonValue &annotation : resolved(objects, entries.value(u"/Annots"_s)).toArray()) {
+            const QJsonObject link = resolved(objects, annotation).toObject();
+            if (link.value(u"/Subtype"_s) == u"/Link"_s)
+                targets.append(leadsTo(link));
+        }
+        followed.links.append(targets);
+    }
+    const std::function<void(const QJsonValue &, int)> outline = [&](const QJsonValue &first, int depth) {
+        QJsonValue item = first;
+        for (int count = 0; count < 1000 && item.isString() && depth < 16; ++count) {
+            const QJsonObject entries = resolved(objects, item).toObject();
+            followed.outlines.append(
+                u"%1@%2"_s.arg(entries.value(u"/Title"_s).toString().mid(2)).arg(leadsTo(entries)));
+            outline(entries.value(u"/First"_s), depth + 1);
+            item = entries.value(u"/Next"_s);
+        }
+    };
+    outline(resolved(objects, catalog.value(u"/Outlines"_s)).toObject().value(u"/First"_s), 0);
+    return followed;
+}
+
+// The links of each page, as follow gives them, in one line: "1:[2,1] 2:[0]".
+QString linksText(const QList<QList<int>> &links)
+{
+    QStringList pages;
+    for (qsizetype i = 0; i < links.size(); ++i) {
+        QStringList targets;
+        for (const int target : links[i])
+            targets.append(QString::number(target));
+        pages.append(u"%1:[%2]"_s.arg(i + 1).arg(targets.join(u',')));
+    }
+    return pages.join(u' ');
+}
 }
 
 // The real engine bundle, on small files made here.
@@ -260,6 +370,76 @@ class EngineBundleTest : public QObject {
         return QUrl::fromLocalFile(path);
     }
 
+    // A PDF of `pages` (at least 2) pages tagged `tag` whose links lead to its pages as
+    // LaTeX's writes them, by names that every such file uses: "page.1"... of its
+    // /Names tree and "top" of its /Dests, besides one that leads to its last page
+    // directly. Each page k holds links, in this order, to page k + 1 (the last to
+    // the first) by name, to page 1 by the name "top" in a GoTo action, to the last
+    // page directly, to the last page by name in a GoTo action that every page shares,
+    // and (written inside its page's list) to "only.A", which in the file tagged "A"
+    // alone leads to page 2. Its bookmarks, "<tag> named" and "<tag> top", lead to the
+    // last page and to the first by name.
+    QUrl linkedPdf(const QString &name, const QByteArray &tag, int pages)
+    {
+        const auto page = [](int k) {
+            return QByteArray::number(12 + 6 * (k - 1)) + " 0 R";
+        };
+        const QByteArray last = QByteArray::number(pages);
+        QList<QByteArray> names { "only." + tag };
+        for (int k = 1; k <= pages; ++k)
+            names.append("page." + QByteArray::number(k));
+        const auto leaf = [&](qsizetype from, qsizetype to) {
+            QByteArray pairs;
+            for (qsizetype i = from; i < to; ++i) {
+                const int k = int(i);
+                const QByteArray destination = i == 0 ? QByteArray("11 0 R")
+                    : k % 2 == 1                      ? "[" + page(k) + " /XYZ 0 792 null]"
+                                                      : "<< /D [" + page(k) + " /Fit] >>";
+                pairs += "(" + names[i] + ") " + destination + " ";
+            }
+            return "<< /Limits [(" + names[from] + ") (" + names[to - 1] + ")] /Names [" + pairs + "] >>";
+        };
+        const qsizetype half = names.size() / 2;
+        QByteArray kids;
+        for (int k = 1; k <= pages; ++k)
+            kids += page(k) + " ";
+        QList<QByteArray> objects {
+            "<< /Type /Catalog /Pages 2 0 R /Names << /Dests 3 0 R >> /Dests << /top [" + page(1)
+                + " /Fit] >> /Outlines 7 0 R >>",
+            "<< /Type /Pages /Kids [" + kids + "] /Count " + last + " >>",
+            "<< /Kids [4 0 R 5 0 R] >>",
+            leaf(0, half),
+            leaf(half, names.size()),
+            "<< /S /GoTo /D (page." + last + ") >>",
+            "<< /Type /Outlines /First 8 0 R /Last 9 0 R /Count 2 >>",
+            "<< /Title (" + tag + " named) /Parent 7 0 R /Next 9 0 R /Dest (page." + last + ") >>",
+            "<< /Title (" + tag + " top) /Parent 7 0 R /Prev 8 0 R /A << /S /GoTo /D /top >> >>",
+            "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>",
+            "[" + page(2) + " /Fit]",
+        };
+        const QByteArray link = "/Type /Annot /Subtype /Link /Border [0 0 0] /Rect [100 100 200 120] ";
+        for (int k = 1; k <= pages; ++k) {
+            const QByteArray first = QByteArray::number(12 + 6 * (k - 1));
+            QByteArray annots;
+            for (int i = 2; i <= 5; ++i)
+                annots += QByteArray::number(first.toInt() + i) + " 0 R ";
+            objects.append("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Resources << /Font << /F1 10 0 R "
+                           ">> >> /Contents "
+                           + QByteArray::number(first.toInt() + 1) + " 0 R /Annots [" + annots + "<< " + link
+                           + "/Dest (only.A) >>] >>");
+            objects.append(EngineFixtures::pdfStream(
+                {}, "BT /F1 24 Tf 100 700 Td (" + tag + " page " + QByteArray::number(k) + ") Tj ET"));
+            objects.append("<< " + link + "/Dest (page." + QByteArray::number(k % pages + 1) + ") >>");
+            objects.append("<< " + link + "/A << /S /GoTo /D /top >> >>");
+            objects.append("<< " + link + "/Dest [" + page(pages) + " /Fit] >>");
+            objects.append("<< " + link + "/A 6 0 R >>");
+        }
+        const QString path = m_dir.filePath(name);
+        if (!EngineFixtures::writePdf(path, objects))
+            qFatal("cannot write a test PDF");
+        return QUrl::fromLocalFile(path);
+    }
+
     QUrl image(const QString &name, const char *format, QSize size = QSize(200, 100))
     {
         QImage img(size, QImage::Format_RGB32);
@@ -284,6 +464,31 @@ class EngineBundleTest : public QObject {
         QByteArray bytes(size, Qt::Uninitialized);
         QRandomGenerator generator(42);
         generator.fillRange(reinterpret_cast<quint32 *>(bytes.data()), size / 4);
+        return bytes;
+    }
+
+    // A PDF of 60 pages, each with a note, its objects packed in object streams, with
+    // 16 bytes in the middle of the last stream's data flipped.
+    QByteArray damagedObjectStream()
+    {
+        QList<QByteArray> objects { "<< /Type /Catalog /Pages 2 0 R >>" };
+        QByteArray kids;
+        for (int i = 0; i < 60; ++i)
+            kids += QByteArray::number(3 + 3 * i) + " 0 R ";
+        objects.append("<< /Type /Pages /Kids [" + kids + "] /Count 60 >>");
+        for (int i = 0; i < 60; ++i) {
+            objects.append("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents "
+                           + QByteArray::number(4 + 3 * i) + " 0 R /Annots [" + QByteArray::number(5 + 3 * i)
+                           + " 0 R] >>");
+            objects.append(EngineFixtures::pdfStream({}, "0 0 m 100 100 l S"));
+            objects.append("<< /Type /Annot /Subtype /Text /Rect [0 0 10 10] /Contents (note " + QByteArray::number(i)
+                           + ", with a few words more) >>");
+        }
+        QByteArray bytes = rewritten(EngineFixtures::pdf(objects), { u"--object-streams=generate"_s });
+        const qsizetype data = bytes.indexOf("stream\n", bytes.lastIndexOf("/Type /ObjStm")) + 7;
+        const qsizetype middle = data + (bytes.indexOf("endstream", data) - data) / 2;
+        for (qsizetype i = middle; i < middle + 16; ++i)
+            bytes[i] = char(~bytes[i]);
         return bytes;
     }
 
@@ -807,6 +1012,126 @@ private Q_SLOTS:
             }
         }
         QCOMPARE(found, outlines);
+    }
+
+    // Every link keeps leading to the page it led to in its own file, whether it leads
+    // there by a name (LaTeX's way: every such file has "page.1"...) or directly: in a
+    // merge of files whose names are the same, of a file with itself, and where pages
+    // are split apart, picked, taken twice or left out, a link to a page left out then
+    // leading nowhere. Bookmarks that lead to places by name keep their pages too.
+    // `inputs`: each input's tag and number of pages (linkedPdf); `written`: qpdf's
+    // options for writing the inputs again first (none: as made); `layouts`: each
+    // result's pages, as its input (A for the first input) and page; `outlines`: each
+    // result's bookmarks, as "title@page".
+    void linksKeepLeadingToTheirPages_data()
+    {
+        QTest::addColumn<QString>("slug");
+        QTest::addColumn<QStringList>("inputs");
+        QTest::addColumn<Values>("values");
+        QTest::addColumn<QStringList>("written");
+        QTest::addColumn<QStringList>("layouts");
+        QTest::addColumn<QStringList>("outlines");
+        const QStringList asMade;
+        const QStringList packed { u"--object-streams=generate"_s };
+        const QStringList linearized { u"--linearize"_s };
+        QTest::newRow("merge, names the files share")
+            << u"merge-pdf"_s << QStringList { u"A3"_s, u"B4"_s } << Values {} << asMade
+            << QStringList { u"A1 A2 A3 B1 B2 B3 B4"_s } << QStringList { u"A named@3, A top@1, B named@7, B top@4"_s };
+        QTest::newRow("merge, a file with itself")
+            << u"merge-pdf"_s << QStringList { u"A3"_s, u"A3"_s } << Values {} << asMade
+            << QStringList { u"A1 A2 A3 B1 B2 B3"_s } << QStringList { u"A named@3, A top@1, A named@6, A top@4"_s };
+        QTest::newRow("merge, three files")
+            << u"merge-pdf"_s << QStringList { u"A2"_s, u"B3"_s, u"C2"_s } << Values {} << asMade
+            << QStringList { u"A1 A2 B1 B2 B3 C1 C2"_s }
+            << QStringList { u"A named@2, A top@1, B named@5, B top@3, C named@7, C top@6"_s };
+        QTest::newRow("merge, packed") << u"merge-pdf"_s << QStringList { u"A3"_s, u"B4"_s } << Values {} << packed
+                                       << QStringList { u"A1 A2 A3 B1 B2 B3 B4"_s }
+                                       << QStringList { u"A named@3, A top@1, B named@7, B top@4"_s };
+        QTest::newRow("merge, linearized")
+            << u"merge-pdf"_s << QStringList { u"A3"_s, u"B4"_s } << Values {} << linearized
+            << QStringList { u"A1 A2 A3 B1 B2 B3 B4"_s } << QStringList { u"A named@3, A top@1, B named@7, B top@4"_s };
+        QTest::newRow("organize, pages taken twice")
+            << u"organize-pdf"_s << QStringList { u"A4"_s } << Values { { u"order"_s, u"3, 1, 3, 2, 4"_s } } << asMade
+            << QStringList { u"A3 A1 A3 A2 A4"_s } << QStringList { u"A named@5, A top@2"_s };
+        QTest::newRow("organize, a page left out")
+            << u"organize-pdf"_s << QStringList { u"A3"_s } << Values { { u"order"_s, u"3, 1"_s } } << asMade
+            << QStringList { u"A3 A1"_s } << QStringList { u"A named@1, A top@2"_s };
+        QTest::newRow("split, ranges") << u"split-pdf"_s << QStringList { u"A3"_s }
+                                       << Values { { u"splitMode"_s, u"ranges"_s }, { u"ranges"_s, u"1-2, 3"_s } }
+                                       << asMade << QStringList { u"A1 A2"_s, u"A3"_s }
+                                       << QStringList { u"A top@1"_s, u"A named@1"_s };
+        QTest::newRow("split, each page")
+            << u"split-pdf"_s << QStringList { u"A3"_s } << Values { { u"splitMode"_s, u"each"_s } } << asMade
+            << QStringList { u"A1"_s, u"A2"_s, u"A3"_s } << QStringList { u"A top@1"_s, QString(), u"A named@1"_s };
+        QTest::newRow("split, every two pages, packed")
+            << u"split-pdf"_s << QStringList { u"A5"_s }
+            << Values { { u"splitMode"_s, u"every"_s }, { u"every"_s, u"2"_s } } << packed
+            << QStringList { u"A1 A2"_s, u"A3 A4"_s, u"A5"_s }
+            << QStringList { u"A top@1"_s, QString(), u"A named@1"_s };
+        QTest::newRow("split, every two pages, linearized")
+            << u"split-pdf"_s << QStringList { u"B4"_s }
+            << Values { { u"splitMode"_s, u"every"_s }, { u"every"_s, u"2"_s } } << linearized
+            << QStringList { u"A1 A2"_s, u"A3 A4"_s } << QStringList { u"B top@1"_s, u"B named@2"_s };
+    }
+
+    void linksKeepLeadingToTheirPages()
+    {
+        QFETCH(QString, slug);
+        QFETCH(QStringList, inputs);
+        QFETCH(Values, values);
+        QFETCH(QStringList, written);
+        QFETCH(QStringList, layouts);
+        QFETCH(QStringList, outlines);
+        QVERIFY2(!QStandardPaths::findExecutable(u"qpdf"_s).isEmpty(), "qpdf is needed (scripts/setup)");
+        QList<QUrl> urls;
+        // Where each input's links lead in that file, and the text of its pages.
+        QList<QList<QList<int>>> sources;
+        QList<QStringList> sourceTexts;
+        for (const QString &input : std::as_const(inputs)) {
+            const int pages = input.mid(1).toInt();
+            QUrl url = linkedPdf(u"linked %1.pdf"_s.arg(input), input.left(1).toLatin1(), pages);
+            if (!written.isEmpty()) {
+                const QString path = url.toLocalFile() + u".written.pdf"_s;
+                int code = -1;
+                EngineFixtures::qpdfOutput(written + QStringList { url.toLocalFile(), path }, &code);
+                QCOMPARE(code, 0);
+                url = QUrl::fromLocalFile(path);
+            }
+            urls.append(url);
+            sources.append(follow(url.toLocalFile()).links);
+            sourceTexts.append(pageTexts(url.toLocalFile()));
+            QCOMPARE(sources.last().size(), pages);
+            // The file leads where linkedPdf says, every link of its first page somewhere.
+            QCOMPARE(sources.last().first(), (QList<int> { 2, 1, pages, pages, input.startsWith(u'A') ? 2 : 0 }));
+        }
+
+        const Outcome outcome = run(slug, urls, values);
+        EXPECT_RESULTS(outcome, int(layouts.size()));
+        for (qsizetype r = 0; r < layouts.size(); ++r) {
+            const QString path = outcome.outputs[r].toLocalFile();
+            // Each page of the result as its input and its page there (from 1).
+            QList<std::pair<int, int>> layout;
+            for (const QString &place : layouts[r].split(u' '))
+                layout.append({ place.at(0).unicode() - u'A', place.mid(1).toInt() });
+            const auto placeOf = [&](int input, int page) {
+                const auto found = std::find(layout.begin(), layout.end(), std::pair { input, page });
+                return found == layout.end() ? 0 : int(found - layout.begin()) + 1;
+            };
+            QStringList texts;
+            QList<QList<int>> expected;
+            for (const auto &[input, page] : std::as_const(layout)) {
+                texts.append(sourceTexts[input].value(page - 1));
+                QList<int> targets;
+                for (const int target : sources[input][page - 1])
+                    targets.append(target == 0 ? 0 : placeOf(input, target));
+                expected.append(targets);
+            }
+            QCOMPARE(pageTexts(path), texts);
+            const Followed result = follow(path);
+            QCOMPARE(linksText(result.links), linksText(expected));
+            QCOMPARE(result.outlines.join(u", "_s), outlines[r]);
+            QVERIFY2(readStructure(path).checks, qPrintable(outcome.outputs[r].fileName()));
+        }
     }
 
     // A picture's transparency (its /SMask) holds coverage, not colours: it stays as
@@ -2167,6 +2492,9 @@ private Q_SLOTS:
             << u"corrupt"_s;
         QTest::newRow("no catalogue") << EngineFixtures::pdf({ "<< /Type /Nothing >>" }) << u"corrupt"_s;
         QTest::newRow("not a PDF") << QByteArray("not a pdf at all") << u"corrupt"_s;
+        // A file that opens, and whose damage qpdf finds only when it copies the
+        // pages, in a message that names no file.
+        QTest::newRow("16 bytes flipped in an object stream") << damagedObjectStream() << u"corrupt"_s;
     }
     void aBrokenPdfIsNamed()
     {
@@ -2181,9 +2509,10 @@ private Q_SLOTS:
             QVERIFY(!report.message.contains(u"broken one"_s));
     }
 
-    // A file locked with a password says so, for each tool that reads PDFs. One that
-    // opens without asking (an empty password, with its owner's limits on what may be
-    // done with it) is refused alike: the tools take no password, and the lock and its
+    // A file locked with a password says so, for each tool that reads PDFs, with a code
+    // of its own: these tools take no password, and the user is pointed to the tool
+    // that unlocks it. One that opens without asking (an empty password, with its
+    // owner's limits on what may be done with it) is refused alike: the lock and its
     // limits would be lost from what they write.
     void aLockedPdfAsksForItsPassword_data()
     {
@@ -2216,8 +2545,8 @@ private Q_SLOTS:
                                       { u"splitMode"_s, u"each"_s },
                                       { u"order"_s, u"1"_s } });
         QVERIFY(outcome.apiError);
-        QCOMPARE(outcome.apiError->code(), u"encrypted"_s);
-        QCOMPARE(outcome.apiError->message(), u"locked with a password.pdf: message for encrypted"_s);
+        QCOMPARE(outcome.apiError->code(), u"locked"_s);
+        QCOMPARE(outcome.apiError->message(), u"locked with a password.pdf: message for locked"_s);
     }
 
     // A JPEG cut short is no photo to place: it fails as damaged, by name.

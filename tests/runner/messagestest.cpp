@@ -49,6 +49,9 @@ private Q_SLOTS:
         // names a code.
         row("emptyArchive", QStringLiteral("emptyArchive"), server,
             QStringLiteral("This archive is empty: there is nothing in it to unpack."));
+        row("locked", QStringLiteral("locked"), server,
+            QStringLiteral("This PDF is locked. Unlock it first with the Unlock PDF tool (with its password, if it "
+                           "asks for one), then use the unlocked copy."));
         row("encryptedEntry", QStringLiteral("encryptedEntry"), none,
             QStringLiteral("This archive holds password-protected files, which can't be unpacked here."));
         row("unsupportedMethod", QStringLiteral("unsupportedMethod"), none,

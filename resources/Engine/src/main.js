@@ -5,7 +5,8 @@ import { fileTools } from "./files.js";
 import { pageTools } from "./pages.js";
 import { unzipTools } from "./unzip.js";
 import { imagePdfTools, pdfTools } from "./pdf.js";
-import { prepareQpdf, qpdfTools } from "./qpdf.js";
+import { qpdfTools } from "./qpdf.js";
+import { prepareQpdf } from "./qpdfrun.js";
 
 const tools = { ...pdfTools, ...pageTools, ...imagePdfTools, ...qpdfTools, ...fileTools, ...unzipTools };
 

@@ -5,7 +5,7 @@
 // with qpdf's JSON and written into the result again, each bookmark leading to where
 // its page went.
 import { fail } from "./io.js";
-import { Unfollowed, WrittenPdf, textString } from "./pdfupdate.js";
+import { Unfollowed, WrittenPdf, dictText, readDict, referenceOf, textString } from "./pdfupdate.js";
 import { mentions, runQpdf } from "./qpdfrun.js";
 
 // False when the file surely has no outline: it never names one, and keeps no objects
@@ -174,27 +174,61 @@ function addObjects(items, parent, pageRefs, objects, next) {
     return { first: numbers[0], last: numbers[numbers.length - 1] };
 }
 
+// A name's bytes as a PDF name: characters other than plain ones written as #xx.
+function nameText(key) {
+    return `/${key.replace(/[^!-~]|[#%()/<>[\]{}]/g, (c) => `#${c.charCodeAt(0).toString(16).padStart(2, "0")}`)}`;
+}
+
+// A name's bytes as a PDF string, in hexadecimal.
+function hexString(key) {
+    let hex = "<";
+    for (let i = 0; i < key.length; ++i)
+        hex += key.charCodeAt(i).toString(16).padStart(2, "0");
+    return `${hex}>`;
+}
+
 // `source` (bytes or a blob of a file qpdf just wrote) with the outline `items`
-// (pages from 0 of this file) in place of its own, written as an update at its end:
-// qpdf would read the whole file and write it again. Bytes or a blob as `source`
-// was; null where the file is not one this can read (see pdfupdate.js), and
-// writeOutlines then does it.
-export async function appendOutlines(source, items) {
+// (pages from 0 of this file; null: its own kept) in place of its own, and with the
+// named destinations `places` (null: none; see namedPlaces, pages from 0 of this file)
+// as its own, written as an update at its end: qpdf would read the whole file and
+// write it again. Bytes or a blob as `source` was; null where the file is not one this
+// can read (see pdfupdate.js), and writeOutlines then does it.
+export async function appendOutlines(source, items, places = null) {
     try {
         const pdf = await WrittenPdf.open(source);
         const { catalog, kids } = await pdf.pageRefs();
-        const placed = mapOutlines(items, (page) => (page < kids.length ? page : -1));
         let last = pdf.objectCount - 1;
         const next = () => ++last;
         const objects = new Map();
         const update = new Map(catalog);
+        const placed = items ? mapOutlines(items, (page) => (page < kids.length ? page : -1)) : [];
         if (placed.length > 0) {
             const outlines = next();
             const top = addObjects(placed, outlines, kids, objects, next);
             objects.set(outlines, `<< /Type /Outlines /First ${top.first} 0 R /Last ${top.last} 0 R /Count ${shown(placed)} >>`);
             update.set("/Outlines", `${outlines} 0 R`);
-        } else {
+        } else if (items) {
             update.delete("/Outlines");
+        }
+        const onPages = (list) => list.filter(([, page]) => page < kids.length);
+        const destination = (page, view) => `[ ${kids[page]} ${view} ]`;
+        const names = places ? onPages(places.names) : [];
+        if (names.length > 0) {
+            const dests = next();
+            objects.set(dests, `<< ${names.map(([key, page, view]) => `${nameText(key)} ${destination(page, view)}`).join(" ")} >>`);
+            update.set("/Dests", `${dests} 0 R`);
+        }
+        // A tree of one node: its names in the order of their bytes, as readers look
+        // them up.
+        const strings = places ? onPages(places.strings).sort(([a], [b]) => (a < b ? -1 : a > b ? 1 : 0)) : [];
+        if (strings.length > 0) {
+            const tree = next();
+            objects.set(tree, `<< /Names [ ${strings.map(([key, page, view]) => `${hexString(key)} ${destination(page, view)}`).join(" ")} ] >>`);
+            const held = catalog.get("/Names");
+            const ref = referenceOf(held ?? "");
+            const entries = held === undefined ? new Map() : readDict(ref ? await pdf.object(ref.number) : held, 0).entries;
+            entries.set("/Dests", `${tree} 0 R`);
+            update.set("/Names", dictText(entries));
         }
         return pdf.update(objects, update);
     } catch (error) {

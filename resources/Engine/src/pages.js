@@ -2,25 +2,41 @@
 // keeps what the pages take with them (form fields, page labels, the first file's
 // bookmarks, which outlines.js mends where they are not what the result should hold),
 // and it copies pages without reading their contents.
+import { mayLeadToNames } from "./destinations.js";
 import { Failure, Saves, fail, progress, readInput, writeOutput } from "./io.js";
 import { appendOutlines, losesOutlines, mapOutlines, mayHaveOutlines, readOutlines, writeOutlines } from "./outlines.js";
 import { loadPdf, outputName, parseRanges } from "./pdf.js";
-import { mended, qpdfOutput, refuseLocked, runQpdf, saveQpdfOutput, saveQpdfSink, succeeded } from "./qpdf.js";
+import { mended, qpdfOutput, refuseLocked, saveQpdfOutput, saveQpdfSink, succeeded } from "./qpdf.js";
+import { runQpdf } from "./qpdfrun.js";
 import { inWorker } from "./workers.js";
 
 // qpdf says what went wrong but not with which file, and it mends some damage with
 // no more than a warning. A run that did not go cleanly has each of the job's inputs
 // `files` loaded on its own, so that a damaged or locked file fails naming itself
-// ("corrupt@i", "encrypted@i"); if every one loads, the run's own failure stands, and
-// one that wants a password says so.
-async function check(run, job, files) {
+// ("corrupt@i", "locked@i"); if every one loads, the run's own failure stands, and
+// one that wants a password says so. Damage that qpdf finds only as it copies pages
+// (a broken stream of objects) leaves a file that loads: with several files, each has
+// its pages copied alone (`input(i)`: the bytes the run read), and the first that
+// fails is the one named.
+async function check(run, job, files, input = (i) => readInput(job, i)) {
     if (run.status === 0)
         return;
     for (const i of files)
         await loadPdf(await readInput(job, i), i);
     if (succeeded(run))
         return;
-    throw fail(/password/i.test(run.text) ? "encrypted" : "corrupt", files.length === 1 ? files[0] : undefined);
+    if (/password/i.test(run.text))
+        throw fail("locked", files.length === 1 ? files[0] : undefined);
+    if (files.length > 1) {
+        for (const i of files) {
+            const alone = await runQpdf(["/in.pdf", "--pages", ".", "1-z", "--", "/out.pdf"], { "in.pdf": input(i) },
+                0, "out.pdf");
+            alone.sink.take();
+            if (!succeeded(alone))
+                throw fail("corrupt", i);
+        }
+    }
+    throw fail("corrupt", files.length === 1 ? files[0] : undefined);
 }
 
 async function pageCount(input, job, file) {
@@ -43,10 +59,11 @@ function mostOrderedPages(count) {
 
 // Saves the file `name` that qpdf wrote in `run` (or what it wrote to the run's sink,
 // see runQpdf) as the job's output `index`, with the outline `outline` (pages from 0
-// of that file) written into it first unless it is null; false when qpdf wrote no
-// such file. `saves`: as for saveQpdfOutput.
-async function saveWithOutlines(run, name, outline, job, index, isCancelled, file, saves = null) {
-    if (!outline) {
+// of that file) written into it first unless it is null, and the named destinations
+// `places` (see appendOutlines) unless they are null; false when qpdf wrote no such
+// file. `saves`: as for saveQpdfOutput.
+async function saveWithOutlines(run, name, outline, job, index, isCancelled, file, saves = null, places = null) {
+    if (!outline && !places) {
         return run.sink ? saveQpdfSink(run, job, index, isCancelled, saves)
             : saveQpdfOutput(run.module, name, job, index, isCancelled, saves);
     }
@@ -63,11 +80,14 @@ async function saveWithOutlines(run, name, outline, job, index, isCancelled, fil
             return false;
         run.module.FS.unlink(`/${name}`);
     }
-    const result = await appendOutlines(written, outline);
+    const result = await appendOutlines(written, outline, places);
     if (!result) {
+        // The long way writes the outline alone: a file qpdf wrote that this reader
+        // does not follow keeps its links leading nowhere.
         const bytes = written instanceof Blob ? new Uint8Array(await written.arrayBuffer()) : written;
         written = null;
-        return saveQpdfOutput(await writeOutlines(bytes, outline, file), "out.pdf", job, index, isCancelled, saves);
+        return saveQpdfOutput(await writeOutlines(bytes, outline ?? [], file), "out.pdf", job, index, isCancelled,
+            saves);
     }
     if (saves)
         await saves.output(job, index, result, isCancelled);
@@ -116,6 +136,48 @@ async function outlinesInWorker(bytes, file, count) {
             throw fail("corrupt", file);
         throw error;
     }
+}
+
+// Input `file`, `bytes`, with its links to named places leading there directly (see
+// directDestinations), made in one of the page's workers. A copy of the bytes goes.
+async function withDirectLinks(bytes, file) {
+    if (!mayLeadToNames(bytes))
+        return bytes;
+    try {
+        const made = await inWorker("pdfDirectLinks", { bytes });
+        return made ? new Uint8Array(made.bytes) : bytes;
+    } catch (error) {
+        if (error instanceof Failure && error.code === "corrupt")
+            throw fail("corrupt", file);
+        throw error;
+    }
+}
+
+// The named destinations of input `file`, `bytes`, that lead to its pages (see
+// namedPlaces), read in one of the page's workers; null when it has none. A copy of
+// the bytes goes.
+async function placesInWorker(bytes, file) {
+    if (!mayLeadToNames(bytes))
+        return null;
+    try {
+        return await inWorker("pdfNamedPlaces", { bytes });
+    } catch (error) {
+        if (error instanceof Failure && error.code === "corrupt")
+            throw fail("corrupt", file);
+        throw error;
+    }
+}
+
+// The named destinations of `places` that lead to pages `from` to `to` (from 1), each
+// with its page from 0 of those; null when none does.
+function placesOfPages(places, from, to) {
+    if (!places)
+        return null;
+    const kept = (list) => list.filter(([, page]) => page >= from - 1 && page < to)
+        .map(([key, page, view]) => [key, page - (from - 1), view]);
+    const names = kept(places.names);
+    const strings = kept(places.strings);
+    return names.length > 0 || strings.length > 0 ? { names, strings } : null;
 }
 
 // The outline of the files joined in this order, each file's bookmarks leading to its
@@ -167,6 +229,10 @@ async function merge(job, ctx, repaired) {
     for (let i = 0; i < inputs.length; ++i)
         await refuseLocked(await inputs[i], i);
     ctx.check();
+    // The result keeps the first file's names of places alone: the links of the
+    // others lead to their places directly, made so while the outline is read.
+    const joined = inputs.map((input, i) => (i === 0 ? input
+        : Promise.resolve(input).then((bytes) => withDirectLinks(bytes, i))));
     // Read while qpdf joins the files.
     const outline = joinedOutlines(inputs);
     outline.catch(() => {});
@@ -174,16 +240,17 @@ async function merge(job, ctx, repaired) {
     const args = [];
     for (let i = 0; i < inputs.length; ++i) {
         // Held by `files` alone, which qpdf's run empties.
-        files[`${i}.pdf`] = inputs[i];
+        files[`${i}.pdf`] = joined[i];
         // The first file is the one the others join, so its document keeps its
         // bookmarks, and the form fields of every file come along with their pages.
         // Each file names its pages: qpdf reads a name alone as a page range.
         args.push(...(i === 0 ? [`/${i}.pdf`, "--pages", ".", "1-z"] : [`/${i}.pdf`, "1-z"]));
     }
     inputs.length = 0;
+    joined.length = 0;
     const run = await runQpdf([...args, "--", "/out.pdf"], files, 0, "out.pdf");
     ctx.check();
-    await check(run, job, job.files.map((_, i) => i));
+    await check(run, job, job.files.map((_, i) => i), (i) => inputOf(job, i, repaired));
     if (!(await saveWithOutlines(run, "out.pdf", await outline, job, 0, ctx.isCancelled)))
         throw fail("corrupt");
     return [{ name: outputName(job.files[0].name, "-merged.pdf") }];
@@ -196,13 +263,17 @@ async function split(job, ctx, i, repaired, mode, every, saves, results) {
     await refuseLocked(input, i);
     const name = (from, to) => outputName(job.files[i].name, `-${from === to ? from : `${from}-${to}`}.pdf`);
     if (mode === "each" || mode === "every") {
-        // qpdf writes the parts without bookmarks: each gets those of its pages, read
-        // while qpdf splits the file.
+        // qpdf writes the parts without the file's names of places, which its links
+        // lead to: each gets those of its pages, read while qpdf splits the file.
+        const named = placesInWorker(input, i);
+        named.catch(() => {});
+        // Nor with bookmarks: each gets those of its pages, read alike.
         const read = mayHaveOutlines(input) ? outlinesInWorker(input, i, false) : Promise.resolve({ outlines: [] });
         read.catch(() => {});
         // One pass over the file for all its parts.
         const { run, parts } = await splitEvery(input, every, job, i);
         const { outlines } = await read;
+        const places = await named;
         if (parts.length === 0)
             throw fail("noPages", i);
         for (const part of parts) {
@@ -210,7 +281,7 @@ async function split(job, ctx, i, repaired, mode, every, saves, results) {
             const outline = mapOutlines(outlines,
                 (page) => (page >= part.from - 1 && page < part.to ? page - (part.from - 1) : -1));
             if (!(await saveWithOutlines(run, part.name, outline.length > 0 ? outline : null, job,
-                results.length, ctx.isCancelled, i, saves)))
+                results.length, ctx.isCancelled, i, saves, placesOfPages(places, part.from, part.to))))
                 throw fail("corrupt", i);
             results.push({ name: name(part.from, part.to) });
         }

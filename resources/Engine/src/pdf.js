@@ -16,9 +16,10 @@ export async function loadPdf(bytes, file) {
         doc = await PDFDocument.load(bytes, { updateMetadata: false });
     } catch (error) {
         // A file locked with AES may fail to parse before the parser reads its
-        // trailer's /Encrypt; it still needs its password, not a repair.
+        // trailer's /Encrypt; it still needs unlocking, not a repair. The tools here
+        // take no password for it: unlock-pdf does.
         if (error instanceof EncryptedPDFError || new TextDecoder("latin1").decode(bytes).includes("/Encrypt"))
-            throw fail("encrypted", file);
+            throw fail("locked", file);
         throw fail("corrupt", file);
     }
     // The parser takes a file with no catalogue, or with a page tree that loops, and

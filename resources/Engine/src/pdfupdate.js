@@ -2,9 +2,10 @@
 // an update at its end, without qpdf reading and writing the whole file again. Only
 // the objects looked for are read: the trailer, and those that a caller asks for by
 // number. qpdf writes one cross-reference section, as a table or as a stream (its
-// objects then packed in object streams); anything else, or anything this reader
-// does not follow, makes it give up (`Unfollowed`), and the caller then goes the long
-// way through qpdf.
+// objects then packed in object streams); openAny also follows the sections of other
+// writers (updates, linearized files, tables beside streams). Anything else, or
+// anything this reader does not follow, makes it give up (`Unfollowed`), and the
+// caller then goes the long way through qpdf.
 import { unzlibSync } from "fflate";
 
 export class Unfollowed extends Error {}
@@ -109,10 +110,10 @@ function valueEnd(text, at) {
     if (end === at)
         throw unfollowed();
     // A reference: two integers and R.
-    if (integer.test(text.slice(at, end))) {
+    if (digitsOnly(text, at, end)) {
         const generationAt = skipSpace(text, end);
         const generationEnd = tokenEnd(text, generationAt);
-        if (generationEnd > generationAt && integer.test(text.slice(generationAt, generationEnd))) {
+        if (generationEnd > generationAt && digitsOnly(text, generationAt, generationEnd)) {
             const r = skipSpace(text, generationEnd);
             if (text[r] === "R" && tokenEnd(text, r) === r + 1)
                 return r + 1;
@@ -121,9 +122,19 @@ function valueEnd(text, at) {
     return end;
 }
 
+// Whether `text` holds only digits from `from` to `to`.
+function digitsOnly(text, from, to) {
+    for (let at = from; at < to; ++at) {
+        const code = text.charCodeAt(at);
+        if (code < 0x30 || code > 0x39)
+            return false;
+    }
+    return true;
+}
+
 // The dictionary at `at`: its entries, each key (as written, with its slash) with the
 // text of its value, and where it ends.
-function readDict(text, at) {
+export function readDict(text, at) {
     at = skipSpace(text, at);
     if (!text.startsWith("<<", at))
         throw unfollowed();
@@ -146,7 +157,7 @@ function readDict(text, at) {
 }
 
 // The array of the text `value`, as the texts of its items.
-function arrayItems(value) {
+export function arrayItems(value) {
     if (!value.startsWith("["))
         throw unfollowed();
     const items = [];
@@ -257,9 +268,145 @@ class Bytes {
     }
 }
 
-// What is read at first for an object; more is read for one that runs past it.
+// What is read at first for a section, and for an object (mostly small: thousands
+// of them may be read); more is read for one that runs past it.
 const firstRead = 64 << 10;
+const firstObjectRead = 2 << 10;
 const mostRead = 64 << 20;
+
+// The most cross-reference sections followed from one to the one before it.
+const mostSections = 4096;
+
+// `parse` of what `bytes` holds from `from` on: the first `first` bytes, then four
+// times as many each time that runs out (`parse` throwing Unfollowed), up to the file's
+// end or `mostRead`.
+async function widening(bytes, from, first, parse) {
+    for (let length = first; ; length *= 4) {
+        const read = await bytes.read(from, from + length);
+        try {
+            return parse(read);
+        } catch (error) {
+            if (!(error instanceof Unfollowed) || read.length < length || length >= mostRead)
+                throw error;
+        }
+    }
+}
+
+// The dictionary of the stream object whose "N G obj" starts `bytes`: its entries,
+// and where its data starts.
+function streamHead(bytes) {
+    // The dictionary is read as text, the data stays bytes.
+    const text = latin1.decode(bytes.subarray(0, Math.min(bytes.length, firstRead)));
+    const head = /^\s*\d+\s+\d+\s+obj\s*/.exec(text.slice(0, 64));
+    if (!head)
+        throw unfollowed();
+    const { entries, end } = readDict(text, head[0].length);
+    const keyword = /^\s*stream\r?\n/.exec(text.slice(end, end + 16));
+    if (!keyword)
+        throw unfollowed();
+    return { entries, start: end + keyword[0].length };
+}
+
+// The stream object that `bytes` start with: its dictionary's entries and its data,
+// `length` bytes of it (by default its direct /Length).
+function streamAt(bytes, length = undefined) {
+    const { entries, start } = streamHead(bytes);
+    const size = length ?? integerOf(entries.get("/Length"));
+    if (start + size > bytes.length)
+        throw unfollowed();
+    return { entries, data: bytes.subarray(start, start + size) };
+}
+
+// The cross-reference table that `text` starts with, and its trailer.
+function tableSection(text) {
+    let at = skipSpace(text, 0);
+    if (!text.startsWith("xref", at))
+        throw unfollowed();
+    at += 4;
+    const subsections = [];
+    for (;;) {
+        at = skipSpace(text, at);
+        if (text.startsWith("trailer", at))
+            break;
+        const firstEnd = tokenEnd(text, at);
+        const first = integerOf(text.slice(at, firstEnd));
+        const countAt = skipSpace(text, firstEnd);
+        const countEnd = tokenEnd(text, countAt);
+        const count = integerOf(text.slice(countAt, countEnd));
+        // The entries start after the line's end and take 20 bytes each.
+        let entriesAt = countEnd;
+        while (text[entriesAt] === " ")
+            ++entriesAt;
+        if (text[entriesAt] === "\r")
+            ++entriesAt;
+        if (text[entriesAt] === "\n")
+            ++entriesAt;
+        subsections.push({ first, count, text, at: entriesAt });
+        at = entriesAt + 20 * count;
+        if (at > text.length)
+            throw unfollowed();
+    }
+    return { kind: "table", trailer: readDict(text, at + 7).entries, subsections };
+}
+
+// The cross-reference stream that `bytes` start with.
+function streamSection(bytes) {
+    const { entries, data } = streamAt(bytes);
+    if (entries.get("/Type") !== "/XRef")
+        throw unfollowed();
+    const widths = arrayItems(entries.get("/W") ?? "").map(integerOf);
+    if (widths.length !== 3)
+        throw unfollowed();
+    const index = entries.has("/Index") ? arrayItems(entries.get("/Index")).map(integerOf)
+        : [0, integerOf(entries.get("/Size"))];
+    const rows = decodeStream(entries, data);
+    const subsections = [];
+    let row = 0;
+    for (let i = 0; i + 1 < index.length; i += 2) {
+        subsections.push({ first: index[i], count: index[i + 1], row });
+        row += index[i + 1];
+    }
+    if (row * (widths[0] + widths[1] + widths[2]) > rows.length)
+        throw unfollowed();
+    return { kind: "stream", trailer: entries, widths, rows, subsections };
+}
+
+// The cross-reference section that `bytes` start with.
+function sectionOf(bytes) {
+    const start = latin1.decode(bytes.subarray(0, 64));
+    return start.startsWith("xref", skipSpace(start, 0)) ? tableSection(latin1.decode(bytes)) : streamSection(bytes);
+}
+
+// Where object `number` (listed in `sub`, a subsection of `section`) is: { offset,
+// generation } in the file, { stream, index, generation } packed in an object stream;
+// null when it is listed as free.
+function subsectionEntry(section, sub, number) {
+    if (section.kind === "table") {
+        const at = sub.at + 20 * (number - sub.first);
+        const match = /^(\d{10}) (\d{5}) ([nf])$/.exec(sub.text.slice(at, at + 18));
+        if (!match)
+            throw unfollowed();
+        return match[3] === "n" ? { offset: Number(match[1]), generation: Number(match[2]) } : null;
+    }
+    const [w0, w1, w2] = section.widths;
+    let at = (sub.row + number - sub.first) * (w0 + w1 + w2);
+    const field = (width, fallback) => {
+        if (width === 0)
+            return fallback;
+        let value = 0;
+        for (let i = 0; i < width; ++i)
+            value = value * 256 + section.rows[at++];
+        return value;
+    };
+    const type = field(w0, 1);
+    const second = field(w1, 0);
+    const third = field(w2, 0);
+    if (type === 1)
+        return { offset: second, generation: third };
+    if (type === 2)
+        return { stream: second, index: third, generation: 0 };
+    return null;
+}
 
 export class WrittenPdf {
     // Reads the cross-reference section of the file `source` (bytes or a blob).
@@ -269,31 +416,42 @@ export class WrittenPdf {
         return pdf;
     }
 
+    // Reads the cross-reference sections of the file `source` (bytes or a blob): the
+    // last one written and those before it.
+    static async openAny(source) {
+        const pdf = new WrittenPdf(new Bytes(source));
+        await pdf.readSections();
+        return pdf;
+    }
+
     constructor(bytes) {
         this.bytes = bytes;
-        this.streams = new Map(); // object stream number → its objects' texts by number
+        // Object stream number → its objects' text and where each starts, by number.
+        this.streams = new Map();
     }
 
     get size() {
         return this.bytes.size;
     }
 
-    async readSection() {
+    async lastStartxref() {
         const tail = latin1.decode(await this.bytes.read(this.size - 1024, this.size));
         const keyword = tail.lastIndexOf("startxref");
         if (keyword < 0)
             throw unfollowed();
         const at = skipSpace(tail, keyword + 9);
-        this.startxref = integerOf(tail.slice(at, tokenEnd(tail, at)));
-        if (!(this.startxref < this.size))
+        const startxref = integerOf(tail.slice(at, tokenEnd(tail, at)));
+        if (!(startxref < this.size))
             throw unfollowed();
+        return startxref;
+    }
+
+    async readSection() {
+        this.startxref = await this.lastStartxref();
         // The section runs to the end of the file.
-        const section = await this.bytes.read(this.startxref, this.size);
-        const text = latin1.decode(section);
-        if (text.startsWith("xref"))
-            this.readTable(text);
-        else
-            this.readStream(text, section);
+        this.section = sectionOf(await this.bytes.read(this.startxref, this.size));
+        this.kind = this.section.kind;
+        this.trailer = this.section.trailer;
         const trailer = this.trailer;
         // An update or a hybrid file has objects in other sections; an encrypted one
         // has strings this reader cannot write.
@@ -302,106 +460,63 @@ export class WrittenPdf {
         this.objectCount = integerOf(trailer.get("/Size"));
     }
 
-    readTable(text) {
-        this.kind = "table";
-        this.subsections = [];
-        let at = 4;
-        for (;;) {
-            at = skipSpace(text, at);
-            if (text.startsWith("trailer", at))
-                break;
-            const firstEnd = tokenEnd(text, at);
-            const first = integerOf(text.slice(at, firstEnd));
-            const countAt = skipSpace(text, firstEnd);
-            const countEnd = tokenEnd(text, countAt);
-            const count = integerOf(text.slice(countAt, countEnd));
-            // The entries start after the line's end and take 20 bytes each.
-            let entriesAt = countEnd;
-            while (text[entriesAt] === " ")
-                ++entriesAt;
-            if (text[entriesAt] === "\r")
-                ++entriesAt;
-            if (text[entriesAt] === "\n")
-                ++entriesAt;
-            this.subsections.push({ first, count, text, at: entriesAt });
-            at = entriesAt + 20 * count;
-            if (at > text.length)
+    async readSections() {
+        this.startxref = await this.lastStartxref();
+        const read = (at) => widening(this.bytes, at, firstRead, sectionOf);
+        const sections = [];
+        const seen = new Set();
+        for (let at = this.startxref; ;) {
+            if (seen.has(at) || seen.size >= mostSections || !(at < this.size))
                 throw unfollowed();
-        }
-        this.trailer = readDict(text, at + 7).entries;
-    }
-
-    readStream(text, bytes) {
-        this.kind = "stream";
-        const { entries, data } = this.streamAt(text, bytes, 0);
-        if (entries.get("/Type") !== "/XRef")
-            throw unfollowed();
-        this.trailer = entries;
-        const widths = arrayItems(entries.get("/W") ?? "").map(integerOf);
-        if (widths.length !== 3)
-            throw unfollowed();
-        const index = entries.has("/Index") ? arrayItems(entries.get("/Index")).map(integerOf)
-            : [0, integerOf(entries.get("/Size"))];
-        this.widths = widths;
-        this.rows = decodeStream(entries, data);
-        this.subsections = [];
-        let row = 0;
-        for (let i = 0; i + 1 < index.length; i += 2) {
-            this.subsections.push({ first: index[i], count: index[i + 1], row });
-            row += index[i + 1];
-        }
-        if (row * (widths[0] + widths[1] + widths[2]) > this.rows.length)
-            throw unfollowed();
-    }
-
-    // The stream object whose "N G obj" starts at `at` of `text` (the latin-1 of
-    // `bytes`): its dictionary's entries and its data, by its direct /Length.
-    streamAt(text, bytes, at) {
-        const head = /^\s*\d+\s+\d+\s+obj\s*/.exec(text.slice(at, at + 64));
-        if (!head)
-            throw unfollowed();
-        const { entries, end } = readDict(text, at + head[0].length);
-        const keyword = /^\s*stream\r?\n/.exec(text.slice(end, end + 16));
-        if (!keyword)
-            throw unfollowed();
-        const start = end + keyword[0].length;
-        const length = integerOf(entries.get("/Length"));
-        if (start + length > bytes.length)
-            throw unfollowed();
-        return { entries, data: bytes.subarray(start, start + length) };
-    }
-
-    // Where object `number` is: { offset } in the file, { stream, index } packed in an
-    // object stream; null when the section lists it as free or not at all.
-    entry(number) {
-        for (const sub of this.subsections) {
-            if (number < sub.first || number >= sub.first + sub.count)
-                continue;
-            if (this.kind === "table") {
-                const line = sub.text.slice(sub.at + 20 * (number - sub.first), sub.at + 20 * (number - sub.first) + 18);
-                const match = /^(\d{10}) (\d{5}) ([nf])$/.exec(line);
-                if (!match)
+            seen.add(at);
+            const section = await read(at);
+            // A table's stream lists what the table leaves out or gives as free.
+            const stream = section.trailer.get("/XRefStm");
+            if (stream !== undefined) {
+                const listed = await read(integerOf(stream));
+                if (listed.kind !== "stream")
                     throw unfollowed();
-                return match[3] === "n" ? { offset: Number(match[1]), generation: Number(match[2]) } : null;
+                sections.push({ ...listed, listed: true });
             }
-            const [w0, w1, w2] = this.widths;
-            let at = (sub.row + number - sub.first) * (w0 + w1 + w2);
-            const field = (width, fallback) => {
-                if (width === 0)
-                    return fallback;
-                let value = 0;
-                for (let i = 0; i < width; ++i)
-                    value = value * 256 + this.rows[at++];
-                return value;
-            };
-            const type = field(w0, 1);
-            const second = field(w1, 0);
-            const third = field(w2, 0);
-            if (type === 1)
-                return { offset: second, generation: third };
-            if (type === 2)
-                return { stream: second, index: third, generation: 0 };
-            return null;
+            sections.push(section);
+            const previous = section.trailer.get("/Prev");
+            if (previous === undefined)
+                break;
+            at = integerOf(previous);
+        }
+        // The last section written: an update is written as it is, after it.
+        const last = sections.find((section) => !section.listed);
+        this.kind = last.kind;
+        this.trailer = last.trailer;
+        if (sections.length === 1) {
+            this.section = sections[0];
+        } else {
+            // Object number → where it is (null: free), from the first section that
+            // lists it.
+            this.table = new Map();
+            for (const section of sections) {
+                for (const sub of section.subsections) {
+                    for (let number = sub.first; number < sub.first + sub.count; ++number) {
+                        if (!this.table.has(number))
+                            this.table.set(number, subsectionEntry(section, sub, number));
+                    }
+                }
+            }
+        }
+        if (this.trailer.has("/Encrypt") || !this.trailer.has("/Root"))
+            throw unfollowed();
+        this.objectCount = integerOf(this.trailer.get("/Size"));
+    }
+
+    // Where object `number` is: { offset, generation } in the file, { stream, index,
+    // generation } packed in an object stream; null when the file lists it as free
+    // or not at all.
+    entry(number) {
+        if (this.table)
+            return this.table.get(number) ?? null;
+        for (const sub of this.section.subsections) {
+            if (number >= sub.first && number < sub.first + sub.count)
+                return subsectionEntry(this.section, sub, number);
         }
         return null;
     }
@@ -413,29 +528,24 @@ export class WrittenPdf {
         if (!where)
             throw unfollowed();
         if (where.stream !== undefined) {
-            const packed = (await this.packed(where.stream)).get(number);
-            if (packed === undefined)
+            const { text, starts } = await this.packed(where.stream);
+            const at = starts.get(number);
+            if (at === undefined)
                 throw unfollowed();
-            return packed;
+            return text.slice(skipSpace(text, at), valueEnd(text, at));
         }
-        for (let length = firstRead; ; length *= 4) {
-            const bytes = await this.bytes.read(where.offset, where.offset + length);
+        return widening(this.bytes, where.offset, firstObjectRead, (bytes) => {
             const text = latin1.decode(bytes);
-            try {
-                const head = /^\s*(\d+)\s+(\d+)\s+obj\s*/.exec(text.slice(0, 64));
-                if (!head || Number(head[1]) !== number)
-                    throw unfollowed();
-                const at = head[0].length;
-                return text.slice(at, valueEnd(text, at));
-            } catch (error) {
-                // An object cut off by the read is read again, further.
-                if (bytes.length < length || length >= mostRead)
-                    throw error;
-            }
-        }
+            const head = /^\s*(\d+)\s+(\d+)\s+obj\s*/.exec(text.slice(0, 64));
+            if (!head || Number(head[1]) !== number)
+                throw unfollowed();
+            const at = head[0].length;
+            return text.slice(at, valueEnd(text, at));
+        });
     }
 
-    // The objects packed in object stream `number`, each as the text of its value.
+    // The objects packed in object stream `number`: its text, and where in it each
+    // object starts, by number.
     async packed(number) {
         let objects = this.streams.get(number);
         if (objects)
@@ -443,18 +553,13 @@ export class WrittenPdf {
         const where = this.entry(number);
         if (!where || where.stream !== undefined)
             throw unfollowed();
-        let stream = null;
-        for (let length = firstRead; !stream; length *= 4) {
-            const bytes = await this.bytes.read(where.offset, where.offset + length);
-            try {
-                stream = this.streamAt(latin1.decode(bytes), bytes, 0);
-            } catch (error) {
-                if (bytes.length < length || length >= mostRead)
-                    throw error;
-            }
-        }
-        const { entries, data } = stream;
-        if (entries.get("/Type") !== "/ObjStm")
+        const { entries, start } = await widening(this.bytes, where.offset, firstObjectRead, streamHead);
+        // Some writers give the stream's length as an object of its own.
+        const lengthRef = referenceOf(entries.get("/Length"));
+        const length = lengthRef ? integerOf((await this.object(lengthRef.number)).trim())
+            : integerOf(entries.get("/Length"));
+        const data = await this.bytes.read(where.offset + start, where.offset + start + length);
+        if (data.length !== length || entries.get("/Type") !== "/ObjStm")
             throw unfollowed();
         const text = latin1.decode(decodeStream(entries, data));
         const count = integerOf(entries.get("/N"));
@@ -462,11 +567,10 @@ export class WrittenPdf {
         const numbers = text.slice(0, first).trim().split(/\s+/).map(integerOf);
         if (numbers.length !== 2 * count)
             throw unfollowed();
-        objects = new Map();
-        for (let i = 0; i < count; ++i) {
-            const at = first + numbers[2 * i + 1];
-            objects.set(numbers[2 * i], text.slice(skipSpace(text, at), valueEnd(text, at)));
-        }
+        const starts = new Map();
+        for (let i = 0; i < count; ++i)
+            starts.set(numbers[2 * i], first + numbers[2 * i + 1]);
+        objects = { text, starts };
         this.streams.set(number, objects);
         return objects;
     }
@@ -492,19 +596,25 @@ export class WrittenPdf {
     }
 
     // The file with `objects` (number → text of its value) and the catalogue
-    // `catalog` (entries) written at its end as an update, as bytes or a blob as the
-    // file was given. New objects are numbered from `objectCount` on.
-    update(objects, catalog) {
+    // `catalog` (entries; null: as it is) written at its end as an update, as bytes or
+    // a blob as the file was given. New objects are numbered from `objectCount` on;
+    // an object of the file may be written again under its own number.
+    update(objects, catalog = null) {
         const root = referenceOf(this.trailer.get("/Root"));
         const written = new Map(objects);
-        written.set(root.number, dictText(catalog));
+        if (catalog)
+            written.set(root.number, dictText(catalog));
+        if (written.size === 0)
+            throw new Error("an update of no objects");
+        // An object written again keeps its generation.
+        const generationOf = (number) => (number === root.number ? root.generation
+            : number < this.objectCount ? this.entry(number)?.generation ?? 0 : 0);
         const numbers = [...written.keys()].sort((a, b) => a - b);
         let text = "\n";
         const offsets = new Map();
         for (const number of numbers) {
             offsets.set(number, this.size + text.length);
-            const generation = number === root.number ? root.generation : 0;
-            text += `${number} ${generation} obj\n${written.get(number)}\nendobj\n`;
+            text += `${number} ${generationOf(number)} obj\n${written.get(number)}\nendobj\n`;
         }
         let next = numbers.reduce((most, number) => Math.max(most, number + 1), this.objectCount);
         const kept = ["/Root", "/Info", "/ID"].filter((key) => this.trailer.has(key))
@@ -518,7 +628,6 @@ export class WrittenPdf {
             else
                 runs.push({ first: number, count: 1 });
         }
-        const generationOf = (number) => (number === root.number ? root.generation : 0);
         let tail;
         if (this.kind === "table") {
             const startxref = this.size + text.length;
@@ -576,6 +685,9 @@ export class WrittenPdf {
 }
 
 function latin1Bytes(text) {
+    // Text of ASCII alone, as most is, is UTF-8 too, which the browser encodes fast.
+    if (!/[^\x00-\x7f]/.test(text))
+        return new TextEncoder().encode(text);
     const bytes = new Uint8Array(text.length);
     for (let i = 0; i < text.length; ++i)
         bytes[i] = text.charCodeAt(i);

@@ -3,8 +3,6 @@ import { Failure, bundleLimits, fail, progress, readInput, writeOutput } from ".
 import { loadPdf, outputName } from "./pdf.js";
 import { mentions, runQpdf } from "./qpdfrun.js";
 
-export { mentions, prepareQpdf, runQpdf } from "./qpdfrun.js";
-
 const maxPasswordBytes = 127;
 
 const outputPartSize = 4 << 20;
@@ -15,16 +13,16 @@ function randomPassword() {
 }
 
 // A file locked with a password, even an empty one that opens it without asking, is
-// refused as the tools built on pdf-lib refuse it: the tools that call this take no
-// password, and qpdf would quietly drop the lock, and what it forbids, from what it
-// writes. The lock's dictionary is never packed in a compressed stream, so a file that
+// refused as the tools built on pdf-lib refuse it ("locked": unlock-pdf opens it): the
+// tools that call this take no password, and qpdf would quietly drop the lock, and
+// what it forbids, from what it writes. The lock's dictionary is never packed in a compressed stream, so a file that
 // does not mention it has none.
 export async function refuseLocked(bytes, file) {
     if (!mentions(bytes, "/Encrypt"))
         return;
     const run = await runQpdf(["--is-encrypted", "/in.pdf"], { "in.pdf": bytes });
     if (run.status === 0)
-        throw fail("encrypted", file);
+        throw fail("locked", file);
 }
 
 // A file qpdf wrote, or null when there is none.
@@ -211,7 +209,7 @@ export const qpdfTools = {
                         `--extract=${job.o.allowCopy === true ? "y" : "n"}`, "--"],
                     input);
                 if (run.status === 2 && /invalid password|password/i.test(run.text))
-                    throw fail("encrypted", i);
+                    throw fail("locked", i);
                 refuseFailed(run, i);
                 return run.output;
             });

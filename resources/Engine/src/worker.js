@@ -5,6 +5,7 @@
 import { Unzlib, inflateSync } from "fflate";
 import { largestPixels } from "./budget.js";
 import { bundleLimits, closeSink, fail, hasSink, readRange, sendOutput, sendOutputs } from "./io.js";
+import { directDestinations, namedPlaces } from "./destinations.js";
 import { expandEntry, releaseExpander } from "./expand.js";
 import { crc32, inflateInto, localData } from "./inflate.js";
 import { jpegFrame } from "./jpeg.js";
@@ -395,7 +396,23 @@ async function pdfOutlines({ bytes, count }) {
     return { outlines, pages: count ? await pageCountOf(bytes) : undefined };
 }
 
-const operations = { encode, recompress, unpackEntry, unpackSmall, releaseSpare, pdfOutlines };
+// A PDF with its links to named places leading there directly (see
+// directDestinations), handed back; null when it has none.
+async function pdfDirectLinks({ bytes }) {
+    const made = await directDestinations(bytes);
+    if (made === bytes)
+        return null;
+    return { bytes: made.byteOffset === 0 && made.buffer.byteLength === made.length ? made.buffer : made.slice().buffer };
+}
+
+// The named destinations of a PDF that lead to its pages (see namedPlaces), or null.
+async function pdfNamedPlaces({ bytes }) {
+    return namedPlaces(bytes);
+}
+
+const operations = {
+    encode, recompress, unpackEntry, unpackSmall, releaseSpare, pdfOutlines, pdfDirectLinks, pdfNamedPlaces,
+};
 
 self.onmessage = async (event) => {
     const { id, op, args } = event.data;
