@@ -37,7 +37,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QLibraryInfo>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QProcess>
@@ -1039,7 +1038,6 @@ int main(int argc, char *argv[])
     QStringList fifty;
     for (int i = 1; i <= 50; ++i)
         fifty.append(in(u"part-%1.pdf"_s.arg(i, 2, 10, QLatin1Char('0'))));
-    const QString headers = QLibraryInfo::path(QLibraryInfo::HeadersPath);
     const QList<AppRow> appRows {
         { u"unzip-files, 20,000 entries of 64 bytes, through the app"_s,
           u"unzip-files"_s,
@@ -1064,7 +1062,7 @@ int main(int argc, char *argv[])
           unzip,
           2.5,
           { { u"openjdk-17-source"_s, u"usr/lib/jvm/openjdk-17/lib"_s, u"src.zip"_s } } },
-        { u"unzip-files, a stored-only archive of 5,000 files (Qt's headers), through the app"_s,
+        { u"unzip-files, a stored-only archive of 5,000 files (C headers of this machine), through the app"_s,
           u"unzip-files"_s,
           { in(u"stored.zip"_s) },
           {},
@@ -1130,7 +1128,7 @@ int main(int argc, char *argv[])
             if (name == u"small.zip"_s)
                 writeZip(input, 20000, 64);
             else if (name == u"stored.zip"_s)
-                writeStoredZip(input, headers, 5000);
+                writeStoredZip(input, u"/usr/include"_s, 5000);
             else
                 writePdf(input, 20, name);
         }
