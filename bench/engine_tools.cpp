@@ -1069,7 +1069,7 @@ int main(int argc, char *argv[])
           u"unzip"_s,
           unzip,
           2.5 },
-        { u"split-pdf, each page of a real manual (PGF's), through the app"_s,
+        { u"split-pdf, each page of a real manual (Octave's, 1,158 pages), through the app"_s,
           u"split-pdf"_s,
           {},
           { { u"splitMode"_s, u"each"_s } },
@@ -1078,7 +1078,7 @@ int main(int argc, char *argv[])
               return runPeer(u"qpdf"_s, { u"--split-pages"_s, paths.first(), u"out-%d.pdf"_s }, peerDir);
           },
           2,
-          { pgfmanual } },
+          { octave } },
         { u"merge-pdf, 50 PDFs of 20 pages, through the app"_s,
           u"merge-pdf"_s,
           fifty,
