@@ -10,11 +10,19 @@
 // fetched with `apt-get download` into a cache folder of the benchmark's own the first
 // time, and skipped with a message when a package cannot be had. Those rows run the
 // tool and its peer three times each and print the medians.
+// Rows whose titles end in "through the app" run the tool as the app does: the runner
+// routes the job to the engine and places every result beside its input. Each such
+// row runs three times on a fresh engine (its start not counted), beside the engine
+// alone on the same files and the native program, and prints the medians:
+//   QT_QPA_PLATFORM=offscreen QTWEBENGINE_DISABLE_SANDBOX=1 build/bench/bench_engine_tools "through the app"
 #include "apierror.h"
 #include "appconfig.h"
 #include "engine.h"
 #include "enginefixtures.h"
 #include "enginepage.h"
+#include "enginetarget.h"
+#include "records.h"
+#include "runner.h"
 #include "userdefaults.h"
 
 #include <QBuffer>
@@ -26,6 +34,9 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QImage>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QProcess>
@@ -347,9 +358,10 @@ private:
 
 // ---- Runs ----
 
-struct Run {
+struct ToolRun {
     double seconds = -1;
     qint64 outputBytes = 0;
+    int outputs = 0;
     double peakMb = 0;
     double riseMb = 0;
     QString failure;
@@ -386,7 +398,7 @@ std::unique_ptr<Engine> startEngine()
     return engine;
 }
 
-Run runTool(Engine &engine, const QString &slug, const QList<QUrl> &inputs, const QMap<QString, QString> &values)
+ToolRun runTool(Engine &engine, const QString &slug, const QList<QUrl> &inputs, const QMap<QString, QString> &values)
 {
     Tool tool;
     tool.slug = slug;
@@ -400,7 +412,7 @@ Run runTool(Engine &engine, const QString &slug, const QList<QUrl> &inputs, cons
     runOnce(&engine, tool, inputs, values, outputs, failure, &loop);
     if (!*outputs && failure->isEmpty())
         loop.exec();
-    Run run;
+    ToolRun run;
     const double seconds = timer.nsecsElapsed() / 1e9;
     std::tie(run.peakMb, run.riseMb) = memory.peakMb();
     if (*outputs) {
@@ -462,10 +474,10 @@ struct Row {
     int runs = 1; // runs of the tool on a fresh page, and of the peer, whose medians are printed
 };
 
-void print(const Row &row, const Run &fresh, const Run &aged, const Peer &peer)
+void print(const Row &row, const ToolRun &fresh, const ToolRun &aged, const Peer &peer)
 {
     std::printf("%s\n", qPrintable(row.title));
-    auto line = [&](const char *label, const Run &run) {
+    auto line = [&](const char *label, const ToolRun &run) {
         if (run.seconds < 0) {
             std::printf("  %-22s failed: %s\n", label, qPrintable(run.failure));
             if (!row.refusal.isEmpty())
@@ -495,6 +507,187 @@ void print(const Row &row, const Run &fresh, const Run &aged, const Peer &peer)
                     row.sizeGoal ? ", at the same or a smaller size" : "");
     else
         std::printf("  goal: none set; shown beside %s\n", qPrintable(row.peerName));
+}
+
+// ---- Runs through the app ----
+
+// The tools as the service lists them, which the runner checks a run's options against.
+QMap<QString, Tool> catalogueTools()
+{
+    QMap<QString, Tool> tools;
+    QFile file(QStringLiteral(LUMARO_CATALOGUE));
+    if (!file.open(QIODevice::ReadOnly))
+        return tools;
+    const QJsonArray list = QJsonDocument::fromJson(file.readAll()).object().value(u"tools"_s).toArray();
+    for (const QJsonValue &entry : list) {
+        const Tool tool = Tool::fromJson(entry);
+        tools.insert(tool.slug, tool);
+    }
+    return tools;
+}
+
+// Copies `inputs` into `folder`, emptied first, under their own names: the app saves
+// a run's results beside its first input, and they are counted and removed with it.
+QList<QUrl> inputsIn(const QStringList &inputs, const QString &folder)
+{
+    QDir(folder).removeRecursively();
+    QDir().mkpath(folder);
+    QList<QUrl> copies;
+    for (const QString &input : inputs) {
+        const QString copy = QDir(folder).filePath(QFileInfo(input).fileName());
+        if (!QFile::copy(input, copy))
+            qFatal("cannot copy a benchmark file");
+        copies.append(QUrl::fromLocalFile(copy));
+    }
+    return copies;
+}
+
+// A run of `tool` on `inputs` through the runner, on `engine` as the app's runner sees
+// it, from the start of the job to its end, its results placed: the time and what was
+// placed.
+ToolRun runThroughApp(Engine &engine, const Tool &tool, const QStringList &inputs, const QMap<QString, QString> &values,
+                      const QString &folder, UserDefaults &defaults)
+{
+    const QList<QUrl> copies = inputsIn(inputs, folder);
+    Runner runner(defaults);
+    EngineRunTarget target(engine);
+    runner.setEngine(&target);
+    engine.setMessageFor([&runner](const QString &code) { return runner.message(code); });
+    QEventLoop loop;
+    QObject::connect(&runner, &QAbstractItemModel::dataChanged, &loop, [&runner, &loop] {
+        if (!runner.jobs().isEmpty() && runner.jobs().constFirst().state.isFinished())
+            loop.quit();
+    });
+    QElapsedTimer timer;
+    timer.start();
+    runner.start(tool, copies, values, std::nullopt);
+    if (!runner.jobs().constFirst().state.isFinished())
+        loop.exec();
+    ToolRun run;
+    const Runner::State state = runner.jobs().constFirst().state;
+    if (state.kind == Runner::State::Case::done) {
+        run.seconds = timer.nsecsElapsed() / 1e9;
+        for (const QUrl &output : state.outputs)
+            run.outputBytes += QFileInfo(output.toLocalFile()).size();
+        run.outputs = int(state.outputs.size());
+    } else {
+        run.failure = state.message;
+    }
+    engine.setMessageFor({});
+    QDir(folder).removeRecursively();
+    return run;
+}
+
+// A row run as the app runs it, beside the engine alone and the native program.
+struct AppRow {
+    QString title;
+    QString slug;
+    QStringList inputs; // files made here; or, with `packaged`, filled once fetched
+    QMap<QString, QString> values;
+    QString peerName;
+    std::function<Peer(const QStringList &)> peer;
+    double goal = 0;
+    QList<PackagedFile> packaged;
+};
+
+// The median of three of each, by time; a failed run counts as the slowest.
+template<typename T> T median(QList<T> runs)
+{
+    std::sort(runs.begin(), runs.end(), [](const T &a, const T &b) {
+        return (a.seconds < 0 ? 1e300 : a.seconds) < (b.seconds < 0 ? 1e300 : b.seconds);
+    });
+    return runs[runs.size() / 2];
+}
+
+bool runAppRow(const AppRow &row, const Tool &tool, const QString &folder, UserDefaults &defaults)
+{
+    constexpr int runs = 3;
+    QList<QUrl> urls;
+    for (const QString &input : row.inputs)
+        urls.append(QUrl::fromLocalFile(input));
+    QList<ToolRun> app;
+    QList<ToolRun> alone;
+    QList<Peer> peers;
+    // Taken in turns, so that a change in the machine's load falls on all three alike.
+    for (int i = 0; i < runs; ++i) {
+        {
+            auto engine = startEngine();
+            app.append(runThroughApp(*engine, tool, row.inputs, row.values, folder, defaults));
+        }
+        {
+            auto engine = startEngine();
+            alone.append(runTool(*engine, row.slug, urls, row.values));
+        }
+        peers.append(row.peer(row.inputs));
+    }
+    const ToolRun throughApp = median(app);
+    const ToolRun engineAlone = median(alone);
+    const Peer peer = median(peers);
+    std::printf("%s\n", qPrintable(row.title));
+    const auto line = [&peer](const char *label, const ToolRun &run) {
+        if (run.seconds < 0) {
+            std::printf("  %-28s failed: %s\n", label, qPrintable(run.failure));
+            return;
+        }
+        std::printf("  %-28s %7.2f s", label, run.seconds);
+        if (peer.seconds > 0)
+            std::printf("  ratio %5.2f", run.seconds / peer.seconds);
+        std::printf("  output %7.2f MB\n", run.outputBytes / 1e6);
+    };
+    line("through the app (median):", throughApp);
+    if (throughApp.seconds > 0)
+        std::printf("  %-28s %7d results placed\n", "", throughApp.outputs);
+    line("engine alone (median):", engineAlone);
+    if (peer.seconds < 0) {
+        std::printf("  %s: not installed or failed\n", qPrintable(row.peerName));
+    } else {
+        std::printf("  %-28s %7.2f s  output %7.2f MB\n", qPrintable(row.peerName + u" (median):"_s), peer.seconds,
+                    peer.outputBytes / 1e6);
+        std::printf("  goal: through the app within %.1fx of %s: %s\n", row.goal, qPrintable(row.peerName),
+                    throughApp.seconds > 0 && throughApp.seconds <= row.goal * peer.seconds ? "met" : "not met");
+    }
+    std::fflush(stdout);
+    return std::all_of(app.begin(), app.end(), [](const ToolRun &run) { return run.seconds > 0; })
+        && std::all_of(alone.begin(), alone.end(), [](const ToolRun &run) { return run.seconds > 0; });
+}
+
+// A zip of the files under `folder` (the first `entries` of them by path), each stored
+// as it is: an archive such as a browser's resources or an installer's, whose entries
+// need no expanding.
+void writeStoredZip(const QString &path, const QString &folder, int entries)
+{
+    QStringList files;
+    QDirIterator it(folder, QDir::Files | QDir::NoSymLinks, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        files.append(it.next());
+    files.sort();
+    files = files.mid(0, entries);
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        qFatal("cannot write a benchmark file");
+    QByteArray directory;
+    for (const QString &name : std::as_const(files)) {
+        QFile entry(name);
+        if (!entry.open(QIODevice::ReadOnly))
+            continue;
+        const QByteArray data = entry.readAll();
+        const quint32 crc = quint32(crc32(0, reinterpret_cast<const Bytef *>(data.constData()), uInt(data.size())));
+        const QByteArray entryName = QDir(folder).relativeFilePath(name).toUtf8();
+        const quint32 offset = quint32(file.pos());
+        const QByteArray common = littleEndian(10, 2) + littleEndian(0x800, 2) + littleEndian(0, 2) + littleEndian(0, 4)
+            + littleEndian(crc, 4) + littleEndian(quint32(data.size()), 4) + littleEndian(quint32(data.size()), 4)
+            + littleEndian(quint32(entryName.size()), 2) + littleEndian(0, 2);
+        file.write(littleEndian(0x04034b50, 4) + common + entryName);
+        file.write(data);
+        directory += littleEndian(0x02014b50, 4) + littleEndian(20, 2) + common + littleEndian(0, 2)
+            + littleEndian(0, 2) + littleEndian(0, 2) + littleEndian(0, 4) + littleEndian(offset, 4) + entryName;
+    }
+    const quint32 directoryAt = quint32(file.pos());
+    file.write(directory);
+    const int count = int(files.size());
+    file.write(littleEndian(0x06054b50, 4) + littleEndian(0, 2) + littleEndian(0, 2) + littleEndian(count, 2)
+               + littleEndian(count, 2) + littleEndian(quint32(directory.size()), 4) + littleEndian(directoryAt, 4)
+               + littleEndian(0, 2));
 }
 
 }
@@ -630,7 +823,7 @@ int main(int argc, char *argv[])
           u"png-to-pdf of the same pixels as Qt writes them"_s,
           [&] {
               auto engine = startEngine();
-              const Run plain
+              const ToolRun plain
                   = runTool(*engine, u"png-to-pdf"_s, { url(u"plain.png"_s) }, { { u"pageSize"_s, u"fit"_s } });
               return Peer { plain.seconds, plain.outputBytes };
           },
@@ -666,7 +859,7 @@ int main(int argc, char *argv[])
           u"unzip-files, 20,000 entries whose names differ early"_s,
           [&] {
               auto engine = startEngine();
-              const Run run = runTool(*engine, u"unzip-files"_s, { url(u"distinct.zip"_s) }, {});
+              const ToolRun run = runTool(*engine, u"unzip-files"_s, { url(u"distinct.zip"_s) }, {});
               return run.seconds < 0 ? Peer {} : Peer { run.seconds, run.outputBytes };
           },
           1.2,
@@ -838,13 +1031,13 @@ int main(int argc, char *argv[])
         auto idle = startEngine();
         QElapsedTimer idleFor;
         idleFor.start();
-        QList<Run> freshRuns;
+        QList<ToolRun> freshRuns;
         for (int i = 0; i < row.runs; ++i) {
             auto engine = startEngine();
             freshRuns.append(runTool(*engine, row.slug, row.inputs, row.values));
         }
         wait(int(std::max<qint64>(0, idleSeconds * 1000 - idleFor.elapsed())));
-        const Run aged = runTool(*idle, row.slug, row.inputs, row.values);
+        const ToolRun aged = runTool(*idle, row.slug, row.inputs, row.values);
         idle.reset();
         QList<Peer> peers;
         for (int i = 0; i < row.runs; ++i)
@@ -855,17 +1048,125 @@ int main(int argc, char *argv[])
             return (a < 0 ? 1e300 : a) < (b < 0 ? 1e300 : b);
         };
         std::sort(freshRuns.begin(), freshRuns.end(),
-                  [&](const Run &a, const Run &b) { return slower(a.seconds, b.seconds); });
+                  [&](const ToolRun &a, const ToolRun &b) { return slower(a.seconds, b.seconds); });
         std::sort(peers.begin(), peers.end(),
                   [&](const Peer &a, const Peer &b) { return slower(a.seconds, b.seconds); });
-        const Run fresh = freshRuns[freshRuns.size() / 2];
+        const ToolRun fresh = freshRuns[freshRuns.size() / 2];
         const Peer peer = peers[peers.size() / 2];
         print(row, fresh, aged, peer);
         std::fflush(stdout);
-        const auto ranAsMeant = [&row](const Run &run) {
+        const auto ranAsMeant = [&row](const ToolRun &run) {
             return row.refusal.isEmpty() ? run.seconds > 0 : run.failure.startsWith(row.refusal + u':');
         };
         allRan = allRan && std::all_of(freshRuns.begin(), freshRuns.end(), ranAsMeant) && ranAsMeant(aged);
+    }
+
+    // The kinds of run that write many files, as the app runs them.
+    const auto unzip = [&](const QStringList &paths) {
+        return runPeer(u"unzip"_s, { u"-q"_s, u"-o"_s, paths.first() }, peerDir);
+    };
+    QStringList fifty;
+    for (int i = 1; i <= 50; ++i)
+        fifty.append(in(u"part-%1.pdf"_s.arg(i, 2, 10, QLatin1Char('0'))));
+    const QList<AppRow> appRows {
+        { u"unzip-files, 20,000 entries of 64 bytes, through the app"_s,
+          u"unzip-files"_s,
+          { in(u"small.zip"_s) },
+          {},
+          u"unzip"_s,
+          unzip,
+          4 },
+        { u"unzip-files, a real jar (ICU4J, 5,458 entries), through the app"_s,
+          u"unzip-files"_s,
+          {},
+          {},
+          u"unzip"_s,
+          unzip,
+          2.5,
+          { { u"libicu4j-java"_s, u"usr/share/java"_s, u"icu4j-[0-9]*.jar"_s } } },
+        { u"unzip-files, the JDK's source archive (src.zip), through the app"_s,
+          u"unzip-files"_s,
+          {},
+          {},
+          u"unzip"_s,
+          unzip,
+          2.5,
+          { { u"openjdk-17-source"_s, u"usr/lib/jvm/openjdk-17/lib"_s, u"src.zip"_s } } },
+        { u"unzip-files, a stored-only archive of 5,000 files (C headers of this machine), through the app"_s,
+          u"unzip-files"_s,
+          { in(u"stored.zip"_s) },
+          {},
+          u"unzip"_s,
+          unzip,
+          2.5 },
+        { u"split-pdf, each page of a real manual (Octave's, 1,158 pages), through the app"_s,
+          u"split-pdf"_s,
+          {},
+          { { u"splitMode"_s, u"each"_s } },
+          u"qpdf --split-pages"_s,
+          [&](const QStringList &paths) {
+              return runPeer(u"qpdf"_s, { u"--split-pages"_s, paths.first(), u"out-%d.pdf"_s }, peerDir);
+          },
+          2,
+          { octave } },
+        { u"merge-pdf, 50 PDFs of 20 pages, through the app"_s,
+          u"merge-pdf"_s,
+          fifty,
+          {},
+          u"qpdf --empty --pages"_s,
+          [&](const QStringList &paths) {
+              return runPeer(u"qpdf"_s,
+                             QStringList { u"--empty"_s, u"--pages"_s } + paths + QStringList { u"--"_s, u"out.pdf"_s },
+                             peerDir);
+          },
+          2 },
+    };
+    const auto wantedApp = [argc, argv](const AppRow &row) {
+        for (int i = 1; i < argc; ++i) {
+            if (row.slug.contains(QString::fromLocal8Bit(argv[i]))
+                || row.title.contains(QString::fromLocal8Bit(argv[i])))
+                return true;
+        }
+        return argc <= 1;
+    };
+    const QMap<QString, Tool> tools = catalogueTools();
+    for (AppRow row : appRows) {
+        if (!wantedApp(row))
+            continue;
+        if (!tools.contains(row.slug)) {
+            std::printf("%s\n  skipped: the catalogue at %s has no %s\n", qPrintable(row.title), LUMARO_CATALOGUE,
+                        qPrintable(row.slug));
+            continue;
+        }
+        bool fetched = true;
+        for (const PackagedFile &file : std::as_const(row.packaged)) {
+            const QString path = packagedFile(file);
+            if (path.isEmpty()) {
+                std::printf("%s\n  skipped: the package %s could not be fetched\n", qPrintable(row.title),
+                            qPrintable(file.package));
+                fetched = false;
+                break;
+            }
+            row.inputs.append(path);
+        }
+        if (!fetched)
+            continue;
+        for (const QString &input : std::as_const(row.inputs)) {
+            if (QFileInfo::exists(input))
+                continue;
+            const QString name = QFileInfo(input).fileName();
+            if (name == u"small.zip"_s)
+                writeZip(input, 20000, 64);
+            else if (name == u"stored.zip"_s)
+                writeStoredZip(input, u"/usr/include"_s, 5000);
+            else
+                writePdf(input, 20, name);
+        }
+        if (row.slug == u"unzip-files"_s)
+            std::printf("input %s: %.1f MB\n", qPrintable(QFileInfo(row.inputs.first()).fileName()),
+                        QFileInfo(row.inputs.first()).size() / 1e6);
+        std::fflush(stdout);
+        allRan = runAppRow(row, tools.value(row.slug), dir.filePath(u"app"_s), defaults) && allRan;
     }
     return allRan ? 0 : 1;
 }

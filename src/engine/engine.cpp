@@ -725,23 +725,44 @@ QUrl Engine::renameOutput(int index, const QUrl &file, const QJsonArray &results
         = FileNames::fit(cleanOutputName(name.isString() ? name.toString() : QString(), index), nameMaxBytes, 8);
     // Two outputs never end on the same path: a repeated name gets " 2", " 3", ...
     const QString numbered = QString::number(index);
+    // The folder holds the outputs named so far under their names and the others
+    // under their numbers: a run of thousands of outputs need not look at the disk
+    // for each name it tries.
     const auto occupied = [&](const QString &candidate) {
-        if (names && names->taken.contains(candidate))
+        if (candidate == numbered)
+            return false;
+        if (!names)
+            return QFileInfo::exists(outDir + QLatin1Char('/') + candidate);
+        if (names->taken.contains(candidate))
             return true;
-        return candidate != numbered && QFileInfo::exists(outDir + QLatin1Char('/') + candidate);
+        bool isNumber = false;
+        const qint64 number = candidate.toLongLong(&isNumber);
+        return isNumber && number > index && number < results.size() && QString::number(number) == candidate;
     };
     QHash<QString, int> alone;
-    const QString target = freeOutputName(wanted, names ? names->next : alone, occupied);
     const QString from = file.toLocalFile();
-    const QString to = outDir + QLatin1Char('/') + target;
-    // One call, where QFile::rename looks at both names first: a run may name
-    // thousands of outputs.
-    int error = 0;
-    if (from != to && renameNoReplace(QFile::encodeName(from), QFile::encodeName(to), &error) != Rename::done)
-        return file;
-    if (names)
+    for (;;) {
+        const QString target = freeOutputName(wanted, names ? names->next : alone, occupied);
+        const QString to = outDir + QLatin1Char('/') + target;
+        // One call, where QFile::rename looks at both names first: a run may name
+        // thousands of outputs.
+        int error = 0;
+        const Rename renamed
+            = from == to ? Rename::done : renameNoReplace(QFile::encodeName(from), QFile::encodeName(to), &error);
+        if (renamed == Rename::done) {
+            if (names)
+                names->taken.insert(target);
+            return QUrl::fromLocalFile(to);
+        }
+        if (renamed == Rename::failed || !names) {
+            // The output keeps its number, which no other output may then take.
+            if (names)
+                names->taken.insert(numbered);
+            return file;
+        }
+        // Something else had that name after all: it is passed over.
         names->taken.insert(target);
-    return QUrl::fromLocalFile(to);
+    }
 }
 
 QString Engine::failureText(const QString &rejection)

@@ -220,6 +220,9 @@ bool EngineIO::startSink()
     owner.place = [this](const QString &id, const QByteArray &token, qint64 index, const QString &staged) {
         return placeSent(id, token, index, staged);
     };
+    owner.write = [this](const QString &id, const QByteArray &token, qint64 index, const char *data, qint64 size) {
+        return writeSent(id, token, index, data, size);
+    };
     m_sink = std::make_unique<EngineSink>(std::move(owner));
     return m_sink->start();
 }
@@ -268,6 +271,49 @@ bool EngineIO::placeSent(const QString &id, const QByteArray &token, qint64 inde
         QMetaObject::invokeMethod(
             this, [this, superseded] { cancelAll({ superseded }); }, Qt::QueuedConnection);
     return true;
+}
+
+EngineSink::Owner::Written EngineIO::writeSent(const QString &id, const QByteArray &token, qint64 index,
+                                               const char *data, qint64 size)
+{
+    using Written = EngineSink::Owner::Written;
+    // Under the lock, as a staged output is placed: a job that ends meanwhile gets no
+    // file after it. Only small outputs come this way, so the lock is held no longer
+    // than a rename would hold it.
+    QMutexLocker locker(&m_lock);
+    const auto job = m_jobs.value(id);
+    if (!job || !EngineSink::sameToken(token, job->sinkToken) || index < 0)
+        return Written::refused;
+    // An output that came before (a download, or this one sent again) is superseded
+    // the staged way.
+    if (job->outputs.contains(index))
+        return Written::staged;
+    const QFileInfo folder(job->outDir);
+    if (!folder.isDir() || folder.isSymLink())
+        return Written::refused;
+    const QString target = job->outDir + QLatin1Char('/') + QString::number(index);
+    const QByteArray path = QFile::encodeName(target);
+    // A name of its own, made here; never a file that was there.
+    const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return errno == EEXIST ? Written::staged : Written::refused;
+    bool ok = true;
+    for (qint64 done = 0; ok && done < size;) {
+        const ssize_t n = ::write(fd, data + done, size_t(size - done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        ok = n > 0;
+        done += n > 0 ? n : 0;
+    }
+    if (::close(fd) != 0)
+        ok = false;
+    if (!ok) {
+        // A full disk: nothing half-written stays under the output's name.
+        ::unlink(path.constData());
+        return Written::refused;
+    }
+    job->outputs.insert(index, written(id, index, target));
+    return Written::done;
 }
 
 QByteArray EngineIO::mimeType(const QString &extension)

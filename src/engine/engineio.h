@@ -1,5 +1,7 @@
 #pragma once
 
+#include "enginesink.h"
+
 #include <QHash>
 #include <QList>
 #include <QMutex>
@@ -13,7 +15,6 @@
 #include <memory>
 #include <optional>
 
-class EngineSink;
 class QWebEngineUrlRequestJob;
 
 // Serves the engine pages' three schemes: "lmengine" (the page's own files from
@@ -171,6 +172,8 @@ private:
     // placing of a whole output, on the sink's thread.
     QString sinkStaging(const QString &id, const QByteArray &token);
     bool placeSent(const QString &id, const QByteArray &token, qint64 index, const QString &staged);
+    EngineSink::Owner::Written writeSent(const QString &id, const QByteArray &token, qint64 index, const char *data,
+                                         qint64 size);
 
     QString m_folder;
     mutable QMutex m_lock;

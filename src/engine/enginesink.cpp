@@ -41,6 +41,9 @@ constexpr qint64 kMaxText = 64;
 // no more outputs than this.
 constexpr quint64 kMaxBundle = 32 << 20;
 constexpr qint64 kMaxBundled = 4096;
+// Outputs of a bundle up to this size go straight to their place: for thousands of
+// small files, staging each and moving it costs about as much again as writing it.
+constexpr quint64 kWrittenInPlace = 64 << 10;
 
 enum Opcode : quint8 { continuation = 0, text = 1, binary = 2, close = 8, ping = 9, pong = 10 };
 
@@ -467,8 +470,17 @@ private:
         bool ok = true;
         qsizetype at = 8 * count;
         for (qint64 k = 0; k < count && ok; ++k) {
-            ok = stageFile() && writeAll(bundle.constData() + at, qint64(sizes[k]));
+            const char *data = bundle.constData() + at;
             at += qsizetype(sizes[k]);
+            using Written = EngineSink::Owner::Written;
+            const Written written = m_gate.owner.write && sizes[k] <= kWrittenInPlace
+                ? m_gate.owner.write(m_id, m_token, first + k, data, qint64(sizes[k]))
+                : Written::staged;
+            if (written != Written::staged) {
+                ok = written == Written::done;
+                continue;
+            }
+            ok = stageFile() && writeAll(data, qint64(sizes[k]));
             if (m_fd >= 0 && ::close(m_fd) != 0)
                 ok = false;
             m_fd = -1;

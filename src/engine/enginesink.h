@@ -26,7 +26,8 @@
 // several at once: "puts <first> <count> <size>", then one binary message of that
 // many bytes, the size of each output in 8 bytes (least significant first) followed
 // by the outputs in turn, which become outputs <first> onwards; the answer is
-// "ok <first>" once all are in place, or "no <first>". Anything else closes the
+// "ok <first>" once all are in place, or "no <first>"; the small ones among them may
+// be written straight to their place through `write`. Anything else closes the
 // socket and leaves nothing behind.
 //
 // Any program on this machine can connect, so what a connection may hold is bounded:
@@ -43,6 +44,15 @@ public:
         // Makes the file `staged` output `index` of the job; false when the job no
         // longer takes it, and the file is then removed. Called on the sink's thread.
         std::function<bool(const QString &id, const QByteArray &token, qint64 index, const QString &staged)> place;
+        // How an output written straight to its place went: it is there whole, it is
+        // to be staged and placed instead, or the job does not take it (nothing of it
+        // is left).
+        enum class Written { done, staged, refused };
+        // Writes the `size` bytes at `data` as output `index` of the job without
+        // staging them first; optional. Called on the sink's thread, for small outputs
+        // of a bundle.
+        std::function<Written(const QString &id, const QByteArray &token, qint64 index, const char *data, qint64 size)>
+            write;
     };
 
     struct Limits {

@@ -33,27 +33,16 @@ void removeOutputFolder(const QList<QUrl> &rawOutputs)
         QDir(folder).removeRecursively();
 }
 
-// Exceptions do not cross QtConcurrent unless they are QExceptions.
-struct PlaceOutcome {
-    Placement::Placed placed;
-    std::optional<FileError> error;
-};
+// Results are placed this many at a time off the interface thread: a cancel is heard
+// between two batches, and a run of thousands of small results does not pay a trip to
+// another thread and back for each.
+constexpr qsizetype placedTogether = 256;
 
-PlaceOutcome placeCaught(QUrl file, QString name, std::optional<QUrl> near)
+// Exceptions do not cross QtConcurrent unless they are QExceptions: a failure comes
+// back in the batch.
+QCoro::Task<Placement::Batch> placeInBackground(QList<std::pair<QUrl, QString>> files, std::optional<QUrl> near)
 {
-    try {
-        return { Placement::placeFile(file, name, near), std::nullopt };
-    } catch (const FileError &error) {
-        return { {}, error };
-    }
-}
-
-QCoro::Task<Placement::Placed> placeInBackground(QUrl file, QString name, std::optional<QUrl> near)
-{
-    const PlaceOutcome outcome = co_await QtConcurrent::run(placeCaught, file, name, near);
-    if (outcome.error)
-        throw *outcome.error;
-    co_return outcome.placed;
+    co_return co_await QtConcurrent::run(Placement::placeFiles, files, near);
 }
 
 }
@@ -307,7 +296,12 @@ QCoro::Task<> Runner::runOnEngine(QUuid id, Tool tool, QList<QUrl> inputs, Optio
 
 QCoro::Task<Placement::Placed> Runner::placeOffThread(QUrl file, QString name, std::optional<QUrl> near)
 {
-    co_return co_await placeInBackground(file, name, near);
+    // Named before the co_await: GCC 12 cannot build a list inside the awaited expression.
+    const QList<std::pair<QUrl, QString>> files { { file, name } };
+    const Placement::Batch batch = co_await placeInBackground(files, near);
+    if (batch.error)
+        throw *batch.error;
+    co_return batch.placed.constFirst();
 }
 
 QCoro::Task<std::optional<QList<QUrl>>> Runner::placeAll(QPointer<Run> run, QList<std::pair<QUrl, QString>> outputs,
@@ -316,24 +310,25 @@ QCoro::Task<std::optional<QList<QUrl>>> Runner::placeAll(QPointer<Run> run, QLis
     if (!run)
         co_return std::nullopt;
     run->setPhase(Run::Phase::placing);
-    for (const auto &[file, name] : outputs) {
+    for (qsizetype from = 0; from < outputs.size(); from += placedTogether) {
         if (!run || run->isCancelled())
             break;
-        Placement::Placed placed;
-        try {
-            placed = co_await placeInBackground(file, name, near);
-        } catch (...) {
-            // A failed job lists no results: those it had placed are taken back rather
-            // than left among the user's files where nothing shows them.
-            if (run)
-                run->removePlaced();
-            throw;
-        }
+        const QList<std::pair<QUrl, QString>> files = outputs.mid(from, placedTogether);
+        const Placement::Batch batch = co_await placeInBackground(files, near);
         if (!run) {
             // The runner went away meanwhile; what it placed stays where the user can see it.
+            if (batch.error)
+                throw *batch.error;
             co_return std::nullopt;
         }
-        run->addPlaced(placed);
+        for (const Placement::Placed &placed : batch.placed)
+            run->addPlaced(placed);
+        if (batch.error) {
+            // A failed job lists no results: those it had placed are taken back rather
+            // than left among the user's files where nothing shows them.
+            run->removePlaced();
+            throw *batch.error;
+        }
     }
     if (run->isCancelled()) {
         // A cancelled run leaves no result behind, also one it had already placed.

@@ -21,9 +21,6 @@
 
 namespace {
 
-// Where a result went: it has its name, the name was taken, or it could not go.
-using Move = Rename;
-
 std::atomic<bool> unnamedCopies { true };
 
 // The permissions of a file the user makes. Results are owner-only while they wait in
@@ -113,7 +110,7 @@ int writeAll(int in, int out)
 // and with its mode set: a copy cut short (a kill, a full disk) never lies under the
 // result's name looking finished, and an existing file is never replaced. A hidden one
 // is recorded while it exists, so that the next start removes what a kill left.
-Move copyNoReplace(int in, const QByteArray &from, const QByteArray &to, mode_t mode, Placement::Placed *placed)
+Rename copyNoReplace(int in, const QByteArray &from, const QByteArray &to, mode_t mode, Placement::Placed *placed)
 {
     const QByteArray folder = QFile::encodeName(QFileInfo(QFile::decodeName(to)).absolutePath());
     Descriptor out;
@@ -146,24 +143,24 @@ Move copyNoReplace(int in, const QByteArray &from, const QByteArray &to, mode_t 
         discard();
         throw FileError::cannotWrite(QFile::decodeName(to), error);
     }
-    Move moved = Move::failed;
+    Rename moved = Rename::failed;
     if (staged.isEmpty()) {
         // The unnamed file gets its one name; linking never replaces what has it.
         const QByteArray self = "/proc/self/fd/" + QByteArray::number(out.fd);
         if (::linkat(AT_FDCWD, self.constData(), AT_FDCWD, to.constData(), AT_SYMLINK_FOLLOW) == 0)
-            moved = Move::done;
+            moved = Rename::done;
         else
             error = errno;
         if (error == EEXIST)
-            moved = Move::taken;
+            moved = Rename::taken;
     } else {
         moved = renameNoReplace(staged, to, &error);
-        if (moved != Move::done)
+        if (moved != Rename::done)
             discard();
     }
-    if (moved == Move::failed)
+    if (moved == Rename::failed)
         throw FileError::cannotWrite(QFile::decodeName(to), error);
-    if (moved == Move::done) {
+    if (moved == Rename::done) {
         identify(out.fd, placed);
         ::unlink(from.constData());
     }
@@ -171,22 +168,48 @@ Move copyNoReplace(int in, const QByteArray &from, const QByteArray &to, mode_t 
 }
 
 // `in` is `from`, open.
-Move moveNoReplace(int in, const QByteArray &from, const QByteArray &to, mode_t mode, Placement::Placed *placed)
+Rename moveNoReplace(int in, const QByteArray &from, const QByteArray &to, mode_t mode, Placement::Placed *placed)
 {
     int error = 0;
-    const Move moved = renameNoReplace(from, to, &error);
-    if (moved == Move::done) {
+    const Rename moved = renameNoReplace(from, to, &error);
+    if (moved == Rename::done) {
         // Set on the open file, which is the placed one now: a mode set by name would
         // follow a link that someone put there meanwhile. A mode that cannot be set
         // leaves the result owner-only, still in place and the user's.
         ::fchmod(in, mode);
         identify(in, placed);
     }
-    if (moved != Move::failed)
+    if (moved != Rename::failed)
         return moved;
-    if (error == EXDEV || error == EPERM || error == ENOTSUP)
+    if (error == EXDEV || error == EPERM || error == ENOTSUP) {
+        // A name that is taken is found before the copy, not once it is whole.
+        if (exists(to))
+            return Rename::taken;
         return copyNoReplace(in, from, to, mode, placed);
+    }
     throw FileError::cannotWrite(QFile::decodeName(to), error);
+}
+
+// `file` under `name` or the first free numbered name in `folder`, whose names take at
+// most `maxBytes`.
+Placement::Placed placeInto(const QDir &folder, qint64 maxBytes, const QUrl &file, const QString &name)
+{
+    const QString cleaned = FileNames::clean(name, QStringLiteral("Result"));
+    const QByteArray from = QFile::encodeName(file.toLocalFile());
+    Descriptor in;
+    in.fd = ::open(from.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (in.fd < 0)
+        throw FileError::cannotRead(file.toLocalFile(), errno);
+    for (int n = 1;; ++n) {
+        const QString candidate = folder.filePath(FileNames::numbered(cleaned, n, maxBytes));
+        Placement::Placed placed;
+        if (moveNoReplace(in.fd, from, QFile::encodeName(candidate), usualFileMode(), &placed) == Rename::done) {
+            placed.url = QUrl::fromLocalFile(candidate);
+            return placed;
+        }
+        if (n > 100000)
+            throw FileError::cannotWrite(candidate, EEXIST);
+    }
 }
 
 }
@@ -202,28 +225,29 @@ QString Placement::downloadsFolder()
 
 Placement::Placed Placement::placeFile(const QUrl &file, const QString &name, const std::optional<QUrl> &near)
 {
+    const Batch batch = placeFiles({ { file, name } }, near);
+    if (batch.error)
+        throw *batch.error;
+    return batch.placed.constFirst();
+}
+
+Placement::Batch Placement::placeFiles(const QList<std::pair<QUrl, QString>> &files, const std::optional<QUrl> &near)
+{
+    Batch batch;
+    if (files.isEmpty())
+        return batch;
     QString folder = near ? QFileInfo(near->toLocalFile()).absolutePath() : downloadsFolder();
     if (!isWritableFolder(folder))
         folder = downloadsFolder();
-
-    const QString cleaned = FileNames::clean(name, QStringLiteral("Result"));
     const qint64 maxBytes = fileNameMaxBytes(folder);
-    const QByteArray from = QFile::encodeName(file.toLocalFile());
-    Descriptor in;
-    in.fd = ::open(from.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-    if (in.fd < 0)
-        throw FileError::cannotRead(file.toLocalFile(), errno);
-    for (int n = 1;; ++n) {
-        const QString candidate = QDir(folder).filePath(FileNames::numbered(cleaned, n, maxBytes));
-        const QByteArray to = QFile::encodeName(candidate);
-        Placed placed;
-        if (!exists(to) && moveNoReplace(in.fd, from, to, usualFileMode(), &placed) == Move::done) {
-            placed.url = QUrl::fromLocalFile(candidate);
-            return placed;
-        }
-        if (n > 100000)
-            throw FileError::cannotWrite(candidate, EEXIST);
+    const QDir into(folder);
+    try {
+        for (const auto &[file, name] : files)
+            batch.placed.append(placeInto(into, maxBytes, file, name));
+    } catch (const FileError &error) {
+        batch.error = error;
     }
+    return batch;
 }
 
 QUrl Placement::place(const QUrl &file, const QString &name, const std::optional<QUrl> &near)

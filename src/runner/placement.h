@@ -1,5 +1,6 @@
 #pragma once
 
+#include "fileerror.h"
 #include "records.h"
 
 #include <QList>
@@ -7,6 +8,7 @@
 #include <QUrl>
 
 #include <optional>
+#include <utility>
 
 // Where a run's results are saved and which results of a compress tool are dropped.
 namespace Placement {
@@ -32,6 +34,17 @@ struct Placed {
 // Blocking: the runner calls it off the interface thread.
 Placed placeFile(const QUrl &file, const QString &name, const std::optional<QUrl> &near);
 QUrl place(const QUrl &file, const QString &name, const std::optional<QUrl> &near);
+
+// What placeFiles placed, in order, and the failure it stopped at, if any.
+struct Batch {
+    QList<Placed> placed;
+    std::optional<FileError> error;
+};
+
+// Places `files`, each under its name, one after the other as placeFile does, all into
+// the one folder, which is chosen once for them all. Stops at the first that cannot be
+// placed, keeping the others where they were; throws nothing.
+Batch placeFiles(const QList<std::pair<QUrl, QString>> &files, const std::optional<QUrl> &near);
 
 // Removes a placed result while its name still stands for the file that was placed; a
 // file saved under that name meanwhile stays. Whether it removed the result.

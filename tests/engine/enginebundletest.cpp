@@ -1974,6 +1974,14 @@ private Q_SLOTS:
 
         QTest::newRow("a changed byte in a stored entry")
             << one({ "a.txt", text, 0, 0x800, std::nullopt, std::nullopt, changed }) << u"corrupt"_s;
+        {
+            // Larger than the entries read many at a time: read on its own.
+            const QByteArray large = randomBytes(90 * 1024);
+            QByteArray largeChanged = large;
+            largeChanged[50000] = char(largeChanged[50000] ^ 1);
+            QTest::newRow("a changed byte in a large stored entry")
+                << one({ "a.bin", large, 0, 0x800, std::nullopt, std::nullopt, largeChanged }) << u"corrupt"_s;
+        }
         QTest::newRow("a flipped bit in a deflated entry")
             << one({ "a.txt", text, 8, 0x800, std::nullopt, std::nullopt, flipped }) << u"corrupt"_s;
         QTest::newRow("a CRC that does not match")

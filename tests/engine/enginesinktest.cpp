@@ -306,6 +306,47 @@ private Q_SLOTS:
         QVERIFY(staged().isEmpty());
     }
 
+    // A bundle whose outputs came before: each takes the place of the one before it.
+    void bundledOutputsSentAgain()
+    {
+        Client client;
+        QVERIFY(open(client));
+        for (const QByteArray &text : { QByteArray("first"), QByteArray("again!") }) {
+            QByteArray bundle;
+            for (int k = 0; k < 2; ++k)
+                for (int b = 0; b < 8; ++b)
+                    bundle.append(char((quint64(text.size()) >> (8 * b)) & 0xff));
+            bundle += text + text;
+            client.frame(1, "puts 4 2 " + QByteArray::number(bundle.size()));
+            client.frame(2, bundle, true);
+            QCOMPARE(client.next(), QByteArray("1:ok 4"));
+        }
+        for (int index = 4; index <= 5; ++index) {
+            QFile file(m_out + u"/%1"_s.arg(index));
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            QCOMPARE(file.readAll(), QByteArray("again!"));
+        }
+        QVERIFY(staged().isEmpty());
+    }
+
+    // A bundle of a job that ended while it came is not taken, and nothing of it stays.
+    void bundleOfAJobThatEnded()
+    {
+        Client client;
+        QVERIFY(open(client));
+        QByteArray bundle;
+        for (int b = 0; b < 8; ++b)
+            bundle.append(char((quint64(5) >> (8 * b)) & 0xff));
+        bundle += "hello";
+        client.frame(1, "puts 4 1 " + QByteArray::number(bundle.size()));
+        client.frame(2, bundle.left(10), false);
+        m_io->unregisterJob(m_id);
+        client.frame(0, bundle.mid(10), true);
+        QCOMPARE(client.next(), QByteArray("1:no 4"));
+        QVERIFY(!QFile::exists(m_out + u"/4"_s));
+        QVERIFY(staged().isEmpty());
+    }
+
     // An output of a job that ended while it came is not taken, and nothing of it stays.
     void outputOfAJobThatEnded()
     {

@@ -503,6 +503,12 @@ private Q_SLOTS:
         QTest::newRow("a name holding a placeholder twice")
             << u"[\"scan %1.txt\", \"scan %1.txt\"]"_s << QStringList { u"scan %1.txt"_s, u"scan %1 2.txt"_s };
         QTest::newRow("a number that is another output's") << u"[\"1\", \"x\"]"_s << QStringList { u"1 2"_s, u"x"_s };
+        // The outputs still under their numbers are only those after it.
+        QTest::newRow("the number of an output before it") << u"[\"x\", \"0\"]"_s << QStringList { u"x"_s, u"0"_s };
+        QTest::newRow("its own number") << u"[\"x\", \"1\"]"_s << QStringList { u"x"_s, u"1"_s };
+        QTest::newRow("a number past the last output") << u"[\"2\", \"x\"]"_s << QStringList { u"2"_s, u"x"_s };
+        QTest::newRow("another output's number written otherwise")
+            << u"[\"01\", \"+1\", \"x\"]"_s << QStringList { u"01"_s, u"+1"_s, u"x"_s };
         QTest::newRow("a numbered name another output took")
             << u"[\"same.txt\", \"same 2.txt\", \"same.txt\", \"same.txt\"]"_s
             << QStringList { u"same.txt"_s, u"same 2.txt"_s, u"same 3.txt"_s, u"same 4.txt"_s };

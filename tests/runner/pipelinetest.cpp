@@ -594,14 +594,27 @@ private Q_SLOTS:
 
     // A result that cannot be placed fails the job, and the results placed before it
     // are taken back: a failed job lists none, so none may be left where it put them.
+    // Results are placed in batches; the failure may come in any of them.
+    void failedPlacementTakesBackTheOthers_data()
+    {
+        QTest::addColumn<int>("outputs");
+        QTest::addColumn<int>("missing");
+        QTest::newRow("second of three") << 3 << 1;
+        QTest::newRow("first of a later batch") << 600 << 256;
+        QTest::newRow("last of many") << 600 << 599;
+    }
+
     void failedPlacementTakesBackTheOthers()
     {
+        QFETCH(int, outputs);
+        QFETCH(int, missing);
         const QString slug = QStringLiteral("tool-x");
         m_engine.listed = { slug };
-        // The second output never reaches the run's folder, so it cannot be moved.
-        m_engine.outcome.outputs = { { QStringLiteral("a.txt"), "first" },
-                                     { QStringLiteral("missing/b.txt"), "second" },
-                                     { QStringLiteral("c.txt"), "third" } };
+        // That output never reaches the run's folder, so it cannot be moved.
+        for (int i = 0; i < outputs; ++i)
+            m_engine.outcome.outputs.append(
+                { (i == missing ? QStringLiteral("missing/%1.txt") : QStringLiteral("%1.txt")).arg(i),
+                  QByteArray::number(i) });
         const QUrl in = input(QStringLiteral("in.txt"));
         const QUuid id = start(makeTool(slug, QStringLiteral("local")), { in }, token);
         QVERIFY(waitFinished(id));
@@ -610,6 +623,36 @@ private Q_SLOTS:
                  QStringList { QStringLiteral("in.txt") });
         for (const QString &folder : std::as_const(m_engine.folders))
             QVERIFY2(!QFileInfo::exists(folder), qPrintable(folder));
+    }
+
+    // Every result of a run of many is placed beside the input under its own name, and
+    // the job lists them in the order the run made them.
+    void manyResultsArePlacedInOrder()
+    {
+        const QString slug = QStringLiteral("tool-x");
+        m_engine.listed = { slug };
+        QStringList expected;
+        for (int i = 0; i < 700; ++i) {
+            // Names that sort otherwise than the run made them.
+            const QString name = QStringLiteral("%1.txt").arg((i * 7919) % 1000);
+            m_engine.outcome.outputs.append({ name, QByteArray::number(i) });
+            expected.append(m_folder->filePath(name));
+        }
+        const QUrl in = input(QStringLiteral("in.txt"));
+        const QUuid id = start(makeTool(slug, QStringLiteral("local")), { in }, token);
+        QVERIFY(waitFinished(id));
+        const Runner::State state = stateOf(id);
+        QCOMPARE(state.kind, Runner::State::Case::done);
+        QStringList placed;
+        for (const QUrl &output : state.outputs)
+            placed.append(output.toLocalFile());
+        QCOMPARE(placed, expected);
+        for (int i = 0; i < expected.size(); ++i) {
+            QFile file(expected.at(i));
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            QCOMPARE(file.readAll(), QByteArray::number(i));
+        }
+        QCOMPARE(QDir(m_folder->path()).entryList(QDir::Files).size(), expected.size() + 1);
     }
 
     // A run that goes again without the file that failed is a new attempt with an id of

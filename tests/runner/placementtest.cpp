@@ -562,6 +562,49 @@ private Q_SLOTS:
         QCOMPARE(info.st_mode & 0777, mode_t(0666 & ~mask));
     }
 
+    // Files placed together go into the one folder, one after the other, each under a
+    // name of its own; the first that cannot be placed ends the batch, and those
+    // placed before it are reported placed while those after it stay where they were.
+    void batchStopsAtTheFirstFailure_data()
+    {
+        QTest::addColumn<int>("missing");
+        QTest::newRow("none missing") << -1;
+        QTest::newRow("first missing") << 0;
+        QTest::newRow("middle missing") << 2;
+        QTest::newRow("last missing") << 4;
+    }
+
+    void batchStopsAtTheFirstFailure()
+    {
+        QFETCH(int, missing);
+        QVERIFY(write(m_dir->filePath(QStringLiteral("r.txt")), "the user's"));
+        QList<std::pair<QUrl, QString>> files;
+        for (int i = 0; i < 5; ++i) {
+            const QUrl source = temporary(QByteArray::number(i));
+            if (i == missing)
+                QVERIFY(QFile::remove(source.toLocalFile()));
+            files.append({ source, QStringLiteral("r.txt") });
+        }
+        const Placement::Batch batch
+            = Placement::placeFiles(files, QUrl::fromLocalFile(m_dir->filePath(QStringLiteral("in.txt"))));
+        const int placedCount = missing < 0 ? 5 : missing;
+        QCOMPARE(batch.error.has_value(), missing >= 0);
+        QCOMPARE(batch.placed.size(), placedCount);
+        for (int i = 0; i < placedCount; ++i) {
+            const QString path = m_dir->filePath(QStringLiteral("r %1.txt").arg(i + 2));
+            QCOMPARE(batch.placed.at(i).url.toLocalFile(), path);
+            QCOMPARE(read(path), QByteArray::number(i));
+            struct stat info { };
+            QCOMPARE(::stat(QFile::encodeName(path).constData(), &info), 0);
+            QCOMPARE(batch.placed.at(i).inode, quint64(info.st_ino));
+            QVERIFY(!QFile::exists(files.at(i).first.toLocalFile()));
+        }
+        for (int i = placedCount + 1; i < 5; ++i)
+            QCOMPARE(read(files.at(i).first.toLocalFile()), QByteArray::number(i));
+        QCOMPARE(read(m_dir->filePath(QStringLiteral("r.txt"))), QByteArray("the user's"));
+        QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files | QDir::Hidden).size(), placedCount + 1);
+    }
+
     void missingTemporaryFails()
     {
         const QUrl missing = QUrl::fromLocalFile(QDir::temp().filePath(QStringLiteral("lm-result-none")));

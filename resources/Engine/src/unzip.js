@@ -348,6 +348,20 @@ function expandsInWorker(entry) {
         && entry.packed <= inWorkerBytes;
 }
 
+// A stored entry no larger than one expanded whole: read at once and checked, then sent
+// as one output like the others (over the app's socket where there is one) rather
+// than saved a piece at a time, which costs each entry a download.
+function copiesWhole(entry) {
+    return entry.method === methods.stored && entry.packed === entry.size && entry.size <= inWorkerBytes;
+}
+
+async function storedEntry(job, index, entry) {
+    const bytes = await readRange(job, index, entry.start, entry.start + entry.packed);
+    if (crc32(0, bytes) !== entry.crc)
+        throw fail("corrupt", index);
+    return bytes;
+}
+
 // The most a local header holds past its fixed 30 bytes (a name and an extra field),
 // and a data descriptor after the data.
 const localExtraBytes = 2 * 0xffff + 16;
@@ -528,6 +542,13 @@ async function unzipFiles(job, ctx) {
                 // Heard when its turn comes, or not at all once the run failed.
                 blob.catch(() => {});
                 expanding.push({ index, size: entry.size, blob, cost });
+                continue;
+            }
+            if (copiesWhole(entry)) {
+                const bytes = await storedEntry(job, i, entry);
+                ctx.check();
+                await saves.output(job, index, bytes, ctx.isCancelled);
+                advance(entry.size);
                 continue;
             }
             const out = new Output(job, index, ctx.isCancelled);
