@@ -67,14 +67,26 @@ const QStringList &TemporaryFiles::prefixes()
 
 TemporaryFiles::TemporaryFiles(const QDateTime &started, const QString &lockFolder)
 {
-    QString folder = lockFolder;
-    if (folder.isEmpty())
-        folder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
-    if (folder.isEmpty())
-        return;
-    QDir().mkpath(folder);
-    const QByteArray path = QFile::encodeName(QDir(folder).filePath(QStringLiteral("lumaro-instances.lock")));
-    m_lock = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    // The lock lies beside what the start removes, so that every instance of this user
+    // that shares the temporary folder shares it, whatever its runtime folder (a shell
+    // with no login session, a test session with one of its own): a start that went by
+    // the runtime folder could take itself to be alone and remove the folders a running
+    // instance was saving a job's results into. Hidden, and named for the user, since
+    // the temporary folder is everyone's.
+    QString path;
+    if (!lockFolder.isEmpty()) {
+        QDir().mkpath(lockFolder);
+        path = QDir(lockFolder).filePath(QStringLiteral("lumaro-instances.lock"));
+    } else {
+        path = QDir::temp().filePath(QStringLiteral(".lumaro-instances-%1.lock").arg(::getuid()));
+    }
+    // Never a link another user left there, nor a file of theirs.
+    m_lock = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+    struct stat owner { };
+    if (m_lock >= 0 && (::fstat(m_lock, &owner) != 0 || owner.st_uid != ::getuid())) {
+        ::close(m_lock);
+        m_lock = -1;
+    }
     if (m_lock < 0)
         return;
     // Alone only when no other instance holds its shared lock.

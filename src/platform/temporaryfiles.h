@@ -18,7 +18,7 @@ public:
     static const QStringList &prefixes();
 
     // `started` is when this process started; `lockFolder` holds the instances' lock
-    // (the user's runtime folder when empty).
+    // (the temporary folder when empty).
     explicit TemporaryFiles(const QDateTime &started, const QString &lockFolder = QString());
     ~TemporaryFiles();
     TemporaryFiles(const TemporaryFiles &) = delete;

@@ -469,6 +469,52 @@ private Q_SLOTS:
         QCOMPARE(recordsNaming(part), QStringList());
     }
 
+    // A start leaves the temporary folders of an instance that runs (where it saves a
+    // job's results as they come), however that instance's session was opened: one
+    // from a shell with no runtime folder and one from a test session with its own
+    // share the temporary folder all the same.
+    void aStartLeavesTheFoldersOfARunningInstance_data()
+    {
+        QTest::addColumn<bool>("running");
+        QTest::addColumn<bool>("sameRuntime");
+        QTest::newRow("none runs") << false << true;
+        QTest::newRow("one runs in this session") << true << true;
+        QTest::newRow("one runs in another session") << true << false;
+    }
+
+    void aStartLeavesTheFoldersOfARunningInstance()
+    {
+        QFETCH(bool, running);
+        QFETCH(bool, sameRuntime);
+        const QByteArray runtimeBefore = qgetenv("XDG_RUNTIME_DIR");
+        const auto restore = qScopeGuard([runtimeBefore] {
+            if (runtimeBefore.isNull())
+                qunsetenv("XDG_RUNTIME_DIR");
+            else
+                qputenv("XDG_RUNTIME_DIR", runtimeBefore);
+        });
+        const QTemporaryDir firstRuntime;
+        const QTemporaryDir secondRuntime;
+        QVERIFY(QFile::setPermissions(firstRuntime.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+        QVERIFY(QFile::setPermissions(secondRuntime.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+
+        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(firstRuntime.path()));
+        std::optional<TemporaryFiles> first;
+        if (running)
+            first.emplace(QDateTime::currentDateTime());
+        // Made by the instance that runs, once it has started.
+        const QString saving = QDir::temp().filePath(QStringLiteral("lm-out-running"));
+        QVERIFY(QDir().mkpath(saving));
+        QVERIFY(write(saving + QStringLiteral("/0"), "part"));
+        const auto removeSaving = qScopeGuard([saving] { QDir(saving).removeRecursively(); });
+        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(sameRuntime ? firstRuntime.path() : secondRuntime.path()));
+        // Started after the folder was made, so that its age does not spare it.
+        const TemporaryFiles second(QDateTime::currentDateTime().addSecs(1));
+
+        QCOMPARE(second.removed().contains(QStringLiteral("lm-out-running")), !running);
+        QCOMPARE(QFileInfo::exists(saving + QStringLiteral("/0")), running);
+    }
+
     // A part on a folder that is not there now (a disk not plugged in) may be back for a
     // later start: its record stays, and the start keeps nothing of it open.
     void aRecordOfAFolderNotThereStays()

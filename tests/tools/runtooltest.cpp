@@ -387,8 +387,8 @@ private Q_SLOTS:
         std::optional<int> held;
         if (otherInstance) {
             // Another instance holds its shared place for as long as it runs.
-            const QByteArray lock
-                = QFile::encodeName(QDir(runtimeFolder()).filePath(QStringLiteral("lumaro-instances.lock")));
+            const QByteArray lock = QFile::encodeName(
+                QDir(tempFolder()).filePath(QStringLiteral(".lumaro-instances-%1.lock").arg(::getuid())));
             held = ::open(lock.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
             QVERIFY(*held >= 0 && ::flock(*held, LOCK_SH) == 0);
         }
