@@ -24,6 +24,7 @@
 #include "records.h"
 #include "runner.h"
 #include "userdefaults.h"
+#include "zipfixture.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -662,32 +663,15 @@ void writeStoredZip(const QString &path, const QString &folder, int entries)
         files.append(it.next());
     files.sort();
     files = files.mid(0, entries);
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        qFatal("cannot write a benchmark file");
-    QByteArray directory;
+    QList<ZipFixture::Entry> stored;
     for (const QString &name : std::as_const(files)) {
         QFile entry(name);
-        if (!entry.open(QIODevice::ReadOnly))
-            continue;
-        const QByteArray data = entry.readAll();
-        const quint32 crc = quint32(crc32(0, reinterpret_cast<const Bytef *>(data.constData()), uInt(data.size())));
-        const QByteArray entryName = QDir(folder).relativeFilePath(name).toUtf8();
-        const quint32 offset = quint32(file.pos());
-        const QByteArray common = littleEndian(10, 2) + littleEndian(0x800, 2) + littleEndian(0, 2) + littleEndian(0, 4)
-            + littleEndian(crc, 4) + littleEndian(quint32(data.size()), 4) + littleEndian(quint32(data.size()), 4)
-            + littleEndian(quint32(entryName.size()), 2) + littleEndian(0, 2);
-        file.write(littleEndian(0x04034b50, 4) + common + entryName);
-        file.write(data);
-        directory += littleEndian(0x02014b50, 4) + littleEndian(20, 2) + common + littleEndian(0, 2)
-            + littleEndian(0, 2) + littleEndian(0, 2) + littleEndian(0, 4) + littleEndian(offset, 4) + entryName;
+        if (entry.open(QIODevice::ReadOnly))
+            stored.append({ .name = QDir(folder).relativeFilePath(name).toUtf8(), .data = entry.readAll() });
     }
-    const quint32 directoryAt = quint32(file.pos());
-    file.write(directory);
-    const int count = int(files.size());
-    file.write(littleEndian(0x06054b50, 4) + littleEndian(0, 2) + littleEndian(0, 2) + littleEndian(count, 2)
-               + littleEndian(count, 2) + littleEndian(quint32(directory.size()), 4) + littleEndian(directoryAt, 4)
-               + littleEndian(0, 2));
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(ZipFixture::archive(stored)) < 0)
+        qFatal("cannot write a benchmark file");
 }
 
 }
