@@ -125,12 +125,11 @@ async function savePages(input, file, ranges, job, index, isCancelled, saves = n
         throw fail("corrupt", file);
 }
 
-// The outline of input `file`, `bytes`, and with `count` its number of pages, read in
-// one of the page's workers: a large manual's bookmarks take qpdf seconds to read, and
-// the page's own qpdf does the tool's work meanwhile. A copy of the bytes goes.
-async function outlinesInWorker(bytes, file, count) {
+// `job` with `args` done in one of the page's workers for input `file`, whose damage
+// the worker finds is that file's.
+async function inWorkerFor(file, job, args) {
     try {
-        return await inWorker("pdfOutlines", { bytes, count });
+        return await inWorker(job, args);
     } catch (error) {
         if (error instanceof Failure && error.code === "corrupt")
             throw fail("corrupt", file);
@@ -138,19 +137,20 @@ async function outlinesInWorker(bytes, file, count) {
     }
 }
 
+// The outline of input `file`, `bytes`, and with `count` its number of pages, read in
+// one of the page's workers: a large manual's bookmarks take qpdf seconds to read, and
+// the page's own qpdf does the tool's work meanwhile. A copy of the bytes goes.
+function outlinesInWorker(bytes, file, count) {
+    return inWorkerFor(file, "pdfOutlines", { bytes, count });
+}
+
 // Input `file`, `bytes`, with its links to named places leading there directly (see
 // directDestinations), made in one of the page's workers. A copy of the bytes goes.
 async function withDirectLinks(bytes, file) {
     if (!mayLeadToNames(bytes))
         return bytes;
-    try {
-        const made = await inWorker("pdfDirectLinks", { bytes });
-        return made ? new Uint8Array(made.bytes) : bytes;
-    } catch (error) {
-        if (error instanceof Failure && error.code === "corrupt")
-            throw fail("corrupt", file);
-        throw error;
-    }
+    const made = await inWorkerFor(file, "pdfDirectLinks", { bytes });
+    return made ? new Uint8Array(made.bytes) : bytes;
 }
 
 // The named destinations of input `file`, `bytes`, that lead to its pages (see
@@ -159,13 +159,7 @@ async function withDirectLinks(bytes, file) {
 async function placesInWorker(bytes, file) {
     if (!mayLeadToNames(bytes))
         return null;
-    try {
-        return await inWorker("pdfNamedPlaces", { bytes });
-    } catch (error) {
-        if (error instanceof Failure && error.code === "corrupt")
-            throw fail("corrupt", file);
-        throw error;
-    }
+    return inWorkerFor(file, "pdfNamedPlaces", { bytes });
 }
 
 // The named destinations of `places` that lead to pages `from` to `to` (from 1), each
