@@ -223,6 +223,9 @@ bool EngineIO::startSink()
     owner.write = [this](const QString &id, const QByteArray &token, qint64 index, const char *data, qint64 size) {
         return writeSent(id, token, index, data, size);
     };
+    owner.input = [this](const QString &id, const QByteArray &token, qint64 input) {
+        return sentInput(id, token, input);
+    };
     m_sink = std::make_unique<EngineSink>(std::move(owner));
     return m_sink->start();
 }
@@ -245,6 +248,15 @@ QString EngineIO::sinkStaging(const QString &id, const QByteArray &token)
     if (!job || !EngineSink::sameToken(token, job->sinkToken))
         return {};
     return stagingFolder();
+}
+
+QString EngineIO::sentInput(const QString &id, const QByteArray &token, qint64 input)
+{
+    QMutexLocker locker(&m_lock);
+    const auto job = m_jobs.value(id);
+    if (!job || !EngineSink::sameToken(token, job->sinkToken) || input < 0 || input >= job->inputs.size())
+        return {};
+    return job->inputs[input].toLocalFile();
 }
 
 bool EngineIO::placeSent(const QString &id, const QByteArray &token, qint64 index, const QString &staged)

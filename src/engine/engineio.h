@@ -168,9 +168,10 @@ private:
     void recordWritten(const QString &id, qint64 index, const QString &target);
     // Where downloads are written until they are whole; made on first use.
     QString stagingFolder();
-    // The sink's side: the staging folder for a job whose token this is, and the
-    // placing of a whole output, on the sink's thread.
+    // The sink's side: the staging folder for a job whose token this is, the placing of
+    // a whole output and the file of an input, on the sink's thread.
     QString sinkStaging(const QString &id, const QByteArray &token);
+    QString sentInput(const QString &id, const QByteArray &token, qint64 input);
     bool placeSent(const QString &id, const QByteArray &token, qint64 index, const QString &staged);
     EngineSink::Owner::Written writeSent(const QString &id, const QByteArray &token, qint64 index, const char *data,
                                          qint64 size);

@@ -14,9 +14,12 @@
 #include <QUrl>
 #include <QUuid>
 
+#include <zlib.h>
+
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <limits>
 #include <unistd.h>
 #include <utility>
 
@@ -35,7 +38,7 @@ namespace {
 constexpr qsizetype kMaxHead = 16 * 1024;
 // Bytes taken from the socket at a time.
 constexpr qint64 kChunk = 1 << 20;
-// The longest text message: "put " or "puts " and its numbers.
+// The longest text message: "put ", "puts " or "copies " and its numbers.
 constexpr qint64 kMaxText = 64;
 // A bundle of small outputs is held whole until it has come: no more than this, of
 // no more outputs than this.
@@ -44,6 +47,27 @@ constexpr qint64 kMaxBundled = 4096;
 // Outputs of a bundle up to this size go straight to their place: for thousands of
 // small files, staging each and moving it costs about as much again as writing it.
 constexpr quint64 kWrittenInPlace = 64 << 10;
+// The numbers of each record of a copy: output, local header, limit, size, CRC-32.
+constexpr qint64 kCopyRecord = 5 * 8;
+// The most one copy message may have read and written, all its entries together: the
+// sink's thread does nothing else meanwhile, and the page sends it no more at once.
+constexpr quint64 kMaxCopied = 64 << 20;
+
+// Reads `length` bytes at `offset` of `fd` into `data`; false when fewer were there.
+bool readAt(int fd, char *data, quint64 length, quint64 offset)
+{
+    while (length > 0) {
+        const ssize_t got = ::pread(fd, data, size_t(length), off_t(offset));
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+            return false;
+        data += got;
+        length -= quint64(got);
+        offset += quint64(got);
+    }
+    return true;
+}
 
 enum Opcode : quint8 { continuation = 0, text = 1, binary = 2, close = 8, ping = 9, pong = 10 };
 
@@ -398,6 +422,7 @@ private:
     {
         static const QRegularExpression put(QStringLiteral("^put ([0-9]{1,15}) ([0-9]{1,15})$"));
         static const QRegularExpression puts(QStringLiteral("^puts ([0-9]{1,15}) ([0-9]{1,4}) ([0-9]{1,15})$"));
+        static const QRegularExpression copies(QStringLiteral("^copies ([0-9]{1,6}) ([0-9]{1,4}) ([0-9]{1,15})$"));
         if (m_announced) {
             fault();
             return false;
@@ -405,6 +430,17 @@ private:
         const QString text = QString::fromLatin1(m_text);
         if (const auto match = put.match(text); match.hasMatch()) {
             m_announced = Announced { match.captured(1).toLongLong(), match.captured(2).toULongLong(), 0 };
+            return true;
+        }
+        // Entries of an input to be copied: a record of each, their bytes read here.
+        if (const auto match = copies.match(text); match.hasMatch()) {
+            const qint64 count = match.captured(2).toLongLong();
+            const quint64 size = match.captured(3).toULongLong();
+            if (!m_gate.owner.input || count < 1 || count > kMaxBundled || size != quint64(kCopyRecord * count)) {
+                fault();
+                return false;
+            }
+            m_announced = Announced { -1, size, count, match.captured(1).toLongLong() };
             return true;
         }
         // Several small outputs in one message: their sizes, then their bytes.
@@ -426,7 +462,7 @@ private:
             return false;
         }
         if (m_announced->count > 0)
-            return bundleEnded();
+            return m_announced->input >= 0 ? copiesEnded() : bundleEnded();
         const qint64 index = m_announced->index;
         m_announced.reset();
         bool ok = !m_writeFailed && m_fd >= 0;
@@ -490,6 +526,110 @@ private:
             m_file.clear();
         }
         return reply(serverFrame(text, (ok ? "ok " : "no ") + QByteArray::number(first)));
+    }
+
+    struct Copy {
+        qint64 index;
+        quint64 header;
+        quint64 limit;
+        quint64 size;
+        quint32 crc;
+    };
+    enum class Copied { done, refused, damaged, unreadable };
+
+    // Makes each entry that the records name its output, read straight from the job's
+    // input; answered as one, under the first record's output. The first that fails
+    // ends the copy: the page fails its run then, and what came before goes with it.
+    bool copiesEnded()
+    {
+        const qint64 count = m_announced->count;
+        const qint64 input = m_announced->input;
+        m_announced.reset();
+        const QByteArray records = std::exchange(m_bundle, {});
+        const auto number = [&records](qint64 at) {
+            quint64 value = 0;
+            for (int b = 7; b >= 0; --b)
+                value = (value << 8) | quint8(records[at + b]);
+            return value;
+        };
+        QList<Copy> copies;
+        quint64 total = 0;
+        for (qint64 k = 0; k < count; ++k) {
+            const qint64 at = kCopyRecord * k;
+            const Copy copy { qint64(number(at)), number(at + 8), number(at + 16), number(at + 24),
+                              quint32(number(at + 32)) };
+            if (number(at) > quint64(std::numeric_limits<qint64>::max()) || number(at + 32) > 0xffffffffu
+                || copy.size > kMaxCopied - total) {
+                fault();
+                return false;
+            }
+            total += copy.size;
+            copies.append(copy);
+        }
+        const QString path = m_gate.owner.input(m_id, m_token, input);
+        const int fd = path.isEmpty() ? -1 : ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+        Copied copied = path.isEmpty() ? Copied::refused : fd < 0 ? Copied::unreadable : Copied::done;
+        for (qsizetype k = 0; k < copies.size() && copied == Copied::done; ++k)
+            copied = copyEntry(fd, copies[k]);
+        if (fd >= 0)
+            ::close(fd);
+        static const char *const words[] = { "ok ", "no ", "bad ", "unread " };
+        return reply(serverFrame(text, words[int(copied)] + QByteArray::number(copies.first().index)));
+    }
+
+    // One entry of the input open as `fd`: its local header read, then its data, whose
+    // CRC-32 must be the one the archive's directory gives before it becomes an output.
+    Copied copyEntry(int fd, const Copy &copy)
+    {
+        char head[30];
+        if (copy.header > copy.limit || copy.limit - copy.header < sizeof head)
+            return Copied::damaged;
+        if (!readAt(fd, head, sizeof head, copy.header))
+            return Copied::unreadable;
+        const auto field = [&head](int at) { return quint64(quint8(head[at])) | quint64(quint8(head[at + 1])) << 8; };
+        if (std::memcmp(head, "PK\x03\x04", 4) != 0)
+            return Copied::damaged;
+        const quint64 start = copy.header + sizeof head + field(26) + field(28);
+        if (start > copy.limit || copy.size > copy.limit - start)
+            return Copied::damaged;
+        if (m_buffer.size() < kChunk)
+            m_buffer.resize(kChunk);
+        using Written = EngineSink::Owner::Written;
+        // A small entry is read whole and checked before it goes straight to its place.
+        if (copy.size <= kWrittenInPlace && m_gate.owner.write) {
+            if (!readAt(fd, m_buffer.data(), copy.size, start))
+                return Copied::unreadable;
+            if (::crc32(0, reinterpret_cast<const Bytef *>(m_buffer.constData()), uInt(copy.size)) != copy.crc)
+                return Copied::damaged;
+            const Written written = m_gate.owner.write(m_id, m_token, copy.index, m_buffer.constData(), qint64(copy.size));
+            if (written != Written::staged)
+                return written == Written::done ? Copied::done : Copied::refused;
+        }
+        if (!stageFile()) {
+            dropFile();
+            return Copied::refused;
+        }
+        Copied copied = Copied::done;
+        uLong crc = ::crc32(0, nullptr, 0);
+        for (quint64 done = 0; done < copy.size && copied == Copied::done;) {
+            const quint64 piece = qMin<quint64>(copy.size - done, quint64(kChunk));
+            if (!readAt(fd, m_buffer.data(), piece, start + done))
+                copied = Copied::unreadable;
+            else if (crc = ::crc32(crc, reinterpret_cast<const Bytef *>(m_buffer.constData()), uInt(piece));
+                     !writeAll(m_buffer.constData(), qint64(piece)))
+                copied = Copied::refused;
+            done += piece;
+        }
+        if (copied == Copied::done && crc != copy.crc)
+            copied = Copied::damaged;
+        if (::close(std::exchange(m_fd, -1)) != 0 && copied == Copied::done)
+            copied = Copied::refused;
+        if (copied == Copied::done && !m_gate.owner.place(m_id, m_token, copy.index, m_file))
+            copied = Copied::refused;
+        if (copied != Copied::done)
+            QFile::remove(m_file);
+        m_file.clear();
+        return copied;
     }
 
     // Answers are small, but a peer that never reads them would have them pile up.
@@ -586,9 +726,10 @@ private:
     Opcode m_message = continuation;
     QByteArray m_text;
     struct Announced {
-        qint64 index; // of the output, or of a bundle's first
+        qint64 index; // of the output, or of a bundle's first; none for a copy
         quint64 size;
-        qint64 count; // outputs in a bundle; 0 for a single output
+        qint64 count; // outputs in a bundle or a copy; 0 for a single output
+        qint64 input = -1; // the input a copy reads
     };
     std::optional<Announced> m_announced;
     quint64 m_received = 0;

@@ -27,8 +27,16 @@
 // many bytes, the size of each output in 8 bytes (least significant first) followed
 // by the outputs in turn, which become outputs <first> onwards; the answer is
 // "ok <first>" once all are in place, or "no <first>"; the small ones among them may
-// be written straight to their place through `write`. Anything else closes the
-// socket and leaves nothing behind.
+// be written straight to their place through `write`. Entries an archive holds as they
+// are (stored) need no bytes from the page: "copies <input> <count> <size>", then one
+// binary message of `size` bytes, `count` records of five numbers of 8 bytes each
+// (least significant first): an output's index, where its entry's local header starts
+// in input <input> of the job, where its data must end, its size and its CRC-32. The
+// app reads each entry's data after its local header and makes it that output; the
+// answer, under the first record's output, is "ok", "no" when an output was not
+// taken, or "bad" when an entry is not what its record says (a local header that is
+// none, data past its end, another CRC-32), which leaves that output unmade. Anything
+// else closes the socket and leaves nothing behind.
 //
 // Any program on this machine can connect, so what a connection may hold is bounded:
 // connections still in their handshake, connections of one job, time to finish the
@@ -53,6 +61,10 @@ public:
         // of a bundle.
         std::function<Written(const QString &id, const QByteArray &token, qint64 index, const char *data, qint64 size)>
             write;
+        // The file of the job's input `input`, when `token` is the job's; empty
+        // otherwise, and when there is no such input. Optional: without it, copies are
+        // refused. Called on the sink's thread.
+        std::function<QString(const QString &id, const QByteArray &token, qint64 input)> input;
     };
 
     struct Limits {

@@ -2067,6 +2067,20 @@ private Q_SLOTS:
             overrunning[30 + 27] = char(0xff);
             QTest::newRow("a large entry's local header reaching past its data") << overrunning << u"corrupt"_s;
         }
+        {
+            // Stored entries, which the app copies from the archive, reading their
+            // local headers itself.
+            const QByteArray noise = randomBytes(100 * 1024);
+            const QByteArray sound = ZipFixture::archive({ { "a.bin", noise }, { "b.txt", text } });
+            const qsizetype second = 30 + 5 + noise.size();
+            QCOMPARE(sound.mid(second, 4), QByteArray("PK\x03\x04"));
+            QByteArray damaged = sound;
+            damaged[second + 2] = 'x';
+            QTest::newRow("a stored entry's local header damaged") << damaged << u"corrupt"_s;
+            QByteArray overrunning = sound;
+            overrunning[26] = char(0xff);
+            QTest::newRow("a large stored entry's local header reaching past its data") << overrunning << u"corrupt"_s;
+        }
         QTest::newRow("more than a disk should take")
             << ZipFixture::archive({ { "huge.bin", "x", 0, 0x800, std::nullopt, 17ull << 30, QByteArray("x") } }, true)
             << u"unpackTooBig"_s;

@@ -1,6 +1,7 @@
 #include "enginesink.h"
 #include "engineio.h"
 #include "filesizelimit.h"
+#include "zipfixture.h"
 
 #include <QDir>
 #include <QFile>
@@ -105,6 +106,15 @@ private:
 int openDescriptors()
 {
     return int(QDir(u"/proc/self/fd"_s).entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::System).size());
+}
+
+// The same bytes each time they are asked for, none of them a zip signature by chance.
+QByteArray noise()
+{
+    QByteArray bytes(100 * 1024, Qt::Uninitialized);
+    for (qsizetype i = 0; i < bytes.size(); ++i)
+        bytes[i] = char('a' + (i * 7919 + i / 251) % 26);
+    return bytes;
 }
 
 } // namespace
@@ -362,6 +372,84 @@ private Q_SLOTS:
         QVERIFY(staged().isEmpty());
     }
 
+    // Stored entries of an input, copied by the sink from the archive itself: each
+    // record's entry is checked against its local header and CRC-32 before it becomes
+    // an output, and the first that fails is answered for all.
+    void copies_data()
+    {
+        QTest::addColumn<QList<QList<quint64>>>("records"); // input, output, header, limit, size, CRC-32
+        QTest::addColumn<QByteArray>("answer");
+        QTest::addColumn<QList<int>>("made"); // the outputs that must be there, by record
+
+        const quint64 small = 30 + 5; // "a.txt"'s local header and name
+        const quint64 second = small + 5;
+        const quint64 large = 100 * 1024;
+        const quint64 end = second + 30 + 5 + large;
+        const quint64 helloCrc = ZipFixture::crc32("hello");
+        const quint64 noiseCrc = ZipFixture::crc32(noise());
+        QTest::newRow("a small entry and a large one")
+            << QList<QList<quint64>> { { 0, 3, 0, second, 5, helloCrc }, { 0, 7, second, end, large, noiseCrc } }
+            << QByteArray("ok 3") << QList<int> { 0, 1 };
+        QTest::newRow("a small entry's CRC-32 that is not its own")
+            << QList<QList<quint64>> { { 0, 3, 0, second, 5, helloCrc ^ 1 } } << QByteArray("bad 3") << QList<int> {};
+        QTest::newRow("a large entry's CRC-32 that is not its own, after a good one")
+            << QList<QList<quint64>> { { 0, 3, 0, second, 5, helloCrc }, { 0, 7, second, end, large, noiseCrc ^ 1 } }
+            << QByteArray("bad 3") << QList<int> { 0 };
+        QTest::newRow("no local header where it is said to be")
+            << QList<QList<quint64>> { { 0, 7, second + 1, end, large - 1, noiseCrc } } << QByteArray("bad 7")
+            << QList<int> {};
+        QTest::newRow("data past where it must end")
+            << QList<QList<quint64>> { { 0, 7, second, end - 1, large, noiseCrc } } << QByteArray("bad 7")
+            << QList<int> {};
+        QTest::newRow("a local header past where its data must end")
+            << QList<QList<quint64>> { { 0, 3, 0, 29, 0, 0 } } << QByteArray("bad 3") << QList<int> {};
+        // The archive's directory, after the data, is far shorter than that.
+        QTest::newRow("data past the end of the file")
+            << QList<QList<quint64>> { { 0, 7, second, end + 10000, large + 10000, noiseCrc } } << QByteArray("unread 7")
+            << QList<int> {};
+        QTest::newRow("an input gone") << QList<QList<quint64>> { { 1, 3, 0, second, 5, helloCrc } }
+                                       << QByteArray("unread 3") << QList<int> {};
+        QTest::newRow("an input the job does not have") << QList<QList<quint64>> { { 2, 3, 0, second, 5, helloCrc } }
+                                                        << QByteArray("no 3") << QList<int> {};
+    }
+    void copies()
+    {
+        QFETCH(QList<QList<quint64>>, records);
+        QFETCH(QByteArray, answer);
+        QFETCH(QList<int>, made);
+        const QString archive = m_root.filePath(u"archive.zip"_s);
+        {
+            QFile file(archive);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(ZipFixture::archive({ { "a.txt", "hello" }, { "b.bin", noise() } }));
+        }
+        // The job again, now with its inputs: the archive, and a file no longer there.
+        m_io->registerJob(m_id, { QUrl::fromLocalFile(archive), QUrl::fromLocalFile(m_root.filePath(u"gone.zip"_s)) },
+                          m_out);
+        m_token = m_io->sinkAccess(m_id)->token;
+        Client client;
+        QVERIFY(open(client));
+        QByteArray message;
+        for (const QList<quint64> &record : records)
+            for (const quint64 value : record.mid(1))
+                for (int b = 0; b < 8; ++b)
+                    message.append(char((value >> (8 * b)) & 0xff));
+        client.frame(1, "copies " + QByteArray::number(records[0][0]) + ' ' + QByteArray::number(records.size()) + ' '
+                            + QByteArray::number(message.size()));
+        client.frame(2, message);
+        QCOMPARE(client.next(), "1:" + answer);
+        const QList<QByteArray> contents { "hello", noise() };
+        for (qsizetype k = 0; k < records.size(); ++k) {
+            QFile output(m_out + u"/"_s + QString::number(records[k][1]));
+            QCOMPARE(output.exists(), made.contains(int(k)));
+            if (made.contains(int(k))) {
+                QVERIFY(output.open(QIODevice::ReadOnly));
+                QCOMPARE(output.readAll(), contents[records[k][2] == 0 ? 0 : 1]);
+            }
+        }
+        QVERIFY(staged().isEmpty());
+    }
+
     // Anything but a page's messages ends the connection with nothing kept.
     void faults_data()
     {
@@ -397,6 +485,14 @@ private Q_SLOTS:
             QByteArray("\x82") + QByteArray("\x05\0\0\0\0\0\0\0\x05\0\0\0\0\0\0\0", 16) + "data"
         } << true;
         QTest::newRow("a bundle of nothing") << QList<QByteArray> { QByteArray("\x81puts 1 0 0") } << true;
+        QTest::newRow("a copy whose records are cut short") << QList<QByteArray> {
+            QByteArray("\x81" "copies 0 2 79"), QByteArray("\x82") + QByteArray(79, '\0')
+        } << true;
+        QTest::newRow("a copy of nothing") << QList<QByteArray> { QByteArray("\x81" "copies 0 0 0") } << true;
+        // A record's output index past what an index may be.
+        QTest::newRow("a copy to no output") << QList<QByteArray> {
+            QByteArray("\x81" "copies 0 1 40"), QByteArray("\x82") + QByteArray(8, '\xff') + QByteArray(32, '\0')
+        } << true;
         QTest::newRow("a bundle larger than any") << QList<QByteArray> { QByteArray("\x81puts 1 2 999999999") } << true;
     }
     void faults()

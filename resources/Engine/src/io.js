@@ -393,7 +393,7 @@ class Sink {
                 if (word === "ok")
                     waiter.resolve();
                 else
-                    waiter.reject(fail("writeFailed"));
+                    waiter.reject(fail(answerFailures[word] ?? "writeFailed"));
             };
             // A socket refused before it opens reports an error and may never close.
             socket.onerror = socket.onclose = () => {
@@ -444,10 +444,35 @@ class Sink {
         return true;
     }
 
+    // Has the app copy entries that input `input` holds as they are (see copyEntries),
+    // `items`, as one message; resolves once all are outputs. As put.
+    async copyMany(input, items) {
+        const first = items[0].output;
+        if (!(await this.opened) || !this.socket || this.waiting.has(first))
+            return false;
+        const fields = ["output", "header", "limit", "size", "crc"];
+        const message = new DataView(new ArrayBuffer(8 * fields.length * items.length));
+        items.forEach((item, k) => fields.forEach((field, f) => {
+            const at = 8 * (fields.length * k + f);
+            message.setUint32(at, item[field] % 0x100000000, true);
+            message.setUint32(at + 4, Math.floor(item[field] / 0x100000000), true);
+        }));
+        const answered = new Promise((resolve, reject) => this.waiting.set(first, { resolve, reject }));
+        this.socket.send(`copies ${input} ${items.length} ${message.byteLength}`);
+        this.socket.send(message.buffer);
+        await answered;
+        return true;
+    }
+
     close() {
         this.socket?.close();
     }
 }
+
+// The app's answers other than "ok", by the failure each means: an output it did not
+// take, an entry that is not what the archive's directory says, an input it could not
+// read.
+const answerFailures = { no: "writeFailed", bad: "corrupt", unread: "unreadable" };
 
 const openWithinMs = 5000;
 
@@ -474,6 +499,15 @@ function sinkOf(job) {
 export async function sendOutputs(job, first, items) {
     const sink = sinkOf(job);
     return sink !== null && sink.putMany(first, items);
+}
+
+// Has the app make entries that input `index` of `job` holds as they are (stored) its
+// outputs, read from the input there rather than through the page: `items`, each an
+// output's index, where its entry's local header starts, where its data must end, its
+// size and its CRC-32, which the app checks. False when the job has no socket.
+export async function copyEntries(job, index, items) {
+    const sink = sinkOf(job);
+    return sink !== null && sink.copyMany(index, items);
 }
 
 // Whether the job's outputs can go over its socket.

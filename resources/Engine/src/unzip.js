@@ -3,7 +3,7 @@
 // or oversized passes for a result.
 import { uniqueNames } from "./files.js";
 import { crc32, expandSmall, inflateInto, localData } from "./inflate.js";
-import { Failure, Output, Saves, fail, inputSize, progress, readRange } from "./io.js";
+import { Failure, Output, Saves, bundleLimits, copyEntries, fail, hasSink, inputSize, progress, readRange } from "./io.js";
 import { inEveryWorker, inWorker, workerCount } from "./workers.js";
 
 // All the archives of one run may unpack to this much at most. A bomb that lies
@@ -355,6 +355,18 @@ function copiesWhole(entry) {
     return entry.method === methods.stored && entry.packed === entry.size && entry.size <= inWorkerBytes;
 }
 
+// A stored entry that the app copies from the archive itself, when the job has a socket
+// to ask it with (`copies`): its bytes need not come to the page and go back, which
+// for an archive of stored entries would be nearly all the run's time. The app reads
+// its local header and checks its CRC-32.
+function copiedByApp(entry, copies) {
+    return copies && copiesWhole(entry) && !isFolder(entry);
+}
+
+// What one copy asks of the app at most, past a single entry: the app does nothing
+// else meanwhile.
+const copyBytes = 16 << 20;
+
 async function storedEntry(job, index, entry) {
     const bytes = await readRange(job, index, entry.start, entry.start + entry.packed);
     if (crc32(0, bytes) !== entry.crc)
@@ -406,7 +418,7 @@ export const unzipTools = {
 
 // Every archive of the run, read and checked before anything is written: what it
 // holds and how much that unpacks to.
-async function surveyArchives(job, ctx) {
+async function surveyArchives(job, ctx, copies) {
     const archives = [];
     let unpacked = 0;
     for (let i = 0; i < job.files.length; ++i) {
@@ -437,10 +449,12 @@ async function surveyArchives(job, ctx) {
         if (Number.isSafeInteger(job.room) && unpacked > job.room)
             throw fail("writeFailed", i);
         // The local headers of small entries, and of most entries expanded in the
-        // workers, are read with their data there.
+        // workers, are read with their data there; those of entries the app copies,
+        // by the app.
         const byPlace = setLimits(i, entries, place.offset);
-        const spans = smallSpans(byPlace);
-        await placeData(job, i, byPlace.filter((entry) => !spans.has(entry) && !readsHeaderInWorker(entry)));
+        const spans = smallSpans(byPlace.filter((entry) => !copiedByApp(entry, copies)));
+        await placeData(job, i, byPlace.filter((entry) => !spans.has(entry) && !readsHeaderInWorker(entry)
+            && !copiedByApp(entry, copies)));
         archives.push({ files, total, byPlace, spans });
     }
     return archives;
@@ -448,7 +462,8 @@ async function surveyArchives(job, ctx) {
 
 async function unzipFiles(job, ctx) {
     const results = [];
-    const archives = await surveyArchives(job, ctx);
+    const copies = await hasSink(job);
+    const archives = await surveyArchives(job, ctx, copies);
     for (let i = 0; i < job.files.length; ++i) {
         ctx.check();
         progress(job, i, job.files.length, 0);
@@ -524,6 +539,26 @@ async function unzipFiles(job, ctx) {
             blob.catch(() => {});
             expanding.push({ size, blob, span, cost });
         };
+        // Stored entries for the app to copy, gathered until a copy is full.
+        let copy = [];
+        let copySize = 0;
+        const sendCopy = async () => {
+            if (copy.length === 0)
+                return;
+            const items = copy;
+            const size = copySize;
+            copy = [];
+            copySize = 0;
+            await makeRoom(size);
+            const copied = copyEntries(job, i, items).then((sent) => {
+                if (!sent)
+                    throw fail("writeFailed");
+                return "sent";
+            }).catch(archiveFailure(i));
+            // Heard when its turn comes, or not at all once the run failed.
+            copied.catch(() => {});
+            expanding.push({ size, blob: copied, cost: size });
+        };
         for (let n = 0; n < files.length; ++n) {
             ctx.check();
             const entry = files[n];
@@ -533,6 +568,14 @@ async function unzipFiles(job, ctx) {
             if (span) {
                 // The whole span goes to a worker with its first entry.
                 await expandSpan(span);
+                continue;
+            }
+            if (copiedByApp(entry, copies)) {
+                if (copy.length >= bundleLimits.count || copySize + entry.size > copyBytes)
+                    await sendCopy();
+                const { header, limit, size, crc } = entry;
+                copy.push({ output: index, header, limit, size, crc });
+                copySize += size;
                 continue;
             }
             if (expandsInWorker(entry)) {
@@ -556,6 +599,7 @@ async function unzipFiles(job, ctx) {
             await saves.add(entry.size, out.close());
             advance(entry.size);
         }
+        await sendCopy();
         // Spans of folders alone: their headers are checked all the same.
         for (const span of spanEntries.keys())
             await expandSpan(span);
