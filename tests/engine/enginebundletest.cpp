@@ -2375,6 +2375,56 @@ private Q_SLOTS:
         }
     }
 
+    // A split cancelled while the workers still split and send its parts, and the next
+    // split on the same page right after it: what the cancelled run's workers send late
+    // is dropped, and each part of the next run is its own page.
+    void splitRightAfterACancelledRun()
+    {
+        // Each page holds a picture that no compression shrinks: the parts take the
+        // workers a while to send.
+        const QString path = m_dir.filePath(u"large.pdf"_s);
+        {
+            QPdfWriter writer(path);
+            writer.setPageSize(QPageSize(QPageSize::A4));
+            QPainter painter(&writer);
+            for (int page = 1; page <= 200; ++page) {
+                if (page > 1)
+                    writer.newPage();
+                QImage noise(512, 512, QImage::Format_RGB32);
+                QRandomGenerator::global()->fillRange(reinterpret_cast<quint32 *>(noise.bits()),
+                                                       noise.sizeInBytes() / 4);
+                painter.drawImage(QRectF(50, 50, 2000, 2000), noise);
+            }
+        }
+        const QUrl large = QUrl::fromLocalFile(path);
+        const QUrl small = pdf(u"small.pdf"_s, 9);
+        const Values each { { u"splitMode"_s, u"each"_s } };
+        Tool tool;
+        tool.slug = u"split-pdf"_s;
+        tool.mode = u"local"_s;
+        for (int round = 0; round < 2; ++round) {
+            const QString id = QUuid::createUuid().toString(QUuid::WithoutBraces);
+            m_runFolders.append(QDir::tempPath() + u"/lm-out-"_s + id);
+            auto reached = std::make_shared<double>(0);
+            auto cancelled
+                = m_engine->run(tool, { large }, each, id, std::nullopt, [reached](double done) { *reached = done; });
+            // Some parts are out, and the workers are busy with the next ones.
+            QTRY_VERIFY_WITH_TIMEOUT(*reached > 0, 60000);
+            m_engine->cancel(id);
+            bool ended = false;
+            try {
+                TestCoro::await(std::move(cancelled), 60000);
+            } catch (const EngineCancelled &) {
+                ended = true;
+            }
+            QVERIFY(ended);
+            const Outcome outcome = run(u"split-pdf"_s, { small }, each);
+            EXPECT_RESULTS(outcome, 9);
+            for (int page = 1; page <= 9; ++page)
+                QCOMPARE(pageTexts(outcome.outputs[page - 1].toLocalFile()), QStringList { u"small page %1"_s.arg(page) });
+        }
+    }
+
     // Another program floods the sink with connections while an archive unpacks: the
     // run completes all the same, and the app's descriptors stay few.
     void unzipBesideAFlood()

@@ -2,13 +2,13 @@
 // keeps what the pages take with them (form fields, page labels, the first file's
 // bookmarks, which outlines.js mends where they are not what the result should hold),
 // and it copies pages without reading their contents.
-import { mayLeadToNames } from "./destinations.js";
-import { Failure, Saves, fail, progress, readInput, writeOutput } from "./io.js";
+import { mayLeadToNames, namedPlaces } from "./destinations.js";
+import { Failure, Saves, fail, hasSink, progress, readInput, writeOutput } from "./io.js";
 import { appendOutlines, losesOutlines, mapOutlines, mayHaveOutlines, readOutlines, writeOutlines } from "./outlines.js";
 import { loadPdf, outputName, parseRanges } from "./pdf.js";
 import { mended, qpdfOutput, refuseLocked, saveQpdfOutput, saveQpdfSink, succeeded } from "./qpdf.js";
-import { runQpdf } from "./qpdfrun.js";
-import { inWorker } from "./workers.js";
+import { compiledQpdf, runQpdf } from "./qpdfrun.js";
+import { inEveryWorker, inWorker, workerCount } from "./workers.js";
 
 // qpdf says what went wrong but not with which file, and it mends some damage with
 // no more than a warning. A run that did not go cleanly has each of the job's inputs
@@ -127,9 +127,9 @@ async function savePages(input, file, ranges, job, index, isCancelled, saves = n
 
 // `job` with `args` done in one of the page's workers for input `file`, whose damage
 // the worker finds is that file's.
-async function inWorkerFor(file, job, args) {
+async function inWorkerFor(file, job, args, transfer = []) {
     try {
-        return await inWorker(job, args);
+        return await inWorker(job, args, transfer);
     } catch (error) {
         if (error instanceof Failure && error.code === "corrupt")
             throw fail("corrupt", file);
@@ -162,16 +162,27 @@ async function placesInWorker(bytes, file) {
     return inWorkerFor(file, "pdfNamedPlaces", { bytes });
 }
 
-// The named destinations of `places` that lead to pages `from` to `to` (from 1), each
-// with its page from 0 of those; null when none does.
-function placesOfPages(places, from, to) {
+// For each of `parts` ({ from, to }, pages from 1, in order, none sharing a page), the
+// named destinations of `places` that lead to its pages, each with its page from 0 of
+// those; null for a part to which none leads. Each list is gone through once, however
+// many parts a large file is split into.
+function placesOfParts(places, parts) {
     if (!places)
-        return null;
-    const kept = (list) => list.filter(([, page]) => page >= from - 1 && page < to)
-        .map(([key, page, view]) => [key, page - (from - 1), view]);
-    const names = kept(places.names);
-    const strings = kept(places.strings);
-    return names.length > 0 || strings.length > 0 ? { names, strings } : null;
+        return parts.map(() => null);
+    const partOf = new Map();
+    parts.forEach((part, k) => {
+        for (let page = part.from - 1; page < part.to; ++page)
+            partOf.set(page, k);
+    });
+    const found = parts.map(() => ({ names: [], strings: [] }));
+    for (const kind of ["names", "strings"]) {
+        for (const [key, page, view] of places[kind]) {
+            const k = partOf.get(page);
+            if (k !== undefined)
+                found[k][kind].push([key, page - (parts[k].from - 1), view]);
+        }
+    }
+    return found.map((part) => (part.names.length > 0 || part.strings.length > 0 ? part : null));
 }
 
 // The outline of the files joined in this order, each file's bookmarks leading to its
@@ -208,6 +219,108 @@ async function splitEvery(input, every, job, file) {
     }
     parts.sort((a, b) => a.from - b.from);
     return { run, parts };
+}
+
+// Each worker that splits a part of a file holds a copy of the whole file: no more
+// copies than fit in this much.
+const splitCopiesBytes = 256 << 20;
+
+// How often a wait for the workers looks at whether the run was cancelled.
+const cancelCheckMs = 50;
+
+// `promise`, or the run's cancellation as soon as it is cancelled.
+async function unlessCancelled(promise, ctx) {
+    let timer;
+    const cancelled = new Promise((resolve) => {
+        timer = setInterval(() => {
+            if (ctx.isCancelled())
+                resolve();
+        }, cancelCheckMs);
+    });
+    try {
+        return await Promise.race([promise, cancelled.then(() => ctx.check())]);
+    } finally {
+        clearInterval(timer);
+    }
+}
+
+// The parts of input `i`, `input`, every `every` pages, split in the page's workers:
+// each splits a run of the file's pages and sends its parts to the app itself (see
+// pdfSplitPages in worker.js), so that the parts of a large file are made and sent
+// side by side. qpdf writes the parts without the file's names of places, which its
+// links lead to, nor with bookmarks: each gets those of its pages, read here while
+// the workers split (the page has nothing else to do meanwhile), and handed to them
+// once read (or nothing, when they could not be). Each part's result is added to
+// `results`.
+async function splitInWorkers(job, ctx, i, input, every, results, name) {
+    const count = await pageCount(input, job, i);
+    const parts = [];
+    for (let from = 1; from <= count; from += every)
+        parts.push({ from, to: Math.min(count, from + every - 1) });
+    // A run each, of about as many parts: a worker's run costs it a reading of the
+    // whole file, more than splitting a few dozen pages.
+    const runs = Math.max(1, Math.min(workerCount, parts.length, Math.floor(splitCopiesBytes / input.length)));
+    const perRun = Math.ceil(parts.length / runs);
+    const qpdf = await compiledQpdf();
+    const { id, sink, sinkToken } = job;
+    const splits = [];
+    let sent = 0;
+    for (let k = 0; k < parts.length; k += perRun) {
+        const own = parts.slice(k, k + perRun);
+        const { port1, port2 } = new MessageChannel();
+        // Each worker says how many of its parts it has sent.
+        port1.onmessage = (event) => {
+            if (Number.isSafeInteger(event.data?.sent)) {
+                sent += event.data.sent;
+                progress(job, i, job.files.length, sent / parts.length);
+            }
+        };
+        const made = inWorkerFor(i, "pdfSplitPages", {
+            job: { id, sink, sinkToken },
+            bytes: input,
+            qpdf,
+            from: own[0].from,
+            to: own[own.length - 1].to,
+            every,
+            first: results.length + k,
+            count: own.length,
+            details: port2,
+        }, [port2]);
+        // Heard in turn, or not at all once one failed.
+        made.catch(() => {});
+        splits.push({ made, own, port: port1 });
+    }
+    let told = false;
+    try {
+        const places = placesOfParts(await namedPlaces(input), parts);
+        const outlines = mayHaveOutlines(input) ? await readOutlines(input, i) : [];
+        let k = 0;
+        for (const { own, port } of splits) {
+            port.postMessage(own.map((part) => {
+                const outline = mapOutlines(outlines,
+                    (page) => (page >= part.from - 1 && page < part.to ? page - (part.from - 1) : -1));
+                return { outline: outline.length > 0 ? outline : null, places: places[k++] };
+            }));
+        }
+        told = true;
+        for (const { made } of splits) {
+            const outcome = await unlessCancelled(made, ctx);
+            ctx.check();
+            if (outcome.failed) {
+                await check(outcome.failed, job, [i]);
+                throw fail("corrupt", i);
+            }
+        }
+    } finally {
+        for (const { port } of splits) {
+            // A worker still waiting is told to send nothing.
+            if (!told)
+                port.postMessage(null);
+            port.close();
+        }
+    }
+    for (const part of parts)
+        results.push({ name: name(part.from, part.to) });
 }
 
 // Where a tool's input `i` is read: its mended bytes when `repaired` holds them (see
@@ -257,6 +370,10 @@ async function split(job, ctx, i, repaired, mode, every, saves, results) {
     await refuseLocked(input, i);
     const name = (from, to) => outputName(job.files[i].name, `-${from === to ? from : `${from}-${to}`}.pdf`);
     if (mode === "each" || mode === "every") {
+        if (await hasSink(job)) {
+            await splitInWorkers(job, ctx, i, input, every, results, name);
+            return;
+        }
         // qpdf writes the parts without the file's names of places, which its links
         // lead to: each gets those of its pages, read while qpdf splits the file.
         const named = placesInWorker(input, i);
@@ -275,7 +392,7 @@ async function split(job, ctx, i, repaired, mode, every, saves, results) {
             const outline = mapOutlines(outlines,
                 (page) => (page >= part.from - 1 && page < part.to ? page - (part.from - 1) : -1));
             if (!(await saveWithOutlines(run, part.name, outline.length > 0 ? outline : null, job,
-                results.length, ctx.isCancelled, i, saves, placesOfPages(places, part.from, part.to))))
+                results.length, ctx.isCancelled, i, saves, placesOfParts(places, [part])[0])))
                 throw fail("corrupt", i);
             results.push({ name: name(part.from, part.to) });
         }
@@ -303,13 +420,18 @@ export const pageTools = {
         }
         // Each part goes to the app while the next is made.
         const saves = new Saves();
-        for (let i = 0; i < job.files.length; ++i) {
-            ctx.check();
-            progress(job, i, job.files.length, 0);
-            // A damage found when a file is first read: no part of it is saved yet.
-            await mended(job, [i], (repaired) => split(job, ctx, i, repaired, mode, every, saves, results));
+        try {
+            for (let i = 0; i < job.files.length; ++i) {
+                ctx.check();
+                progress(job, i, job.files.length, 0);
+                // A damage found when a file is first read: no part of it is saved yet.
+                await mended(job, [i], (repaired) => split(job, ctx, i, repaired, mode, every, saves, results));
+            }
+            await saves.finish();
+        } finally {
+            // The workers that sent parts let go of the job's socket.
+            inEveryWorker("jobEnded", { job: { sink: job.sink } }).catch(() => {});
         }
-        await saves.finish();
         return results;
     },
 

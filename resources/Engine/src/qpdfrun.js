@@ -25,6 +25,18 @@ export function prepareQpdf() {
     wasmModule().catch(() => {});
 }
 
+// qpdf as compiled, for a worker: handed to it with a job, it runs without compiling
+// qpdf again, on the code the page made fast.
+export function compiledQpdf() {
+    return wasmModule();
+}
+
+// In a worker: qpdf as the page compiled it (see compiledQpdf).
+export function useCompiledQpdf(module) {
+    if (!compiled && module instanceof WebAssembly.Module)
+        compiled = Promise.resolve(module);
+}
+
 // What qpdf writes to one file, gathered into blob parts as it comes rather than kept
 // in the module's memory: the result goes to the app with one copy fewer, and the
 // module never holds it whole. qpdf writes its results from start to end; a write
@@ -50,6 +62,52 @@ class Sink {
     }
 }
 
+// What qpdf writes to many files, one after another, gathered as it comes into one
+// array: an array of each file's own, grown as the file grows, costs the browser an
+// allocation and a copy each time, which for thousands of files it makes from several
+// workers at once takes longer than qpdf's own work. Each file is a view of the array.
+// A file written anywhere but at its end, or once another is being written, is noted,
+// and is not used.
+class Gathered {
+    constructor(size) {
+        this.bytes = new Uint8Array(size);
+        this.length = 0;
+        this.current = null;
+    }
+
+    // A file of its own: its `write(bytes, at)` and `take()`, which gives its bytes, or
+    // null when they were not written in order.
+    file() {
+        const file = { start: this.length, length: 0, inOrder: true };
+        this.current = file;
+        file.write = (bytes, at) => {
+            if (this.current !== file || at !== file.length) {
+                file.inOrder = false;
+                return;
+            }
+            this.reserve(bytes.length);
+            this.bytes.set(bytes, this.length);
+            this.length += bytes.length;
+            file.length += bytes.length;
+        };
+        // Every array, the latest too, holds every file written before it was made.
+        file.take = () => (file.inOrder ? this.bytes.subarray(file.start, file.start + file.length) : null);
+        return file;
+    }
+
+    reserve(more) {
+        if (this.length + more <= this.bytes.length)
+            return;
+        // The files written so far keep the array they were written to.
+        const grown = new Uint8Array(Math.max(2 * this.bytes.length, this.length + more));
+        grown.set(this.bytes.subarray(0, this.length));
+        this.bytes = grown;
+    }
+}
+
+// Where gathered files start: grown by doubling from there.
+const gatherSize = 8 << 20;
+
 // Runs qpdf once in a fresh module (qpdf keeps state between runs of one): `files`
 // (name → bytes, or a promise of them, read while the module is made) are placed in
 // its root folder first, and the module is returned so the caller reads what qpdf
@@ -64,7 +122,11 @@ class Sink {
 //
 // `sinkName`: a file whose bytes qpdf does not keep: the run's `sink.take()` gives
 // them as a blob.
-export async function runQpdf(args, files, reserve = 0, sinkName = null) {
+//
+// `gather`: for files qpdf makes, whether the module keeps the one of that name (in
+// its root folder) or the run gathers it: the run's `gathered` maps the name of each
+// it gathered to what was written (see Gathered).
+export async function runQpdf(args, files, reserve = 0, sinkName = null, gather = null) {
     const wasm = await wasmModule();
     const messages = [];
     const out = [];
@@ -112,6 +174,21 @@ export async function runQpdf(args, files, reserve = 0, sinkName = null) {
         stream.node.sink = (bytes, at) => sink.write(bytes, at);
         module.FS.close(stream);
     }
+    const gathered = new Map();
+    if (gather) {
+        const into = new Gathered(gatherSize);
+        const open = module.FS.open;
+        module.FS.open = function (path, ...rest) {
+            const stream = open.call(this, path, ...rest);
+            const name = typeof path === "string" ? path.replace(/^\/+/, "") : "";
+            if (!stream.node.sink && !name.includes("/") && gather(name)) {
+                const file = into.file();
+                gathered.set(name, file);
+                stream.node.sink = (bytes, at) => file.write(bytes, at);
+            }
+            return stream;
+        };
+    }
     let status = 0;
     const restore = [console.log, console.error];
     console.log = print;
@@ -129,7 +206,7 @@ export async function runQpdf(args, files, reserve = 0, sinkName = null) {
     // The inputs are let go before the caller reads the outputs.
     for (const name of names)
         module.FS.unlink(`/${name}`);
-    return { status: status ?? 0, text: messages.join("\n"), out: out.join("\n"), module, sink };
+    return { status: status ?? 0, text: messages.join("\n"), out: out.join("\n"), module, sink, gathered };
 }
 
 // Whether the bytes hold `word` (ASCII) anywhere.

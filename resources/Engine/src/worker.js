@@ -9,7 +9,8 @@ import { directDestinations, namedPlaces } from "./destinations.js";
 import { expandEntry, releaseExpander } from "./expand.js";
 import { crc32, inflateInto, localData } from "./inflate.js";
 import { jpegFrame } from "./jpeg.js";
-import { pageCountOf, readOutlines } from "./outlines.js";
+import { appendOutlines, pageCountOf, readOutlines, writeOutlines } from "./outlines.js";
+import { runQpdf, useCompiledQpdf } from "./qpdfrun.js";
 
 async function toBlob(canvas, type, quality) {
     const blob = await canvas.convertToBlob({ type, quality });
@@ -410,8 +411,111 @@ async function pdfNamedPlaces({ bytes }) {
     return namedPlaces(bytes);
 }
 
+// Bundles of a split's parts that one worker has on their way to the app at once.
+const bundlesUnderWay = 2;
+
+// Pages `from` to `to` (from 1) of a PDF split into `count` parts of `every` pages, as
+// qpdf splits a whole file, each part with its bookmarks and named places and sent to
+// the app from here as outputs `first` onwards, several at a time: { sent }. A large
+// file takes qpdf seconds to split, and its parts the page as long again to finish and
+// send; several workers split a part of it each. What each part is to have of the
+// file's bookmarks and named places (see appendOutlines) comes on the port `details`
+// while qpdf splits, as a list in the parts' order; null there means nothing is to be
+// sent. The port is told how many parts were sent as they go ({ sent }).
+// { failed: { status, text } } when qpdf did not split it (what qpdf said, for the
+// page to find out why), and nothing is sent. `qpdf`: qpdf as the page compiled it.
+async function pdfSplitPages({ job, bytes, qpdf, from, to, every, first, count, details }) {
+    const told = new Promise((resolve) => {
+        details.onmessage = (event) => resolve(event.data);
+    });
+    try {
+        useCompiledQpdf(qpdf);
+        // The pages copied into a file of their own, then split: the parts are those
+        // qpdf makes of the whole file (qpdf keeps no more of it in a part than its
+        // pages, their form fields and page labels), without reading through every
+        // page of the file to leave most of them out.
+        const run = await runQpdf([`--split-pages=${every}`, "--empty", "--pages", "/in.pdf", `${from}-${to}`, "--",
+            "/part-%d.pdf"], { "in.pdf": new Uint8Array(bytes) }, 0, null, (name) => /^part-\d+(?:-\d+)?\.pdf$/.test(name));
+        if (run.status !== 0 && run.status !== 3)
+            return { failed: { status: run.status, text: run.text } };
+        const written = [...run.gathered].map(([name, file]) => ({ at: Number(/\d+/.exec(name)[0]), file }))
+            .sort((a, b) => a.at - b.at);
+        if (written.length !== count)
+            throw fail("corrupt");
+        const parts = await told;
+        if (!parts)
+            return { sent: 0 };
+        let items = [];
+        let size = 0;
+        let next = first;
+        // Bundles on their way while the next is made: the browser sends one a piece
+        // at a time, and the parts that follow are finished meanwhile.
+        const sending = [];
+        const settle = async () => {
+            const { outcome, sent } = sending.shift();
+            const error = await outcome;
+            if (error)
+                throw error;
+            details.postMessage({ sent });
+        };
+        const send = async () => {
+            if (items.length > 0) {
+                // Kept as a value until waited for, so a failure is never left unheard.
+                const outcome = sendOutputs(job, next, items).then((sent) => (sent ? null : fail("writeFailed")),
+                    (error) => error ?? fail("writeFailed"));
+                sending.push({ outcome, sent: items.length });
+            }
+            while (sending.length > bundlesUnderWay)
+                await settle();
+            next += items.length;
+            items = [];
+            size = 0;
+        };
+        for (let k = 0; k < count; ++k) {
+            let part = written[k].file.take();
+            if (!part)
+                throw new Error("qpdf wrote a part out of order");
+            if (part.length === 0)
+                throw fail("corrupt");
+            const { outline, places } = parts[k];
+            if (outline || places) {
+                // The long way writes the outline alone, as on the page.
+                part = (await appendOutlines(part, outline, places))
+                    ?? (await writeOutlines(part, outline ?? [], undefined)).FS.readFile("/out.pdf");
+            }
+            // Too large to go with others: on its own, once those before it are sent.
+            if (part.length >= bundleLimits.bytes) {
+                await send();
+                while (sending.length)
+                    await settle();
+                if (!(await sendOutput(job, next, part)))
+                    throw fail("writeFailed");
+                details.postMessage({ sent: 1 });
+                next += 1;
+                continue;
+            }
+            items.push(part);
+            size += part.length;
+            if (items.length >= bundleLimits.count || size >= bundleLimits.bytes)
+                await send();
+        }
+        await send();
+        while (sending.length)
+            await settle();
+        return { sent: count };
+    } finally {
+        details.close();
+    }
+}
+
+// The job's socket here, closed once its run has ended.
+function jobEnded({ job }) {
+    closeSink(job);
+}
+
 const operations = {
     encode, recompress, unpackEntry, unpackSmall, releaseSpare, pdfOutlines, pdfDirectLinks, pdfNamedPlaces,
+    pdfSplitPages, jobEnded,
 };
 
 self.onmessage = async (event) => {
