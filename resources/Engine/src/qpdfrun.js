@@ -98,15 +98,15 @@ class Gathered {
     reserve(more) {
         if (this.length + more <= this.bytes.length)
             return;
-        // The files written so far keep the array they were written to.
+        // Views already taken keep the array they were taken of.
         const grown = new Uint8Array(Math.max(2 * this.bytes.length, this.length + more));
         grown.set(this.bytes.subarray(0, this.length));
         this.bytes = grown;
     }
 }
 
-// Where gathered files start: grown by doubling from there.
-const gatherSize = 8 << 20;
+// The array gathered files start in, grown by doubling from there.
+const gatherSize = 1 << 20;
 
 // Runs qpdf once in a fresh module (qpdf keeps state between runs of one): `files`
 // (name → bytes, or a promise of them, read while the module is made) are placed in
