@@ -2375,6 +2375,40 @@ private Q_SLOTS:
         }
     }
 
+    // Parts of several megabytes each, more of them than the arrays a worker gathers
+    // them in hold: each part comes out whole, the one written across the end of an
+    // array too.
+    void splitIntoLargeParts()
+    {
+        const QString path = m_dir.filePath(u"heavy.pdf"_s);
+        {
+            QPdfWriter writer(path);
+            writer.setPageSize(QPageSize(QPageSize::A4));
+            QPainter painter(&writer);
+            painter.setFont(QFont(u"DejaVu Sans"_s, 24));
+            for (int page = 1; page <= 9; ++page) {
+                if (page > 1)
+                    writer.newPage();
+                QImage noise(2400, 2400, QImage::Format_RGB32);
+                QRandomGenerator::global()->fillRange(reinterpret_cast<quint32 *>(noise.bits()),
+                                                       noise.sizeInBytes() / 4);
+                painter.drawImage(QRectF(50, 300, 4000, 4000), noise);
+                painter.drawText(QPointF(100, 200), u"heavy page %1"_s.arg(page));
+            }
+        }
+        const Outcome outcome = run(u"split-pdf"_s, { QUrl::fromLocalFile(path) }, { { u"splitMode"_s, u"each"_s } });
+        EXPECT_RESULTS(outcome, 9);
+        for (int page = 1; page <= 9; ++page) {
+            const QString part = outcome.outputs[page - 1].toLocalFile();
+            // Three of them fill more than an array of 16 MB.
+            QVERIFY(QFileInfo(part).size() > 11 << 19);
+            int status = -1;
+            EngineFixtures::qpdfOutput({ u"--check"_s, part }, &status);
+            QCOMPARE(status, 0);
+            QCOMPARE(pageTexts(part), QStringList { u"heavy page %1"_s.arg(page) });
+        }
+    }
+
     // A split cancelled while the workers still split and send its parts, and the next
     // split on the same page right after it: what the cancelled run's workers send late
     // is dropped, and each part of the next run is its own page.

@@ -62,51 +62,58 @@ class Sink {
     }
 }
 
-// What qpdf writes to many files, one after another, gathered as it comes into one
-// array: an array of each file's own, grown as the file grows, costs the browser an
-// allocation and a copy each time, which for thousands of files it makes from several
-// workers at once takes longer than qpdf's own work. Each file is a view of the array.
-// A file written anywhere but at its end, or once another is being written, is noted,
+// What qpdf writes to many files, one after another, gathered as it comes into a few
+// large arrays: an array of each file's own, grown as the file grows, costs the
+// browser an allocation and a copy each time, which for thousands of files it makes
+// from several workers at once takes longer than qpdf's own work. Each file is a view
+// of one of the arrays; the file being written when an array is full moves to a new
+// one, so that no array is larger than `blockSize` or about twice the largest file. A
+// file written anywhere but at its end, or once another is being written, is noted,
 // and is not used.
 class Gathered {
-    constructor(size) {
-        this.bytes = new Uint8Array(size);
-        this.length = 0;
+    constructor(blockSize) {
+        this.blockSize = blockSize;
+        this.block = new Uint8Array(blockSize);
+        this.used = 0;
         this.current = null;
     }
 
     // A file of its own: its `write(bytes, at)` and `take()`, which gives its bytes, or
     // null when they were not written in order.
     file() {
-        const file = { start: this.length, length: 0, inOrder: true };
+        const file = { block: this.block, start: this.used, length: 0, inOrder: true };
         this.current = file;
         file.write = (bytes, at) => {
             if (this.current !== file || at !== file.length) {
                 file.inOrder = false;
                 return;
             }
-            this.reserve(bytes.length);
-            this.bytes.set(bytes, this.length);
-            this.length += bytes.length;
+            this.reserve(file, bytes.length);
+            this.block.set(bytes, this.used);
+            this.used += bytes.length;
             file.length += bytes.length;
         };
-        // Every array, the latest too, holds every file written before it was made.
-        file.take = () => (file.inOrder ? this.bytes.subarray(file.start, file.start + file.length) : null);
+        file.take = () => (file.inOrder ? file.block.subarray(file.start, file.start + file.length) : null);
         return file;
     }
 
-    reserve(more) {
-        if (this.length + more <= this.bytes.length)
+    // Room for `more` bytes of `file`, the one being written. The files before it keep
+    // the array they are in.
+    reserve(file, more) {
+        if (this.used + more <= this.block.length)
             return;
-        // Views already taken keep the array they were taken of.
-        const grown = new Uint8Array(Math.max(2 * this.bytes.length, this.length + more));
-        grown.set(this.bytes.subarray(0, this.length));
-        this.bytes = grown;
+        const block = new Uint8Array(Math.max(this.blockSize, 2 * (file.length + more)));
+        block.set(this.block.subarray(file.start, file.start + file.length));
+        this.block = block;
+        this.used = file.length;
+        file.block = block;
+        file.start = 0;
     }
 }
 
-// The array gathered files start in, grown by doubling from there.
-const gatherSize = 1 << 20;
+// The size of each array gathered files are written to: untouched, its memory costs
+// nothing.
+const gatherSize = 16 << 20;
 
 // Runs qpdf once in a fresh module (qpdf keeps state between runs of one): `files`
 // (name → bytes, or a promise of them, read while the module is made) are placed in
