@@ -15,6 +15,7 @@
 #include <QBuffer>
 #include <QCryptographicHash>
 #include <QDateTime>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -574,6 +575,30 @@ class EngineBundleTest : public QObject {
             outcome.timedOut = true;
         }
         return outcome;
+    }
+
+    // Whether a run of `slug` on `input`, cancelled once it has reported progress, ends
+    // as cancelled.
+    bool cancelledPartWay(const QString &slug, const QUrl &input, const Values &values)
+    {
+        Tool tool;
+        tool.slug = slug;
+        tool.mode = u"local"_s;
+        const QString id = QUuid::createUuid().toString(QUuid::WithoutBraces);
+        m_runFolders.append(QDir::tempPath() + u"/lm-out-"_s + id);
+        auto reached = std::make_shared<double>(0);
+        auto cancelled
+            = m_engine->run(tool, { input }, values, id, std::nullopt, [reached](double done) { *reached = done; });
+        for (QDeadlineTimer deadline(60000); *reached <= 0; QTest::qWait(50))
+            if (deadline.hasExpired())
+                return false;
+        m_engine->cancel(id);
+        try {
+            TestCoro::await(std::move(cancelled), 60000);
+        } catch (const EngineCancelled &) {
+            return true;
+        }
+        return false;
     }
 
     static ToolOption option(const QString &key, const QString &type)
@@ -2349,25 +2374,9 @@ private Q_SLOTS:
             quick.append({ "quick-" + QByteArray::number(i), contents.last(), 8 });
         }
         const QUrl second = file(u"quick.zip"_s, ZipFixture::archive(quick));
-        Tool tool;
-        tool.slug = u"unzip-files"_s;
-        tool.mode = u"local"_s;
         for (int round = 0; round < 3; ++round) {
-            const QString id = QUuid::createUuid().toString(QUuid::WithoutBraces);
-            m_runFolders.append(QDir::tempPath() + u"/lm-out-"_s + id);
-            auto reached = std::make_shared<double>(0);
-            auto cancelled
-                = m_engine->run(tool, { first }, {}, id, std::nullopt, [reached](double done) { *reached = done; });
             // Some entries are out, and the workers are busy with the next ones.
-            QTRY_VERIFY_WITH_TIMEOUT(*reached > 0, 30000);
-            m_engine->cancel(id);
-            bool ended = false;
-            try {
-                TestCoro::await(std::move(cancelled), 30000);
-            } catch (const EngineCancelled &) {
-                ended = true;
-            }
-            QVERIFY(ended);
+            QVERIFY(cancelledPartWay(u"unzip-files"_s, first, {}));
             const Outcome outcome = run(u"unzip-files"_s, { second });
             EXPECT_RESULTS(outcome, int(contents.size()));
             for (qsizetype i = 0; i < contents.size(); ++i)
@@ -2433,25 +2442,9 @@ private Q_SLOTS:
         const QUrl large = QUrl::fromLocalFile(path);
         const QUrl small = pdf(u"small.pdf"_s, 9);
         const Values each { { u"splitMode"_s, u"each"_s } };
-        Tool tool;
-        tool.slug = u"split-pdf"_s;
-        tool.mode = u"local"_s;
         for (int round = 0; round < 2; ++round) {
-            const QString id = QUuid::createUuid().toString(QUuid::WithoutBraces);
-            m_runFolders.append(QDir::tempPath() + u"/lm-out-"_s + id);
-            auto reached = std::make_shared<double>(0);
-            auto cancelled
-                = m_engine->run(tool, { large }, each, id, std::nullopt, [reached](double done) { *reached = done; });
             // Some parts are out, and the workers are busy with the next ones.
-            QTRY_VERIFY_WITH_TIMEOUT(*reached > 0, 60000);
-            m_engine->cancel(id);
-            bool ended = false;
-            try {
-                TestCoro::await(std::move(cancelled), 60000);
-            } catch (const EngineCancelled &) {
-                ended = true;
-            }
-            QVERIFY(ended);
+            QVERIFY(cancelledPartWay(u"split-pdf"_s, large, each));
             const Outcome outcome = run(u"split-pdf"_s, { small }, each);
             EXPECT_RESULTS(outcome, 9);
             for (int page = 1; page <= 9; ++page)
