@@ -313,7 +313,9 @@ class EngineBundleTest : public QObject {
     QList<EngineFailureReport> m_reports;
     QStringList m_runFolders;
 
-    QUrl pdf(const QString &name, int pages, const QString &title = {})
+    // A PDF of `pages` pages, each with its text ("<name> page N"), over a picture of
+    // `noiseSide` × `noiseSide` pixels that no compression shrinks when that is not 0.
+    QUrl pdf(const QString &name, int pages, const QString &title = {}, int noiseSide = 0)
     {
         const QString path = m_dir.filePath(name);
         QPdfWriter writer(path);
@@ -325,6 +327,12 @@ class EngineBundleTest : public QObject {
         for (int i = 1; i <= pages; ++i) {
             if (i > 1)
                 writer.newPage();
+            if (noiseSide > 0) {
+                QImage noise(noiseSide, noiseSide, QImage::Format_RGB32);
+                QRandomGenerator::global()->fillRange(reinterpret_cast<quint32 *>(noise.bits()),
+                                                       noise.sizeInBytes() / 4);
+                painter.drawImage(QRectF(50, 300, 4000, 4000), noise);
+            }
             painter.drawText(QPointF(100, 200), u"%1 page %2"_s.arg(QFileInfo(name).baseName()).arg(i));
         }
         painter.end();
@@ -2389,23 +2397,7 @@ private Q_SLOTS:
     // array too.
     void splitIntoLargeParts()
     {
-        const QString path = m_dir.filePath(u"heavy.pdf"_s);
-        {
-            QPdfWriter writer(path);
-            writer.setPageSize(QPageSize(QPageSize::A4));
-            QPainter painter(&writer);
-            painter.setFont(QFont(u"DejaVu Sans"_s, 24));
-            for (int page = 1; page <= 9; ++page) {
-                if (page > 1)
-                    writer.newPage();
-                QImage noise(2400, 2400, QImage::Format_RGB32);
-                QRandomGenerator::global()->fillRange(reinterpret_cast<quint32 *>(noise.bits()),
-                                                       noise.sizeInBytes() / 4);
-                painter.drawImage(QRectF(50, 300, 4000, 4000), noise);
-                painter.drawText(QPointF(100, 200), u"heavy page %1"_s.arg(page));
-            }
-        }
-        const Outcome outcome = run(u"split-pdf"_s, { QUrl::fromLocalFile(path) }, { { u"splitMode"_s, u"each"_s } });
+        const Outcome outcome = run(u"split-pdf"_s, { pdf(u"heavy.pdf"_s, 9, {}, 2400) }, { { u"splitMode"_s, u"each"_s } });
         EXPECT_RESULTS(outcome, 9);
         for (int page = 1; page <= 9; ++page) {
             const QString part = outcome.outputs[page - 1].toLocalFile();
@@ -2423,23 +2415,8 @@ private Q_SLOTS:
     // is dropped, and each part of the next run is its own page.
     void splitRightAfterACancelledRun()
     {
-        // Each page holds a picture that no compression shrinks: the parts take the
-        // workers a while to send.
-        const QString path = m_dir.filePath(u"large.pdf"_s);
-        {
-            QPdfWriter writer(path);
-            writer.setPageSize(QPageSize(QPageSize::A4));
-            QPainter painter(&writer);
-            for (int page = 1; page <= 200; ++page) {
-                if (page > 1)
-                    writer.newPage();
-                QImage noise(512, 512, QImage::Format_RGB32);
-                QRandomGenerator::global()->fillRange(reinterpret_cast<quint32 *>(noise.bits()),
-                                                       noise.sizeInBytes() / 4);
-                painter.drawImage(QRectF(50, 50, 2000, 2000), noise);
-            }
-        }
-        const QUrl large = QUrl::fromLocalFile(path);
+        // The parts take the workers a while to send.
+        const QUrl large = pdf(u"large.pdf"_s, 200, {}, 512);
         const QUrl small = pdf(u"small.pdf"_s, 9);
         const Values each { { u"splitMode"_s, u"each"_s } };
         for (int round = 0; round < 2; ++round) {
