@@ -1105,6 +1105,15 @@ private Q_SLOTS:
             << u"split-pdf"_s << QStringList { u"B4"_s }
             << Values { { u"splitMode"_s, u"every"_s }, { u"every"_s, u"2"_s } } << linearized
             << QStringList { u"A1 A2"_s, u"A3 A4"_s } << QStringList { u"B top@1"_s, u"B named@2"_s };
+        // With the loopback closed, the page splits the file itself, not its workers.
+        QTest::newRow("split, each page, as downloads")
+            << u"split-pdf"_s << QStringList { u"A3"_s } << Values { { u"splitMode"_s, u"each"_s } } << asMade
+            << QStringList { u"A1"_s, u"A2"_s, u"A3"_s } << QStringList { u"A top@1"_s, QString(), u"A named@1"_s };
+        QTest::newRow("split, every two pages, packed, as downloads")
+            << u"split-pdf"_s << QStringList { u"A5"_s }
+            << Values { { u"splitMode"_s, u"every"_s }, { u"every"_s, u"2"_s } } << packed
+            << QStringList { u"A1 A2"_s, u"A3 A4"_s, u"A5"_s }
+            << QStringList { u"A top@1"_s, QString(), u"A named@1"_s };
     }
 
     void linksKeepLeadingToTheirPages()
@@ -1138,7 +1147,10 @@ private Q_SLOTS:
             QCOMPARE(sources.last().first(), (QList<int> { 2, 1, pages, pages, input.startsWith(u'A') ? 2 : 0 }));
         }
 
+        const bool downloads = QByteArray(QTest::currentDataTag()).endsWith("as downloads");
+        m_engine->setLoopbackOutputs(!downloads);
         const Outcome outcome = run(slug, urls, values);
+        m_engine->setLoopbackOutputs(true);
         EXPECT_RESULTS(outcome, int(layouts.size()));
         for (qsizetype r = 0; r < layouts.size(); ++r) {
             const QString path = outcome.outputs[r].toLocalFile();

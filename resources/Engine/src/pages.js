@@ -384,15 +384,15 @@ async function split(job, ctx, i, repaired, mode, every, saves, results) {
         // One pass over the file for all its parts.
         const { run, parts } = await splitEvery(input, every, job, i);
         const { outlines } = await read;
-        const places = await named;
+        const places = placesOfParts(await named, parts);
         if (parts.length === 0)
             throw fail("noPages", i);
-        for (const part of parts) {
+        for (const [k, part] of parts.entries()) {
             ctx.check();
             const outline = mapOutlines(outlines,
                 (page) => (page >= part.from - 1 && page < part.to ? page - (part.from - 1) : -1));
             if (!(await saveWithOutlines(run, part.name, outline.length > 0 ? outline : null, job,
-                results.length, ctx.isCancelled, i, saves, placesOfParts(places, [part])[0])))
+                results.length, ctx.isCancelled, i, saves, places[k])))
                 throw fail("corrupt", i);
             results.push({ name: name(part.from, part.to) });
         }
