@@ -586,7 +586,9 @@ private:
             return Copied::damaged;
         if (!readAt(fd, head, sizeof head, copy.header))
             return Copied::unreadable;
-        const auto field = [&head](int at) { return quint64(quint8(head[at])) | quint64(quint8(head[at + 1])) << 8; };
+        const auto field = [&head](int at) {
+            return quint64(quint8(head[at])) | quint64(quint8(head[at + 1])) << 8;
+        };
         if (std::memcmp(head, "PK\x03\x04", 4) != 0)
             return Copied::damaged;
         const quint64 start = copy.header + sizeof head + field(26) + field(28);
@@ -601,7 +603,8 @@ private:
                 return Copied::unreadable;
             if (::crc32(0, reinterpret_cast<const Bytef *>(m_buffer.constData()), uInt(copy.size)) != copy.crc)
                 return Copied::damaged;
-            const Written written = m_gate.owner.write(m_id, m_token, copy.index, m_buffer.constData(), qint64(copy.size));
+            const Written written
+                = m_gate.owner.write(m_id, m_token, copy.index, m_buffer.constData(), qint64(copy.size));
             if (written != Written::staged)
                 return written == Written::done ? Copied::done : Copied::refused;
         }

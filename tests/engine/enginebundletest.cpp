@@ -330,7 +330,7 @@ class EngineBundleTest : public QObject {
             if (noiseSide > 0) {
                 QImage noise(noiseSide, noiseSide, QImage::Format_RGB32);
                 QRandomGenerator::global()->fillRange(reinterpret_cast<quint32 *>(noise.bits()),
-                                                       noise.sizeInBytes() / 4);
+                                                      noise.sizeInBytes() / 4);
                 painter.drawImage(QRectF(50, 300, 4000, 4000), noise);
             }
             painter.drawText(QPointF(100, 200), u"%1 page %2"_s.arg(QFileInfo(name).baseName()).arg(i));
@@ -2409,7 +2409,8 @@ private Q_SLOTS:
     // array too.
     void splitIntoLargeParts()
     {
-        const Outcome outcome = run(u"split-pdf"_s, { pdf(u"heavy.pdf"_s, 9, {}, 2400) }, { { u"splitMode"_s, u"each"_s } });
+        const Outcome outcome
+            = run(u"split-pdf"_s, { pdf(u"heavy.pdf"_s, 9, {}, 2400) }, { { u"splitMode"_s, u"each"_s } });
         EXPECT_RESULTS(outcome, 9);
         for (int page = 1; page <= 9; ++page) {
             const QString part = outcome.outputs[page - 1].toLocalFile();
@@ -2437,7 +2438,8 @@ private Q_SLOTS:
             const Outcome outcome = run(u"split-pdf"_s, { small }, each);
             EXPECT_RESULTS(outcome, 9);
             for (int page = 1; page <= 9; ++page)
-                QCOMPARE(pageTexts(outcome.outputs[page - 1].toLocalFile()), QStringList { u"small page %1"_s.arg(page) });
+                QCOMPARE(pageTexts(outcome.outputs[page - 1].toLocalFile()),
+                         QStringList { u"small page %1"_s.arg(page) });
         }
     }
 

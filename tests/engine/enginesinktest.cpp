@@ -405,12 +405,12 @@ private Q_SLOTS:
             << QList<QList<quint64>> { { 0, 3, 0, 29, 0, 0 } } << QByteArray("bad 3") << QList<int> {};
         // The archive's directory, after the data, is far shorter than that.
         QTest::newRow("data past the end of the file")
-            << QList<QList<quint64>> { { 0, 7, second, end + 10000, large + 10000, noiseCrc } } << QByteArray("unread 7")
-            << QList<int> {};
+            << QList<QList<quint64>> { { 0, 7, second, end + 10000, large + 10000, noiseCrc } }
+            << QByteArray("unread 7") << QList<int> {};
         QTest::newRow("an input gone") << QList<QList<quint64>> { { 1, 3, 0, second, 5, helloCrc } }
                                        << QByteArray("unread 3") << QList<int> {};
-        QTest::newRow("an input the job does not have") << QList<QList<quint64>> { { 2, 3, 0, second, 5, helloCrc } }
-                                                        << QByteArray("no 3") << QList<int> {};
+        QTest::newRow("an input the job does not have")
+            << QList<QList<quint64>> { { 2, 3, 0, second, 5, helloCrc } } << QByteArray("no 3") << QList<int> {};
     }
     void copies()
     {
@@ -434,8 +434,9 @@ private Q_SLOTS:
             for (const quint64 value : record.mid(1))
                 for (int b = 0; b < 8; ++b)
                     message.append(char((value >> (8 * b)) & 0xff));
-        client.frame(1, "copies " + QByteArray::number(records[0][0]) + ' ' + QByteArray::number(records.size()) + ' '
-                            + QByteArray::number(message.size()));
+        client.frame(1,
+                     "copies " + QByteArray::number(records[0][0]) + ' ' + QByteArray::number(records.size()) + ' '
+                         + QByteArray::number(message.size()));
         client.frame(2, message);
         QCOMPARE(client.next(), "1:" + answer);
         const QList<QByteArray> contents { "hello", noise() };
@@ -485,14 +486,20 @@ private Q_SLOTS:
             QByteArray("\x82") + QByteArray("\x05\0\0\0\0\0\0\0\x05\0\0\0\0\0\0\0", 16) + "data"
         } << true;
         QTest::newRow("a bundle of nothing") << QList<QByteArray> { QByteArray("\x81puts 1 0 0") } << true;
-        QTest::newRow("a copy whose records are cut short") << QList<QByteArray> {
-            QByteArray("\x81" "copies 0 2 79"), QByteArray("\x82") + QByteArray(79, '\0')
-        } << true;
-        QTest::newRow("a copy of nothing") << QList<QByteArray> { QByteArray("\x81" "copies 0 0 0") } << true;
+        QTest::newRow("a copy whose records are cut short")
+            << QList<QByteArray> { QByteArray("\x81"
+                                              "copies 0 2 79"),
+                                   QByteArray("\x82") + QByteArray(79, '\0') }
+            << true;
+        QTest::newRow("a copy of nothing") << QList<QByteArray> { QByteArray("\x81"
+                                                                             "copies 0 0 0") }
+                                           << true;
         // A record's output index past what an index may be.
-        QTest::newRow("a copy to no output") << QList<QByteArray> {
-            QByteArray("\x81" "copies 0 1 40"), QByteArray("\x82") + QByteArray(8, '\xff') + QByteArray(32, '\0')
-        } << true;
+        QTest::newRow("a copy to no output")
+            << QList<QByteArray> { QByteArray("\x81"
+                                              "copies 0 1 40"),
+                                   QByteArray("\x82") + QByteArray(8, '\xff') + QByteArray(32, '\0') }
+            << true;
         QTest::newRow("a bundle larger than any") << QList<QByteArray> { QByteArray("\x81puts 1 2 999999999") } << true;
     }
     void faults()
