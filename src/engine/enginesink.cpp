@@ -53,6 +53,16 @@ constexpr qint64 kCopyRecord = 5 * 8;
 // sink's thread does nothing else meanwhile, and the page sends it no more at once.
 constexpr quint64 kMaxCopied = 64 << 20;
 
+// The number of 8 bytes at `data`, least significant first, as the page writes sizes
+// and records.
+quint64 littleEndian64(const char *data)
+{
+    quint64 value = 0;
+    for (int b = 7; b >= 0; --b)
+        value = (value << 8) | quint8(data[b]);
+    return value;
+}
+
 // Reads `length` bytes at `offset` of `fd` into `data`; false when fewer were there.
 bool readAt(int fd, char *data, quint64 length, quint64 offset)
 {
@@ -489,9 +499,7 @@ private:
         QList<quint64> sizes;
         quint64 total = 8 * quint64(count);
         for (qint64 k = 0; k < count; ++k) {
-            quint64 size = 0;
-            for (int b = 7; b >= 0; --b)
-                size = (size << 8) | quint8(bundle[8 * k + b]);
+            const quint64 size = littleEndian64(bundle.constData() + 8 * k);
             if (size > quint64(bundle.size())) {
                 fault();
                 return false;
@@ -547,10 +555,7 @@ private:
         m_announced.reset();
         const QByteArray records = std::exchange(m_bundle, {});
         const auto number = [&records](qint64 at) {
-            quint64 value = 0;
-            for (int b = 7; b >= 0; --b)
-                value = (value << 8) | quint8(records[at + b]);
-            return value;
+            return littleEndian64(records.constData() + at);
         };
         QList<Copy> copies;
         quint64 total = 0;

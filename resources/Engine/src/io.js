@@ -413,53 +413,52 @@ class Sink {
     // returns; resolves once the app has it on disk. False, and nothing sent, when the
     // socket could not be opened.
     async put(index, bytes) {
-        if (!(await this.opened) || !this.socket || this.waiting.has(index))
-            return false;
-        const answered = new Promise((resolve, reject) => this.waiting.set(index, { resolve, reject }));
-        // The socket keeps a copy of what it is given.
-        this.socket.send(`put ${index} ${bytes.byteLength}`);
-        this.socket.send(bytes);
-        await answered;
-        return true;
+        return this.exchange(index, () => [`put ${index} ${bytes.byteLength}`, bytes]);
     }
 
     // Sends outputs `first` onwards, `items` (bytes), as one message: the size of each in
     // 8 bytes, least significant first, then each in turn. As put.
     async putMany(first, items) {
-        if (!(await this.opened) || !this.socket || this.waiting.has(first))
-            return false;
-        const size = items.reduce((sum, item) => sum + item.length, 8 * items.length);
-        const message = new Uint8Array(size);
-        const header = new DataView(message.buffer);
-        let at = 8 * items.length;
-        items.forEach((item, k) => {
-            header.setUint32(8 * k, item.length, true);
-            message.set(item, at);
-            at += item.length;
+        return this.exchange(first, () => {
+            const size = items.reduce((sum, item) => sum + item.length, 8 * items.length);
+            const message = new Uint8Array(size);
+            const header = new DataView(message.buffer);
+            let at = 8 * items.length;
+            items.forEach((item, k) => {
+                header.setUint32(8 * k, item.length, true);
+                message.set(item, at);
+                at += item.length;
+            });
+            return [`puts ${first} ${items.length} ${size}`, message];
         });
-        const answered = new Promise((resolve, reject) => this.waiting.set(first, { resolve, reject }));
-        this.socket.send(`puts ${first} ${items.length} ${size}`);
-        this.socket.send(message);
-        await answered;
-        return true;
     }
 
     // Has the app copy entries that input `input` holds as they are (see copyEntries),
     // `items`, as one message; resolves once all are outputs. As put.
     async copyMany(input, items) {
-        const first = items[0].output;
-        if (!(await this.opened) || !this.socket || this.waiting.has(first))
+        return this.exchange(items[0].output, () => {
+            const fields = ["output", "header", "limit", "size", "crc"];
+            const message = new DataView(new ArrayBuffer(8 * fields.length * items.length));
+            items.forEach((item, k) => fields.forEach((field, f) => {
+                const at = 8 * (fields.length * k + f);
+                message.setUint32(at, item[field] % 0x100000000, true);
+                message.setUint32(at + 4, Math.floor(item[field] / 0x100000000), true);
+            }));
+            return [`copies ${input} ${items.length} ${message.byteLength}`, message.buffer];
+        });
+    }
+
+    // Sends a message's announcement and then its bytes, both made by `message()` once
+    // the socket is known to be open, and waits for the app's answer under `key`;
+    // false, and nothing sent, when the socket is not open or `key` is already awaited.
+    async exchange(key, message) {
+        if (!(await this.opened) || !this.socket || this.waiting.has(key))
             return false;
-        const fields = ["output", "header", "limit", "size", "crc"];
-        const message = new DataView(new ArrayBuffer(8 * fields.length * items.length));
-        items.forEach((item, k) => fields.forEach((field, f) => {
-            const at = 8 * (fields.length * k + f);
-            message.setUint32(at, item[field] % 0x100000000, true);
-            message.setUint32(at + 4, Math.floor(item[field] / 0x100000000), true);
-        }));
-        const answered = new Promise((resolve, reject) => this.waiting.set(first, { resolve, reject }));
-        this.socket.send(`copies ${input} ${items.length} ${message.byteLength}`);
-        this.socket.send(message.buffer);
+        const [text, bytes] = message();
+        const answered = new Promise((resolve, reject) => this.waiting.set(key, { resolve, reject }));
+        // The socket keeps a copy of what it is given.
+        this.socket.send(text);
+        this.socket.send(bytes);
         await answered;
         return true;
     }

@@ -162,6 +162,15 @@ async function placesInWorker(bytes, file) {
     return inWorkerFor(file, "pdfNamedPlaces", { bytes });
 }
 
+// The bookmarks of `outlines` (pages from 0 of the whole file) that lead to pages
+// `part.from` to `part.to` (from 1), leading to those pages in the part; null when
+// none does.
+function outlineOfPart(outlines, part) {
+    const outline = mapOutlines(outlines,
+        (page) => (page >= part.from - 1 && page < part.to ? page - (part.from - 1) : -1));
+    return outline.length > 0 ? outline : null;
+}
+
 // For each of `parts` ({ from, to }, pages from 1, in order, none sharing a page), the
 // named destinations of `places` that lead to its pages, each with its page from 0 of
 // those; null for a part to which none leads. Each list is gone through once, however
@@ -297,9 +306,7 @@ async function splitInWorkers(job, ctx, i, input, every, results, name) {
         let k = 0;
         for (const { own, port } of splits) {
             port.postMessage(own.map((part) => {
-                const outline = mapOutlines(outlines,
-                    (page) => (page >= part.from - 1 && page < part.to ? page - (part.from - 1) : -1));
-                return { outline: outline.length > 0 ? outline : null, places: places[k++] };
+                return { outline: outlineOfPart(outlines, part), places: places[k++] };
             }));
         }
         told = true;
@@ -389,9 +396,7 @@ async function split(job, ctx, i, repaired, mode, every, saves, results) {
             throw fail("noPages", i);
         for (const [k, part] of parts.entries()) {
             ctx.check();
-            const outline = mapOutlines(outlines,
-                (page) => (page >= part.from - 1 && page < part.to ? page - (part.from - 1) : -1));
-            if (!(await saveWithOutlines(run, part.name, outline.length > 0 ? outline : null, job,
+            if (!(await saveWithOutlines(run, part.name, outlineOfPart(outlines, part), job,
                 results.length, ctx.isCancelled, i, saves, places[k])))
                 throw fail("corrupt", i);
             results.push({ name: name(part.from, part.to) });

@@ -346,6 +346,69 @@ async function expandInto(packed, entry, into, corrupt) {
     return into.subarray(0, entry.size);
 }
 
+// Outputs sent to the app over the job's socket from here: those that follow one
+// another several at a time (see bundleLimits), one too large to go with others on its
+// own. Up to `underWay` bundles are on their way while the next is gathered, and
+// `onSent(count)` hears of the outputs the app has, as it has them.
+class SentOutputs {
+    constructor(job, underWay = 0, onSent = () => {}) {
+        this.job = job;
+        this.underWay = underWay;
+        this.onSent = onSent;
+        this.first = 0;
+        this.items = [];
+        this.size = 0;
+        this.sending = [];
+    }
+
+    async add(index, bytes) {
+        if (this.items.length > 0 && this.first + this.items.length !== index)
+            await this.flush();
+        if (bytes.length >= bundleLimits.bytes) {
+            // After those before it.
+            await this.finish();
+            if (!(await sendOutput(this.job, index, bytes)))
+                throw fail("writeFailed");
+            this.onSent(1);
+            return;
+        }
+        if (this.items.length === 0)
+            this.first = index;
+        this.items.push(bytes);
+        this.size += bytes.length;
+        if (this.items.length >= bundleLimits.count || this.size >= bundleLimits.bytes)
+            await this.flush();
+    }
+
+    async flush() {
+        if (this.items.length > 0) {
+            // Kept as a value until waited for, so a failure is never left unheard.
+            const outcome = sendOutputs(this.job, this.first, this.items)
+                .then((sent) => (sent ? null : fail("writeFailed")), (error) => error ?? fail("writeFailed"));
+            this.sending.push({ outcome, count: this.items.length });
+            this.items = [];
+            this.size = 0;
+        }
+        while (this.sending.length > this.underWay)
+            await this.settle();
+    }
+
+    async settle() {
+        const { outcome, count } = this.sending.shift();
+        const error = await outcome;
+        if (error)
+            throw error;
+        this.onSent(count);
+    }
+
+    // Once every output given is with the app.
+    async finish() {
+        await this.flush();
+        while (this.sending.length)
+            await this.settle();
+    }
+}
+
 // Small entries of an archive that lie together in `from`..`to` (see unzip.js): read
 // at once, each expanded and checked, and sent to the app as outputs several at a
 // time ("sent"); "nosink" when the job has no socket, and the page saves them.
@@ -354,32 +417,14 @@ async function unpackSmall({ job, index, from, to, entries }) {
         return "nosink";
     const corrupt = () => fail("corrupt");
     const all = await readRange(job, index, from, to);
-    let first = 0;
-    let items = [];
-    let size = 0;
-    const send = async () => {
-        if (items.length > 0 && !(await sendOutputs(job, first, items)))
-            throw fail("writeFailed");
-        items = [];
-        size = 0;
-    };
+    const sent = new SentOutputs(job);
     for (const entry of entries) {
         // The entry's local header lies in the span: a folder's is checked, and no more.
         const start = localData(all, from, entry, corrupt);
-        if (entry.output === null)
-            continue;
-        const bytes = expandEntry(all, start - from, entry, corrupt);
-        // A bundle holds outputs that follow one another.
-        if (items.length > 0 && first + items.length !== entry.output)
-            await send();
-        if (items.length === 0)
-            first = entry.output;
-        items.push(bytes);
-        size += bytes.length;
-        if (items.length >= bundleLimits.count || size >= bundleLimits.bytes)
-            await send();
+        if (entry.output !== null)
+            await sent.add(entry.output, expandEntry(all, start - from, entry, corrupt));
     }
-    await send();
+    await sent.finish();
     return "sent";
 }
 
@@ -445,32 +490,9 @@ async function pdfSplitPages({ job, bytes, qpdf, from, to, every, first, count, 
         const parts = await told;
         if (!parts)
             return { sent: 0 };
-        let items = [];
-        let size = 0;
-        let next = first;
         // Bundles on their way while the next is made: the browser sends one a piece
         // at a time, and the parts that follow are finished meanwhile.
-        const sending = [];
-        const settle = async () => {
-            const { outcome, sent } = sending.shift();
-            const error = await outcome;
-            if (error)
-                throw error;
-            details.postMessage({ sent });
-        };
-        const send = async () => {
-            if (items.length > 0) {
-                // Kept as a value until waited for, so a failure is never left unheard.
-                const outcome = sendOutputs(job, next, items).then((sent) => (sent ? null : fail("writeFailed")),
-                    (error) => error ?? fail("writeFailed"));
-                sending.push({ outcome, sent: items.length });
-            }
-            while (sending.length > bundlesUnderWay)
-                await settle();
-            next += items.length;
-            items = [];
-            size = 0;
-        };
+        const sent = new SentOutputs(job, bundlesUnderWay, (done) => details.postMessage({ sent: done }));
         for (let k = 0; k < count; ++k) {
             let part = written[k].file.take();
             if (!part)
@@ -483,25 +505,9 @@ async function pdfSplitPages({ job, bytes, qpdf, from, to, every, first, count, 
                 part = (await appendOutlines(part, outline, places))
                     ?? (await writeOutlines(part, outline ?? [], undefined)).FS.readFile("/out.pdf");
             }
-            // Too large to go with others: on its own, once those before it are sent.
-            if (part.length >= bundleLimits.bytes) {
-                await send();
-                while (sending.length)
-                    await settle();
-                if (!(await sendOutput(job, next, part)))
-                    throw fail("writeFailed");
-                details.postMessage({ sent: 1 });
-                next += 1;
-                continue;
-            }
-            items.push(part);
-            size += part.length;
-            if (items.length >= bundleLimits.count || size >= bundleLimits.bytes)
-                await send();
+            await sent.add(first + k, part);
         }
-        await send();
-        while (sending.length)
-            await settle();
+        await sent.finish();
         return { sent: count };
     } finally {
         details.close();
